@@ -1,0 +1,399 @@
+#include "connection.h"
+
+#include "textmatch.h"
+
+#include <QDate>
+#include <QDateTime>
+
+#include <sqlite3.h>
+
+namespace larkspan::datastore {
+
+namespace {
+
+Error engineError(sqlite3 *db, int rc)
+{
+    const char *msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
+    return Error{-rc, QString::fromUtf8(msg ? msg : "")};
+}
+
+int collateIgnoringCase(void *, int aLength, const void *a, int bLength, const void *b)
+{
+    return compareIgnoringCaseUtf8(static_cast<const char *>(a), aLength, static_cast<const char *>(b), bLength);
+}
+
+void likeFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    // like(pattern, text [, escape]); NULL in, NULL out, as SQL has it.
+    for (int i = 0; i < argc; ++i) {
+        if (sqlite3_value_type(argv[i]) == SQLITE_NULL) {
+            sqlite3_result_null(context);
+            return;
+        }
+    }
+    const auto *pattern = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+    const int patternLength = sqlite3_value_bytes(argv[0]);
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[1]));
+    const int textLength = sqlite3_value_bytes(argv[1]);
+    char32_t escape = 0;
+    if (argc == 3) {
+        const QString e = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[2])));
+        if (e.size() != 1) {
+            sqlite3_result_error(context, "ESCAPE expression must be a single character", -1);
+            return;
+        }
+        escape = e.at(0).unicode();
+    }
+    sqlite3_result_int(context, likeMatchesUtf8(pattern ? pattern : "", patternLength, text ? text : "",
+                                                textLength, escape) ? 1 : 0);
+}
+
+void foldFunction(sqlite3_context *context, int, sqlite3_value **argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+    const QByteArray folded = QString::fromUtf8(text, sqlite3_value_bytes(argv[0])).toCaseFolded().toUtf8();
+    sqlite3_result_text(context, folded.constData(), static_cast<int>(folded.size()), SQLITE_TRANSIENT);
+}
+
+} // namespace
+
+RecordSet::RecordSet(QStringList columns, std::vector<QVariantList> rows)
+    : m_columns(std::move(columns)), m_rows(std::move(rows))
+{
+}
+
+int RecordSet::columnIndex(QStringView name) const
+{
+    for (int i = 0; i < m_columns.size(); ++i) {
+        if (QStringView(m_columns.at(i)).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+QVariant RecordSet::value(int row, int column) const
+{
+    if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
+        return {};
+    return m_rows[static_cast<size_t>(row)].at(column);
+}
+
+QVariant RecordSet::value(int row, QStringView name) const
+{
+    return value(row, columnIndex(name));
+}
+
+Result<void> Connection::registerFunctions(sqlite3 *db)
+{
+    int rc = sqlite3_create_collation(db, "UNOCASE", SQLITE_UTF8, nullptr, collateIgnoringCase);
+    for (int argc : {2, 3}) {
+        if (rc == SQLITE_OK)
+            rc = sqlite3_create_function(db, "like", argc, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                         likeFunction, nullptr, nullptr);
+    }
+    if (rc == SQLITE_OK)
+        rc = sqlite3_create_function(db, "ufold", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, foldFunction,
+                                     nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        return engineError(db, rc);
+    return {};
+}
+
+Result<std::unique_ptr<Connection>> Connection::open(const QString &path, Create create)
+{
+    sqlite3 *db = nullptr;
+    int flags = SQLITE_OPEN_READWRITE;
+    if (create == Create::Yes)
+        flags |= SQLITE_OPEN_CREATE;
+    const QByteArray encoded = path.toUtf8();
+    int rc = sqlite3_open_v2(encoded.constData(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        Error e = engineError(db, rc);
+        sqlite3_close_v2(db);
+        return e;
+    }
+    sqlite3_extended_result_codes(db, 1);
+    sqlite3_busy_timeout(db, 2000);
+    if (auto r = registerFunctions(db); !r) {
+        sqlite3_close_v2(db);
+        return r.error();
+    }
+    std::unique_ptr<Connection> connection(new Connection(db, path));
+    // A file that is not a database fails only on its first read: read now.
+    if (auto r = connection->query(QStringLiteral("SELECT count(*) FROM sqlite_master")); !r)
+        return r.error();
+    return connection;
+}
+
+Connection::Connection(sqlite3 *db, QString path) : m_db(db), m_path(std::move(path)) {}
+
+Connection::~Connection()
+{
+    for (auto &entry : m_cache)
+        sqlite3_finalize(entry.second);
+    m_cache.clear();
+    sqlite3_close_v2(m_db);
+}
+
+Error Connection::lastError(int rc) const
+{
+    return engineError(m_db, rc);
+}
+
+Result<sqlite3_stmt *> Connection::prepared(const QString &sql)
+{
+    if (auto it = m_cache.find(sql); it != m_cache.end())
+        return it->second;
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt *st = nullptr;
+    const char *tail = nullptr;
+    const int rc = sqlite3_prepare_v3(m_db, utf8.constData(), static_cast<int>(utf8.size()),
+                                      SQLITE_PREPARE_PERSISTENT, &st, &tail);
+    if (rc != SQLITE_OK)
+        return lastError(rc);
+    if (!st)
+        return Error{-SQLITE_MISUSE, QStringLiteral("The statement is empty.")};
+    for (; tail && *tail; ++tail) {
+        if (!QChar::isSpace(static_cast<uchar>(*tail)) && *tail != ';') {
+            sqlite3_finalize(st);
+            return Error{-SQLITE_MISUSE, QStringLiteral("Only one statement may be run at a time.")};
+        }
+    }
+    m_cache.emplace(sql, st);
+    return st;
+}
+
+Result<void> Connection::bind(sqlite3_stmt *st, const Params &params)
+{
+    const int expected = sqlite3_bind_parameter_count(st);
+    if (expected != params.size()) {
+        return Error{-SQLITE_RANGE, QStringLiteral("The statement takes %1 parameters, %2 were given.")
+                                        .arg(expected).arg(params.size())};
+    }
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant &v = params.at(i);
+        const int index = i + 1;
+        int rc = SQLITE_OK;
+        if (v.isNull()) {
+            rc = sqlite3_bind_null(st, index);
+        } else {
+            switch (v.typeId()) {
+            case QMetaType::Bool:
+                rc = sqlite3_bind_int(st, index, v.toBool() ? 1 : 0);
+                break;
+            case QMetaType::Int:
+            case QMetaType::UInt:
+            case QMetaType::Short:
+            case QMetaType::UShort:
+            case QMetaType::Long:
+            case QMetaType::LongLong:
+            case QMetaType::ULongLong:
+                rc = sqlite3_bind_int64(st, index, v.toLongLong());
+                break;
+            case QMetaType::Double:
+            case QMetaType::Float:
+                rc = sqlite3_bind_double(st, index, v.toDouble());
+                break;
+            case QMetaType::QDate: {
+                const QByteArray iso = v.toDate().toString(Qt::ISODate).toUtf8();
+                rc = sqlite3_bind_text(st, index, iso.constData(), static_cast<int>(iso.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            case QMetaType::QByteArray: {
+                const QByteArray bytes = v.toByteArray();
+                rc = sqlite3_bind_blob(st, index, bytes.constData(), static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            default: {
+                const QByteArray text = v.toString().toUtf8();
+                rc = sqlite3_bind_text(st, index, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+                break;
+            }
+            }
+        }
+        if (rc != SQLITE_OK)
+            return lastError(rc);
+    }
+    return {};
+}
+
+namespace {
+
+// Hands a cached statement back reset and unbound, whatever road the caller takes.
+struct StatementUse
+{
+    sqlite3_stmt *st;
+    ~StatementUse()
+    {
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+    }
+};
+
+QVariant columnValue(sqlite3_stmt *st, int i)
+{
+    switch (sqlite3_column_type(st, i)) {
+    case SQLITE_INTEGER:
+        return QVariant(static_cast<qlonglong>(sqlite3_column_int64(st, i)));
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(st, i));
+    case SQLITE_TEXT: {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(st, i));
+        return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(st, i)));
+    }
+    case SQLITE_BLOB: {
+        const auto *data = static_cast<const char *>(sqlite3_column_blob(st, i));
+        return QVariant(QByteArray(data, sqlite3_column_bytes(st, i)));
+    }
+    default:
+        return QVariant();
+    }
+}
+
+} // namespace
+
+Result<RecordSet> Connection::query(const QString &sql, const Params &params)
+{
+    auto st = prepared(sql);
+    if (!st)
+        return st.error();
+    StatementUse use{*st};
+    if (auto b = bind(*st, params); !b)
+        return b.error();
+    const int columns = sqlite3_column_count(*st);
+    QStringList names;
+    names.reserve(columns);
+    for (int i = 0; i < columns; ++i)
+        names << QString::fromUtf8(sqlite3_column_name(*st, i));
+    std::vector<QVariantList> rows;
+    for (;;) {
+        const int rc = sqlite3_step(*st);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW)
+            return lastError(rc);
+        QVariantList row;
+        row.reserve(columns);
+        for (int i = 0; i < columns; ++i)
+            row << columnValue(*st, i);
+        rows.push_back(std::move(row));
+    }
+    return RecordSet(std::move(names), std::move(rows));
+}
+
+Result<int> Connection::execute(const QString &sql, const Params &params)
+{
+    auto st = prepared(sql);
+    if (!st)
+        return st.error();
+    StatementUse use{*st};
+    if (auto b = bind(*st, params); !b)
+        return b.error();
+    for (;;) {
+        const int rc = sqlite3_step(*st);
+        if (rc == SQLITE_DONE)
+            break;
+        if (rc != SQLITE_ROW)
+            return lastError(rc);
+    }
+    return sqlite3_changes(m_db);
+}
+
+Result<void> Connection::executeScript(const QString &sql)
+{
+    char *message = nullptr;
+    const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &message);
+    if (rc != SQLITE_OK) {
+        Error e{-rc, QString::fromUtf8(message ? message : sqlite3_errstr(rc))};
+        sqlite3_free(message);
+        return e;
+    }
+    return {};
+}
+
+Result<QString> Connection::savedQueryText(const QString &name)
+{
+    const QString key = name.toLower();
+    if (auto it = m_savedSql.find(key); it != m_savedSql.end())
+        return it->second;
+    auto rs = query(QStringLiteral("SELECT queryText FROM tblSavedQuery WHERE queryName = ?1 COLLATE NOCASE"),
+                    {name});
+    if (!rs)
+        return rs.error();
+    if (rs->isEmpty())
+        return Error{-SQLITE_ERROR, QStringLiteral("The saved query '%1' does not exist.").arg(name)};
+    const QString sql = rs->value(0, 0).toString();
+    m_savedSql.emplace(key, sql);
+    return sql;
+}
+
+Result<RecordSet> Connection::savedQuery(const QString &name, const Params &params)
+{
+    auto sql = savedQueryText(name);
+    if (!sql)
+        return sql.error();
+    return query(*sql, params);
+}
+
+Result<int> Connection::savedQueryParameterCount(const QString &name)
+{
+    auto sql = savedQueryText(name);
+    if (!sql)
+        return sql.error();
+    auto st = prepared(*sql);
+    if (!st)
+        return st.error();
+    return sqlite3_bind_parameter_count(*st);
+}
+
+qint64 Connection::lastInsertRowId() const
+{
+    return sqlite3_last_insert_rowid(m_db);
+}
+
+bool Connection::inTransaction() const
+{
+    return sqlite3_get_autocommit(m_db) == 0;
+}
+
+Transaction::Transaction(Connection &db) : m_db(db)
+{
+    static int counter = 0;
+    if (db.inTransaction()) {
+        m_savepoint = QStringLiteral("unit%1").arg(++counter);
+        m_begun = db.executeScript(QStringLiteral("SAVEPOINT ") + m_savepoint);
+    } else {
+        m_begun = db.executeScript(QStringLiteral("BEGIN IMMEDIATE"));
+    }
+}
+
+Transaction::~Transaction()
+{
+    if (!m_begun || m_done)
+        return;
+    if (m_savepoint.isEmpty()) {
+        (void)m_db.executeScript(QStringLiteral("ROLLBACK"));
+    } else {
+        (void)m_db.executeScript(QStringLiteral("ROLLBACK TO ") + m_savepoint + QStringLiteral("; RELEASE ")
+                                 + m_savepoint);
+    }
+}
+
+Result<void> Transaction::commit()
+{
+    if (!m_begun)
+        return m_begun;
+    // A failed COMMIT (a busy file) leaves the transaction open; the
+    // destructor then rolls it back.
+    auto r = m_db.executeScript((m_savepoint.isEmpty() ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE "))
+                                + m_savepoint);
+    if (r)
+        m_done = true;
+    return r;
+}
+
+} // namespace larkspan::datastore

@@ -1,0 +1,119 @@
+#pragma once
+
+#include "result.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantList>
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace larkspan::datastore {
+
+// Values bound by position: ?1 takes the first, ?2 the second, and so on.
+// A null QVariant binds NULL; QDate binds ISO text; bool binds 0 or 1.
+using Params = QVariantList;
+
+// A result read fully into memory: it stays readable after its statement is
+// reused, and it knows its number of rows. Field names ignore case.
+class RecordSet
+{
+public:
+    RecordSet() = default;
+    RecordSet(QStringList columns, std::vector<QVariantList> rows);
+
+    int rowCount() const { return static_cast<int>(m_rows.size()); }
+    int columnCount() const { return static_cast<int>(m_columns.size()); }
+    bool isEmpty() const { return m_rows.empty(); }
+    const QStringList &columns() const { return m_columns; }
+
+    // -1 when there is no such field.
+    int columnIndex(QStringView name) const;
+
+    QVariant value(int row, int column) const;
+    QVariant value(int row, QStringView name) const;
+    bool isNull(int row, QStringView name) const { return value(row, name).isNull(); }
+    qint64 integer(int row, QStringView name) const { return value(row, name).toLongLong(); }
+    QString text(int row, QStringView name) const { return value(row, name).toString(); }
+
+    const std::vector<QVariantList> &rows() const { return m_rows; }
+
+private:
+    QStringList m_columns;
+    std::vector<QVariantList> m_rows;
+};
+
+// The one connection to a library file, with a cache of prepared statements
+// (keyed by SQL text) and the saved queries stored inside the file.
+class Connection final
+{
+public:
+    enum class Create { No, Yes };
+
+    // Opens an existing file read-write. With Create::No a missing file is an
+    // error, never a new empty database.
+    static Result<std::unique_ptr<Connection>> open(const QString &path, Create create = Create::No);
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    Result<RecordSet> query(const QString &sql, const Params &params = {});
+    // Runs a statement that returns no rows; answers the number of rows changed.
+    Result<int> execute(const QString &sql, const Params &params = {});
+    // Several statements without parameters (schema scripts, pragmas). Never user text.
+    Result<void> executeScript(const QString &sql);
+
+    // A saved query of the library file, called by name.
+    Result<RecordSet> savedQuery(const QString &name, const Params &params = {});
+    Result<QString> savedQueryText(const QString &name);
+    // The number of parameters the saved query takes.
+    Result<int> savedQueryParameterCount(const QString &name);
+
+    qint64 lastInsertRowId() const;
+    bool inTransaction() const;
+    QString path() const { return m_path; }
+    sqlite3 *handle() const { return m_db; }
+
+    // What every connection registers: the UNOCASE collation, a LIKE that
+    // ignores case for all letters, and ufold(text), the case-folded text.
+    static Result<void> registerFunctions(sqlite3 *db);
+
+private:
+    Connection(sqlite3 *db, QString path);
+    Result<sqlite3_stmt *> prepared(const QString &sql);
+    Result<void> bind(sqlite3_stmt *st, const Params &params);
+    Error lastError(int rc) const;
+
+    sqlite3 *m_db = nullptr;
+    QString m_path;
+    std::unordered_map<QString, sqlite3_stmt *> m_cache;
+    std::unordered_map<QString, QString> m_savedSql;   // keyed by the lower-cased name
+};
+
+// One all-or-nothing unit of writes. Nested units become savepoints, so a
+// cascade may run inside the import of a file and still roll back alone.
+class Transaction final
+{
+public:
+    explicit Transaction(Connection &db);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+
+    const Result<void> &begun() const { return m_begun; }
+    Result<void> commit();
+
+private:
+    Connection &m_db;
+    Result<void> m_begun;
+    QString m_savepoint;   // empty for an outer transaction
+    bool m_done = false;
+};
+
+} // namespace larkspan::datastore

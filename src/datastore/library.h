@@ -1,0 +1,73 @@
+#pragma once
+
+#include "connection.h"
+#include "messageservice.h"
+#include "result.h"
+#include "importexport/core/importstate.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace larkspan::datastore {
+
+inline const QString LibraryFileName = QStringLiteral("BVQ_JQ.mde");
+inline const QString CompactionFileName = QStringLiteral("B1V1Q_JQ1.mde");
+
+// The program's folder: the executable's folder, or LARKSPAN_HOME when set.
+QString programFolder();
+
+// The data store's program-wide state: the one connection to the library,
+// the message service it reports through and the hooks the browser fills in.
+class Library final
+{
+public:
+    explicit Library(MessageService &messages, QString folder = programFolder());
+    ~Library();
+    Library(const Library &) = delete;
+    Library &operator=(const Library &) = delete;
+
+    MessageService &messages() const { return m_messages; }
+    QString folder() const { return m_folder; }
+    QString databasePath() const;
+    QString compactionPath() const;
+
+    // Null while the library is closed.
+    Connection *connection() const { return m_connection.get(); }
+    // The connection, or the error that says it is closed.
+    Result<Connection *> db() const;
+
+    // Shows the error report with a full code (10828, not 828).
+    void report(int code, const Error &error) const;
+
+    bool abortRequested = false;
+    importexport::ImportState import;
+
+    // Hourglass pointer on (true) and off (false); the browser fills it in.
+    std::function<void(bool)> busyPointer;
+    // How long a compaction waits for another program's write lock.
+    int lockWaitMilliseconds = 1000;
+
+private:
+    friend void openDatabase(Library &);
+    friend void closeDatabase(Library &);
+
+    MessageService &m_messages;
+    QString m_folder;
+    std::unique_ptr<Connection> m_connection;
+};
+
+// Opening, closing and compaction of the library file.
+void openDatabase(Library &lib);
+void closeDatabase(Library &lib);
+void releaseConnection(Library &lib);
+void releaseSharedRecordset(Library &lib);
+void compactAndReopenDatabase(Library &lib);
+void compactDatabase(Library &lib);
+
+QString connectionFailedText();
+
+} // namespace larkspan::datastore

@@ -1,0 +1,144 @@
+#include "statements.h"
+
+namespace larkspan::datastore {
+
+namespace {
+
+constexpr int RecordExistsCode = 10791;
+constexpr int GetSqlLongCode = 10825;
+constexpr int GetCommandLongCode = 10823;
+constexpr int GetCommandStringCode = 10827;
+constexpr int CountByIdCode = 10824;
+constexpr int GetMaxIdCode = 10829;
+constexpr int GetSeparatorByIdCode = 10826;
+constexpr int OpenWindowSizeCode = 10828;
+
+QString maxStatement(KeyTable table)
+{
+    switch (table) {
+    case KeyTable::Application: return QStringLiteral("SELECT max(appID) FROM tblApplication");
+    case KeyTable::Class: return QStringLiteral("SELECT max(classID) FROM tblClass");
+    case KeyTable::Code: return QStringLiteral("SELECT max(codeID) FROM tblCode");
+    case KeyTable::Keyword: return QStringLiteral("SELECT max(keywordID) FROM tblKeyword");
+    case KeyTable::SearchWord: return QStringLiteral("SELECT max(searchWordID) FROM tblSearchWord");
+    case KeyTable::Author: return QStringLiteral("SELECT max(authorID) FROM tblAuthor");
+    case KeyTable::Date: return QStringLiteral("SELECT max(dateID) FROM tblDate");
+    case KeyTable::Language: return QStringLiteral("SELECT max(languageID) FROM tblLanguage");
+    }
+    return {};
+}
+
+// Field 0 of row 0, or a null value when there is no row.
+QVariant firstField(const RecordSet &rs)
+{
+    return rs.isEmpty() ? QVariant() : rs.value(0, 0);
+}
+
+} // namespace
+
+QString countQueryName(CountQuery query)
+{
+    switch (query) {
+    case CountQuery::CodeKeywordLinksByAppID: return QStringLiteral("qryCountCodeKeywordLinksByAppID");
+    case CountQuery::CodeKeywordsByAppID: return QStringLiteral("qryCountCodeKeywordsByAppID");
+    case CountQuery::ClassKeywordLinksByAppID: return QStringLiteral("qryCountClassKeywordLinksByAppID");
+    case CountQuery::ClassKeywordsByAppID: return QStringLiteral("qryCountClassKeywordsByAppID");
+    case CountQuery::CodeKeywordLinksByClassID: return QStringLiteral("qryCountCodeKeywordLinksByClassID");
+    case CountQuery::CodeKeywordsByClassID: return QStringLiteral("qryCountCodeKeywordsByClassID");
+    case CountQuery::CodeByAppID: return QStringLiteral("qryCountCodeByAppID");
+    }
+    return {};
+}
+
+std::optional<RecordSet> runQuery(const Library &lib, int code, const QString &sql, const Params &params)
+{
+    auto db = lib.db();
+    if (!db) {
+        lib.report(code, db.error());
+        return std::nullopt;
+    }
+    auto rs = (*db)->query(sql, params);
+    if (!rs) {
+        lib.report(code, rs.error());
+        return std::nullopt;
+    }
+    return std::move(*rs);
+}
+
+bool runStatement(const Library &lib, int code, const QString &sql, const Params &params)
+{
+    auto db = lib.db();
+    if (!db) {
+        lib.report(code, db.error());
+        return false;
+    }
+    if (auto r = (*db)->execute(sql, params); !r) {
+        lib.report(code, r.error());
+        return false;
+    }
+    return true;
+}
+
+std::optional<RecordSet> runSavedQuery(const Library &lib, int code, const QString &queryName, const Params &params)
+{
+    auto db = lib.db();
+    if (!db) {
+        lib.report(code, db.error());
+        return std::nullopt;
+    }
+    auto rs = (*db)->savedQuery(queryName, params);
+    if (!rs) {
+        lib.report(code, rs.error());
+        return std::nullopt;
+    }
+    return std::move(*rs);
+}
+
+bool recordExists(const Library &lib, const QString &sql, const Params &params)
+{
+    const auto rs = runQuery(lib, RecordExistsCode, sql, params);
+    return rs && !rs->isEmpty();
+}
+
+int getSqlLong(const Library &lib, const QString &sql, const Params &params)
+{
+    const auto rs = runQuery(lib, GetSqlLongCode, sql, params);
+    return rs ? firstField(*rs).toInt() : 0;
+}
+
+int getCommandLong(const Library &lib, const QString &queryName, const Params &params)
+{
+    const auto rs = runSavedQuery(lib, GetCommandLongCode, queryName, params);
+    return rs ? firstField(*rs).toInt() : 0;
+}
+
+QString getCommandString(const Library &lib, const QString &queryName, const Params &params)
+{
+    const auto rs = runSavedQuery(lib, GetCommandStringCode, queryName, params);
+    return rs ? firstField(*rs).toString() : QString();
+}
+
+int countByID(const Library &lib, CountQuery query, int id)
+{
+    const auto rs = runSavedQuery(lib, CountByIdCode, countQueryName(query), {id});
+    return rs ? firstField(*rs).toInt() : 0;
+}
+
+int getMaxID(const Library &lib, KeyTable table)
+{
+    const auto rs = runQuery(lib, GetMaxIdCode, maxStatement(table));
+    return rs ? firstField(*rs).toInt() : 0;
+}
+
+QString getSeparatorByID(const Library &lib, int separatorID)
+{
+    const auto rs = runSavedQuery(lib, GetSeparatorByIdCode, QStringLiteral("qrySeparatorByID"), {separatorID});
+    return rs ? firstField(*rs).toString() : QString();
+}
+
+std::optional<RecordSet> openWindowSizeRS(const Library &lib)
+{
+    return runSavedQuery(lib, OpenWindowSizeCode, QStringLiteral("qryWindowSizeRS"));
+}
+
+} // namespace larkspan::datastore

@@ -1,0 +1,1 @@
+#include "importstate.h"

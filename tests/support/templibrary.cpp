@@ -1,0 +1,47 @@
+#include "templibrary.h"
+
+#include <QFile>
+#include <QTest>
+
+namespace larkspan::testsupport {
+
+QString suppliedLibraryPath()
+{
+    return QStringLiteral(LARKSPAN_SUPPLIED_LIBRARY);
+}
+
+TempLibrary::TempLibrary(Open open)
+{
+    m_lib = std::make_unique<datastore::Library>(messages, m_dir.path());
+    m_ok = m_dir.isValid() && QFile::copy(suppliedLibraryPath(), m_lib->databasePath())
+        && QFile::setPermissions(m_lib->databasePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (m_ok && open == Open::Yes) {
+        datastore::openDatabase(*m_lib);
+        m_ok = m_lib->connection() != nullptr;
+    }
+}
+
+QVariant TempLibrary::scalar(const QString &sql, const datastore::Params &params)
+{
+    auto rs = m_lib->connection()->query(sql, params);
+    if (!rs) {
+        qWarning("scalar failed: %s", qPrintable(rs.error().description));
+        return {};
+    }
+    return rs->isEmpty() ? QVariant() : rs->value(0, 0);
+}
+
+int TempLibrary::count(const QString &table)
+{
+    return scalar(QStringLiteral("SELECT count(*) FROM ") + table).toInt();
+}
+
+void TempLibrary::exec(const QString &sql, const datastore::Params &params)
+{
+    auto r = m_lib->connection()->execute(sql, params);
+    if (!r)
+        qWarning("exec failed: %s: %s", qPrintable(sql), qPrintable(r.error().description));
+    QVERIFY2(r.ok(), qPrintable(sql));
+}
+
+} // namespace larkspan::testsupport

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "datastore/library.h"
+#include "scriptedmessages.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace larkspan::testsupport {
+
+// A copy of the supplied library in a temporary program folder, opened, with
+// scripted messages. Nothing is ever written into the source tree.
+class TempLibrary
+{
+public:
+    enum class Open { Yes, No };
+    explicit TempLibrary(Open open = Open::Yes);
+
+    QString folder() const { return m_dir.path(); }
+    QString path() const { return m_lib->databasePath(); }
+    datastore::Library &lib() { return *m_lib; }
+    datastore::Connection &db() { return *m_lib->connection(); }
+    ScriptedMessages messages;
+
+    // A scalar read straight from the file, for assertions.
+    QVariant scalar(const QString &sql, const datastore::Params &params = {});
+    int count(const QString &table);
+    // Runs a statement for setting up a fixture; fails the test on error.
+    void exec(const QString &sql, const datastore::Params &params = {});
+    bool ok() const { return m_ok; }
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<datastore::Library> m_lib;
+    bool m_ok = false;
+};
+
+// The path of the supplied library that the build wrote.
+QString suppliedLibraryPath();
+
+} // namespace larkspan::testsupport
