@@ -1,0 +1,190 @@
+// The SQLite layer: case-insensitive comparison and LIKE for every letter,
+// bound parameters, client-side result sets and all-or-nothing units.
+#include "datastore/connection.h"
+#include "datastore/textmatch.h"
+#include "templibrary.h"
+
+#include <QTest>
+
+using namespace larkspan::datastore;
+using larkspan::testsupport::TempLibrary;
+
+class tst_Connection : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void likeMatches_data();
+    void likeMatches();
+    void sqlComparisonIgnoresCase_data();
+    void sqlComparisonIgnoresCase();
+    void hostileTextStaysAValue();
+    void recordSetFieldsByNameIgnoreCase();
+    void errorIsNeverNoRows();
+    void wrongParameterCountIsRefused();
+    void transactionRollsBackOnEarlyReturn();
+    void nestedUnitRollsBackAlone();
+    void missingFileIsNotCreated();
+};
+
+void tst_Connection::likeMatches_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("expected");
+
+    QTest::newRow("non-ASCII case folds") << u"ÉCOLE"_qs << u"école"_qs << true;
+    QTest::newRow("percent runs") << u"%ol%"_qs << u"École"_qs << true;
+    QTest::newRow("percent matches empty") << u"abc%"_qs << u"abc"_qs << true;
+    QTest::newRow("underscore one char") << u"a_c"_qs << u"abc"_qs << true;
+    QTest::newRow("underscore not zero chars") << u"a_c"_qs << u"ac"_qs << false;
+    QTest::newRow("list") << u"[bc]at"_qs << u"Cat"_qs << true;
+    QTest::newRow("list miss") << u"[bc]at"_qs << u"rat"_qs << false;
+    QTest::newRow("negated list") << u"[!bc]at"_qs << u"rat"_qs << true;
+    QTest::newRow("negated list miss") << u"[!bc]at"_qs << u"bat"_qs << false;
+    QTest::newRow("range") << u"v[0-9]"_qs << u"v7"_qs << true;
+    QTest::newRow("bracket escapes percent") << u"100[%]"_qs << u"100%"_qs << true;
+    QTest::newRow("bracket escapes percent, miss") << u"100[%]"_qs << u"1000"_qs << false;
+    QTest::newRow("open bracket alone is literal") << u"a[b"_qs << u"a[b"_qs << true;
+    QTest::newRow("backtracking") << u"%ab%ab"_qs << u"xabyabab"_qs << true;
+    QTest::newRow("no match") << u"%xyz%"_qs << u"abc"_qs << false;
+    QTest::newRow("German sharp s stays") << u"STRASSE"_qs << u"straße"_qs << false;
+}
+
+void tst_Connection::likeMatches()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QString, text);
+    QFETCH(bool, expected);
+    QCOMPARE(larkspan::datastore::likeMatches(pattern, text), expected);
+
+    // The same through SQLite, with and without the byte-level fast path.
+    TempLibrary t;
+    QVERIFY(t.ok());
+    QCOMPARE(t.scalar(u"SELECT ?2 LIKE ?1"_qs, {pattern, text}).toInt(), expected ? 1 : 0);
+}
+
+void tst_Connection::sqlComparisonIgnoresCase_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<bool>("equal");
+    QTest::newRow("ASCII") << u"Alpha"_qs << u"aLPHA"_qs << true;
+    QTest::newRow("accented") << u"ÉCOLE"_qs << u"école"_qs << true;
+    QTest::newRow("Greek") << u"ΣΟΦΙΑ"_qs << u"σοφια"_qs << true;
+    QTest::newRow("different") << u"école"_qs << u"ecole"_qs << false;
+}
+
+void tst_Connection::sqlComparisonIgnoresCase()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(bool, equal);
+    TempLibrary t;
+    QVERIFY(t.ok());
+    QCOMPARE(t.scalar(u"SELECT ?1 = ?2 COLLATE UNOCASE"_qs, {a, b}).toInt(), equal ? 1 : 0);
+    QCOMPARE(compareIgnoringCase(a, b) == 0, equal);
+}
+
+void tst_Connection::hostileTextStaysAValue()
+{
+    TempLibrary t;
+    QVERIFY(t.ok());
+    const QString hostile = u"x' OR 1=1 --"_qs;
+    t.exec(u"INSERT INTO tblApplication (appName) VALUES (?1)"_qs, {hostile});
+    t.exec(u"INSERT INTO tblApplication (appName) VALUES (?1)"_qs, {u"It's mine"_qs});
+    QCOMPARE(t.scalar(u"SELECT count(*) FROM tblApplication WHERE appName = ?1 COLLATE UNOCASE"_qs, {hostile}).toInt(),
+             1);
+    QCOMPARE(t.scalar(u"SELECT appName FROM tblApplication WHERE appName = ?1 COLLATE UNOCASE"_qs,
+                      {u"IT'S MINE"_qs}).toString(),
+             u"It's mine"_qs);
+}
+
+void tst_Connection::recordSetFieldsByNameIgnoreCase()
+{
+    TempLibrary t;
+    QVERIFY(t.ok());
+    auto rs = t.db().query(u"SELECT appID, appName, appPath FROM tblApplication WHERE appID = 1"_qs);
+    QVERIFY(rs);
+    QCOMPARE(rs->rowCount(), 1);
+    QCOMPARE(rs->integer(0, u"APPID"), 1);
+    QCOMPARE(rs->text(0, u"appname"), u"Application Undefined"_qs);
+    QVERIFY(rs->isNull(0, u"appPath"));
+    QVERIFY(rs->value(0, u"noSuchField").isNull());
+    QCOMPARE(rs->columnIndex(u"nosuchfield"), -1);
+}
+
+void tst_Connection::errorIsNeverNoRows()
+{
+    TempLibrary t;
+    QVERIFY(t.ok());
+    auto rs = t.db().query(u"SELECT * FROM tblNoSuchTable"_qs);
+    QVERIFY(!rs);
+    QVERIFY(rs.error().number < 0);
+    QVERIFY(rs.error().description.contains(u"tblNoSuchTable"_qs));
+    auto missing = t.db().savedQuery(u"qryNoSuchQuery"_qs);
+    QVERIFY(!missing);
+    // The connection stays usable after both failures.
+    QVERIFY(t.db().savedQuery(u"qryAppNameByID"_qs, {1}));
+}
+
+void tst_Connection::wrongParameterCountIsRefused()
+{
+    TempLibrary t;
+    QVERIFY(t.ok());
+    QVERIFY(!t.db().savedQuery(u"qryAppNameByID"_qs));
+    QVERIFY(!t.db().savedQuery(u"qryAppNameByID"_qs, {1, 2}));
+    auto rs = t.db().savedQuery(u"QRYAPPNAMEBYID"_qs, {1});   // names ignore case
+    QVERIFY(rs);
+    QCOMPARE(rs->value(0, 0).toString(), u"Application Undefined"_qs);
+}
+
+void tst_Connection::transactionRollsBackOnEarlyReturn()
+{
+    TempLibrary t;
+    QVERIFY(t.ok());
+    const int before = t.count(u"tblApplication"_qs);
+    {
+        Transaction tx(t.db());
+        QVERIFY(tx.begun());
+        t.exec(u"INSERT INTO tblApplication (appName) VALUES ('gone')"_qs);
+    }
+    QCOMPARE(t.count(u"tblApplication"_qs), before);
+    {
+        Transaction tx(t.db());
+        t.exec(u"INSERT INTO tblApplication (appName) VALUES ('kept')"_qs);
+        QVERIFY(tx.commit());
+    }
+    QCOMPARE(t.count(u"tblApplication"_qs), before + 1);
+    QVERIFY(!t.db().inTransaction());
+}
+
+void tst_Connection::nestedUnitRollsBackAlone()
+{
+    TempLibrary t;
+    QVERIFY(t.ok());
+    const int before = t.count(u"tblApplication"_qs);
+    {
+        Transaction outer(t.db());
+        t.exec(u"INSERT INTO tblApplication (appName) VALUES ('outer')"_qs);
+        {
+            Transaction inner(t.db());
+            t.exec(u"INSERT INTO tblApplication (appName) VALUES ('inner')"_qs);
+        }
+        QVERIFY(outer.commit());
+    }
+    QCOMPARE(t.count(u"tblApplication"_qs), before + 1);
+    QCOMPARE(t.scalar(u"SELECT count(*) FROM tblApplication WHERE appName = 'inner'"_qs).toInt(), 0);
+}
+
+void tst_Connection::missingFileIsNotCreated()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(u"none.mde"_qs);
+    auto db = Connection::open(path);
+    QVERIFY(!db);
+    QVERIFY(!QFile::exists(path));
+}
+
+QTEST_GUILESS_MAIN(tst_Connection)
+#include "tst_connection.moc"

@@ -1,0 +1,202 @@
+// Opening the library, the connection-failure road, compaction, and the
+// error report's exact text.
+#include "datastore/library.h"
+#include "datastore/msgutil.h"
+#include "templibrary.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+#include <unistd.h>
+
+using namespace larkspan::datastore;
+using larkspan::testsupport::ScriptedMessages;
+using larkspan::testsupport::TempLibrary;
+
+namespace {
+
+QByteArray digest(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+const QString SuccessText =
+    u"The database has been successfully compacted (and repaired if there were any errors)."_qs;
+const QString LockedText = u"Larkspan has detected that the database is currently opened by another application.  "
+                           "Please close the database before compacting the database."_qs;
+
+} // namespace
+
+class tst_Database : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void unusableLibrary_showsConnectionFailure_data();
+    void unusableLibrary_showsConnectionFailure();
+    void compaction_shrinksAndLeavesNoTemporaryFile();
+    void compaction_removesLeftOverTemporaryFileFirst();
+    void compaction_failureLeavesLibraryUnchanged();
+    void compaction_readOnlyFolderLeavesLibraryUnchanged();
+    void compaction_writeLockElsewhere_isReported();
+    void errorReportText();
+    void argumentErrorText();
+};
+
+void tst_Database::unusableLibrary_showsConnectionFailure_data()
+{
+    QTest::addColumn<QByteArray>("content");   // empty: no file at all
+    QTest::newRow("missing") << QByteArray();
+    QTest::newRow("not a database") << QByteArray("this is not a database file, only some text");
+}
+
+void tst_Database::unusableLibrary_showsConnectionFailure()
+{
+    QFETCH(QByteArray, content);
+    TempLibrary t(TempLibrary::Open::No);
+    QFile::remove(t.path());
+    if (!content.isEmpty()) {
+        QFile f(t.path());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(content);
+    }
+    openDatabase(t.lib());
+    QVERIFY(t.lib().abortRequested);
+    QVERIFY(!t.lib().connection());
+    QCOMPARE(t.messages.shown.size(), 1);
+    QCOMPARE(t.messages.last().title, u"Larkspan"_qs);
+    QCOMPARE(t.messages.last().style, MessageService::Critical);
+    QCOMPARE(t.messages.last().text,
+             u"Connection to Larkspan database failed.\r\n\r\nMS Access database provider cannot be found.  It may not "
+             "have been installed or may have been removed.  Please back up database (BVQ_JQ.mde in program folder) "
+             "and re-install MS Access or Larkspan.\r\n\r\nLarkspan will now shut down."_qs);
+    // Opening never creates a library.
+    QCOMPARE(QFile::exists(t.path()), !content.isEmpty());
+}
+
+void tst_Database::compaction_shrinksAndLeavesNoTemporaryFile()
+{
+    TempLibrary t;
+    QVERIFY(t.ok());
+    const QString bulk(20000, u'x');
+    for (int i = 0; i < 50; ++i)
+        t.exec(u"INSERT INTO tblApplication (appName, appComment) VALUES (?1, ?2)"_qs, {QString::number(i), bulk});
+    t.exec(u"DELETE FROM tblApplication WHERE appID > 1"_qs);
+    t.exec(u"INSERT INTO tblApplication (appName) VALUES ('survivor')"_qs);
+    const qint64 before = QFileInfo(t.path()).size();
+
+    compactAndReopenDatabase(t.lib());
+
+    QVERIFY(t.lib().connection());
+    QVERIFY(!t.lib().abortRequested);
+    QVERIFY(QFileInfo(t.path()).size() < before / 4);
+    QVERIFY(!QFile::exists(t.lib().compactionPath()));
+    QCOMPARE(t.messages.shownTexts(), QStringList{SuccessText});
+    QCOMPARE(t.messages.last().title, u"Larkspan Information"_qs);
+    // The reopened connection works, and every row is kept.
+    QCOMPARE(t.scalar(u"SELECT appName FROM tblApplication WHERE appID > 1"_qs).toString(), u"survivor"_qs);
+}
+
+void tst_Database::compaction_removesLeftOverTemporaryFileFirst()
+{
+    TempLibrary t;
+    QVERIFY(t.ok());
+    {
+        QFile left(t.lib().compactionPath());
+        QVERIFY(left.open(QIODevice::WriteOnly));
+        left.write("left over from a failed compaction");
+    }
+    compactAndReopenDatabase(t.lib());
+    QCOMPARE(t.messages.shownTexts(), QStringList{SuccessText});
+    QVERIFY(!QFile::exists(t.lib().compactionPath()));
+    QCOMPARE(t.scalar(u"PRAGMA integrity_check"_qs).toString(), u"ok"_qs);
+}
+
+void tst_Database::compaction_failureLeavesLibraryUnchanged()
+{
+    TempLibrary t;
+    QVERIFY(t.ok());
+    // Something the temporary file cannot replace: a folder of that name
+    // with a file in it.
+    QVERIFY(QDir(t.folder()).mkpath(CompactionFileName + u"/inside"_qs));
+    closeDatabase(t.lib());
+    const QByteArray before = digest(t.path());
+    openDatabase(t.lib());
+
+    compactAndReopenDatabase(t.lib());
+
+    QCOMPARE(digest(t.path()), before);
+    QCOMPARE(t.messages.shown.size(), 1);
+    QCOMPARE(t.messages.last().title, u"Larkspan Error Message"_qs);
+    QVERIFY(t.messages.last().text.contains(u"BVQ Error Code: 11153"_qs));
+    QVERIFY(t.lib().connection());
+}
+
+void tst_Database::compaction_readOnlyFolderLeavesLibraryUnchanged()
+{
+    if (::geteuid() == 0)
+        QSKIP("a read-only folder does not stop root; the folder-in-the-way case covers the road");
+    TempLibrary t;
+    QVERIFY(t.ok());
+    closeDatabase(t.lib());
+    const QByteArray before = digest(t.path());
+    QFile::setPermissions(t.folder(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    compactDatabase(t.lib());
+    QFile::setPermissions(t.folder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QCOMPARE(digest(t.path()), before);
+    QVERIFY(t.messages.last().text.contains(u"BVQ Error Code: 11153"_qs));
+}
+
+void tst_Database::compaction_writeLockElsewhere_isReported()
+{
+    TempLibrary t;
+    QVERIFY(t.ok());
+    t.lib().lockWaitMilliseconds = 50;
+    auto other = Connection::open(t.path());
+    QVERIFY(other);
+    QVERIFY((*other)->executeScript(u"BEGIN IMMEDIATE; INSERT INTO tblCommonWord VALUES ('pending')"_qs));
+    closeDatabase(t.lib());
+    const QByteArray before = digest(t.path());
+
+    compactAndReopenDatabase(t.lib());
+
+    QCOMPARE(t.messages.shownTexts(), QStringList{LockedText});
+    QCOMPARE(t.messages.last().title, u"Larkspan Information"_qs);
+    QCOMPARE(digest(t.path()), before);
+    QVERIFY(!QFile::exists(t.lib().compactionPath()));
+    QVERIFY((*other)->executeScript(u"COMMIT"_qs));
+    // The library is usable again at once.
+    QCOMPARE(t.scalar(u"SELECT commonWord FROM tblCommonWord"_qs).toString(), u"pending"_qs);
+}
+
+void tst_Database::errorReportText()
+{
+    QCOMPARE(larkspan::datastore::errorReportText(10001, Error{-19, u"constraint failed"_qs}),
+             u"An error has occurred.\r\n\r\nBVQ Error Code: 10001\r\n\r\nError Number: -19\r\n\r\n"
+             "Error Description: constraint failed\r\n\r\nPlease write down the BVQ error code, error number, error "
+             "description, the situation under which the error occurred, and report to Brevmoor for support.\r\n\r\n"
+             "Email: "_qs + SupportEmail + u"\r\n\r\nWeb: "_qs + SupportWeb);
+
+    ScriptedMessages messages;
+    reportError(messages, 11191, Error{5, QString()});
+    QCOMPARE(messages.last().title, u"Larkspan Error Message"_qs);
+    QCOMPARE(messages.last().style, MessageService::Critical);
+    QVERIFY(messages.last().text.contains(u"\r\n\r\nError Description: \r\n\r\nPlease write down"_qs));
+    QVERIFY(messages.last().text.contains(u"BVQ Error Code: 11191"_qs));
+}
+
+void tst_Database::argumentErrorText()
+{
+    QCOMPARE(larkspan::datastore::argumentErrorText(u"GetFromPath"_qs, u"Drive1Parent2File4Base8Ext16"_qs, -1, u"1: drive name"_qs),
+             u"You have provided '-1' as the argument 'Drive1Parent2File4Base8Ext16' for the function 'GetFromPath' "
+             "It is not correct.\r\n\r\nThe correct values are:\r\n\r\n1: drive name\r\n\r\nPlease type a correct "
+             "value for this argument."_qs);
+}
+
+QTEST_GUILESS_MAIN(tst_Database)
+#include "tst_database.moc"
