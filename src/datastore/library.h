@@ -3,6 +3,7 @@
 #include "connection.h"
 #include "messageservice.h"
 #include "result.h"
+#include "editing/core/wordfilters.h"
 #include "importexport/core/importstate.h"
 
 #include <QString>
@@ -45,9 +46,14 @@ public:
 
     bool abortRequested = false;
     importexport::ImportState import;
+    // Read once at start-up; noise words changed later count from the next start.
+    editing::NoiseWordList commonWords;
 
     // Hourglass pointer on (true) and off (false); the browser fills it in.
     std::function<void(bool)> busyPointer;
+    // A search word that was just stored for the first time, as the user
+    // wrote it; the index pane adds it to its sorted word list.
+    std::function<void(const QString &)> indexWordAdded;
     // How long a compaction waits for another program's write lock.
     int lockWaitMilliseconds = 1000;
 

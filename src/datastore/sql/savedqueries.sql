@@ -242,13 +242,22 @@ SELECT count(*) FROM tblKeyword WHERE keywordID IN (SELECT keywordID FROM tblCod
 SELECT count(*) FROM tblCode cd INNER JOIN tblClass c ON c.classID = cd.classID WHERE c.appID = ?1
 
 -- query: qrySeparatorKeywordSearchWordsBySearchWords
+-- The parameter holds the words joined by ','. It is split into whole words
+-- first: a word may hold an apostrophe itself ("don't"), and looking for a
+-- quoted word inside the joined text would then also find "t" and "don".
+WITH RECURSIVE words(word, rest) AS (
+    SELECT '', ?1 || ''','''
+    UNION ALL
+    SELECT substr(rest, 1, instr(rest, ''',''') - 1), substr(rest, instr(rest, ''',''') + 3)
+    FROM words WHERE rest <> ''
+)
 SELECT k.keyword, sw.searchWord, s.separator, k.separatorID, k.keywordID
 FROM tblKeyword k
 INNER JOIN tblKeyword_link_searchWord kl ON kl.keywordID = k.keywordID
 INNER JOIN tblSearchWord sw ON sw.searchWordID = kl.searchWordID
 LEFT JOIN tblSeparator s ON s.separatorID = k.separatorID
-WHERE instr(ufold('''' || ?1 || ''''), ufold('''' || sw.searchWord || '''')) > 0
-ORDER BY k.keywordID
+WHERE EXISTS (SELECT 1 FROM words w WHERE w.word <> '' AND w.word = sw.searchWord COLLATE UNOCASE)
+ORDER BY k.keywordID, sw.searchWordID
 
 -- query: qrySearchWordIDBySearchWord
 SELECT searchWordID FROM tblSearchWord WHERE searchWord = ?1 COLLATE UNOCASE ORDER BY searchWordID LIMIT 1
@@ -300,9 +309,14 @@ SELECT c.classDI, cd.codeName, cd.classID FROM tblCode cd INNER JOIN tblClass c 
 WHERE cd.codeID = ?1
 
 -- query: qryOldNewCodeIDRSByClassID
+-- Procedures that share a name (overloads) pair up in the order they were
+-- stored, which is the order they were copied in: one row per procedure.
+WITH o AS (SELECT codeID, codeName, row_number() OVER (PARTITION BY codeName ORDER BY codeID) AS k
+           FROM tblCode WHERE classID = ?1),
+     n AS (SELECT codeID, codeName, row_number() OVER (PARTITION BY codeName ORDER BY codeID) AS k
+           FROM tblCode WHERE classID = ?2)
 SELECT o.codeID AS oldID, n.codeID AS newID
-FROM tblCode o INNER JOIN tblCode n ON n.codeName = o.codeName
-WHERE o.classID = ?1 AND n.classID = ?2
+FROM o INNER JOIN n ON n.codeName = o.codeName AND n.k = o.k
 ORDER BY o.codeID
 
 -- query: qryKeywordIDFromTblCodeByClassID

@@ -1,0 +1,159 @@
+#include "authorsdates.h"
+
+#include "dates.h"
+#include "namelimits.h"
+#include "newkey.h"
+#include "statements.h"
+#include "writeunit.h"
+
+namespace larkspan::datastore {
+
+namespace {
+
+constexpr int GetOrAddAuthorCode = 10907;
+constexpr int UpdateAuthorCode = 10926;
+constexpr int AddAuthorLinksCode = 10923;
+constexpr int InsertAuthorLinkCode = 10924;
+constexpr int ReplaceAuthorLinkCode = 10925;
+constexpr int SetDateLinksCode = 10918;
+constexpr int GetOrAddDateIdCode = 10920;
+constexpr int InsertDateLinkCode = 10921;
+
+Params authorNames(const QString &fName, const QString &mName, const QString &lName)
+{
+    return {firstCharacters(fName, AuthorNameLength), firstCharacters(mName, AuthorNameLength),
+            firstCharacters(lName, AuthorNameLength)};
+}
+
+// A link row is written once per (item, author), however often it is asked
+// for: a second row would list the author twice on the item.
+bool linkAuthorOnce(const Library &lib, int code, int ownerID, int authorID, int ownerTableID)
+{
+    return runStatement(lib, code,
+                        QStringLiteral("INSERT INTO tbl_Author_Link (ownerID, authorID, ownerTableID) "
+                                       "SELECT ?1, ?2, ?3 WHERE NOT EXISTS (SELECT 1 FROM tbl_Author_Link "
+                                       "WHERE ownerID = ?1 AND authorID = ?2 AND ownerTableID = ?3)"),
+                        {ownerID, authorID, ownerTableID});
+}
+
+} // namespace
+
+int getOrAddAuthor(const Library &lib, const QString &fName, const QString &mName, const QString &lName)
+{
+    const Params names = authorNames(fName, mName, lName);
+    const auto found = runSavedQuery(lib, GetOrAddAuthorCode, QStringLiteral("qryAuthorIDByName"), names);
+    if (!found)
+        return 0;   // never add a second copy of an author we could not look up
+    if (!found->isEmpty() && found->value(0, 0).toInt() != 0)
+        return found->value(0, 0).toInt();
+    return insertWithNextID(lib, GetOrAddAuthorCode, KeyTable::Author,
+                            QStringLiteral("INSERT INTO tblAuthor (authorID, authorFName, authorMName, authorLName) "
+                                           "VALUES (?1, ?2, ?3, ?4)"),
+                            names);
+}
+
+LongArray getAuthorIDs(const Library &lib, const QStringList &names)
+{
+    LongArray ids = newLongArray();
+    for (qsizetype i = 0; i + 2 < names.size(); i += 3) {
+        if (names.at(i).isEmpty() && names.at(i + 1).isEmpty() && names.at(i + 2).isEmpty())
+            continue;
+        // A failed author is reported by getOrAddAuthor; the others still count.
+        if (const int id = getOrAddAuthor(lib, names.at(i), names.at(i + 1), names.at(i + 2)); id > 0)
+            addToLongArray(ids, id);
+    }
+    return ids;
+}
+
+bool updateAuthor(const Library &lib, const QString &fName, const QString &mName, const QString &lName,
+                  int authorID)
+{
+    return runStatement(lib, UpdateAuthorCode,
+                        QStringLiteral("UPDATE tblAuthor SET authorFName = ?1, authorMName = ?2, authorLName = ?3 "
+                                       "WHERE authorID = ?4"),
+                        authorNames(fName, mName, lName) + Params{authorID});
+}
+
+bool addAuthorLinks(const Library &lib, int ownerID, const LongArray &authorIDs, int ownerTableID)
+{
+    for (const qint32 authorID : authorIDs) {
+        if (authorID <= 0)   // the empty array's placeholder
+            continue;
+        if (!linkAuthorOnce(lib, AddAuthorLinksCode, ownerID, authorID, ownerTableID))
+            return false;
+    }
+    return true;
+}
+
+bool insertAuthorLink(const Library &lib, int ownerID, int authorID, int ownerTableID)
+{
+    return linkAuthorOnce(lib, InsertAuthorLinkCode, ownerID, authorID, ownerTableID);
+}
+
+bool replaceAuthorLink(const Library &lib, int ownerID, int newAuthorID, int ownerTableID, int oldAuthorID)
+{
+    if (newAuthorID == oldAuthorID)
+        return true;
+    // When the item already names the new author, the old link goes instead
+    // of becoming a second link to the same author.
+    WriteUnit unit(lib, ReplaceAuthorLinkCode);
+    return unit
+        && unit.run(QStringLiteral("UPDATE tbl_Author_Link SET authorID = ?2 "
+                                   "WHERE ownerID = ?1 AND authorID = ?4 AND ownerTableID = ?3 "
+                                   "AND NOT EXISTS (SELECT 1 FROM tbl_Author_Link "
+                                   "WHERE ownerID = ?1 AND authorID = ?2 AND ownerTableID = ?3)"),
+                    {ownerID, newAuthorID, ownerTableID, oldAuthorID})
+        && unit.run(QStringLiteral("DELETE FROM tbl_Author_Link WHERE ownerID = ?1 AND authorID = ?2 AND ownerTableID = ?3"),
+                    {ownerID, oldAuthorID, ownerTableID})
+        && unit.commit();
+}
+
+bool setDateLinks(const Library &lib, int ownerID, int ownerTableID, const QStringList &dates)
+{
+    // One transaction for the clear and the new links: the item never keeps
+    // half a list after a crash. A date that fails is reported where it fails
+    // and the others are still linked.
+    WriteUnit unit(lib, SetDateLinksCode);
+    if (!unit || !unit.run(QStringLiteral("DELETE FROM tbl_date_link WHERE ownerID = ?1 AND ownerTableID = ?2"),
+                           {ownerID, ownerTableID}))
+        return false;
+    if (!dates.isEmpty() && !dates.constFirst().isEmpty()) {
+        for (const QString &text : dates) {
+            if (const auto date = parseDate(text))
+                addDateLink(lib, ownerID, ownerTableID, *date);
+        }
+    }
+    return unit.commit();
+}
+
+bool addDateLink(const Library &lib, int ownerID, int ownerTableID, const QDate &date)
+{
+    const int dateID = getOrAddDateID(lib, date);
+    return dateID != 0 && insertDateLink(lib, ownerID, dateID, ownerTableID);
+}
+
+int getOrAddDateID(const Library &lib, const QDate &date)
+{
+    if (!date.isValid()) {
+        lib.report(GetOrAddDateIdCode, Error{13, QStringLiteral("Type mismatch")});
+        return 0;
+    }
+    const auto found = runQuery(lib, GetOrAddDateIdCode,
+                                QStringLiteral("SELECT dateID FROM tblDate WHERE dDate = ?1 ORDER BY dateID LIMIT 1"),
+                                {date});
+    if (!found)
+        return 0;
+    if (!found->isEmpty() && found->value(0, 0).toInt() != 0)
+        return found->value(0, 0).toInt();
+    return insertWithNextID(lib, GetOrAddDateIdCode, KeyTable::Date,
+                            QStringLiteral("INSERT INTO tblDate (dateID, dDate) VALUES (?1, ?2)"), {date});
+}
+
+bool insertDateLink(const Library &lib, int ownerID, int dateID, int ownerTableID)
+{
+    return runStatement(lib, InsertDateLinkCode,
+                        QStringLiteral("INSERT INTO tbl_date_link (ownerID, dateID, ownerTableID) VALUES (?1, ?2, ?3)"),
+                        {ownerID, dateID, ownerTableID});
+}
+
+} // namespace larkspan::datastore

@@ -1,0 +1,212 @@
+#include "browsequeries.h"
+
+#include "dates.h"
+#include "statements.h"
+#include "namelimits.h"
+
+#include <QDate>
+#include <QStringList>
+
+namespace larkspan::datastore {
+
+namespace {
+
+constexpr int OpenAppsWithClassCountCode = 10960;
+constexpr int OpenUnAppsWithCountCode = 10974;
+constexpr int OpenClassesWithCodeCountCode = 10975;
+constexpr int OpenClassCodeIDsNamesCode = 10952;
+constexpr int OpenAllSearchWordsCode = 10830;
+constexpr int OpenMiniItemCode = 10837;   // shared by the class and the procedure page record
+constexpr int OpenFavoritesCode = 10877;
+constexpr int OpenApplicationCode = 10859;
+constexpr int OpenAppLanguagesCode = 10888;
+constexpr int OpenClassLanguageAppCode = 10831;
+constexpr int OpenCodeClassAppLanguageCode = 10835;
+constexpr int OpenApplicationNamesCode = 10860;
+constexpr int OpenApplicationsWithClassesCode = 10861;
+constexpr int OpenAppClassIDsNamesCode = 10954;
+constexpr int OpenLanguagesCode = 10885;
+constexpr int OpenAppKeywordsCode = 10880;
+constexpr int OpenClassKeywordsCode = 10881;
+constexpr int OpenCodeKeywordsCode = 10882;
+constexpr int OpenOwnerAuthorsCode = 10891;
+constexpr int OpenAuthorCode = 10892;
+constexpr int FindAuthorsByNameCode = 10893;
+constexpr int OpenAuthorLinksCode = 10894;
+constexpr int OpenClassCodeCommentsCode = 10833;
+constexpr int OpenCodeCommentCodeCode = 10832;
+constexpr int OpenClassCodeNamesCommentsCode = 10834;
+constexpr int OpenAppClassesCode = 10953;
+constexpr int OpenClassDICommentLanguageCode = 10867;
+constexpr int GetDatesTextCode = 10857;
+
+} // namespace
+
+std::optional<RecordSet> openAppsWithClassCount(const Library &lib)
+{
+    return runSavedQuery(lib, OpenAppsWithClassCountCode, QStringLiteral("qryAppWithClassCount"));
+}
+
+std::optional<RecordSet> openUnAppsWithCount(const Library &lib)
+{
+    return runSavedQuery(lib, OpenUnAppsWithCountCode, QStringLiteral("qryUnAppWithCount"));
+}
+
+std::optional<RecordSet> openClassesWithCodeCount(const Library &lib, int appID)
+{
+    return runSavedQuery(lib, OpenClassesWithCodeCountCode, QStringLiteral("qryClassWithCodeCountByAppID"), {appID});
+}
+
+std::optional<RecordSet> openClassCodeIDsNames(const Library &lib, int classID)
+{
+    return runSavedQuery(lib, OpenClassCodeIDsNamesCode, QStringLiteral("qryCodeIDCodeNameByClassID"), {classID});
+}
+
+std::optional<RecordSet> openAllSearchWords(const Library &lib)
+{
+    return runSavedQuery(lib, OpenAllSearchWordsCode, QStringLiteral("qryAllSearchWords"));
+}
+
+std::optional<RecordSet> openMiniClass(const Library &lib, int classID)
+{
+    return runSavedQuery(lib, OpenMiniItemCode, QStringLiteral("qryMiniClassRSByClassID"), {classID});
+}
+
+std::optional<RecordSet> openMiniCode(const Library &lib, int codeID)
+{
+    return runSavedQuery(lib, OpenMiniItemCode, QStringLiteral("qryMiniCodeRSByCodeID"), {codeID});
+}
+
+std::optional<RecordSet> openFavorites(const Library &lib)
+{
+    return runSavedQuery(lib, OpenFavoritesCode, QStringLiteral("qryFavorite"));
+}
+
+std::optional<RecordSet> openApplication(const Library &lib, int appID)
+{
+    return runSavedQuery(lib, OpenApplicationCode, QStringLiteral("qryApplicationRSByID"), {appID});
+}
+
+std::optional<RecordSet> openAppLanguages(const Library &lib, int appID)
+{
+    return runSavedQuery(lib, OpenAppLanguagesCode, QStringLiteral("qryLanguageRSByAppID"), {appID});
+}
+
+std::optional<RecordSet> openClassLanguageApp(const Library &lib, int classID)
+{
+    return runSavedQuery(lib, OpenClassLanguageAppCode, QStringLiteral("qryClassLanguageAppByClassID"), {classID});
+}
+
+std::optional<RecordSet> openCodeClassAppLanguage(const Library &lib, int codeID)
+{
+    return runSavedQuery(lib, OpenCodeClassAppLanguageCode, QStringLiteral("qryCodeClassAppLanRSByCodeID"), {codeID});
+}
+
+std::optional<RecordSet> openApplicationNames(const Library &lib)
+{
+    return runSavedQuery(lib, OpenApplicationNamesCode, QStringLiteral("qryAppNameRS"));
+}
+
+std::optional<RecordSet> openApplicationsWithClasses(const Library &lib)
+{
+    return runSavedQuery(lib, OpenApplicationsWithClassesCode, QStringLiteral("qryAppRSContainClass"));
+}
+
+std::optional<RecordSet> openAppClassIDsNames(const Library &lib, int appID)
+{
+    return runSavedQuery(lib, OpenAppClassIDsNamesCode, QStringLiteral("qryClassIDNameRSByAppID"), {appID});
+}
+
+std::optional<RecordSet> openLanguages(const Library &lib)
+{
+    return runSavedQuery(lib, OpenLanguagesCode, QStringLiteral("qryLanguage"));
+}
+
+std::optional<RecordSet> openAppKeywords(const Library &lib, int appID)
+{
+    return runSavedQuery(lib, OpenAppKeywordsCode, QStringLiteral("qryKeywordRSWithAppID"), {appID});
+}
+
+std::optional<RecordSet> openClassKeywords(const Library &lib, int classID)
+{
+    return runSavedQuery(lib, OpenClassKeywordsCode, QStringLiteral("qryKeywordRSWithClassID"), {classID});
+}
+
+std::optional<RecordSet> openCodeKeywords(const Library &lib, int codeID)
+{
+    return runSavedQuery(lib, OpenCodeKeywordsCode, QStringLiteral("qryKeywordRSWithCodeID"), {codeID});
+}
+
+std::optional<RecordSet> openOwnerAuthors(const Library &lib, int ownerID, int ownerTableID)
+{
+    return runSavedQuery(lib, OpenOwnerAuthorsCode, QStringLiteral("qryAuthorsRSByOwner"), {ownerID, ownerTableID});
+}
+
+std::optional<RecordSet> openAuthor(const Library &lib, int authorID)
+{
+    return runSavedQuery(lib, OpenAuthorCode, QStringLiteral("qryAuthorRSByID"), {authorID});
+}
+
+std::optional<RecordSet> findAuthorsByName(const Library &lib, const QString &fName, const QString &mName,
+                                           const QString &lName)
+{
+    // The names are looked up as the author writer stores them: cut to 50.
+    const QString first = firstCharacters(fName, AuthorNameLength);
+    const QString last = firstCharacters(lName, AuthorNameLength);
+    if (mName.isEmpty())
+        return runSavedQuery(lib, FindAuthorsByNameCode, QStringLiteral("qryAuthorRSByName"), {first, last});
+    return runSavedQuery(lib, FindAuthorsByNameCode, QStringLiteral("qryAuthorRSByFullName"),
+                         {first, last, firstCharacters(mName, AuthorNameLength)});
+}
+
+std::optional<RecordSet> openAuthorLinks(const Library &lib, int authorID)
+{
+    return runSavedQuery(lib, OpenAuthorLinksCode, QStringLiteral("qryAuthorsLinkRSByAuthorID"), {authorID});
+}
+
+std::optional<RecordSet> openClassCodeComments(const Library &lib, int classID)
+{
+    return runSavedQuery(lib, OpenClassCodeCommentsCode, QStringLiteral("qryCodeCommentCodeByClassID"), {classID});
+}
+
+std::optional<RecordSet> openCodeCommentCode(const Library &lib, int codeID)
+{
+    return runSavedQuery(lib, OpenCodeCommentCodeCode, QStringLiteral("qryCodeCommentCodeByID"), {codeID});
+}
+
+std::optional<RecordSet> openClassCodeNamesComments(const Library &lib, int classID)
+{
+    return runSavedQuery(lib, OpenClassCodeNamesCommentsCode, QStringLiteral("qryCodeNameCommentCodeByClassID"),
+                         {classID});
+}
+
+std::optional<RecordSet> openAppClasses(const Library &lib, int appID)
+{
+    return runSavedQuery(lib, OpenAppClassesCode, QStringLiteral("qryClassRSByAppID"), {appID});
+}
+
+std::optional<RecordSet> openClassDICommentLanguage(const Library &lib, int classID)
+{
+    return runSavedQuery(lib, OpenClassDICommentLanguageCode, QStringLiteral("qryClassDICommentLanIDByID"),
+                         {classID});
+}
+
+QString getDatesText(const Library &lib, int ownerID, int ownerTableID)
+{
+    const auto rs = runSavedQuery(lib, GetDatesTextCode, QStringLiteral("qryDateRSByOwner"), {ownerID, ownerTableID});
+    if (!rs)
+        return {};
+    const int column = rs->columnIndex(u"dDate");
+    QStringList dates;
+    for (int row = 0; row < rs->rowCount(); ++row) {
+        const QString stored = rs->value(row, column).toString();
+        const QDate date = QDate::fromString(stored, Qt::ISODate);
+        // The dialogs read this text back when they save: a four-digit year
+        // keeps every date in its own century. A value that is not an ISO
+        // date is shown as stored rather than lost.
+        dates << (date.isValid() ? formatShortDate(date) : stored);
+    }
+    return dates.join(QStringLiteral("; "));
+}
+
+} // namespace larkspan::datastore

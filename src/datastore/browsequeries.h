@@ -1,0 +1,77 @@
+#pragma once
+
+#include "connection.h"
+#include "library.h"
+
+#include <QString>
+
+#include <optional>
+
+namespace larkspan::datastore {
+
+// The rows that the contents tree, the index, the page, the favorites list,
+// the item dialogs and the export show. Each wrapper runs one saved query of
+// the library file; on failure it reports with its own code and gives no
+// record set. Fields are read by the names or positions the query promises.
+
+// Every application but the reserved application 1: appID, appName, classCount.
+std::optional<RecordSet> openAppsWithClassCount(const Library &lib);
+// Rows of countChild; one above 0 means "Application Undefined" has content.
+std::optional<RecordSet> openUnAppsWithCount(const Library &lib);
+// classID, className, codeCount per class of the application.
+std::optional<RecordSet> openClassesWithCodeCount(const Library &lib, int appID);
+// codeID, codeName per procedure of the class.
+std::optional<RecordSet> openClassCodeIDsNames(const Library &lib, int classID);
+// Position 0: each search word.
+std::optional<RecordSet> openAllSearchWords(const Library &lib);
+// Positions 0 className, 1 classDI, 2 classComment; no row once deleted.
+std::optional<RecordSet> openMiniClass(const Library &lib, int classID);
+// Positions 0 codeName, 1 code, 2 codeComment; no row once deleted.
+std::optional<RecordSet> openMiniCode(const Library &lib, int codeID);
+// name, appName, Path, keyName ("c" or "f"), Id.
+std::optional<RecordSet> openFavorites(const Library &lib);
+// Positions 0 appID, 1 appName, 2 appPath, 3 appComment, 4 appVersion, 5 keywordID.
+std::optional<RecordSet> openApplication(const Library &lib, int appID);
+// Position 0: each language used by the application's classes, once.
+std::optional<RecordSet> openAppLanguages(const Library &lib, int appID);
+// className, classPathInApp, classComment, classDI, keywordID, language, appName.
+std::optional<RecordSet> openClassLanguageApp(const Library &lib, int classID);
+// codeName, code, codeComment, keywordID, ClassPathInApp, className, appName, language.
+std::optional<RecordSet> openCodeClassAppLanguage(const Library &lib, int codeID);
+// appName of each application offered to a class.
+std::optional<RecordSet> openApplicationNames(const Library &lib);
+// appName of each application that has at least one class.
+std::optional<RecordSet> openApplicationsWithClasses(const Library &lib);
+// classID, className per class of the application.
+std::optional<RecordSet> openAppClassIDsNames(const Library &lib, int appID);
+// Position 0 languageID, position 1 and field `language` the name.
+std::optional<RecordSet> openLanguages(const Library &lib);
+// keyword, keywordID, separatorDescription of the item's keyword row.
+std::optional<RecordSet> openAppKeywords(const Library &lib, int appID);
+std::optional<RecordSet> openClassKeywords(const Library &lib, int classID);
+std::optional<RecordSet> openCodeKeywords(const Library &lib, int codeID);
+// authorID, authorFName, authorMName, authorLName per author of the item.
+std::optional<RecordSet> openOwnerAuthors(const Library &lib, int ownerID, int ownerTableID);
+// authorFName, authorMName, authorLName.
+std::optional<RecordSet> openAuthor(const Library &lib, int authorID);
+// authorID of each author with these names. An empty middle name finds only
+// authors whose middle name is empty too.
+std::optional<RecordSet> findAuthorsByName(const Library &lib, const QString &fName, const QString &mName,
+                                           const QString &lName);
+// One row per link of the author; only the count matters.
+std::optional<RecordSet> openAuthorLinks(const Library &lib, int authorID);
+// codeID, codeComment per procedure of the class.
+std::optional<RecordSet> openClassCodeComments(const Library &lib, int classID);
+// code, codeComment.
+std::optional<RecordSet> openCodeCommentCode(const Library &lib, int codeID);
+// codeName, code, codeComment per procedure of the class, in stored order.
+std::optional<RecordSet> openClassCodeNamesComments(const Library &lib, int classID);
+// classID, className, ClassPathInApp, classComment, classDI, languageID.
+std::optional<RecordSet> openAppClasses(const Library &lib, int appID);
+// classDI, classComment, languageID.
+std::optional<RecordSet> openClassDICommentLanguage(const Library &lib, int classID);
+// The item's dates in the user's short date form, joined by "; ";
+// the empty text when it has none.
+QString getDatesText(const Library &lib, int ownerID, int ownerTableID);
+
+} // namespace larkspan::datastore

@@ -1,0 +1,459 @@
+#include "items.h"
+
+#include "authorsdates.h"
+#include "lookups.h"
+#include "msgutil.h"
+#include "namelimits.h"
+#include "statements.h"
+#include "importexport/core/textlimits.h"
+
+#include <sqlite3.h>
+
+namespace larkspan::datastore {
+
+namespace {
+
+constexpr int InsertApplicationWithPathCode = 10911;
+constexpr int InsertApplicationCode = 10912;
+constexpr int UpdateApplicationCode = 10913;
+constexpr int InsertClassCode = 11158;
+constexpr int UpdateClassCode = 11159;
+constexpr int UpdateCodeCode = 11160;
+constexpr int SetCodeLanguageCode = 10939;
+constexpr int InsertCodeLanguageCode = 10940;
+constexpr int SetCodeCommentCode = 10941;
+constexpr int CodeExistsInClassCode = 10968;
+constexpr int ClassExistsInAppCode = 10969;
+constexpr int ApplicationExistsCode = 10970;
+constexpr int RenameCodeCode = 10971;
+constexpr int RenameClassCode = 10972;
+constexpr int RenameApplicationCode = 10973;
+
+constexpr int ApplicationOwner = 1;
+constexpr int ClassOwner = 2;
+constexpr int CodeOwner = 3;
+
+// Optional texts are stored as Null, never as the empty text.
+QVariant textOrNull(const QString &text)
+{
+    return text.isEmpty() ? QVariant() : QVariant(text);
+}
+
+// Item names are stored with at most 255 characters; the caller keeps the cut name.
+void cutName(QString &name)
+{
+    name = firstCharacters(name, NameLength);
+}
+
+// The engine refused the text of a statement: the nearest thing this store
+// has to a statement the database could not read. Every value is bound, so
+// it points at the statement, never at the imported text.
+bool statementRejected(const Error &error)
+{
+    return error.number == -SQLITE_ERROR;
+}
+
+// An INSERT whose optional columns are named only when they hold a value, so
+// the ones left out keep the table's default, Null.
+class InsertStatement
+{
+public:
+    explicit InsertStatement(QString table) : m_table(std::move(table)) {}
+
+    void add(const QString &column, const QVariant &value)
+    {
+        m_columns << column;
+        m_values << value;
+    }
+    void addText(const QString &column, const QString &text)
+    {
+        if (!text.isEmpty())
+            add(column, text);
+    }
+    void addKey(const QString &column, int id)
+    {
+        if (id > 0)
+            add(column, id);
+    }
+
+    QString sql() const
+    {
+        QStringList marks;
+        for (int i = 1; i <= m_values.size(); ++i)
+            marks << QStringLiteral("?%1").arg(i);
+        return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+            .arg(m_table, m_columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
+    }
+    const Params &values() const { return m_values; }
+
+private:
+    QString m_table;
+    QStringList m_columns;
+    Params m_values;
+};
+
+// "UPDATE table SET column = ?1, ..." over the given columns, keywordID
+// added only when one is given (an update never clears a keyword), then the
+// row's key. `values` holds one value per column on entry and all the
+// statement's values on return.
+QString updateStatement(const QString &table, QStringList columns, const QString &key, int keywordID, Params &values,
+                        int id)
+{
+    if (keywordID > 0) {
+        columns << QStringLiteral("keywordID");
+        values << keywordID;
+    }
+    QStringList sets;
+    for (int i = 0; i < columns.size(); ++i)
+        sets << QStringLiteral("%1 = ?%2").arg(columns.at(i)).arg(i + 1);
+    values << id;
+    return QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?%4")
+        .arg(table, sets.join(QStringLiteral(", ")), key)
+        .arg(values.size());
+}
+
+void replaceDateLinks(Library &lib, int ownerID, int ownerTableID, const QStringList &dates)
+{
+    // The date writer reports its own failures; the item is kept without
+    // the dates that could not be linked.
+    if (!dates.isEmpty() && !dates.constFirst().isEmpty())
+        (void)setDateLinks(lib, ownerID, ownerTableID, dates);
+}
+
+// Runs `write` inside one unit of work and commits it. Whatever `write`
+// answers as a failure, and a failed begin or commit, leaves nothing behind.
+template <class T, class Write>
+Result<T> inOneUnit(const Library &lib, Write write)
+{
+    auto db = lib.db();
+    if (!db)
+        return db.error();
+    Transaction tx(**db);
+    if (!tx.begun())
+        return tx.begun().error();
+    Result<T> written = write(**db);
+    if (!written)
+        return written;
+    if (auto r = tx.commit(); !r)
+        return r.error();
+    return written;
+}
+
+// A row INSERT and, when there is a comment, the UPDATE that writes it for the
+// new key, as one unit: a comment that cannot be written takes its row with it.
+Result<int> insertRowWithComment(Library &lib, const InsertStatement &row, const QString &commentSql,
+                                 const QString &comment, int ownerTableID, const QStringList &dates)
+{
+    return inOneUnit<int>(lib, [&](Connection &db) -> Result<int> {
+        if (auto r = db.execute(row.sql(), row.values()); !r)
+            return r.error();
+        const int id = static_cast<int>(db.lastInsertRowId());
+        if (!comment.isEmpty()) {
+            if (auto r = db.execute(commentSql, {comment, id}); !r)
+                return r.error();
+        }
+        replaceDateLinks(lib, id, ownerTableID, dates);
+        return id;
+    });
+}
+
+// Runs the statements of one update as a unit. Answers false, without a
+// failure, when the row to update does not exist: nothing is then written.
+Result<bool> updateRow(Library &lib, const QString &rowSql, const Params &rowValues, const QString &commentSql,
+                       const Params &commentValues, int id, int ownerTableID, const QStringList &dates)
+{
+    return inOneUnit<bool>(lib, [&](Connection &db) -> Result<bool> {
+        auto changed = db.execute(rowSql, rowValues);
+        if (!changed)
+            return changed.error();
+        if (*changed == 0)
+            return false;
+        if (!commentSql.isEmpty()) {
+            if (auto r = db.execute(commentSql, commentValues); !r)
+                return r.error();
+        }
+        replaceDateLinks(lib, id, ownerTableID, dates);
+        return true;
+    });
+}
+
+// The answer of a unit of work, or its empty value after reporting its failure.
+template <class T>
+T reported(const Library &lib, int code, const Result<T> &result)
+{
+    if (!result) {
+        lib.report(code, result.error());
+        return T{};
+    }
+    return *result;
+}
+
+bool rename(Library &lib, int code, const QString &sql, const QString &name, int id)
+{
+    auto db = lib.db();
+    if (!db) {
+        lib.report(code, db.error());
+        return false;
+    }
+    auto changed = (*db)->execute(sql, {name, id});
+    if (!changed) {
+        lib.report(code, changed.error());
+        return false;
+    }
+    return *changed > 0;
+}
+
+// One language link per procedure: the existing one is changed, else one added.
+bool storeCodeLanguage(Library &lib, int code, int codeID, int languageID)
+{
+    if (codeID <= 0)
+        return false;
+    auto stored = inOneUnit<bool>(lib, [&](Connection &db) -> Result<bool> {
+        auto changed = db.execute(QStringLiteral("UPDATE tblCode_Link_Language SET languageID = ?1 WHERE codeID = ?2"),
+                                  {languageID, codeID});
+        if (!changed)
+            return changed.error();
+        if (*changed == 0) {
+            if (auto r = db.execute(QStringLiteral("INSERT INTO tblCode_Link_Language (codeID, languageID) VALUES (?1, ?2)"),
+                                    {codeID, languageID});
+                !r)
+                return r.error();
+        }
+        return true;
+    });
+    return reported(lib, code, stored);
+}
+
+bool nameTaken(const Library &lib, int code, const QString &queryName, const Params &params)
+{
+    const auto rs = runSavedQuery(lib, code, queryName, params);
+    return rs && !rs->isEmpty();
+}
+
+} // namespace
+
+int insertApplicationWithPath(Library &lib, QString &appName, const QString &appPath)
+{
+    cutName(appName);
+    InsertStatement row(QStringLiteral("tblApplication"));
+    row.add(QStringLiteral("appName"), appName);
+    row.addText(QStringLiteral("appPath"), appPath);
+    return reported(lib, InsertApplicationWithPathCode, insertRowWithComment(lib, row, {}, {}, ApplicationOwner, {}));
+}
+
+int insertApplication(Library &lib, QString &appName, const QString &appPath, const QString &appComment,
+                      const QString &appVersion, const QStringList &dates, int keywordID)
+{
+    cutName(appName);
+    InsertStatement row(QStringLiteral("tblApplication"));
+    row.add(QStringLiteral("appName"), appName);
+    row.addText(QStringLiteral("appPath"), appPath);
+    row.addText(QStringLiteral("appComment"), appComment);
+    row.addText(QStringLiteral("appVersion"), appVersion);
+    row.addKey(QStringLiteral("keywordID"), keywordID);
+    // An application's comment is a column of its row, not a second statement.
+    return reported(lib, InsertApplicationCode, insertRowWithComment(lib, row, {}, {}, ApplicationOwner, dates));
+}
+
+bool updateApplication(Library &lib, int appID, QString &appName, const QString &appPath,
+                       const QString &appComment, const QString &appVersion, const QStringList &dates,
+                       int keywordID)
+{
+    cutName(appName);
+    Params values{appName, textOrNull(appComment), textOrNull(appPath), textOrNull(appVersion)};
+    const QString sql = updateStatement(QStringLiteral("tblApplication"),
+                                        {QStringLiteral("appName"), QStringLiteral("appComment"),
+                                         QStringLiteral("appPath"), QStringLiteral("appVersion")},
+                                        QStringLiteral("appID"), keywordID, values, appID);
+    return reported(lib, UpdateApplicationCode,
+                    updateRow(lib, sql, values, {}, {}, appID, ApplicationOwner, dates));
+}
+
+int insertClass(Library &lib, QString &className, const QString &classPath, int &appID,
+                const QString &classComment, const QString &classDI, const QStringList &dates, int languageID,
+                int keywordID)
+{
+    if (appID == 0)
+        appID = 1;
+    cutName(className);
+    InsertStatement row(QStringLiteral("tblClass"));
+    row.add(QStringLiteral("className"), className);
+    row.add(QStringLiteral("appID"), appID);
+    row.add(QStringLiteral("languageID"), languageID);
+    row.addText(QStringLiteral("classPathInApp"), classPath);
+    row.addText(QStringLiteral("classDI"), classDI);
+    row.addKey(QStringLiteral("keywordID"), keywordID);
+    auto id = insertRowWithComment(lib, row,
+                                   QStringLiteral("UPDATE tblClass SET classComment = ?1 WHERE classID = ?2"),
+                                   classComment, ClassOwner, dates);
+    if (id)
+        return *id;
+    if (statementRejected(id.error())) {
+        lib.import.importLog += QStringLiteral("There are some illegal characters in ") + classPath
+            + QStringLiteral(" file, so it can not be imported.") + CrLf;
+        lib.import.fileLoggedProblem = true;
+    } else {
+        lib.report(InsertClassCode, id.error());
+    }
+    return 0;
+}
+
+bool updateClass(Library &lib, int classID, QString &className, const QString &classPath, int &appID,
+                 const QString &classComment, const QString &classDI, const QStringList &dates, int languageID,
+                 int keywordID)
+{
+    if (appID == 0)
+        appID = 1;
+    cutName(className);
+    Params values{className, appID, languageID, textOrNull(classPath), textOrNull(classDI)};
+    const QString sql = updateStatement(QStringLiteral("tblClass"),
+                                        {QStringLiteral("className"), QStringLiteral("appID"),
+                                         QStringLiteral("languageID"), QStringLiteral("classPathInApp"),
+                                         QStringLiteral("classDI")},
+                                        QStringLiteral("classID"), keywordID, values, classID);
+    return reported(lib, UpdateClassCode,
+                    updateRow(lib, sql, values, QStringLiteral("UPDATE tblClass SET classComment = ?1 WHERE classID = ?2"),
+                              {textOrNull(classComment), classID}, classID, ClassOwner, dates));
+}
+
+int insertCode(Library &lib, QString &codeName, const QString &code, const QString &codeComment,
+               const QStringList &dates, int &classID, int keywordID)
+{
+    if (classID == 0)
+        classID = 1;
+    cutName(codeName);
+    InsertStatement row(QStringLiteral("tblCode"));
+    row.add(QStringLiteral("codeName"), codeName);
+    // The code text is no optional column: an empty procedure stores the empty text.
+    row.add(QStringLiteral("code"), code.isNull() ? QStringLiteral("") : code);
+    row.add(QStringLiteral("classID"), classID);
+    row.addKey(QStringLiteral("keywordID"), keywordID);
+    auto id = insertRowWithComment(lib, row,
+                                   QStringLiteral("UPDATE tblCode SET codeComment = ?1 WHERE codeID = ?2"),
+                                   codeComment, CodeOwner, dates);
+    if (id)
+        return *id;
+    // Read after the unit has rolled back, so the look-up runs on a settled library.
+    const QString className = getClassNameByID(lib, classID);
+    QString line = QStringLiteral("The ") + codeName + QStringLiteral(" procedure in ") + className
+        + QStringLiteral(" class was not imported.");
+    if (statementRejected(id.error()))
+        line += QStringLiteral(" There are some illegal characters in ") + codeName + QStringLiteral(" procedure.");
+    lib.import.importLog += line + CrLf;
+    lib.import.fileLoggedProblem = true;
+    return 0;
+}
+
+bool updateCode(Library &lib, int codeID, QString &codeName, const QString &code, const QString &codeComment,
+                const QStringList &dates, int &classID, int keywordID)
+{
+    if (classID == 0)
+        classID = 1;
+    cutName(codeName);
+    Params values{codeName, code.isNull() ? QStringLiteral("") : code, classID};
+    const QString sql = updateStatement(QStringLiteral("tblCode"),
+                                        {QStringLiteral("codeName"), QStringLiteral("code"), QStringLiteral("classID")},
+                                        QStringLiteral("codeID"), keywordID, values, codeID);
+    return reported(lib, UpdateCodeCode,
+                    updateRow(lib, sql, values, QStringLiteral("UPDATE tblCode SET codeComment = ?1 WHERE codeID = ?2"),
+                              {textOrNull(codeComment), codeID}, codeID, CodeOwner, dates));
+}
+
+QStringList splitImportedDates(const QString &dateListText)
+{
+    if (dateListText.isEmpty())
+        return {QString()};
+    return dateListText.chopped(qMin<qsizetype>(2, dateListText.size())).split(QLatin1Char(';'));
+}
+
+void saveImportedClass(Library &lib, int appID, int &classID, const QString &className, const QString &classPath,
+                       const QString &classComment, const QString &classDI, const QString &dateListText,
+                       int languageID, int keywordID)
+{
+    const QStringList dates = splitImportedDates(dateListText);
+    if (className.isEmpty()) {
+        classID = 1;
+        return;
+    }
+    QString name = className;
+    if (classID != 0) {
+        updateClass(lib, classID, name, classPath, appID, classComment, classDI, dates, languageID, keywordID);
+        return;
+    }
+    classID = insertClass(lib, name, classPath, appID, classComment, classDI, dates, languageID, keywordID);
+}
+
+void saveImportedCode(Library &lib, int &codeID, int classID, QString &codeName, const QString &codeComment,
+                      const QString &dateListText, const QString &code, int keywordID)
+{
+    const QStringList dates = splitImportedDates(dateListText);
+    cutName(codeName);
+    if (codeID == 0) {
+        codeID = insertCode(lib, codeName, code, codeComment, dates, classID, keywordID);
+        return;
+    }
+    if (lib.import.overwriteAnswer == 6)
+        updateCode(lib, codeID, codeName, code, codeComment, dates, classID, keywordID);
+}
+
+bool setCodeLanguage(Library &lib, const QString &codeName, int classID, int languageID)
+{
+    QString name = codeName;
+    return storeCodeLanguage(lib, SetCodeLanguageCode, getCodeIDByName(lib, name, classID), languageID);
+}
+
+bool insertCodeLanguage(Library &lib, int codeID, int languageID)
+{
+    return storeCodeLanguage(lib, InsertCodeLanguageCode, codeID, languageID);
+}
+
+bool setCodeComment(Library &lib, const QString &comment, int codeID)
+{
+    return runStatement(lib, SetCodeCommentCode, QStringLiteral("UPDATE tblCode SET codeComment = ?1 WHERE codeID = ?2"),
+                        {textOrNull(comment), codeID});
+}
+
+bool codeExistsInClass(const Library &lib, int classID, const QString &codeName)
+{
+    return nameTaken(lib, CodeExistsInClassCode, QStringLiteral("qryCodeIDByCodeNameClassID"), {codeName, classID});
+}
+
+bool classExistsInApp(const Library &lib, int appID, const QString &className)
+{
+    return nameTaken(lib, ClassExistsInAppCode, QStringLiteral("qryClassIDByClassNameAppID"), {className, appID});
+}
+
+bool applicationExists(const Library &lib, const QString &appName)
+{
+    return nameTaken(lib, ApplicationExistsCode, QStringLiteral("qryAppIDUsingAppName"), {appName});
+}
+
+bool renameCode(Library &lib, int codeID, const QString &name)
+{
+    return rename(lib, RenameCodeCode, QStringLiteral("UPDATE tblCode SET codeName = ?1 WHERE codeID = ?2"), name,
+                  codeID);
+}
+
+bool renameClass(Library &lib, int classID, const QString &name)
+{
+    return rename(lib, RenameClassCode, QStringLiteral("UPDATE tblClass SET className = ?1 WHERE classID = ?2"), name,
+                  classID);
+}
+
+bool renameApplication(Library &lib, int appID, const QString &name)
+{
+    return rename(lib, RenameApplicationCode,
+                  QStringLiteral("UPDATE tblApplication SET appName = ?1 WHERE appID = ?2"), name, appID);
+}
+
+void checkTextLengths(Library &lib, const QString &name, QString &comment, QString &text, const QString &kind,
+                      int ownerID)
+{
+    if (comment.size() <= importexport::LongTextLimit && text.size() <= importexport::LongTextLimit)
+        return;
+    const QString ownerName = kind == QStringLiteral("class") ? getAppNameByID(lib, ownerID)
+                                                              : getClassNameByID(lib, ownerID);
+    importexport::checkTextLengths(lib.import, name, comment, text, kind, ownerName);
+}
+
+} // namespace larkspan::datastore

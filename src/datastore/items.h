@@ -1,0 +1,100 @@
+#pragma once
+
+#include "library.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace larkspan::datastore {
+
+// The rows of applications, classes and procedures.
+//
+// Every text is plain and reaches the database bound. A name is cut to 255
+// characters in the caller's variable, so the caller goes on with the name
+// as stored. A class written with application 0 belongs to application 1
+// ("Application Undefined"), a procedure written with class 0 to class 1
+// ("Class/Module Undefined"); the caller's variable reads 1 afterwards.
+//
+// Optional texts (paths, comments, versions, declaration text) are left Null
+// when empty: an insert does not write them and an update writes Null. A
+// keyword identifier is written only when given (above 0); an update never
+// clears an item's keyword, that is the keyword writers' work. `dates` holds
+// one date text per element; when its first element is empty the item's date
+// links are left as they are, otherwise they are replaced.
+//
+// A row and its comment are stored together or not at all. The date links
+// are written in the same unit; a date that cannot be linked is reported by
+// the date writer and the item is stored without it. A failure is reported
+// with the operation's code and gives 0 or false; the class and procedure
+// inserts, which run during an import, write a line of the import report
+// instead where the import expects one.
+
+int insertApplicationWithPath(Library &lib, QString &appName, const QString &appPath);
+int insertApplication(Library &lib, QString &appName, const QString &appPath, const QString &appComment,
+                      const QString &appVersion, const QStringList &dates, int keywordID);
+// False when nothing was stored (also when no application has that identifier).
+bool updateApplication(Library &lib, int appID, QString &appName, const QString &appPath,
+                       const QString &appComment, const QString &appVersion, const QStringList &dates,
+                       int keywordID);
+
+int insertClass(Library &lib, QString &className, const QString &classPath, int &appID,
+                const QString &classComment, const QString &classDI, const QStringList &dates, int languageID,
+                int keywordID);
+bool updateClass(Library &lib, int classID, QString &className, const QString &classPath, int &appID,
+                 const QString &classComment, const QString &classDI, const QStringList &dates, int languageID,
+                 int keywordID);
+
+// 0 after a failure, which is never shown in a box: it becomes a line of the
+// import report naming the procedure and its class.
+int insertCode(Library &lib, QString &codeName, const QString &code, const QString &codeComment,
+               const QStringList &dates, int &classID, int keywordID);
+bool updateCode(Library &lib, int codeID, QString &codeName, const QString &code, const QString &codeComment,
+                const QStringList &dates, int &classID, int keywordID);
+
+// The importer's list of dates: each date followed by "; ". The elements
+// keep the blank that followed each ";".
+QStringList splitImportedDates(const QString &dateListText);
+
+// The importer's stores. classID and codeID name the row to update, or 0 for
+// a new one, and hold the row stored afterwards (0 after a failed insert).
+// A class without a name is not stored: classID becomes 1. An existing
+// procedure is overwritten only when the user answered Yes (6) to the
+// import's overwrite question.
+void saveImportedClass(Library &lib, int appID, int &classID, const QString &className, const QString &classPath,
+                       const QString &classComment, const QString &classDI, const QString &dateListText,
+                       int languageID, int keywordID);
+void saveImportedCode(Library &lib, int &codeID, int classID, QString &codeName, const QString &codeComment,
+                      const QString &dateListText, const QString &code, int keywordID);
+
+// The script language of a procedure inside a page class. A procedure keeps
+// at most one language link: an existing one is changed. Nothing is written
+// for a procedure that is not found. True when the link was stored.
+bool setCodeLanguage(Library &lib, const QString &codeName, int classID, int languageID);
+bool insertCodeLanguage(Library &lib, int codeID, int languageID);
+
+// Replaces one procedure's comment; an empty comment is stored as Null.
+bool setCodeComment(Library &lib, const QString &comment, int codeID);
+
+// Whether the name is taken, compared ignoring case for every letter. The
+// item being renamed is not left out: its own name counts as taken. These
+// are the only name checks: the tree's rename, the save roads and the copy
+// dialogs all ask them.
+bool codeExistsInClass(const Library &lib, int classID, const QString &codeName);
+bool classExistsInApp(const Library &lib, int appID, const QString &className);
+bool applicationExists(const Library &lib, const QString &appName);
+
+// The contents tree's quick renames. The name is stored as given (the tree
+// refuses empty names and names over 255 characters). True when the new name
+// was stored, so the tree can put the old label back otherwise.
+bool renameCode(Library &lib, int codeID, const QString &name);
+bool renameClass(Library &lib, int classID, const QString &name);
+bool renameApplication(Library &lib, int appID, const QString &name);
+
+// The length check of an imported class or procedure (see
+// importexport::checkTextLengths), with the owner's name read from the
+// library: the application's for kind "class", the class's otherwise. The
+// name is read only when a text is cut.
+void checkTextLengths(Library &lib, const QString &name, QString &comment, QString &text, const QString &kind,
+                      int ownerID);
+
+} // namespace larkspan::datastore

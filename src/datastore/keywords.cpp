@@ -1,0 +1,188 @@
+#include "keywords.h"
+
+#include "statements.h"
+#include "writeunit.h"
+
+#include <optional>
+
+namespace larkspan::datastore {
+
+namespace {
+
+constexpr int LinkSearchWordCode = 10906;
+constexpr int InsertKeywordCode = 10908;
+constexpr int SetOwnerKeywordIdCode = 10909;
+constexpr int UpdateKeywordCode = 10910;
+constexpr int GetSearchWordIdCode = 10962;
+constexpr int RenameSearchWordCode = 10963;
+constexpr int GetKeywordIdByAppIdCode = 10964;
+constexpr int RelinkSearchWordCode = 10965;
+constexpr int InsertSearchWordCode = 10966;
+constexpr int DeleteSearchWordByIdCode = 10967;
+
+constexpr int OverwriteYes = 6;
+
+const QString DeleteUnlinkedWord = QStringLiteral(
+    "DELETE FROM tblSearchWord WHERE searchWordID = ?1"
+    " AND NOT EXISTS (SELECT 1 FROM tblKeyword_link_searchWord WHERE searchWordID = ?1)");
+
+bool fitsSearchWord(const QString &word)
+{
+    // Counted in characters: a letter outside the BMP is one, not two.
+    return !word.isEmpty() && word.toUcs4().size() <= SearchWordLength;
+}
+
+QString setKeywordStatement(KeywordOwner owner)
+{
+    switch (owner) {
+    case KeywordOwner::Application: return QStringLiteral("UPDATE tblApplication SET keywordID = ?1 WHERE appID = ?2");
+    case KeywordOwner::Class: return QStringLiteral("UPDATE tblClass SET keywordID = ?1 WHERE classID = ?2");
+    case KeywordOwner::Code: return QStringLiteral("UPDATE tblCode SET keywordID = ?1 WHERE codeID = ?2");
+    }
+    return {};
+}
+
+// The word's row (0 when none), or nothing after a reported failure, so a
+// failed look-up is never taken for a new word.
+std::optional<int> findSearchWord(const Library &lib, int code, const QString &word)
+{
+    const auto rs = runSavedQuery(lib, code, QStringLiteral("qrySearchWordIDBySearchWord"), {word});
+    if (!rs)
+        return std::nullopt;
+    return rs->isEmpty() ? 0 : rs->value(0, 0).toInt();
+}
+
+std::optional<bool> isLinked(const Library &lib, int code, int keywordID, int searchWordID)
+{
+    const auto rs = runSavedQuery(lib, code, QStringLiteral("qrySearchWordIDByKeywordIDSearchWordID"),
+                                  {keywordID, searchWordID});
+    if (!rs)
+        return std::nullopt;
+    return !rs->isEmpty() && rs->value(0, 0).toInt() != 0;
+}
+
+} // namespace
+
+int insertKeyword(Library &lib, const QString &keyword, int separatorID)
+{
+    return insertWithNextID(lib, InsertKeywordCode, KeyTable::Keyword,
+                            QStringLiteral("INSERT INTO tblKeyword (keywordID, keyword, separatorID) VALUES (?1, ?2, ?3)"),
+                            {keyword, separatorID});
+}
+
+bool setOwnerKeywordID(Library &lib, KeywordOwner owner, int keywordID, int id)
+{
+    return runStatement(lib, SetOwnerKeywordIdCode, setKeywordStatement(owner), {keywordID, id});
+}
+
+bool updateKeyword(Library &lib, const QString &keyword, int separatorID, int keywordID)
+{
+    return runStatement(lib, UpdateKeywordCode,
+                        QStringLiteral("UPDATE tblKeyword SET keyword = ?1, separatorID = ?2 WHERE keywordID = ?3"),
+                        {keyword, separatorID, keywordID});
+}
+
+int insertSearchWord(Library &lib, const QString &word)
+{
+    if (!fitsSearchWord(word))
+        return 0;
+    return insertWithNextID(lib, InsertSearchWordCode, KeyTable::SearchWord,
+                            QStringLiteral("INSERT INTO tblSearchWord (searchWordID, searchWord) VALUES (?1, ?2)"),
+                            {word});
+}
+
+bool linkSearchWord(Library &lib, const QString &word, int keywordID)
+{
+    // Keyword row 0 means its insert failed: a link to it would point nowhere
+    // and a word stored for it would be linked to nothing.
+    if (keywordID <= 0 || !fitsSearchWord(word))
+        return false;
+    WriteUnit unit(lib, LinkSearchWordCode);
+    if (!unit)
+        return false;
+    const auto found = findSearchWord(lib, LinkSearchWordCode, word);
+    if (!found)
+        return false;
+    int searchWordID = *found;
+    const bool isNew = searchWordID == 0;
+    if (isNew) {
+        searchWordID = insertSearchWord(lib, word);
+        if (searchWordID == 0)
+            return false;
+    }
+    const auto linked = isLinked(lib, LinkSearchWordCode, keywordID, searchWordID);
+    if (!linked)
+        return false;
+    if (!*linked
+        && !unit.run(QStringLiteral("INSERT INTO tblKeyword_link_searchWord (keywordID, searchWordID) VALUES (?1, ?2)"),
+                     {keywordID, searchWordID}))
+        return false;
+    if (!unit.commit())
+        return false;
+    // Only a word that really stayed in the library reaches the list.
+    if (isNew && lib.import.overwriteAnswer != OverwriteYes && lib.indexWordAdded)
+        lib.indexWordAdded(word);
+    return true;
+}
+
+int getSearchWordID(const Library &lib, const QString &searchWord)
+{
+    return findSearchWord(lib, GetSearchWordIdCode, searchWord).value_or(0);
+}
+
+bool renameSearchWord(Library &lib, int searchWordID, const QString &word)
+{
+    if (!fitsSearchWord(word))
+        return false;
+    WriteUnit unit(lib, RenameSearchWordCode);
+    if (!unit)
+        return false;
+    const auto holder = findSearchWord(lib, RenameSearchWordCode, word);
+    if (!holder || (*holder != 0 && *holder != searchWordID))
+        return false;
+    const auto changed = unit.run(QStringLiteral("UPDATE tblSearchWord SET searchWord = ?1 WHERE searchWordID = ?2"),
+                                  {word, searchWordID});
+    return changed && *changed == 1 && unit.commit();
+}
+
+Relink relinkSearchWord(Library &lib, int keywordID, int oldSearchWordID, int newSearchWordID)
+{
+    // Moving a link onto its own word would drop it, since the "new" link
+    // exists already.
+    if (keywordID <= 0 || oldSearchWordID <= 0 || newSearchWordID <= 0 || oldSearchWordID == newSearchWordID)
+        return Relink::NotDone;
+    WriteUnit unit(lib, RelinkSearchWordCode);
+    if (!unit)
+        return Relink::NotDone;
+    if (!recordExists(lib, QStringLiteral("SELECT 1 FROM tblSearchWord WHERE searchWordID = ?1"), {newSearchWordID}))
+        return Relink::NotDone;
+    const auto linked = isLinked(lib, RelinkSearchWordCode, keywordID, newSearchWordID);
+    if (!linked)
+        return Relink::NotDone;
+    const auto moved = *linked
+        ? unit.run(QStringLiteral("DELETE FROM tblKeyword_link_searchWord WHERE searchWordID = ?1 AND keywordID = ?2"),
+                   {oldSearchWordID, keywordID})
+        : unit.run(QStringLiteral("UPDATE tblKeyword_link_searchWord SET searchWordID = ?1"
+                                  " WHERE searchWordID = ?2 AND keywordID = ?3"),
+                   {newSearchWordID, oldSearchWordID, keywordID});
+    if (!moved)
+        return Relink::NotDone;
+    const auto deleted = unit.run(DeleteUnlinkedWord, {oldSearchWordID});
+    if (!deleted || !unit.commit())
+        return Relink::NotDone;
+    return *deleted > 0 ? Relink::OldWordDeleted : Relink::Moved;
+}
+
+bool deleteSearchWordByID(Library &lib, int searchWordID)
+{
+    const auto deleted = runCounted(lib, DeleteSearchWordByIdCode, DeleteUnlinkedWord, {searchWordID});
+    return deleted && *deleted > 0;
+}
+
+int getKeywordIDByAppID(const Library &lib, int appID)
+{
+    const auto rs = runSavedQuery(lib, GetKeywordIdByAppIdCode, QStringLiteral("qryKeywordIDByAppID"), {appID});
+    return rs && !rs->isEmpty() ? rs->value(0, 0).toInt() : 0;
+}
+
+} // namespace larkspan::datastore

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+namespace larkspan::datastore {
+
+// Limits on stored texts, counted in characters of the plain text.
+inline constexpr int NameLength = 255;          // item names
+inline constexpr int AuthorNameLength = 50;     // each of an author's three names
+
+// The first `count` characters of text. A character outside the Basic
+// Multilingual Plane counts once and is never split in half.
+inline QString firstCharacters(const QString &text, int count)
+{
+    if (text.size() <= count)
+        return text;
+    qsizetype end = 0;
+    for (int taken = 0; taken < count && end < text.size(); ++taken)
+        end += (text.at(end).isHighSurrogate() && end + 1 < text.size() && text.at(end + 1).isLowSurrogate()) ? 2 : 1;
+    return text.left(end);
+}
+
+} // namespace larkspan::datastore

@@ -1,0 +1,141 @@
+// The word tools behind keyword texts and noise words: punctuation clean-up,
+// taking a word out of a delimited list, and the noise-word list.
+#include "editing/core/wordfilters.h"
+
+#include <QTest>
+
+using namespace larkspan::editing;
+
+class tst_WordFilters : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void punctuationTableOrder();
+    void replacePunctuation_data();
+    void replacePunctuation();
+    void removeFromDelimitedList_data();
+    void removeFromDelimitedList();
+    void noiseWords_data();
+    void noiseWords();
+    void unloadedListHoldsNoNoise();
+};
+
+void tst_WordFilters::punctuationTableOrder()
+{
+    const QStringList &table = punctuationTable();
+    QCOMPARE(table.size(), 40);
+    QCOMPARE(table.at(0), u","_qs);
+    QCOMPARE(table.at(9), u"\u00B4 "_qs);
+    QCOMPARE(table.at(11), u"\t"_qs);
+    QCOMPARE(table.at(32), u"\r\n"_qs);
+    QCOMPARE(table.at(33), u"''''"_qs);
+    QCOMPARE(table.at(34), u"'' "_qs);
+    QCOMPARE(table.at(35), u" ''"_qs);
+    QCOMPARE(table.at(36), u"\\"_qs);
+    QCOMPARE(table.at(39), u"\u2013"_qs);
+    // A lone apostrophe and the accent without its blank are not entries.
+    QVERIFY(!table.contains(u"'"_qs));
+    QVERIFY(!table.contains(u"\u00B4"_qs));
+}
+
+void tst_WordFilters::replacePunctuation_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("comma and full stop, no final trim") << u"Hello, world."_qs << u"Hello world "_qs;
+    QTest::newRow("outer blanks trimmed first") << u"  word  "_qs << u"word"_qs;
+    QTest::newRow("four blanks become one") << u"a    b"_qs << u"a b"_qs;
+    QTest::newRow("five blanks become two") << u"a     b"_qs << u"a  b"_qs;
+    QTest::newRow("apostrophe inside a word stays") << u"don't"_qs << u"don't"_qs;
+    QTest::newRow("doubled apostrophe inside a word stays") << u"don''t"_qs << u"don''t"_qs;
+    QTest::newRow("quoted word in literal form") << u"''quoted'' word"_qs << u"quoted word"_qs;
+    QTest::newRow("quote pair before the closing quote") << u"a'''' b"_qs << u"a b"_qs;
+    QTest::newRow("leading doubled apostrophe cut") << u"''"_qs << QString();
+    QTest::newRow("tab is punctuation, not a blank") << u"\tTab"_qs << u" Tab"_qs;
+    QTest::newRow("CR LF") << u"line1\r\nline2"_qs << u"line1 line2"_qs;
+    QTest::newRow("lone LF stays") << u"line1\nline2"_qs << u"line1\nline2"_qs;
+    QTest::newRow("accent with its blank") << u"it\u00B4 s"_qs << u"it s"_qs;
+    QTest::newRow("accent alone stays") << u"it\u00B4s"_qs << u"it\u00B4s"_qs;
+    QTest::newRow("typographic quotes and dash") << u"\u201Cword\u201D\u2013x"_qs << u" word x"_qs;
+    QTest::newRow("operators") << u"C++"_qs << u"C "_qs;
+    QTest::newRow("brackets and backslash") << u"a[b]{c}<d>\\e"_qs << u"a b c d e"_qs;
+    QTest::newRow("nine symbols leave two blanks") << u"@#$%^&*()"_qs << u"  "_qs;
+    QTest::newRow("letters of any script stay") << u"Größe"_qs << u"Größe"_qs;
+}
+
+void tst_WordFilters::replacePunctuation()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(::replacePunctuation(text), expected);
+}
+
+void tst_WordFilters::removeFromDelimitedList_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QString>("delimiter");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("middle") << u"alpha beta gamma"_qs << u"beta"_qs << u" "_qs << u"alpha gamma"_qs;
+    QTest::newRow("any letter case") << u"Alpha,BETA,gamma"_qs << u"beta"_qs << u","_qs << u"Alpha,gamma"_qs;
+    QTest::newRow("non-ASCII letter case") << u"Straße;ÉTÉ;x"_qs << u"été"_qs << u";"_qs << u"Straße;x"_qs;
+    QTest::newRow("only the word") << u"beta"_qs << u"BETA"_qs << u","_qs << QString();
+    QTest::newRow("neighbours: first goes") << u"a,a,b"_qs << u"a"_qs << u","_qs << u"a,b"_qs;
+    QTest::newRow("first and last") << u"x;y;x"_qs << u"x"_qs << u";"_qs << u"y"_qs;
+    QTest::newRow("part of a word stays") << u"betamax beta"_qs << u"beta"_qs << u" "_qs << u"betamax"_qs;
+    QTest::newRow("absent") << u"alpha beta"_qs << u"bet"_qs << u" "_qs << u"alpha beta"_qs;
+    QTest::newRow("long delimiter") << u"a, b, c"_qs << u"b"_qs << u", "_qs << u"a, c"_qs;
+    QTest::newRow("empty list") << QString() << u"x"_qs << u","_qs << QString();
+    QTest::newRow("word with apostrophe") << u"don't stop"_qs << u"DON'T"_qs << u" "_qs << u"stop"_qs;
+}
+
+void tst_WordFilters::removeFromDelimitedList()
+{
+    QFETCH(QString, list);
+    QFETCH(QString, word);
+    QFETCH(QString, delimiter);
+    QFETCH(QString, expected);
+    QCOMPARE(::removeFromDelimitedList(list, word, delimiter), expected);
+}
+
+void tst_WordFilters::noiseWords_data()
+{
+    QTest::addColumn<QStringList>("words");
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<bool>("noise");
+    const QStringList some{u"the"_qs, u"And"_qs, u"Über"_qs};
+    QTest::newRow("listed") << some << u"the"_qs << true;
+    QTest::newRow("other letter case") << some << u"THE"_qs << true;
+    QTest::newRow("stored in capitals") << some << u"and"_qs << true;
+    QTest::newRow("non-ASCII letter case") << some << u"über"_qs << true;
+    QTest::newRow("longer word") << some << u"then"_qs << false;
+    QTest::newRow("part of a word") << some << u"th"_qs << false;
+    QTest::newRow("empty word") << some << QString() << true;
+    QTest::newRow("neighbours in the list") << some << u"the and"_qs << true;
+    QTest::newRow("not neighbours") << some << u"and the"_qs << false;
+    QTest::newRow("empty table, empty word") << QStringList() << QString() << true;
+    QTest::newRow("empty table, a word") << QStringList() << u"the"_qs << false;
+}
+
+void tst_WordFilters::noiseWords()
+{
+    QFETCH(QStringList, words);
+    QFETCH(QString, word);
+    QFETCH(bool, noise);
+    const NoiseWordList list(words);
+    QCOMPARE(list.isCommonWord(word), noise);
+    QVERIFY(list.text().endsWith(u"  "_qs));
+}
+
+void tst_WordFilters::unloadedListHoldsNoNoise()
+{
+    // A list whose loading failed must not swallow empty items either.
+    const NoiseWordList list;
+    QVERIFY(!list.isCommonWord(QString()));
+    QVERIFY(!list.isCommonWord(u"the"_qs));
+}
+
+QTEST_GUILESS_MAIN(tst_WordFilters)
+#include "tst_wordfilters.moc"
