@@ -11,6 +11,8 @@ namespace larkspan::datastore {
 
 namespace {
 
+constexpr size_t MaxCachedStatements = 256;
+
 Error engineError(sqlite3 *db, int rc)
 {
     const char *msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
@@ -148,6 +150,13 @@ Result<sqlite3_stmt *> Connection::prepared(const QString &sql)
 {
     if (auto it = m_cache.find(sql); it != m_cache.end())
         return it->second;
+    // Search statements differ with every expression; keep the cache bounded.
+    // No cached statement is in use while another is prepared.
+    if (m_cache.size() >= MaxCachedStatements) {
+        for (auto &entry : m_cache)
+            sqlite3_finalize(entry.second);
+        m_cache.clear();
+    }
     const QByteArray utf8 = sql.toUtf8();
     sqlite3_stmt *st = nullptr;
     const char *tail = nullptr;

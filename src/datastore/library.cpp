@@ -1,6 +1,7 @@
 #include "library.h"
 
 #include "msgutil.h"
+#include "progress.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -38,21 +39,6 @@ Result<void> syncPath(const QString &path, bool folder)
         return systemError(path);
     return {};
 }
-
-struct BusyPointer
-{
-    const Library &lib;
-    explicit BusyPointer(const Library &l) : lib(l)
-    {
-        if (lib.busyPointer)
-            lib.busyPointer(true);
-    }
-    ~BusyPointer()
-    {
-        if (lib.busyPointer)
-            lib.busyPointer(false);
-    }
-};
 
 enum class LockState { Free, HeldElsewhere };
 

@@ -54,6 +54,13 @@ public:
     // A search word that was just stored for the first time, as the user
     // wrote it; the index pane adds it to its sorted word list.
     std::function<void(const QString &)> indexWordAdded;
+    // The progress bar of long writes (cascading deletes, orphan clean-ups):
+    // called with the bar's new value, 0 to 100, each time it moves (see
+    // progress.h for how it moves). Empty when nobody watches; the browser
+    // fills it in and shows its progress window around the operation, since
+    // the data store opens no window. progressValue is the last value given.
+    std::function<void(int percent)> progress;
+    int progressValue = 0;
     // How long a compaction waits for another program's write lock.
     int lockWaitMilliseconds = 1000;
 

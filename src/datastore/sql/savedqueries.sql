@@ -369,27 +369,35 @@ FROM tblApplication a INNER JOIN tblClass cls ON a.appID = cls.appID INNER JOIN 
 WHERE cd.codeName LIKE '%' || ?1 || '%'
 
 -- query: qryCodeClassAppRSByNameLanguage
+-- The language groups of every search: pages (6, 9) by the class's language
+-- and only procedures with a language row; scripts (7, 8) by the class's or
+-- the procedure's own language; any other by the class's language.
 SELECT a.appName, a.appID, cls.classID, cls.className, cd.codeID, cd.codeName
 FROM tblApplication a INNER JOIN tblClass cls ON a.appID = cls.appID INNER JOIN tblCode cd ON cls.classID = cd.classID
 WHERE cd.codeName LIKE '%' || ?1 || '%'
-  AND (cls.languageID = ?2
-       OR EXISTS (SELECT 1 FROM tblCode_Link_Language cl WHERE cl.codeID = cd.codeID AND cl.languageID = ?2))
+  AND CASE WHEN ?2 IN (6, 9)
+           THEN cls.languageID = ?2 AND EXISTS (SELECT 1 FROM tblCode_Link_Language cl WHERE cl.codeID = cd.codeID)
+           WHEN ?2 IN (7, 8)
+           THEN cls.languageID = ?2
+                OR EXISTS (SELECT 1 FROM tblCode_Link_Language cl WHERE cl.codeID = cd.codeID AND cl.languageID = ?2)
+           ELSE cls.languageID = ?2 END
 
 -- query: qryCodeClassAppRSWithSearchWordCodeName
+-- The word is looked up once, then every level is reached through the link
+-- and keyword indexes. Joining tblSearchWord in each branch instead lets the
+-- planner scan every procedure and class, since no index serves UNOCASE.
+WITH w AS (SELECT searchWordID FROM tblSearchWord WHERE searchWord = ?2 COLLATE UNOCASE)
 SELECT a.appName, a.appID, cls.classID, cls.className, cd.codeID, cd.codeName
 FROM tblApplication a INNER JOIN tblClass cls ON a.appID = cls.appID INNER JOIN tblCode cd ON cls.classID = cd.classID
 INNER JOIN tblKeyword_link_searchWord kl ON kl.keywordID = cd.keywordID
-INNER JOIN tblSearchWord sw ON sw.searchWordID = kl.searchWordID
-WHERE sw.searchWord = ?2 COLLATE UNOCASE
+WHERE kl.searchWordID IN w
 UNION
 SELECT a.appName, a.appID, 0, 'N/A', 0, 'N/A'
 FROM tblApplication a
 INNER JOIN tblKeyword_link_searchWord kl ON kl.keywordID = a.keywordID
-INNER JOIN tblSearchWord sw ON sw.searchWordID = kl.searchWordID
-WHERE sw.searchWord = ?2 COLLATE UNOCASE
+WHERE kl.searchWordID IN w
 UNION
 SELECT a.appName, a.appID, cls.classID, cls.className, 0, 'N/A'
 FROM tblApplication a INNER JOIN tblClass cls ON a.appID = cls.appID
 INNER JOIN tblKeyword_link_searchWord kl ON kl.keywordID = cls.keywordID
-INNER JOIN tblSearchWord sw ON sw.searchWordID = kl.searchWordID
-WHERE sw.searchWord = ?2 COLLATE UNOCASE
+WHERE kl.searchWordID IN w

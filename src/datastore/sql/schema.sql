@@ -17,6 +17,7 @@ CREATE TABLE tblApplication (
     appVersion  TEXT,
     keywordID   INTEGER
 );
+CREATE INDEX idxApplicationKeywordID ON tblApplication (keywordID);
 
 CREATE TABLE tblClass (
     classID         INTEGER PRIMARY KEY AUTOINCREMENT,

@@ -1,0 +1,115 @@
+// larkspan-bench: writes synthetic libraries and times the operations users
+// wait for on them.
+
+#include "generator.h"
+#include "runner.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTextStream>
+
+namespace {
+
+using namespace larkspan::bench;
+
+const char *const Usage =
+    "usage:\n"
+    "  larkspan-bench generate --procedures N --out DIR [--template PATH] [--seed S]\n"
+    "  larkspan-bench run DIR [--repeat K]\n";
+
+// The value after `option`, or nothing when the option is absent or bare.
+std::optional<QString> optionValue(const QStringList &args, const QString &option)
+{
+    const qsizetype at = args.indexOf(option);
+    if (at < 0 || at + 1 >= args.size())
+        return std::nullopt;
+    return args.at(at + 1);
+}
+
+std::optional<int> positiveNumber(const std::optional<QString> &text)
+{
+    if (!text)
+        return std::nullopt;
+    bool ok = false;
+    const int n = text->toInt(&ok);
+    if (!ok || n < 1)
+        return std::nullopt;
+    return n;
+}
+
+int generate(const QStringList &args)
+{
+    QTextStream err(stderr);
+    const auto procedures = positiveNumber(optionValue(args, QStringLiteral("--procedures")));
+    const auto out = optionValue(args, QStringLiteral("--out"));
+    if (!procedures || !out) {
+        err << Usage;
+        return 2;
+    }
+    GenerateOptions options;
+    options.procedures = *procedures;
+    options.outFolder = QDir(*out).absolutePath();
+    // The build writes the supplied library into the program's folder, bin/,
+    // beside this tool's tools/ folder.
+    options.templatePath = optionValue(args, QStringLiteral("--template"))
+                               .value_or(QDir(QCoreApplication::applicationDirPath())
+                                             .filePath(QStringLiteral("../bin/BVQ_JQ.mde")));
+    if (const auto seed = optionValue(args, QStringLiteral("--seed"))) {
+        bool ok = false;
+        options.seed = seed->toUInt(&ok);
+        if (!ok) {
+            err << Usage;
+            return 2;
+        }
+    }
+
+    QElapsedTimer clock;
+    clock.start();
+    const auto summary = generateLibrary(options);
+    if (!summary) {
+        err << "generate failed: " << summary.error().description << Qt::endl;
+        return 1;
+    }
+    err << "wrote " << QDir(options.outFolder).filePath(QStringLiteral("BVQ_JQ.mde")) << " in "
+        << clock.elapsed() << " ms: " << summary->applications << " applications, " << summary->classes
+        << " classes, " << summary->procedures << " procedures, " << summary->keywords << " keyword texts, "
+        << summary->searchWords << " search words, " << summary->authors << " authors, " << summary->dates
+        << " dates, " << summary->favorites << " favorites" << Qt::endl;
+    return 0;
+}
+
+int run(const QStringList &args)
+{
+    QTextStream err(stderr);
+    if (args.size() < 3 || args.at(2).startsWith(QLatin1String("--"))) {
+        err << Usage;
+        return 2;
+    }
+    RunOptions options;
+    options.folder = QDir(args.at(2)).absolutePath();
+    if (args.contains(QStringLiteral("--repeat"))) {
+        const auto repeat = positiveNumber(optionValue(args, QStringLiteral("--repeat")));
+        if (!repeat) {
+            err << Usage;
+            return 2;
+        }
+        options.repeat = *repeat;
+    }
+    return runBenchmarks(options);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    const QString command = args.value(1);
+    if (command == QLatin1String("generate"))
+        return generate(args);
+    if (command == QLatin1String("run"))
+        return run(args);
+    QTextStream(stderr) << Usage;
+    return 2;
+}

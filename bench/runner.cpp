@@ -1,0 +1,380 @@
+#include "runner.h"
+
+#include "nullmessages.h"
+#include "datastore/browsequeries.h"
+#include "datastore/cascades.h"
+#include "datastore/copies.h"
+#include "datastore/library.h"
+#include "datastore/search.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include <unistd.h>
+
+namespace larkspan::bench {
+
+using namespace larkspan::datastore;
+
+namespace {
+
+// An operation runs at least the asked number of times, and fast ones more
+// often, until this much time was measured or this many samples were taken.
+constexpr double SteadyMilliseconds = 100.0;
+constexpr int MaxSamples = 1000;
+
+// What one operation worked on, picked before the clock runs.
+struct Targets
+{
+    int expandAppID = 0;
+    int expandClassID = 0;
+    int pageCodeID = 0;
+    int bigAppID = 0;
+    int bigAppProcedures = 0;
+    QString searchWord;
+};
+
+// The row in the middle of a result ordered by its count: an item of typical
+// size, which is the same size in a small and a large library.
+QVariant middleRow(Connection &db, const QString &sql, const Params &params = {})
+{
+    auto rows = db.query(sql, params);
+    if (!rows || rows->isEmpty())
+        return {};
+    return rows->value((rows->rowCount() - 1) / 2, 0);
+}
+
+double median(std::vector<double> samples)
+{
+    std::sort(samples.begin(), samples.end());
+    const size_t n = samples.size();
+    return n % 2 ? samples[n / 2] : (samples[n / 2 - 1] + samples[n / 2]) / 2.0;
+}
+
+// Copies a file and waits until the copy is on the disk: otherwise the first
+// commit of a timed write would pay for writing the whole copy out.
+bool copyToDisk(const QString &from, const QString &to)
+{
+    if (QFileInfo::exists(to) && !QFile::remove(to))
+        return false;
+    if (!QFile::copy(from, to))
+        return false;
+    QFile copy(to);
+    return copy.open(QIODevice::ReadWrite) && ::fsync(copy.handle()) == 0;
+}
+
+class Bench final
+{
+public:
+    explicit Bench(const RunOptions &options)
+        : m_options(options), m_lib(m_messages, options.folder), m_out(stdout), m_err(stderr)
+    {
+    }
+
+    int run();
+
+private:
+    using Work = std::function<std::optional<int>()>;   // rows touched, nothing on failure
+    using Setup = std::function<bool()>;
+
+    // `check`, when given, runs after the clock has stopped and answers the
+    // rows the work really touched, read back from the library.
+    void time(const QString &name, const Work &work, const Setup &setup = {}, const Work &check = {});
+    bool pickTargets();
+    bool placeCopy() const;
+    void reads();
+    void writes();
+    void startUp();
+
+    RunOptions m_options;
+    NullMessages m_messages;
+    Library m_lib;
+    QTextStream m_out;
+    QTextStream m_err;
+    Targets m_targets;
+    std::optional<QTemporaryDir> m_scratch;
+    bool m_failed = false;
+};
+
+void Bench::time(const QString &name, const Work &work, const Setup &setup, const Work &check)
+{
+    std::vector<double> samples;
+    std::optional<int> rows;
+    QString failure;
+    double total = 0;
+    for (int i = 0; failure.isEmpty(); ++i) {
+        // Reads of a few microseconds are repeated until their median is steady.
+        if (i >= m_options.repeat && (total >= SteadyMilliseconds || i >= MaxSamples))
+            break;
+        m_messages.clear();
+        if (setup && !setup()) {
+            failure = QStringLiteral("its preparation failed");
+            break;
+        }
+        QElapsedTimer clock;
+        clock.start();
+        rows = work();
+        const qint64 ns = clock.nsecsElapsed();
+        if (rows && check)
+            rows = check();
+        if (!rows)
+            failure = m_messages.firstError().isEmpty() ? QStringLiteral("it reported no success")
+                                                        : m_messages.firstError();
+        else
+            samples.push_back(static_cast<double>(ns) / 1.0e6);
+        total += static_cast<double>(ns) / 1.0e6;
+    }
+    if (!failure.isEmpty()) {
+        m_failed = true;
+        m_out << name << " failed" << Qt::endl;
+        m_err << "# " << name << " failed: " << QString(failure).replace(QStringLiteral("\r\n"), QStringLiteral(" "))
+              << Qt::endl;
+        return;
+    }
+    m_out << name << ' ' << QString::number(median(samples), 'f', 4) << Qt::endl;
+    m_err << "#   " << name << ": " << *rows << " rows" << Qt::endl;
+}
+
+bool Bench::pickTargets()
+{
+    Connection &db = *m_lib.connection();
+    Targets &t = m_targets;
+    t.expandAppID = middleRow(db, QStringLiteral(
+        "SELECT appID FROM (SELECT a.appID AS appID, (SELECT count(*) FROM tblClass c WHERE c.appID = a.appID) AS n "
+        "FROM tblApplication a WHERE a.appID <> 1) ORDER BY n, appID")).toInt();
+    t.expandClassID = middleRow(db, QStringLiteral(
+        "SELECT classID FROM (SELECT c.classID AS classID, (SELECT count(*) FROM tblCode cd "
+        "WHERE cd.classID = c.classID) AS n FROM tblClass c WHERE c.appID = ?1) ORDER BY n, classID"),
+        {t.expandAppID}).toInt();
+    t.pageCodeID = middleRow(db, QStringLiteral("SELECT codeID FROM tblCode ORDER BY codeID")).toInt();
+    t.searchWord = middleRow(db, QStringLiteral(
+        "SELECT searchWord FROM (SELECT sw.searchWord AS searchWord, sw.searchWordID AS id, count(*) AS n "
+        "FROM tblSearchWord sw INNER JOIN tblKeyword_link_searchWord kl ON kl.searchWordID = sw.searchWordID "
+        "GROUP BY sw.searchWordID) ORDER BY n, id")).toString();
+    if (auto big = db.query(QStringLiteral(
+            "SELECT c.appID, count(*) AS n FROM tblCode cd INNER JOIN tblClass c ON c.classID = cd.classID "
+            "WHERE c.appID <> 1 GROUP BY c.appID ORDER BY n DESC, c.appID LIMIT 1"));
+        big && !big->isEmpty()) {
+        t.bigAppID = big->value(0, 0).toInt();
+        t.bigAppProcedures = big->value(0, 1).toInt();
+    }
+
+    auto count = [&](const char *table) {
+        auto r = db.query(QStringLiteral("SELECT count(*) FROM ") + QLatin1String(table));
+        return r ? r->value(0, 0).toLongLong() : -1;
+    };
+    m_err << "# library " << m_lib.databasePath() << ": " << count("tblApplication") << " applications, "
+          << count("tblClass") << " classes, " << count("tblCode") << " procedures, " << count("tblSearchWord")
+          << " search words, " << QFileInfo(m_lib.databasePath()).size() / (1024 * 1024) << " MiB" << Qt::endl;
+    m_err << "# targets: application " << t.expandAppID << ", class " << t.expandClassID << ", procedure "
+          << t.pageCodeID << ", search word \"" << t.searchWord << "\", big application " << t.bigAppID << " ("
+          << t.bigAppProcedures << " procedures)" << Qt::endl;
+    return t.expandAppID > 0 && t.expandClassID > 0 && t.pageCodeID > 0 && !t.searchWord.isEmpty();
+}
+
+// A fresh copy of the library in the scratch folder, for the operations that
+// change it.
+bool Bench::placeCopy() const
+{
+    return copyToDisk(m_lib.databasePath(), QDir(m_scratch->path()).filePath(LibraryFileName));
+}
+
+void Bench::reads()
+{
+    const Targets &t = m_targets;
+    auto rows = [](const std::optional<RecordSet> &r) -> std::optional<int> {
+        return r ? std::optional<int>(r->rowCount()) : std::nullopt;
+    };
+    time(QStringLiteral("contents_top_level"), [&]() -> std::optional<int> {
+        auto apps = openAppsWithClassCount(m_lib);
+        auto undefined = openUnAppsWithCount(m_lib);
+        if (!apps || !undefined)
+            return std::nullopt;
+        return apps->rowCount() + undefined->rowCount();
+    });
+    time(QStringLiteral("all_search_words"), [&] { return rows(openAllSearchWords(m_lib)); });
+    time(QStringLiteral("expand_application"), [&] { return rows(openClassesWithCodeCount(m_lib, t.expandAppID)); });
+    time(QStringLiteral("expand_class"), [&] { return rows(openClassCodeIDsNames(m_lib, t.expandClassID)); });
+    time(QStringLiteral("page_record"), [&] { return rows(openMiniCode(m_lib, t.pageCodeID)); });
+    // The search pane's statements, and the saved queries behind its comment
+    // search and behind the index's Display.
+    const QString pattern = QLatin1Char('%') + t.searchWord + QLatin1Char('%');
+    time(QStringLiteral("code_search"), [&] {
+        return rows(findCodeWhere(m_lib, SqlCondition::like(SearchColumn::Code, pattern)));
+    });
+    time(QStringLiteral("comment_search"), [&] { return rows(findCodeByComment(m_lib, t.searchWord)); });
+    time(QStringLiteral("keyword_search"), [&] {
+        return rows(findBySearchWordWhere(m_lib, SqlCondition::equals(SearchColumn::SearchWord, t.searchWord)));
+    });
+    time(QStringLiteral("index_word_lookup"), [&] {
+        QString word = t.searchWord;
+        return rows(findCodeBySearchWordName(m_lib, word));
+    });
+}
+
+void Bench::writes()
+{
+    const Targets &t = m_targets;
+    Library copy(m_messages, m_scratch->path());
+    auto freshCopy = [&] {
+        closeDatabase(copy);
+        if (!placeCopy())
+            return false;
+        openDatabase(copy);
+        return copy.connection() != nullptr;
+    };
+
+    auto count = [&](const QString &sql, int id) -> std::optional<int> {
+        auto r = copy.connection()->query(sql, {id});
+        return r ? std::optional<int>(r->value(0, 0).toInt()) : std::nullopt;
+    };
+
+    if (t.bigAppID > 0) {
+        time(QStringLiteral("delete_application"),
+             [&]() -> std::optional<int> { return deleteApplication(copy, t.bigAppID) ? 0 : std::optional<int>(); },
+             freshCopy,
+             [&]() -> std::optional<int> {
+                 // Nothing of the application may be left.
+                 const auto left = count(QStringLiteral("SELECT (SELECT count(*) FROM tblApplication WHERE appID = ?1)"
+                                                        " + (SELECT count(*) FROM tblClass WHERE appID = ?1)"),
+                                         t.bigAppID);
+                 if (!left || *left != 0)
+                     return std::nullopt;
+                 return t.bigAppProcedures;
+             });
+    }
+
+    // Each copy gets a name of its own; they pile up in one fresh copy of the
+    // library, which changes nothing that a copy reads.
+    int copies = 0;
+    int newClassID = 0;
+    bool copyPlaced = false;
+    time(QStringLiteral("copy_class"),
+         [&]() -> std::optional<int> {
+             newClassID = copyClassWithCodes(copy, t.expandAppID, t.expandClassID,
+                                             QStringLiteral("BenchCopy%1").arg(++copies));
+             return newClassID > 0 ? std::optional<int>(0) : std::nullopt;
+         },
+         [&] { return std::exchange(copyPlaced, true) || freshCopy(); },
+         [&] { return count(QStringLiteral("SELECT count(*) FROM tblCode WHERE classID = ?1"), newClassID); });
+
+    time(QStringLiteral("compact"),
+         [&]() -> std::optional<int> {
+             compactDatabase(copy);
+             for (const NullMessages::Box &box : std::as_const(m_messages.shown)) {
+                 if (box.text.contains(QLatin1String("successfully compacted")))
+                     return 1;
+             }
+             return std::nullopt;
+         },
+         [&] {
+             closeDatabase(copy);
+             return placeCopy();
+         });
+}
+
+// The program's start-up, from process start to the main window shown with
+// its tree and index filled, timed on a child process: the browser is a
+// separate tool, so that this one links the UI-free core only.
+void Bench::startUp()
+{
+    const QString tool =
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("larkspan-bench-startup"));
+    if (!QFileInfo(tool).isExecutable()) {
+        m_err << "# startup left out: " << tool << " is not built" << Qt::endl;
+        return;
+    }
+    // Its own copy: start-up and shut-down write the window settings.
+    const QString folder = QDir(m_scratch->path()).filePath(QStringLiteral("startup"));
+    if (!QDir().mkpath(folder) || !copyToDisk(m_lib.databasePath(), QDir(folder).filePath(LibraryFileName))) {
+        m_out << "startup failed" << Qt::endl;
+        m_failed = true;
+        return;
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    std::unique_ptr<QProcess> child;
+    QList<QByteArray> ready;   // "ready", tree nodes, index words
+
+    time(QStringLiteral("startup"),
+         [&]() -> std::optional<int> {
+             child = std::make_unique<QProcess>();
+             child->setProcessEnvironment(environment);
+             child->start(tool, {folder});
+             QByteArray output;
+             while (!output.contains('\n') && child->waitForReadyRead(60000))
+                 output += child->readAllStandardOutput();
+             ready = output.trimmed().split(' ');
+             if (ready.size() != 3 || ready.at(0) != "ready")
+                 return std::nullopt;
+             return ready.at(1).toInt() + ready.at(2).toInt();
+         },
+         {},
+         [&]() -> std::optional<int> {
+             // The shut-down is not part of the time, but it must succeed.
+             if (!child->waitForFinished(60000) || child->exitStatus() != QProcess::NormalExit
+                 || child->exitCode() != 0)
+                 return std::nullopt;
+             return ready.at(1).toInt() + ready.at(2).toInt();
+         });
+    if (ready.size() == 3)
+        m_err << "#   startup: " << ready.at(1) << " top-level nodes, " << ready.at(2) << " index words" << Qt::endl;
+}
+
+int Bench::run()
+{
+    if (!QFileInfo(m_lib.databasePath()).isFile()) {
+        m_err << "There is no library at " << m_lib.databasePath() << Qt::endl;
+        return 2;
+    }
+    time(QStringLiteral("open_library"),
+         [&]() -> std::optional<int> {
+             openDatabase(m_lib);
+             return m_lib.connection() ? std::optional<int>(1) : std::nullopt;
+         },
+         [&] {
+             closeDatabase(m_lib);
+             return true;
+         });
+    if (!m_lib.connection())
+        return 1;
+    if (!pickTargets()) {
+        m_err << "The library holds no application with a class and a procedure, or no search word." << Qt::endl;
+        return 1;
+    }
+    reads();
+    closeDatabase(m_lib);
+
+    // Beside the library, so that copies and compaction write to the same disk.
+    m_scratch.emplace(QDir(m_options.folder).filePath(QStringLiteral("bench-scratch-XXXXXX")));
+    if (!m_scratch->isValid()) {
+        m_err << "Cannot create a scratch folder in " << m_options.folder << Qt::endl;
+        return 1;
+    }
+    writes();
+    startUp();
+    return m_failed ? 1 : 0;
+}
+
+} // namespace
+
+int runBenchmarks(const RunOptions &options)
+{
+    Bench bench(options);
+    return bench.run();
+}
+
+} // namespace larkspan::bench

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+namespace larkspan::bench {
+
+struct RunOptions
+{
+    QString folder;   // holds BVQ_JQ.mde
+    int repeat = 5;
+};
+
+// Times the operations users wait for on the library in `folder` and prints
+// one line per operation, "name median_ms", on standard output; what each
+// operation worked on goes to standard error. The library itself is only
+// read: deletes, copies and compaction work on copies beside it. Answers the
+// process exit code: 0 when every operation succeeded.
+int runBenchmarks(const RunOptions &options);
+
+} // namespace larkspan::bench

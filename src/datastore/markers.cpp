@@ -1,0 +1,310 @@
+#include "markers.h"
+
+#include "items.h"
+#include "statements.h"
+#include "writeunit.h"
+#include "importexport/core/textlimits.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace larkspan::datastore {
+
+namespace {
+
+constexpr int AppendClassDICode = 10955;
+constexpr int SetClassDICode = 10956;
+constexpr int AddProcedureMarkerCode = 10957;
+constexpr int RenameProcedureMarkerCode = 10958;
+constexpr int RemoveProcedureMarkerCode = 10959;
+constexpr int GetClassDICode = 10827;
+
+const QString CrLf = QStringLiteral("\r\n");
+
+// Every marker is touched; otherwise only the one at this index.
+constexpr int AllMarkers = -1;
+
+// The stored text, "" for a class without text or without row; nothing
+// after a reported failure, so that a failed read never leads to a write.
+std::optional<QString> readClassDI(const Library &lib, int code, int classID)
+{
+    const auto rs = runSavedQuery(lib, code, QStringLiteral("qryClassDIByClassID"), {classID});
+    if (!rs)
+        return std::nullopt;
+    return rs->isEmpty() ? QString() : rs->value(0, 0).toString();
+}
+
+// An empty declaration text is kept as Null, as the item writers keep it.
+bool writeClassDI(WriteUnit &unit, int classID, const QString &text)
+{
+    const QVariant value = text.isEmpty() ? QVariant() : QVariant(text);
+    return unit.run(QStringLiteral("UPDATE tblClass SET classDI = ?1 WHERE classID = ?2"), {value, classID})
+        .has_value();
+}
+
+// The start of every occurrence of the marker, in text order.
+QList<qsizetype> markerPositions(const QString &text, const QString &marker)
+{
+    QList<qsizetype> found;
+    for (qsizetype at = text.indexOf(marker); at >= 0; at = text.indexOf(marker, at + marker.size()))
+        found << at;
+    return found;
+}
+
+// Replaces the occurrence at `which` (AllMarkers: every one) of `marker`.
+// An index beyond the occurrences found takes the last one, so that exactly
+// one marker changes while there is any.
+QString replaceMarker(const QString &text, const QString &marker, const QString &replacement, int which)
+{
+    const QList<qsizetype> found = markerPositions(text, marker);
+    if (found.isEmpty())
+        return text;
+    QString result = text;
+    if (which == AllMarkers) {
+        for (auto it = found.crbegin(); it != found.crend(); ++it)
+            result.replace(*it, marker.size(), replacement);
+        return result;
+    }
+    const qsizetype at = found.at(std::min<qsizetype>(which, found.size() - 1));
+    return result.replace(at, marker.size(), replacement);
+}
+
+// Where a procedure's marker stands among the markers of its name: the
+// procedures of one name own that name's markers in the order they were
+// stored, which is the order the import and the editor wrote the markers.
+struct MarkerShare
+{
+    int others = 0;   // procedures of the name that stay in the class
+    int index = 0;    // the procedure's own marker among those of its name
+};
+
+// Names are compared exactly here, as the markers are: "Foo" and "foo" are
+// different procedures with different markers.
+std::optional<MarkerShare> markerShare(const Library &lib, int code, int classID, const QString &name, int codeID)
+{
+    const auto rs = runQuery(lib, code,
+                             QStringLiteral("SELECT coalesce(sum(codeID <> ?3), 0), coalesce(sum(codeID < ?3), 0) "
+                                            "FROM tblCode WHERE classID = ?1 AND codeName = ?2 COLLATE BINARY"),
+                             {classID, name, codeID});
+    if (!rs)
+        return std::nullopt;
+    return MarkerShare{rs->value(0, 0).toInt(), rs->value(0, 1).toInt()};
+}
+
+// One marker while others keep the name, every marker otherwise.
+int markersToTouch(const MarkerShare &share)
+{
+    return share.others > 0 ? share.index : AllMarkers;
+}
+
+QString withMarkerAdded(int languageID, const QString &text, const QString &marker)
+{
+    // A Java or C# class keeps its methods inside its body: the marker goes
+    // before the closing brace, with an empty line between it and the brace.
+    if (languageID == 2) {
+        if (text.isEmpty())
+            return marker + CrLf;
+        const qsizetype brace = text.lastIndexOf(u'}');
+        if (brace >= 0)
+            return QString(text).insert(brace, marker + CrLf + CrLf);
+    }
+    return text + CrLf + marker + CrLf;
+}
+
+// The procedure's name, class and class language; nothing when it is not
+// stored (without a report) or the read failed (reported).
+struct CodePlace
+{
+    QString name;
+    int classID = 0;
+    int languageID = 0;
+};
+
+std::optional<CodePlace> codePlace(const Library &lib, int code, int codeID)
+{
+    const auto rs = runQuery(lib, code,
+                             QStringLiteral("SELECT cd.codeName, cd.classID, c.languageID FROM tblCode cd "
+                                            "LEFT JOIN tblClass c ON c.classID = cd.classID WHERE cd.codeID = ?1"),
+                             {codeID});
+    if (!rs || rs->isEmpty())
+        return std::nullopt;
+    return CodePlace{rs->value(0, 0).toString(), rs->value(0, 1).toInt(), rs->value(0, 2).toInt()};
+}
+
+// Takes markers out of a class text read inside the open unit; `which` as
+// replaceMarker. A text without the marker is not written again.
+bool removeMarkerFrom(WriteUnit &unit, int classID, const QString &text, const QString &marker, int which)
+{
+    const QString changed = replaceMarker(text, marker, QString(), which);
+    return changed == text || writeClassDI(unit, classID, changed);
+}
+
+bool renameMarkerIn(const Library &lib, WriteUnit &unit, int languageID, int classID, const QString &newName,
+                    const QString &oldName, int which)
+{
+    const MarkerForm form = markerFormOf(languageID);
+    const auto text = readClassDI(lib, RenameProcedureMarkerCode, classID);
+    if (!text)
+        return false;
+    if (text->isEmpty())
+        return writeClassDI(unit, classID, procedureMarker(form, newName) + CrLf);
+    const QString changed =
+        replaceMarker(*text, procedureMarker(form, oldName), procedureMarker(form, newName), which);
+    return changed == *text || writeClassDI(unit, classID, changed);
+}
+
+} // namespace
+
+MarkerForm markerFormOf(int languageID)
+{
+    switch (languageID) {
+    case 2:
+    case 4:
+    case 5:
+    case 7:
+        return MarkerForm::Brace;
+    case 6:
+    case 9:
+        return MarkerForm::Page;
+    default:
+        return MarkerForm::None;
+    }
+}
+
+QString procedureMarker(MarkerForm form, const QString &name)
+{
+    switch (form) {
+    case MarkerForm::Brace: return QStringLiteral("/***Procedure ") + name + QStringLiteral("***/");
+    case MarkerForm::Page: return QStringLiteral("<!--**Procedure ") + name + QStringLiteral("**-->");
+    case MarkerForm::None: break;
+    }
+    return {};
+}
+
+QString getClassDI(const Library &lib, int classID)
+{
+    return readClassDI(lib, GetClassDICode, classID).value_or(QString());
+}
+
+bool setClassDI(Library &lib, int classID, const QString &text)
+{
+    WriteUnit unit(lib, SetClassDICode);
+    return unit && writeClassDI(unit, classID, text) && unit.commit();
+}
+
+bool appendClassDI(Library &lib, int classID, const QString &className, const QString &text, int appID)
+{
+    WriteUnit unit(lib, AppendClassDICode);
+    if (!unit)
+        return false;
+    const auto stored = readClassDI(lib, AppendClassDICode, classID);
+    if (!stored)
+        return false;
+    const QString old = *stored + CrLf;
+    // A full text takes nothing more; the import already reported its cut.
+    if (old.size() >= importexport::LongTextLimit)
+        return true;
+    QString appended = old + text;
+    if (appended.size() > importexport::LongTextLimit) {
+        QString noComment;
+        checkTextLengths(lib, className, noComment, appended, QStringLiteral("class"), appID);
+    }
+    return writeClassDI(unit, classID, appended) && unit.commit();
+}
+
+bool addProcedureMarker(Library &lib, int languageID, int classID, const QString &name)
+{
+    const MarkerForm form = markerFormOf(languageID);
+    if (form == MarkerForm::None)
+        return true;
+    WriteUnit unit(lib, AddProcedureMarkerCode);
+    if (!unit)
+        return false;
+    const auto text = readClassDI(lib, AddProcedureMarkerCode, classID);
+    return text && writeClassDI(unit, classID, withMarkerAdded(languageID, *text, procedureMarker(form, name)))
+           && unit.commit();
+}
+
+bool renameProcedureMarker(Library &lib, int languageID, int classID, const QString &newName,
+                           const QString &oldName, int codeID)
+{
+    if (markerFormOf(languageID) == MarkerForm::None || newName == oldName)
+        return true;
+    WriteUnit unit(lib, RenameProcedureMarkerCode);
+    if (!unit)
+        return false;
+    // Without the procedure's identifier its row already holds the new name,
+    // so every row still holding the old one is another procedure, and the
+    // first marker of the name is the one renamed.
+    const auto share = markerShare(lib, RenameProcedureMarkerCode, classID, oldName, codeID);
+    return share && renameMarkerIn(lib, unit, languageID, classID, newName, oldName, markersToTouch(*share))
+           && unit.commit();
+}
+
+bool removeProcedureMarker(Library &lib, int codeID, int languageID)
+{
+    const MarkerForm form = markerFormOf(languageID);
+    if (form == MarkerForm::None)
+        return true;
+    WriteUnit unit(lib, RemoveProcedureMarkerCode);
+    if (!unit)
+        return false;
+    const auto rs =
+        runSavedQuery(lib, RemoveProcedureMarkerCode, QStringLiteral("qryClassCodeRSByCodeID"), {codeID});
+    if (!rs)
+        return false;
+    if (rs->isEmpty())
+        return true;
+    const QString text = rs->text(0, u"classDI");
+    if (text.isEmpty())
+        return true;
+    const QString name = rs->text(0, u"codeName");
+    const int classID = static_cast<int>(rs->integer(0, u"classID"));
+    const auto share = markerShare(lib, RemoveProcedureMarkerCode, classID, name, codeID);
+    return share && removeMarkerFrom(unit, classID, text, procedureMarker(form, name), markersToTouch(*share))
+           && unit.commit();
+}
+
+bool renameCodeWithMarker(Library &lib, int codeID, const QString &newName)
+{
+    WriteUnit unit(lib, RenameProcedureMarkerCode);
+    if (!unit)
+        return false;
+    const auto place = codePlace(lib, RenameProcedureMarkerCode, codeID);
+    if (!place)
+        return false;
+    return renameCode(lib, codeID, newName)
+           && renameProcedureMarker(lib, place->languageID, place->classID, newName, place->name, codeID)
+           && unit.commit();
+}
+
+bool moveProcedureMarker(Library &lib, int codeID, int fromClassID, const QString &oldName)
+{
+    WriteUnit unit(lib, AddProcedureMarkerCode);
+    if (!unit)
+        return false;
+    const auto place = codePlace(lib, AddProcedureMarkerCode, codeID);
+    if (!place)
+        return false;
+    if (place->classID == fromClassID)
+        return renameProcedureMarker(lib, place->languageID, fromClassID, place->name, oldName, codeID)
+               && unit.commit();
+
+    // The row has left the old class: every procedure of the old name there is another one.
+    const auto fromLanguage = runSavedQuery(lib, RemoveProcedureMarkerCode,
+                                            QStringLiteral("qryLanguageIDByClassID"), {fromClassID});
+    if (!fromLanguage)
+        return false;
+    const MarkerForm fromForm =
+        fromLanguage->isEmpty() ? MarkerForm::None : markerFormOf(fromLanguage->value(0, 0).toInt());
+    if (fromForm != MarkerForm::None) {
+        const auto share = markerShare(lib, RemoveProcedureMarkerCode, fromClassID, oldName, codeID);
+        const auto text = readClassDI(lib, RemoveProcedureMarkerCode, fromClassID);
+        if (!share || !text
+            || !removeMarkerFrom(unit, fromClassID, *text, procedureMarker(fromForm, oldName), markersToTouch(*share)))
+            return false;
+    }
+    return addProcedureMarker(lib, place->languageID, place->classID, place->name) && unit.commit();
+}
+
+} // namespace larkspan::datastore

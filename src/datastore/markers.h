@@ -1,0 +1,87 @@
+#pragma once
+
+#include "library.h"
+
+#include <QString>
+
+namespace larkspan::datastore {
+
+// A class's declaration text (tblClass.classDI) and the marker lines in it
+// that stand where each procedure belongs. Export expands every marker into
+// its procedure's code, so the markers follow the procedures through
+// creation, copy, rename, move and delete.
+//
+// Marker forms, by the class's language:
+//   brace languages 2, 4, 5, 7:  "/***Procedure NAME***/"
+//   pages 6, 9:                  "<!--**Procedure NAME**-->"
+//   every other language:        none here. The VB family's form
+//                                "'***Procedure SIGNATURE***" holds the whole
+//                                signature, which only the import knows; the
+//                                import writes it itself.
+// NAME is the procedure's stored name. Markers are matched exactly, case
+// included. Procedures of one name may stand in a class more than once
+// (overloads), each with its own marker: while another procedure of that
+// name stays in the class, a rename or delete touches one marker only.
+//
+// Texts are plain and reach the database bound. Each operation reads the
+// stored text, changes it and writes it back in one unit; it reports its own
+// failure and answers false, leaving the stored text as it was. Operations
+// called inside a caller's Transaction join it as a savepoint.
+
+enum class MarkerForm { None, Brace, Page };
+
+// The form a class of this language keeps its markers in.
+MarkerForm markerFormOf(int languageID);
+// The marker line of a procedure (without its line end); empty for None.
+QString procedureMarker(MarkerForm form, const QString &name);
+
+// The class's declaration text; the empty text when it has none (or after a
+// reported failure).
+QString getClassDI(const Library &lib, int classID);
+
+// Writes text as the whole declaration text (an empty text stores Null).
+bool setClassDI(Library &lib, int classID, const QString &text);
+
+// Appends imported text after a line break. Nothing is appended when the
+// stored text with that line break already reaches the long-text limit; a
+// longer result is cut at the limit (never inside a line end or a character)
+// and the import report names the class and its application.
+bool appendClassDI(Library &lib, int classID, const QString &className, const QString &text, int appID);
+
+// Adds the marker of a new, copied or moved-in procedure. Language 2 puts it
+// with an empty line before the text's last "}" (inside the class body);
+// the other brace languages and the pages append it on a line of its own.
+// A language without markers leaves the text alone (true).
+bool addProcedureMarker(Library &lib, int languageID, int classID, const QString &name);
+
+// Renames a procedure's marker. With codeID (the renamed procedure, before
+// or after its row took the new name) the marker that stands for it is
+// found among the markers of its name; without it the row must already
+// carry newName. When no other procedure of the class carries oldName every
+// equal marker is renamed, otherwise one only. A missing marker leaves the
+// text unchanged; an empty text gets the new marker. A language without
+// markers leaves the text alone (true).
+bool renameProcedureMarker(Library &lib, int languageID, int classID, const QString &newName,
+                           const QString &oldName, int codeID = 0);
+
+// Removes the marker of a procedure that is still stored (call it before
+// deleting the row, inside the delete's transaction). Only the marker's
+// characters go, its line breaks stay. When another procedure of that name
+// stays in the class only the procedure's own marker is removed, otherwise
+// every equal one. A language without markers leaves the text alone.
+bool removeProcedureMarker(Library &lib, int codeID, int languageID);
+
+// Renames a procedure and its marker as one unit, for every language that
+// keeps markers. No name check here: the caller asks codeExistsInClass
+// first. False, with nothing changed, when the procedure is not found or a
+// step failed (reported).
+bool renameCodeWithMarker(Library &lib, int codeID, const QString &newName);
+
+// Moves a procedure's marker after its row moved to another class (the
+// procedure editor's save, possibly with a new name): the old class loses
+// the marker of oldName, the class the row now names gains the marker of
+// the row's name, each in its own language's form. One unit: both or
+// neither.
+bool moveProcedureMarker(Library &lib, int codeID, int fromClassID, const QString &oldName);
+
+} // namespace larkspan::datastore

@@ -1,0 +1,604 @@
+#include "search.h"
+
+#include "namelimits.h"
+#include "keywords.h"
+#include "statements.h"
+
+#include <functional>
+
+namespace larkspan::datastore {
+
+namespace {
+
+constexpr int FindCodeByCommentCode = 10839;
+constexpr int FindCodeByCommentLanguageCode = 10840;
+constexpr int FindCodeByNameCode = 10841;
+constexpr int FindCodeByNameLanguageCode = 10842;
+constexpr int FindCodeWhereCode = 10843;
+constexpr int FindCodeWhereLanguageCode = 10844;
+constexpr int FindCodeBySearchWordNameCode = 10845;
+constexpr int FindByKeywordWhereCode = 10846;
+constexpr int FindBySearchWordCode = 10847;
+constexpr int FindBySearchWordWhereCode = 10848;
+constexpr int FindBySearchWordsJoinCode = 10849;
+constexpr int FindByKeywordWhereLanguageCode = 10850;
+constexpr int FindBySearchWordWhereLanguageCode = 10851;
+constexpr int FindBySearchWordsJoinLanguageCode = 10852;
+constexpr int FindByAuthorWhereCode = 10853;
+constexpr int FindByAuthorWhereLanguageCode = 10854;
+constexpr int FindByDateRangeCode = 10855;
+constexpr int FindByDateRangeLanguageCode = 10856;
+
+// The fixed texts the statements are made of, one per level and language
+// group. Values never enter them: the assembly puts a ? where a language, a
+// date or a word goes, and the caller's condition brings its own.
+//
+// Names: Cd code, Kw keyword text, Ew one exact search word, Sw search-word
+// condition, Sj joined search words, Au authors, Dt dates; then P, A, C the
+// procedure, application and class levels of a search without a language,
+// and for a language Pg pages (class language, procedures with a language
+// row), Ps the procedure's own language, Pc the class language, Pl the
+// procedure joined with its language row, P2 and C2 the procedure and class
+// levels. Leading and doubled blanks are part of the texts.
+constexpr QLatin1StringView CdP(
+    "SELECT a.appName, a.appID, cls.classID, cls.className, cd.codeID, cd.codeName FROM (tblApplication a"
+    " INNER JOIN tblClass cls ON a.appID = cls.appID) INNER JOIN tblCode cd ON cls.classID = cd.classID"
+    " WHERE ");
+constexpr QLatin1StringView CdPg(
+    "SELECT a.appName, a.appID, cls.classID, cls.className, cd.codeID, cd.codeName"
+    " FROM ((tblApplication a INNER JOIN tblClass cls ON a.appID = cls.appID) INNER JOIN tblCode cd"
+    " ON cls.classID = cd.classID) INNER JOIN tblCode_Link_Language cl ON cd.codeID = cl.codeID"
+    " WHERE cls.languageID = ");
+constexpr QLatin1StringView CdPc(
+    "SELECT a.appName, a.appID, cls.classID, cls.className, cd.codeID, cd.codeName FROM (tblApplication a"
+    " INNER JOIN tblClass cls ON a.appID = cls.appID) INNER JOIN tblCode cd ON cls.classID = cd.classID"
+    " WHERE cls.languageID = ");
+constexpr QLatin1StringView CdPs(
+    " SELECT a.appName, a.appID, cls.classID, cls.className, cd.codeID, cd.codeName"
+    " FROM ((tblApplication a INNER JOIN tblClass cls ON a.appID = cls.appID) INNER JOIN tblCode cd"
+    " ON cls.classID = cd.classID) INNER JOIN tblCode_Link_Language cl ON cd.codeID = cl.codeID"
+    " WHERE cl.languageID = ");
+constexpr QLatin1StringView KwP(
+    "SELECT a.appName, a.appID, cls.classID, cls.className, cd.codeID, cd.codeName"
+    " FROM ((tblApplication a INNER JOIN tblClass cls ON a.appID = cls.appID) INNER JOIN tblCode cd"
+    " ON cls.classID = cd.classID) INNER JOIN tblKeyword k ON cd.keywordID = k.keywordID ");
+constexpr QLatin1StringView KwA(
+    "SELECT a.appName, a.appID, 0, 'N/A', 0, 'N/A' FROM tblApplication a INNER JOIN tblKeyword k"
+    " ON a.keywordID = k.keywordID ");
+constexpr QLatin1StringView KwC(
+    "SELECT a.appName, a.appID, cls.classID, cls.className, 0, 'N/A' FROM (tblApplication a"
+    " INNER JOIN tblClass cls ON a.appID = cls.appID) INNER JOIN tblKeyword k"
+    " ON cls.keywordID = k.keywordID ");
+constexpr QLatin1StringView KwPl(
+    "SELECT a.appName, a.appID, cls.classID, cls.className, cd.codeID, cd.codeName"
+    " FROM (((tblApplication a INNER JOIN tblClass cls ON a.appID = cls.appID) INNER JOIN tblCode cd"
+    " ON cls.classID = cd.classID) INNER JOIN tblCode_Link_Language cl ON cd.codeID = cl.codeID)"
+    " INNER JOIN tblKeyword k  ON cd.keywordID = k.keywordID");
+constexpr QLatin1StringView KwP2(
+    " SELECT a.appName, a.appID, cls.classID, cls.className, cd.codeID, cd.codeName"
+    " FROM ((tblApplication a INNER JOIN tblClass cls ON a.appID = cls.appID) INNER JOIN tblCode cd"
+    " ON cls.classID = cd.classID) INNER JOIN tblKeyword k ON cd.keywordID = k.keywordID");
+constexpr QLatin1StringView KwC2(
+    " SELECT a.appName, a.appID, cls.classID, cls.className, 0, 'N/A' FROM (tblApplication a"
+    " INNER JOIN tblClass cls ON a.appID = cls.appID) INNER JOIN tblKeyword k"
+    " ON cls.keywordID = k.keywordID ");
+constexpr QLatin1StringView EwP(
+    "SELECT a.appName, a.appID, cls.classID, cls.className, cd.codeID, cd.codeName"
+    " FROM ((((tblApplication a INNER JOIN tblClass cls ON a.appID = cls.appID) INNER JOIN tblCode cd"
+    " ON cls.classID = cd.classID) INNER JOIN tblKeyword k ON cd.keywordID = k.keywordID) "
+    " INNER JOIN tblKeyword_link_searchWord kl ON k.keywordID = kl.keywordID) INNER JOIN tblSearchWord sw"
+    " ON kl.searchWordID = sw.searchWordID  WHERE sw.searchWord = ");
+constexpr QLatin1StringView EwA(
+    "SELECT a.appName, a.appID, 0, 'N/A', 0, 'N/A' FROM ((tblApplication a INNER JOIN tblKeyword k"
+    " ON a.keywordID = k.keywordID) INNER JOIN tblKeyword_link_searchWord kl"
+    " ON k.keywordID = kl.keywordID) INNER JOIN tblSearchWord sw ON kl.searchWordID = sw.searchWordID "
+    " WHERE sw.searchWord = ");
+constexpr QLatin1StringView EwC(
+    "SELECT a.appName, a.appID, cls.classID, cls.className, 0, 'N/A' FROM (((tblApplication a"
+    " INNER JOIN tblClass cls ON a.appID = cls.appID) INNER JOIN tblKeyword k"
+    " ON cls.keywordID = k.keywordID) INNER JOIN tblKeyword_link_searchWord kl"
+    " ON k.keywordID = kl.keywordID) INNER JOIN tblSearchWord sw ON kl.searchWordID = sw.searchWordID "
+    " WHERE sw.searchWord = ");
+constexpr QLatin1StringView SwP(
+    "SELECT a.appName, a.appID, cls.classID, cls.className, cd.codeID, cd.codeName"
+    " FROM ((tblApplication a INNER JOIN tblClass cls ON a.appID = cls.appID) INNER JOIN tblCode cd"
+    " ON cls.classID = cd.classID) INNER JOIN (tblKeyword_link_searchWord kls INNER JOIN tblSearchWord sw"
+    " ON kls.searchWordID = sw.searchWordID) ON cd.keywordID = kls.keywordID WHERE ");
+constexpr QLatin1StringView SwA(
+    "SELECT a.appName, a.appID, 0, 'N/A', 0, 'N/A' FROM tblApplication a"
+    " INNER JOIN (tblKeyword_link_searchWord kl INNER JOIN tblSearchWord sw"
+    " ON kl.searchWordID = sw.searchWordID) ON a.keywordID = kl.keywordID WHERE ");
+constexpr QLatin1StringView SwC(
+    "SELECT a.appName, a.appID, cls.classID, cls.className, 0, 'N/A' FROM (tblApplication a"
+    " INNER JOIN tblClass cls ON a.appID = cls.appID) INNER JOIN (tblKeyword_link_searchWord kl"
+    " INNER JOIN tblSearchWord sw ON kl.searchWordID = sw.searchWordID) ON cls.keywordID = kl.keywordID"
+    " WHERE ");
+constexpr QLatin1StringView SwPg(
+    "SELECT a.appName, a.appID, cls.classID, cls.className, cd.codeID, cd.codeName"
+    " FROM ((((tblApplication a INNER JOIN tblClass cls ON a.appID = cls.appID) INNER JOIN tblCode cd"
+    " ON cls.classID = cd.classID) INNER JOIN tblCode_Link_Language cl ON cd.codeID = cl.codeID)"
+    " INNER JOIN tblKeyword_link_searchWord kl  ON cd.keywordID = kl.keywordID)"
+    " INNER JOIN tblSearchWord sw ON kl.searchWordID = sw.searchWordID WHERE cls.languageID = ");
+constexpr QLatin1StringView SwPs(
+    "SELECT a.appName, a.appID, cls.classID, cls.className, cd.codeID, cd.codeName"
+    " FROM ((((tblApplication a INNER JOIN tblClass cls ON a.appID = cls.appID) INNER JOIN tblCode cd"
+    " ON cls.classID = cd.classID) INNER JOIN tblCode_Link_Language cl ON cd.codeID = cl.codeID)"
+    " INNER JOIN tblKeyword_link_searchWord kl  ON cd.keywordID = kl.keywordID)"
+    " INNER JOIN tblSearchWord sw ON kl.searchWordID = sw.searchWordID WHERE cl.languageID = ");
+constexpr QLatin1StringView SwPc(
+    "SELECT a.appName, a.appID, cls.classID, cls.className, cd.codeID, cd.codeName"
+    " FROM ((tblApplication a INNER JOIN tblClass cls ON a.appID = cls.appID) INNER JOIN tblCode cd"
+    " ON cls.classID = cd.classID) INNER JOIN (tblKeyword_link_searchWord kl INNER JOIN tblSearchWord sw"
+    " ON kl.searchWordID = sw.searchWordID) ON cd.keywordID = kl.keywordID WHERE cls.languageID = ");
+constexpr QLatin1StringView SwPc2(
+    " SELECT a.appName, a.appID, cls.classID, cls.className, cd.codeID, cd.codeName"
+    " FROM ((tblApplication a INNER JOIN tblClass cls ON a.appID = cls.appID) INNER JOIN tblCode cd"
+    " ON cls.classID = cd.classID) INNER JOIN (tblKeyword_link_searchWord kl INNER JOIN tblSearchWord sw"
+    " ON kl.searchWordID = sw.searchWordID) ON cd.keywordID = kl.keywordID WHERE cls.languageID = ");
+constexpr QLatin1StringView SwC2(
+    " SELECT a.appName, a.appID, cls.classID, cls.className, 0, 'N/A' FROM (tblApplication a"
+    " INNER JOIN tblClass cls ON a.appID = cls.appID) INNER JOIN (tblKeyword_link_searchWord kl"
+    " INNER JOIN tblSearchWord sw ON kl.searchWordID = sw.searchWordID) ON cls.keywordID = kl.keywordID "
+    " WHERE cls.languageID = ");
+constexpr QLatin1StringView SjP(
+    "SELECT a.appName, a.appID, cls.classID, cls.className, cd.codeID, cd.codeName"
+    " FROM ((((tblApplication a INNER JOIN tblClass cls ON a.appID = cls.appID) INNER JOIN tblCode cd"
+    " ON cls.classID = cd.classID) INNER JOIN tblKeyword_link_searchWord kls0"
+    " ON cd.keywordID = kls0.keywordID)  INNER JOIN tblSearchWord sw0"
+    " ON kls0.searchWordID = sw0.searchWordID)");
+constexpr QLatin1StringView SjA(
+    "SELECT a.appName, a.appID, 0, 'N/A', 0, 'N/A' FROM ((tblApplication a"
+    " INNER JOIN tblKeyword_link_searchWord kls0 ON a.keywordID = kls0.keywordID) "
+    " INNER JOIN tblSearchWord sw0 ON kls0.searchWordID = sw0.searchWordID)");
+constexpr QLatin1StringView SjC(
+    "SELECT a.appName, a.appID, cls.classID, cls.className, 0, 'N/A' FROM (((tblApplication a"
+    " INNER JOIN tblClass cls ON a.appID = cls.appID) INNER JOIN tblKeyword_link_searchWord kls0"
+    " ON cls.keywordID = kls0.keywordID)  INNER JOIN tblSearchWord sw0"
+    " ON kls0.searchWordID = sw0.searchWordID)");
+constexpr QLatin1StringView SjPl(
+    "SELECT a.appName, a.appID, cls.classID, cls.className, cd.codeID, cd.codeName"
+    " FROM (((((tblApplication a INNER JOIN tblClass cls ON a.appID = cls.appID) INNER JOIN tblCode cd"
+    " ON cls.classID = cd.classID) INNER JOIN tblCode_Link_Language cl ON cd.codeID = cl.codeID)"
+    " INNER JOIN tblKeyword_link_searchWord kls0  ON cd.keywordID = kls0.keywordID)"
+    " INNER JOIN tblSearchWord sw0 ON kls0.searchWordID = sw0.searchWordID)");
+constexpr QLatin1StringView SjP2(
+    " SELECT a.appName, a.appID, cls.classID, cls.className, cd.codeID, cd.codeName"
+    " FROM ((((tblApplication a INNER JOIN tblClass cls ON a.appID = cls.appID) INNER JOIN tblCode cd"
+    " ON cls.classID = cd.classID) INNER JOIN tblKeyword_link_searchWord kls0"
+    " ON cd.keywordID = kls0.keywordID) INNER JOIN tblSearchWord sw0"
+    " ON kls0.searchWordID = sw0.searchWordID)");
+constexpr QLatin1StringView SjC2(
+    " SELECT a.appName, a.appID, cls.classID, cls.className, 0, 'N/A' FROM (((tblApplication a"
+    " INNER JOIN tblClass cls ON a.appID = cls.appID) INNER JOIN tblKeyword_link_searchWord kls0"
+    " ON cls.keywordID = kls0.keywordID)  INNER JOIN tblSearchWord sw0"
+    " ON kls0.searchWordID = sw0.searchWordID)");
+constexpr QLatin1StringView AuP(
+    "SELECT a.appID, a.appName, cls.classID, cls.className, cd.codeID, cd.codeName FROM (((tblAuthor au"
+    " INNER JOIN tbl_Author_Link al ON au.authorID = al.authorID) INNER JOIN tblCode cd"
+    " ON al.ownerID = cd.codeID) INNER JOIN tblClass cls ON cd.classID = cls.classID)"
+    " INNER JOIN tblApplication a ON cls.appID = a.appID WHERE al.ownerTableID = 3 AND ");
+constexpr QLatin1StringView AuA(
+    "SELECT a.appID, a.appName, 0, 'N/A', 0, 'N/A' FROM (tblAuthor au INNER JOIN tbl_Author_Link al"
+    " ON au.authorID = al.authorID) INNER JOIN tblApplication a ON al.ownerID = a.appID"
+    " WHERE al.ownerTableID = 1 AND ");
+constexpr QLatin1StringView AuC(
+    "SELECT a.appID, a.appName, cls.classID, cls.className, 0, 'N/A' FROM (tblAuthor au"
+    " INNER JOIN tbl_Author_Link al ON au.authorID = al.authorID) INNER JOIN (tblApplication a"
+    " INNER JOIN tblClass cls ON a.appID = cls.appID) ON al.ownerID = cls.classID"
+    " WHERE al.ownerTableID = 2 AND ");
+constexpr QLatin1StringView AuPg(
+    "SELECT a.appID, a.appName, cls.classID, cls.className, cd.codeID, cd.codeName FROM ((((tblAuthor au"
+    " INNER JOIN tbl_Author_Link al ON au.authorID = al.authorID) INNER JOIN tblCode cd"
+    " ON al.ownerID = cd.codeID) INNER JOIN tblCode_Link_Language cl ON cd.codeID = cl.codeID)"
+    " INNER JOIN tblClass cls ON cd.classID = cls.classID) INNER JOIN tblApplication a"
+    " ON cls.appID = a.appID WHERE al.ownerTableID = 3 AND cls.languageID = ");
+constexpr QLatin1StringView AuPs(
+    "SELECT a.appID, a.appName, cls.classID, cls.className, cd.codeID, cd.codeName FROM ((((tblAuthor au"
+    " INNER JOIN tbl_Author_Link al ON au.authorID = al.authorID) INNER JOIN tblCode cd"
+    " ON al.ownerID = cd.codeID) INNER JOIN tblCode_Link_Language cl ON cd.codeID = cl.codeID)"
+    " INNER JOIN tblClass cls ON cd.classID = cls.classID) INNER JOIN tblApplication a"
+    " ON cls.appID = a.appID WHERE al.ownerTableID = 3 AND cl.languageID = ");
+constexpr QLatin1StringView AuPc(
+    " SELECT a.appID, a.appName, cls.classID, cls.className, cd.codeID, cd.codeName FROM (((tblAuthor au"
+    " INNER JOIN tbl_Author_Link al ON au.authorID = al.authorID) INNER JOIN tblCode cd"
+    " ON al.ownerID = cd.codeID) INNER JOIN tblClass cls ON cd.classID = cls.classID)"
+    " INNER JOIN tblApplication a ON cls.appID = a.appID WHERE al.ownerTableID = 3 AND cls.languageID = ");
+constexpr QLatin1StringView AuC2(
+    " SELECT a.appID, a.appName, cls.classID, cls.className, 0, 'N/A' FROM ((tblAuthor au"
+    " INNER JOIN tbl_Author_Link al ON au.authorID = al.authorID) INNER JOIN tblClass cls"
+    " ON al.ownerID = cls.classID) INNER JOIN tblApplication a ON cls.appID = a.appID"
+    " WHERE al.ownerTableID = 2 AND cls.languageID = ");
+constexpr QLatin1StringView DtP(
+    "SELECT a.appID, a.appName, cls.classID, cls.className, cd.codeID, cd.codeName FROM (tbl_date_link dl"
+    " INNER JOIN tblDate d ON dl.dateID = d.dateID) INNER JOIN ((tblApplication a INNER JOIN tblClass cls"
+    " ON a.appID = cls.appID) INNER JOIN tblCode cd  ON cls.classID = cd.classID)"
+    " ON dl.ownerID = cd.codeID WHERE dl.ownerTableID =3 AND d.dDate BETWEEN ");
+constexpr QLatin1StringView DtA(
+    "SELECT a.appID, a.appName, 0, 'N/A', 0, 'N/A' FROM (tbl_date_link dl INNER JOIN tblDate d"
+    " ON dl.dateID = d.dateID) INNER JOIN tblApplication a ON dl.ownerID = a.appID"
+    " WHERE dl.ownerTableID = 1 AND d.dDate BETWEEN ");
+constexpr QLatin1StringView DtC(
+    "SELECT a.appID, a.appName, cls.classID, cls.className, 0, 'N/A' FROM (tbl_date_link dl"
+    " INNER JOIN tblDate d ON dl.dateID = d.dateID) INNER JOIN (tblApplication a INNER JOIN tblClass cls "
+    " ON a.appID = cls.appID) ON dl.ownerID = cls.classID WHERE dl.ownerTableID = 2 AND d.dDate BETWEEN ");
+constexpr QLatin1StringView DtPg(
+    "SELECT a.appID, a.appName, cls.classID, cls.className, cd.codeID, cd.codeName FROM (tblDate d"
+    " INNER JOIN tbl_date_link dl ON d.dateID = dl.dateID) INNER JOIN (((tblApplication a"
+    " INNER JOIN tblClass cls ON a.appID = cls.appID) INNER JOIN tblCode cd ON cls.classID = cd.classID)"
+    " INNER JOIN tblCode_Link_Language cl ON cd.codeID = cl.codeID) ON dl.ownerID = cd.codeID"
+    " WHERE dl.ownerTableID = 3 AND d.dDate BETWEEN ");
+constexpr QLatin1StringView DtPs(
+    "SELECT a.appID, a.appName, cls.classID, cls.className, cd.codeID, cd.codeName FROM (tblDate d"
+    " INNER JOIN tbl_date_link dl ON d.dateID = dl.dateID) INNER JOIN (((tblApplication a"
+    " INNER JOIN tblClass cls ON a.appID = cls.appID) INNER JOIN tblCode cd ON cls.classID = cd.classID)"
+    " INNER JOIN tblCode_Link_Language cl ON cd.codeID = cl.codeID) ON dl.ownerID = cd.codeID"
+    " WHERE dl.ownerTableID =3 AND d.dDate BETWEEN ");
+constexpr QLatin1StringView DtPc(
+    " SELECT a.appID, a.appName, cls.classID, cls.className, cd.codeID, cd.codeName FROM (tblDate d"
+    " INNER JOIN tbl_date_link dl ON d.dateID = dl.dateID) INNER JOIN ((tblApplication a"
+    " INNER JOIN tblClass cls ON a.appID = cls.appID) INNER JOIN tblCode cd ON cls.classID = cd.classID)"
+    " ON dl.ownerID = cd.codeID WHERE dl.ownerTableID =3 AND d.dDate BETWEEN ");
+constexpr QLatin1StringView DtC2(
+    " SELECT a.appID, a.appName, cls.classID, cls.className, 0, 'N/A' FROM (tblDate d"
+    " INNER JOIN tbl_date_link dl ON d.dateID = dl.dateID) INNER JOIN (tblApplication a"
+    " INNER JOIN tblClass cls ON a.appID = cls.appID) ON dl.ownerID = cls.classID"
+    " WHERE dl.ownerTableID =2 AND d.dDate BETWEEN ");
+
+// A statement being put together from fixed texts, placeholders and
+// conditions; values are collected in the order their ? appear.
+class Assembly
+{
+public:
+    Assembly &operator<<(QLatin1StringView fixed)
+    {
+        m_statement.sql += fixed;
+        return *this;
+    }
+    Assembly &operator<<(const SqlCondition &condition)
+    {
+        m_statement.sql += condition.sql();
+        m_statement.values += condition.values();
+        return *this;
+    }
+    Assembly &value(const QVariant &v)
+    {
+        m_statement.sql += QLatin1Char('?');
+        m_statement.values << v;
+        return *this;
+    }
+    // "from AND to" of a BETWEEN; dates travel as ISO text, as they are stored.
+    Assembly &range(const QDate &from, const QDate &to)
+    {
+        value(from);
+        *this << QLatin1StringView(" AND ");
+        return value(to);
+    }
+    SearchStatement &statement() { return m_statement; }
+
+private:
+    SearchStatement m_statement;
+};
+
+// The joins of the further words each close two brackets: open them in
+// front of every table chain. The statement holds no user text, so the
+// replacement can only meet the fixed texts.
+SearchStatement balanceJoinBrackets(SearchStatement statement, int joinCount)
+{
+    if (joinCount > 0) {
+        const QString opening = QStringLiteral("((").repeated(joinCount) + QStringLiteral("(tblApplication");
+        statement.sql.replace(QStringLiteral("(tblApplication"), opening, Qt::CaseSensitive);
+    }
+    return statement;
+}
+
+std::optional<RecordSet> run(const Library &lib, int code, const SearchStatement &statement)
+{
+    return runQuery(lib, code, statement.sql, statement.values);
+}
+
+// The procedure level of a language search, one branch per language group:
+// pages, scripts (a first and a second branch joined by UNION) and others.
+struct LanguageForms
+{
+    QLatin1StringView pages;
+    QLatin1StringView scriptsFirst;
+    QLatin1StringView scriptsSecond;
+    QLatin1StringView others;
+};
+
+// Each branch: its fixed text, which ends in a language test, then the
+// language and " AND (" + condition + ")".
+void addLanguageFirst(Assembly &s, const LanguageForms &forms, int languageID, const SqlCondition &condition)
+{
+    const auto branch = [&](QLatin1StringView fixed) {
+        s << fixed;
+        s.value(languageID) << QLatin1StringView(" AND (") << condition << QLatin1StringView(")");
+    };
+    switch (languageGroup(languageID)) {
+    case LanguageGroup::Pages: branch(forms.pages); break;
+    case LanguageGroup::Scripts:
+        branch(forms.scriptsFirst);
+        s << QLatin1StringView(" UNION ");
+        branch(forms.scriptsSecond);
+        break;
+    case LanguageGroup::Others: branch(forms.others); break;
+    }
+}
+
+// Each branch: its fixed text, then what `tested` adds, then the language
+// test: the procedure's own language in the first scripts branch, the
+// class's language everywhere else.
+void addLanguageLast(Assembly &s, const LanguageForms &forms, int languageID,
+                     const std::function<void(Assembly &)> &tested)
+{
+    const auto branch = [&](QLatin1StringView fixed, QLatin1StringView languageTest) {
+        s << fixed;
+        tested(s);
+        s << languageTest;
+        s.value(languageID);
+    };
+    const QLatin1StringView classLanguage(" AND cls.languageID = ");
+    switch (languageGroup(languageID)) {
+    case LanguageGroup::Pages: branch(forms.pages, classLanguage); break;
+    case LanguageGroup::Scripts:
+        branch(forms.scriptsFirst, QLatin1StringView(" AND cl.languageID = "));
+        s << QLatin1StringView(" UNION ");
+        branch(forms.scriptsSecond, classLanguage);
+        break;
+    case LanguageGroup::Others: branch(forms.others, classLanguage); break;
+    }
+}
+
+} // namespace
+
+LanguageGroup languageGroup(int languageID)
+{
+    switch (languageID) {
+    case 6:
+    case 9: return LanguageGroup::Pages;
+    case 7:
+    case 8: return LanguageGroup::Scripts;
+    default: return LanguageGroup::Others;
+    }
+}
+
+SearchStatement codeWhereStatement(const SqlCondition &condition)
+{
+    Assembly s;
+    s << CdP << condition << QLatin1StringView(";");
+    return s.statement();
+}
+
+SearchStatement codeWhereLanguageStatement(const SqlCondition &condition, int languageID)
+{
+    Assembly s;
+    addLanguageFirst(s, {CdPg, CdPc, CdPs, CdPc}, languageID, condition);
+    s << QLatin1StringView(";");
+    return s.statement();
+}
+
+SearchStatement keywordWhereStatement(const SqlCondition &clause)
+{
+    Assembly s;
+    s << KwP << clause << QLatin1StringView(" UNION ") << KwA << clause << QLatin1StringView(" UNION ") << KwC
+      << clause << QLatin1StringView(";");
+    return s.statement();
+}
+
+SearchStatement keywordWhereLanguageStatement(const SqlCondition &clause, int languageID)
+{
+    Assembly s;
+    const auto withClause = [&clause](Assembly &a) { a << clause; };
+    addLanguageLast(s, {KwPl, KwPl, KwP2, KwP2}, languageID, withClause);
+    s << QLatin1StringView(" UNION ") << KwC2 << clause << QLatin1StringView(" AND cls.languageID = ");
+    s.value(languageID) << QLatin1StringView(";");
+    return s.statement();
+}
+
+SearchStatement searchWordStatement(const QString &word)
+{
+    // The word is compared as the index stores it, letter case aside.
+    Assembly s;
+    s << EwP;
+    s.value(word) << QLatin1StringView(" COLLATE UNOCASE") << QLatin1StringView(" UNION ") << EwA;
+    s.value(word) << QLatin1StringView(" COLLATE UNOCASE") << QLatin1StringView(" UNION ") << EwC;
+    s.value(word) << QLatin1StringView(" COLLATE UNOCASE;");
+    return s.statement();
+}
+
+SearchStatement searchWordWhereStatement(const SqlCondition &condition)
+{
+    Assembly s;
+    s << SwP << condition << QLatin1StringView(" UNION ") << SwA << condition << QLatin1StringView(" UNION ") << SwC
+      << condition << QLatin1StringView(";");
+    return s.statement();
+}
+
+SearchStatement searchWordWhereLanguageStatement(const SqlCondition &condition, int languageID)
+{
+    Assembly s;
+    addLanguageFirst(s, {SwPg, SwPs, SwPc2, SwPc}, languageID, condition);
+    s << QLatin1StringView(" UNION ") << SwC2;
+    s.value(languageID) << QLatin1StringView(" AND (") << condition << QLatin1StringView(");");
+    return s.statement();
+}
+
+SearchStatement searchWordsJoinStatement(const SqlCondition &joins, int joinCount)
+{
+    Assembly s;
+    s << SjP << joins << QLatin1StringView(")") << QLatin1StringView(" UNION ") << SjA << joins
+      << QLatin1StringView(")") << QLatin1StringView(" UNION ") << SjC << joins << QLatin1StringView(");");
+    return balanceJoinBrackets(s.statement(), joinCount);
+}
+
+SearchStatement searchWordsJoinLanguageStatement(const SqlCondition &joins, int languageID, int joinCount)
+{
+    Assembly s;
+    switch (languageGroup(languageID)) {
+    case LanguageGroup::Pages:
+        s << SjPl << joins << QLatin1StringView(") AND cls.languageID = ");
+        s.value(languageID);
+        break;
+    case LanguageGroup::Scripts:
+        s << SjPl << joins << QLatin1StringView(" AND cl.languageID = ");
+        s.value(languageID) << QLatin1StringView(")") << QLatin1StringView(" UNION ") << SjP2 << joins
+                            << QLatin1StringView(" AND cls.languageID = ");
+        s.value(languageID) << QLatin1StringView(")");
+        break;
+    case LanguageGroup::Others:
+        s << SjP2 << joins << QLatin1StringView(" AND cls.languageID = ");
+        s.value(languageID) << QLatin1StringView(")");
+        break;
+    }
+    s << QLatin1StringView(" UNION ") << SjC2 << joins << QLatin1StringView(" AND cls.languageID = ");
+    s.value(languageID) << QLatin1StringView(");");
+    return balanceJoinBrackets(s.statement(), joinCount);
+}
+
+SearchStatement authorWhereStatement(const SqlCondition &condition)
+{
+    Assembly s;
+    s << AuP << QLatin1StringView("(") << condition << QLatin1StringView(")") << QLatin1StringView(" UNION ") << AuA
+      << QLatin1StringView("(") << condition << QLatin1StringView(")") << QLatin1StringView(" UNION ") << AuC
+      << QLatin1StringView("(") << condition << QLatin1StringView(");");
+    return s.statement();
+}
+
+SearchStatement authorWhereLanguageStatement(const SqlCondition &condition, int languageID)
+{
+    Assembly s;
+    addLanguageFirst(s, {AuPg, AuPs, AuPc, AuPc}, languageID, condition);
+    s << QLatin1StringView(" UNION ") << AuC2;
+    s.value(languageID) << QLatin1StringView(" AND (") << condition << QLatin1StringView(")");
+    return s.statement();
+}
+
+SearchStatement dateRangeStatement(const QDate &dateFrom, const QDate &dateTo)
+{
+    Assembly s;
+    s << DtP;
+    s.range(dateFrom, dateTo) << QLatin1StringView(" ") << QLatin1StringView(" UNION ") << DtA;
+    s.range(dateFrom, dateTo) << QLatin1StringView(" ") << QLatin1StringView(" UNION ") << DtC;
+    s.range(dateFrom, dateTo) << QLatin1StringView(";");
+    return s.statement();
+}
+
+SearchStatement dateRangeLanguageStatement(const QDate &dateFrom, const QDate &dateTo, int languageID)
+{
+    Assembly s;
+    const auto withRange = [&](Assembly &a) { a.range(dateFrom, dateTo); };
+    addLanguageLast(s, {DtPg, DtPs, DtPc, DtPc}, languageID, withRange);
+    s << QLatin1StringView(" UNION ") << DtC2;
+    s.range(dateFrom, dateTo) << QLatin1StringView(" AND cls.languageID = ");
+    s.value(languageID) << QLatin1StringView(";");
+    return s.statement();
+}
+
+std::optional<RecordSet> findCodeByComment(const Library &lib, const QString &text)
+{
+    return runSavedQuery(lib, FindCodeByCommentCode, QStringLiteral("qryCodeClassAppRSByComment"),
+                         {QLatin1Char('%') + text + QLatin1Char('%')});
+}
+
+std::optional<RecordSet> findCodeByCommentLanguage(const Library &lib, const QString &text, int languageID)
+{
+    QString query;
+    switch (languageGroup(languageID)) {
+    case LanguageGroup::Pages: query = QStringLiteral("qryCodeClassAppRSByCommentForASP"); break;
+    case LanguageGroup::Scripts: query = QStringLiteral("qryCodeClassAppRSByCommentForScript"); break;
+    case LanguageGroup::Others: query = QStringLiteral("qryCodeClassAppRSByCommentForOthers"); break;
+    }
+    return runSavedQuery(lib, FindCodeByCommentLanguageCode, query,
+                         {QLatin1Char('%') + text + QLatin1Char('%'), languageID});
+}
+
+std::optional<RecordSet> findCodeByName(const Library &lib, const QString &name)
+{
+    return runSavedQuery(lib, FindCodeByNameCode, QStringLiteral("qryCodeClassAppRSByName"),
+                         {firstCharacters(name, NameLength)});
+}
+
+std::optional<RecordSet> findCodeByNameLanguage(const Library &lib, const QString &name, int languageID)
+{
+    return runSavedQuery(lib, FindCodeByNameLanguageCode, QStringLiteral("qryCodeClassAppRSByNameLanguage"),
+                         {firstCharacters(name, NameLength), languageID});
+}
+
+std::optional<RecordSet> findCodeBySearchWordName(const Library &lib, QString &word)
+{
+    const QString name = firstCharacters(word, NameLength);
+    word = firstCharacters(word, SearchWordLength);
+    return runSavedQuery(lib, FindCodeBySearchWordNameCode, QStringLiteral("qryCodeClassAppRSWithSearchWordCodeName"),
+                         {name, word});
+}
+
+std::optional<RecordSet> findCodeWhere(const Library &lib, const SqlCondition &condition)
+{
+    return run(lib, FindCodeWhereCode, codeWhereStatement(condition));
+}
+
+std::optional<RecordSet> findCodeWhereLanguage(const Library &lib, const SqlCondition &condition, int languageID)
+{
+    return run(lib, FindCodeWhereLanguageCode, codeWhereLanguageStatement(condition, languageID));
+}
+
+std::optional<RecordSet> findByKeywordWhere(const Library &lib, const SqlCondition &clause)
+{
+    return run(lib, FindByKeywordWhereCode, keywordWhereStatement(clause));
+}
+
+std::optional<RecordSet> findByKeywordWhereLanguage(const Library &lib, const SqlCondition &clause, int languageID)
+{
+    return run(lib, FindByKeywordWhereLanguageCode, keywordWhereLanguageStatement(clause, languageID));
+}
+
+std::optional<RecordSet> findBySearchWord(const Library &lib, const QString &word)
+{
+    return run(lib, FindBySearchWordCode, searchWordStatement(word));
+}
+
+std::optional<RecordSet> findBySearchWordWhere(const Library &lib, const SqlCondition &condition)
+{
+    return run(lib, FindBySearchWordWhereCode, searchWordWhereStatement(condition));
+}
+
+std::optional<RecordSet> findBySearchWordWhereLanguage(const Library &lib, const SqlCondition &condition,
+                                                       int languageID)
+{
+    return run(lib, FindBySearchWordWhereLanguageCode, searchWordWhereLanguageStatement(condition, languageID));
+}
+
+std::optional<RecordSet> findBySearchWordsJoin(const Library &lib, const SqlCondition &joins, int joinCount)
+{
+    return run(lib, FindBySearchWordsJoinCode, searchWordsJoinStatement(joins, joinCount));
+}
+
+std::optional<RecordSet> findBySearchWordsJoinLanguage(const Library &lib, const SqlCondition &joins,
+                                                       int languageID, int joinCount)
+{
+    return run(lib, FindBySearchWordsJoinLanguageCode, searchWordsJoinLanguageStatement(joins, languageID, joinCount));
+}
+
+std::optional<RecordSet> findByAuthorWhere(const Library &lib, const SqlCondition &condition)
+{
+    return run(lib, FindByAuthorWhereCode, authorWhereStatement(condition));
+}
+
+std::optional<RecordSet> findByAuthorWhereLanguage(const Library &lib, const SqlCondition &condition,
+                                                   int languageID)
+{
+    return run(lib, FindByAuthorWhereLanguageCode, authorWhereLanguageStatement(condition, languageID));
+}
+
+std::optional<RecordSet> findByDateRange(const Library &lib, const QDate &dateFrom, const QDate &dateTo)
+{
+    return run(lib, FindByDateRangeCode, dateRangeStatement(dateFrom, dateTo));
+}
+
+std::optional<RecordSet> findByDateRangeLanguage(const Library &lib, const QDate &dateFrom, const QDate &dateTo,
+                                                 int languageID)
+{
+    return run(lib, FindByDateRangeLanguageCode, dateRangeLanguageStatement(dateFrom, dateTo, languageID));
+}
+
+} // namespace larkspan::datastore

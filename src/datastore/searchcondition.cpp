@@ -1,0 +1,131 @@
+#include "searchcondition.h"
+
+namespace larkspan::datastore {
+
+SearchField SearchField::joinedSearchWord(int part)
+{
+    return SearchField(SearchColumn::SearchWord, part < 0 ? 0 : part);
+}
+
+QString SearchField::sql() const
+{
+    switch (m_column) {
+    case SearchColumn::Code: return QStringLiteral("cd.Code");
+    case SearchColumn::ClassDI: return QStringLiteral("cls.classDI");
+    case SearchColumn::SearchWord:
+        return m_part < 0 ? QStringLiteral("sw.searchWord")
+                          : QStringLiteral("sw%1.searchWord").arg(m_part);
+    case SearchColumn::Keyword: return QStringLiteral("k.keyword");
+    case SearchColumn::AuthorFName: return QStringLiteral("au.authorFName");
+    case SearchColumn::AuthorMName: return QStringLiteral("au.authorMName");
+    case SearchColumn::AuthorLName: return QStringLiteral("au.authorLName");
+    }
+    return {};
+}
+
+SqlCondition SqlCondition::equals(SearchField field, const QString &value)
+{
+    // The stored texts carry no collation; UNOCASE is what every connection
+    // registers to compare all letters without regard to case.
+    return SqlCondition(field.sql() + QStringLiteral(" = ? COLLATE UNOCASE"), {value});
+}
+
+SqlCondition SqlCondition::like(SearchField field, const QString &pattern)
+{
+    return SqlCondition(field.sql() + QStringLiteral(" LIKE ?"), {pattern});
+}
+
+SqlCondition SqlCondition::bracketed() const
+{
+    if (isEmpty())
+        return *this;
+    return SqlCondition(QLatin1Char('(') + m_sql + QLatin1Char(')'), m_values);
+}
+
+namespace {
+
+SqlCondition combine(const SqlCondition &a, SearchOperator op, const SqlCondition &b)
+{
+    if (a.isEmpty())
+        return b;
+    if (b.isEmpty())
+        return a;
+    SqlCondition result = a.bracketed();
+    result.append(op).append(b.bracketed());
+    return result;
+}
+
+} // namespace
+
+SqlCondition operator&&(const SqlCondition &a, const SqlCondition &b)
+{
+    return combine(a, SearchOperator::And, b);
+}
+
+SqlCondition operator||(const SqlCondition &a, const SqlCondition &b)
+{
+    return combine(a, SearchOperator::Or, b);
+}
+
+SqlCondition operator!(const SqlCondition &a)
+{
+    if (a.isEmpty())
+        return a;
+    SqlCondition result;
+    result.append(SearchOperator::Not).append(a.bracketed());
+    return result;
+}
+
+void SqlCondition::appendText(const QString &text)
+{
+    if (!m_sql.isEmpty() && !m_sql.endsWith(QLatin1Char(' ')))
+        m_sql += QLatin1Char(' ');
+    m_sql += text;
+}
+
+SqlCondition &SqlCondition::append(const SqlCondition &piece)
+{
+    if (piece.isEmpty())
+        return *this;
+    appendText(piece.m_sql);
+    m_values += piece.m_values;
+    return *this;
+}
+
+SqlCondition &SqlCondition::append(SearchOperator op)
+{
+    switch (op) {
+    case SearchOperator::And: appendText(QStringLiteral("AND")); break;
+    case SearchOperator::Or: appendText(QStringLiteral("OR")); break;
+    case SearchOperator::Not: appendText(QStringLiteral("NOT")); break;
+    }
+    return *this;
+}
+
+SqlCondition &SqlCondition::append(SearchBracket bracket)
+{
+    appendText(bracket == SearchBracket::Open ? QStringLiteral("(") : QStringLiteral(")"));
+    return *this;
+}
+
+SqlCondition SqlCondition::whereClause(const SqlCondition &condition)
+{
+    return SqlCondition(QStringLiteral(" WHERE (") + condition.m_sql + QLatin1Char(')'), condition.m_values);
+}
+
+SqlCondition SqlCondition::joinedSearchWords(int extraParts, const SqlCondition &conditions)
+{
+    QString joins;
+    for (int i = 1; i <= extraParts; ++i) {
+        joins += QStringLiteral(" INNER JOIN tblKeyword_link_searchWord kls%1 ON kls%2.keywordID = kls%1.keywordID)"
+                                " INNER JOIN tblSearchWord sw%1 ON kls%1.searchWordID = sw%1.searchWordID)")
+                     .arg(i)
+                     .arg(i - 1);
+    }
+    // Bracketed, so that a language test the statement appends holds for
+    // every alternative of the conditions.
+    const SqlCondition bracketed = conditions.bracketed();
+    return SqlCondition(joins + QStringLiteral(" WHERE (") + bracketed.m_sql, bracketed.m_values);
+}
+
+} // namespace larkspan::datastore

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "connection.h"
+
+#include <QString>
+
+namespace larkspan::datastore {
+
+// The columns a search may test, under the aliases the search statements
+// give their tables. Only these names ever reach a search statement.
+enum class SearchColumn {
+    Code,          // cd.Code
+    ClassDI,       // cls.classDI
+    SearchWord,    // sw.searchWord
+    Keyword,       // k.keyword
+    AuthorFName,   // au.authorFName
+    AuthorMName,   // au.authorMName
+    AuthorLName,   // au.authorLName
+};
+
+// One column of a condition: a fixed column, or the search word of one part
+// of a joined-words search (sw0.searchWord for the first part, sw1 for the
+// second, ...).
+class SearchField final
+{
+public:
+    SearchField(SearchColumn column) : m_column(column) {}   // NOLINT(google-explicit-constructor)
+    // The first word (0) is the one every joined-words statement joins; each
+    // further part has its own join (SqlCondition::joinedSearchWords).
+    static SearchField joinedSearchWord(int part);
+
+    QString sql() const;
+
+private:
+    SearchField(SearchColumn column, int part) : m_column(column), m_part(part) {}
+
+    SearchColumn m_column;
+    int m_part = -1;   // -1: the column itself, not a joined part
+};
+
+enum class SearchOperator { And, Or, Not };
+enum class SearchBracket { Open, Close };
+
+// A condition of a search: SQL text over the search statements' aliases with
+// unnumbered ? placeholders, and the values for them in order. The text is
+// made only of fixed pieces (columns, operators, brackets, joins), so what
+// the user typed can never change a statement: it travels in values().
+// A statement that repeats a condition in several branches repeats its values
+// with it.
+class SqlCondition final
+{
+public:
+    SqlCondition() = default;
+
+    const QString &sql() const { return m_sql; }
+    const Params &values() const { return m_values; }
+    bool isEmpty() const { return m_sql.isEmpty(); }
+
+    // field = value, ignoring case for every letter.
+    static SqlCondition equals(SearchField field, const QString &value);
+    // field LIKE pattern, where %, _, [list] and [!list] are wildcards.
+    static SqlCondition like(SearchField field, const QString &pattern);
+
+    // Composition that keeps each side's meaning: both sides are bracketed.
+    // An empty side leaves the other one unchanged.
+    friend SqlCondition operator&&(const SqlCondition &a, const SqlCondition &b);
+    friend SqlCondition operator||(const SqlCondition &a, const SqlCondition &b);
+    friend SqlCondition operator!(const SqlCondition &a);
+    SqlCondition bracketed() const;
+
+    // Token by token, for a translator that copies the user's operators and
+    // brackets in the order typed. Nothing is checked here: a misplaced
+    // operator makes a statement the database refuses, which the search
+    // reports.
+    SqlCondition &append(const SqlCondition &piece);
+    SqlCondition &append(SearchOperator op);
+    SqlCondition &append(SearchBracket bracket);
+
+    // The keyword clause: " WHERE (" + condition + ")". The brackets keep a
+    // language restriction appended after the clause in force for every
+    // alternative of the condition.
+    static SqlCondition whereClause(const SqlCondition &condition);
+
+    // What the joined-words search takes: for each further part 1..extraParts
+    // a join of tblKeyword_link_searchWord (kls<i>, linked to kls<i-1> by
+    // keywordID) and of tblSearchWord (sw<i>), each closing one bracket; then
+    // " WHERE (" and the conditions on sw0.searchWord, sw1.searchWord, ...
+    // in brackets of their own. The statement closes the bracket after WHERE
+    // and opens the brackets that the joins close.
+    static SqlCondition joinedSearchWords(int extraParts, const SqlCondition &conditions);
+
+private:
+    SqlCondition(QString sql, Params values) : m_sql(std::move(sql)), m_values(std::move(values)) {}
+    void appendText(const QString &text);
+
+    QString m_sql;
+    Params m_values;
+};
+
+} // namespace larkspan::datastore

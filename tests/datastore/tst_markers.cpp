@@ -1,0 +1,327 @@
+// Class texts and procedure markers: which form each language gets, where a
+// marker goes, and that renames, deletes and moves touch exactly the markers
+// of the procedure concerned, also when overloads share its name.
+#include "datastore/connection.h"
+#include "datastore/markers.h"
+#include "templibrary.h"
+#include "importexport/core/textlimits.h"
+
+#include <QTest>
+
+using namespace larkspan::datastore;
+using larkspan::testsupport::TempLibrary;
+
+namespace {
+
+const QString CrLf = QStringLiteral("\r\n");
+
+QString brace(const QString &name)
+{
+    return QStringLiteral("/***Procedure ") + name + QStringLiteral("***/");
+}
+
+QString page(const QString &name)
+{
+    return QStringLiteral("<!--**Procedure ") + name + QStringLiteral("**-->");
+}
+
+// "|" stands for CR LF, so that the table below stays readable.
+QString lines(QString text)
+{
+    return text.replace(u'|', CrLf);
+}
+
+int addClass(TempLibrary &t, int languageID, const QString &text)
+{
+    t.exec(QStringLiteral("INSERT INTO tblClass (className, appID, languageID, classDI) VALUES ('C', 1, ?1, ?2)"),
+           {languageID, text.isEmpty() ? QVariant() : QVariant(text)});
+    return t.db().lastInsertRowId();
+}
+
+int addCode(TempLibrary &t, int classID, const QString &name)
+{
+    t.exec(QStringLiteral("INSERT INTO tblCode (codeName, code, classID) VALUES (?1, '', ?2)"), {name, classID});
+    return t.db().lastInsertRowId();
+}
+
+QString classText(TempLibrary &t, int classID)
+{
+    return t.scalar(QStringLiteral("SELECT coalesce(classDI, '') FROM tblClass WHERE classID = ?1"), {classID})
+        .toString();
+}
+
+QString codeName(TempLibrary &t, int codeID)
+{
+    return t.scalar(QStringLiteral("SELECT codeName FROM tblCode WHERE codeID = ?1"), {codeID}).toString();
+}
+
+} // namespace
+
+class tst_Markers : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void markerText_data();
+    void markerText();
+    void renameIsOneUnitWithItsMarker();
+    void moveIsOneUnit();
+    void failedReadWritesNothing();
+    void appendClassDI_data();
+    void appendClassDI();
+    void appendReportsACutClassOnce();
+};
+
+// Each row: a class of `language` holding `text` and procedures `names`; the
+// operation acts on procedure `actor` (an index into names). For a move the
+// procedure goes to a second class of `toLanguage` holding `toText`.
+void tst_Markers::markerText_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<int>("actor");
+    QTest::addColumn<QString>("newName");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("toLanguage");
+    QTest::addColumn<QString>("toText");
+    QTest::addColumn<QString>("toExpected");
+
+    const QStringList f{QStringLiteral("f")};
+    const QStringList ff{QStringLiteral("f"), QStringLiteral("f")};
+    const QString B = brace(QStringLiteral("f"));
+    const QString G = brace(QStringLiteral("g"));
+    const QString P = page(QStringLiteral("f"));
+    const QString PG = page(QStringLiteral("g"));
+    const QString vb = QStringLiteral("'***Procedure Sub f()***");
+
+    auto add = [&](const QString &tag, int language, const QString &text, const QString &expected) {
+        QTest::newRow(qPrintable(tag)) << language << lines(text) << QStringList() << "add" << -1 << "f" << lines(expected) << 0
+                           << QString() << QString();
+    };
+    add(u"add 2 empty: one line, no break before"_qs, 2, u""_qs, B + u"|"_qs);
+    add(u"add 2 before lone last brace"_qs, 2, u"class A {|}"_qs, u"class A {|"_qs + B + u"||}"_qs);
+    add(u"add 2 before the last of several braces"_qs, 2, u"class A {| class In {| }|}| // end"_qs,
+        u"class A {| class In {| }|"_qs + B + u"||}| // end"_qs);
+    add(u"add 2 without brace appends"_qs, 2, u"int x;"_qs, u"int x;|"_qs + B + u"|"_qs);
+    add(u"add 4 empty"_qs, 4, u""_qs, u"|"_qs + B + u"|"_qs);
+    add(u"add 5 appends even after a brace"_qs, 5, u"struct s {|};"_qs, u"struct s {|};|"_qs + B + u"|"_qs);
+    add(u"add 7 empty"_qs, 7, u""_qs, u"|"_qs + B + u"|"_qs);
+    add(u"add 6 page form"_qs, 6, u"<html>"_qs, u"<html>|"_qs + P + u"|"_qs);
+    add(u"add 9 page form"_qs, 9, u""_qs, u"|"_qs + P + u"|"_qs);
+    add(u"add 1 none"_qs, 1, u"Option Explicit"_qs, u"Option Explicit"_qs);
+    add(u"add 8 none"_qs, 8, u""_qs, u""_qs);
+    add(u"add 10 none"_qs, 10, u"#pragma once"_qs, u"#pragma once"_qs);
+    add(u"add 15 none"_qs, 15, u"x"_qs, u"x"_qs);
+    add(u"add keeps apostrophes"_qs, 5, u"char c = '\\'';"_qs, u"char c = '\\'';|"_qs + B + u"|"_qs);
+
+    auto op = [&](const QString &tag, int language, const QString &text, const QStringList &names, const QString &operation,
+                  int actor, const QString &newName, const QString &expected) {
+        QTest::newRow(qPrintable(tag)) << language << lines(text) << names << operation << actor << newName << lines(expected)
+                           << 0 << QString() << QString();
+    };
+    op(u"rename 2"_qs, 2, u"class A {|"_qs + B + u"||}"_qs, f, u"rename"_qs, 0, u"g"_qs, u"class A {|"_qs + G + u"||}"_qs);
+    op(u"rename 4 keeps the brace form"_qs, 4, u"x|"_qs + B + u"|"_qs, f, u"rename"_qs, 0, u"g"_qs, u"x|"_qs + G + u"|"_qs);
+    op(u"rename 5"_qs, 5, B, f, u"rename"_qs, 0, u"g"_qs, G);
+    op(u"rename 7"_qs, 7, B, f, u"rename"_qs, 0, u"g"_qs, G);
+    op(u"rename 6"_qs, 6, u"<p>|"_qs + P + u"|</p>"_qs, f, u"rename"_qs, 0, u"g"_qs, u"<p>|"_qs + PG + u"|</p>"_qs);
+    op(u"rename 9"_qs, 9, P, f, u"rename"_qs, 0, u"g"_qs, PG);
+    op(u"rename 1 leaves the import's marker"_qs, 1, vb, f, u"rename"_qs, 0, u"g"_qs, vb);
+    op(u"rename only the case"_qs, 5, B, f, u"rename"_qs, 0, u"F"_qs, brace(u"F"_qs));
+    op(u"rename missing marker keeps text"_qs, 5, u"int x; // f"_qs, f, u"rename"_qs, 0, u"g"_qs, u"int x; // f"_qs);
+    op(u"rename other-case marker is not ours"_qs, 5, brace(u"F"_qs), f, u"rename"_qs, 0, u"g"_qs, brace(u"F"_qs));
+    op(u"rename empty text gets the marker"_qs, 2, u""_qs, f, u"rename"_qs, 0, u"g"_qs, G + u"|"_qs);
+    op(u"rename every copy when no overload"_qs, 5, B + u"|"_qs + B + u"|"_qs, f, u"rename"_qs, 0, u"g"_qs, G + u"|"_qs + G + u"|"_qs);
+    op(u"rename first overload"_qs, 5, B + u"|x|"_qs + B + u"|"_qs, ff, u"rename"_qs, 0, u"g"_qs, G + u"|x|"_qs + B + u"|"_qs);
+    op(u"rename second overload"_qs, 5, B + u"|x|"_qs + B + u"|"_qs, ff, u"rename"_qs, 1, u"g"_qs, B + u"|x|"_qs + G + u"|"_qs);
+    op(u"rename overload page"_qs, 6, P + u"|"_qs + P, ff, u"rename"_qs, 1, u"g"_qs, P + u"|"_qs + PG);
+    op(u"rename keeps apostrophes"_qs, 2, u"// it's|"_qs + B + u"|'q'"_qs, f, u"rename"_qs, 0, u"g"_qs, u"// it's|"_qs + G + u"|'q'"_qs);
+
+    op(u"delete 2 leaves its line breaks"_qs, 2, u"class A {|"_qs + B + u"||}"_qs, f, u"delete"_qs, 0, u""_qs, u"class A {|||}"_qs);
+    op(u"delete 4"_qs, 4, u"|"_qs + B + u"|"_qs, f, u"delete"_qs, 0, u""_qs, u"||"_qs);
+    op(u"delete 5"_qs, 5, u"a|"_qs + B + u"|b"_qs, f, u"delete"_qs, 0, u""_qs, u"a||b"_qs);
+    op(u"delete 7"_qs, 7, B, f, u"delete"_qs, 0, u""_qs, u""_qs);
+    op(u"delete 6"_qs, 6, u"<p>|"_qs + P + u"|</p>"_qs, f, u"delete"_qs, 0, u""_qs, u"<p>||</p>"_qs);
+    op(u"delete 9"_qs, 9, P + u"|"_qs, f, u"delete"_qs, 0, u""_qs, u"|"_qs);
+    op(u"delete 1 leaves the import's marker"_qs, 1, vb, f, u"delete"_qs, 0, u""_qs, vb);
+    op(u"delete every copy when no overload"_qs, 5, B + u"|"_qs + B, f, u"delete"_qs, 0, u""_qs, u"|"_qs);
+    op(u"delete first overload"_qs, 5, u"x|"_qs + B + u"|y|"_qs + B + u"|"_qs, ff, u"delete"_qs, 0, u""_qs, u"x||y|"_qs + B + u"|"_qs);
+    op(u"delete second overload"_qs, 5, u"x|"_qs + B + u"|y|"_qs + B + u"|"_qs, ff, u"delete"_qs, 1, u""_qs, u"x|"_qs + B + u"|y||"_qs);
+    op(u"delete overload whose marker is missing takes one"_qs, 5, B + u"|"_qs, ff, u"delete"_qs, 1, u""_qs, u"|"_qs);
+    op(u"delete leaves the other case"_qs, 5, B + u"|"_qs + brace(u"F"_qs) + u"|"_qs, QStringList{u"f"_qs, u"F"_qs}, u"delete"_qs, 0, u""_qs,
+       u"|"_qs + brace(u"F"_qs) + u"|"_qs);
+    op(u"delete keeps apostrophes"_qs, 9, u"<a title='x'>|"_qs + P, f, u"delete"_qs, 0, u""_qs, u"<a title='x'>|"_qs);
+
+    auto move = [&](const QString &tag, int language, const QString &text, const QStringList &names, int actor,
+                    const QString &newName, const QString &expected, int toLanguage, const QString &toText,
+                    const QString &toExpected) {
+        QTest::newRow(qPrintable(tag)) << language << lines(text) << names << "move" << actor << newName << lines(expected)
+                           << toLanguage << lines(toText) << lines(toExpected);
+    };
+    move(u"move 2 to 2"_qs, 2, u"class A {|"_qs + B + u"||}"_qs, f, 0, u"f"_qs, u"class A {|||}"_qs, 2, u"class B {|}"_qs,
+         u"class B {|"_qs + B + u"||}"_qs);
+    move(u"move 4 to 6 changes form"_qs, 4, B, f, 0, u"f"_qs, u""_qs, 6, u"<p>"_qs, u"<p>|"_qs + P + u"|"_qs);
+    move(u"move 9 to 7 with a new name"_qs, 9, P, f, 0, u"g"_qs, u""_qs, 7, u""_qs, u"|"_qs + G + u"|"_qs);
+    move(u"move 1 to 5"_qs, 1, vb, f, 0, u"f"_qs, vb, 5, u""_qs, u"|"_qs + B + u"|"_qs);
+    move(u"move 5 to 1"_qs, 5, u"a|"_qs + B, f, 0, u"f"_qs, u"a|"_qs, 1, u"Option Explicit"_qs, u"Option Explicit"_qs);
+    move(u"move one of two overloads"_qs, 5, B + u"|"_qs + B + u"|"_qs, ff, 1, u"f"_qs, B + u"||"_qs, 5, u""_qs, u"|"_qs + B + u"|"_qs);
+}
+
+void tst_Markers::markerText()
+{
+    QFETCH(int, language);
+    QFETCH(QString, text);
+    QFETCH(QStringList, names);
+    QFETCH(QString, operation);
+    QFETCH(int, actor);
+    QFETCH(QString, newName);
+    QFETCH(QString, expected);
+    QFETCH(int, toLanguage);
+    QFETCH(QString, toText);
+    QFETCH(QString, toExpected);
+
+    TempLibrary t;
+    QVERIFY(t.ok());
+    auto &lib = t.lib();
+    const int classID = addClass(t, language, text);
+    QList<int> codeIDs;
+    for (const QString &name : names)
+        codeIDs << addCode(t, classID, name);
+    const int codeID = actor >= 0 ? codeIDs.at(actor) : 0;
+
+    if (operation == u"add") {
+        QVERIFY(addProcedureMarker(lib, language, classID, newName));
+    } else if (operation == u"rename") {
+        QVERIFY(renameCodeWithMarker(lib, codeID, newName));
+        QCOMPARE(codeName(t, codeID), newName);
+    } else if (operation == u"delete") {
+        // The delete road: the marker goes first, then the row.
+        QVERIFY(removeProcedureMarker(lib, codeID, language));
+        t.exec(QStringLiteral("DELETE FROM tblCode WHERE codeID = ?1"), {codeID});
+    } else if (operation == u"move") {
+        const int toClassID = addClass(t, toLanguage, toText);
+        const QString oldName = names.at(actor);
+        t.exec(QStringLiteral("UPDATE tblCode SET classID = ?1, codeName = ?2 WHERE codeID = ?3"),
+               {toClassID, newName, codeID});
+        QVERIFY(moveProcedureMarker(lib, codeID, classID, oldName));
+        QCOMPARE(classText(t, toClassID), toExpected);
+    }
+    QCOMPARE(classText(t, classID), expected);
+    QVERIFY2(t.messages.shown.isEmpty(), qPrintable(t.messages.shownTexts().join(u'\n')));
+}
+
+void tst_Markers::renameIsOneUnitWithItsMarker()
+{
+    TempLibrary t;
+    QVERIFY(t.ok());
+    const QString text = brace(QStringLiteral("f")) + CrLf;
+    const int classID = addClass(t, 2, text);
+    const int codeID = addCode(t, classID, QStringLiteral("f"));
+    t.exec(QStringLiteral("CREATE TEMP TRIGGER refuseText BEFORE UPDATE OF classDI ON main.tblClass "
+                          "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+
+    QVERIFY(!renameCodeWithMarker(t.lib(), codeID, QStringLiteral("g")));
+    QCOMPARE(codeName(t, codeID), QStringLiteral("f"));
+    QCOMPARE(classText(t, classID), text);
+    QCOMPARE(t.messages.shown.size(), 1);
+    QVERIFY(t.messages.last().text.contains(QStringLiteral("BVQ Error Code: 10958")));
+
+    // A procedure that is not stored: nothing to rename, nothing to report.
+    t.messages.clear();
+    QVERIFY(!renameCodeWithMarker(t.lib(), codeID + 100, QStringLiteral("g")));
+    QVERIFY(t.messages.shown.isEmpty());
+}
+
+void tst_Markers::moveIsOneUnit()
+{
+    TempLibrary t;
+    QVERIFY(t.ok());
+    const QString fromText = brace(QStringLiteral("f"));
+    const int fromID = addClass(t, 5, fromText);
+    const int toID = addClass(t, 5, QStringLiteral("int y;"));
+    const int codeID = addCode(t, toID, QStringLiteral("f"));
+    // The new class refuses its text: the old one must keep its marker.
+    t.exec(QStringLiteral("CREATE TEMP TRIGGER refuseText BEFORE UPDATE OF classDI ON main.tblClass "
+                          "WHEN old.classID = %1 BEGIN SELECT RAISE(ABORT, 'refused'); END")
+               .arg(toID));
+
+    QVERIFY(!moveProcedureMarker(t.lib(), codeID, fromID, QStringLiteral("f")));
+    QCOMPARE(classText(t, fromID), fromText);
+    QCOMPARE(classText(t, toID), QStringLiteral("int y;"));
+    QCOMPARE(t.messages.shown.size(), 1);
+}
+
+// A text that cannot be read must not be replaced by a marker alone.
+void tst_Markers::failedReadWritesNothing()
+{
+    TempLibrary t;
+    QVERIFY(t.ok());
+    const int classID = addClass(t, 2, QStringLiteral("class A {\r\n}"));
+    // The saved query is read on first use, so its loss is seen.
+    t.exec(QStringLiteral("DELETE FROM tblSavedQuery WHERE queryName = 'qryClassDIByClassID'"));
+
+    QVERIFY(!addProcedureMarker(t.lib(), 2, classID, QStringLiteral("f")));
+    QCOMPARE(classText(t, classID), QStringLiteral("class A {\r\n}"));
+    QVERIFY(!t.messages.shown.isEmpty());
+    QVERIFY(t.messages.last().text.contains(QStringLiteral("BVQ Error Code: 10957")));
+}
+
+void tst_Markers::appendClassDI_data()
+{
+    using larkspan::importexport::LongTextLimit;
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("appended");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("reported");
+
+    const QString full(LongTextLimit - 2, u'x');
+    const QString almost(LongTextLimit - 10, u'x');
+    QTest::newRow("empty text starts with a line break") << QString() << "abc" << "\r\nabc" << false;
+    QTest::newRow("appends after a line break") << "a" << "b" << "a\r\nb" << false;
+    QTest::newRow("full text takes nothing") << full << "more" << full << false;
+    QTest::newRow("exact limit is not cut") << almost << QString(8, u'y') << almost + CrLf + QString(8, u'y')
+                                            << false;
+    QTest::newRow("cut at the limit") << almost << QString(20, u'y') << almost + CrLf + QString(8, u'y') << true;
+    // Position 64,000 falls between CR and LF: the cut goes one back.
+    QTest::newRow("cut never splits a line end")
+        << almost << QString(7, u'y') + CrLf + u"z"_qs << almost + CrLf + QString(7, u'y') << true;
+    // Position 64,000 falls inside a surrogate pair.
+    QTest::newRow("cut never splits a character")
+        << almost << QString(7, u'y') + QString::fromUcs4(U"\U0001F600") + u"z"_qs << almost + CrLf + QString(7, u'y')
+        << true;
+}
+
+void tst_Markers::appendClassDI()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, appended);
+    QFETCH(QString, expected);
+    QFETCH(bool, reported);
+
+    TempLibrary t;
+    QVERIFY(t.ok());
+    const int classID = addClass(t, 1, stored);
+    QVERIFY(larkspan::datastore::appendClassDI(t.lib(), classID, QStringLiteral("C"), appended, 1));
+    QCOMPARE(classText(t, classID), expected);
+    QCOMPARE(t.lib().import.fileLoggedProblem, reported);
+    QCOMPARE(!t.lib().import.importLog.isEmpty(), reported);
+    QVERIFY(t.messages.shown.isEmpty());
+}
+
+void tst_Markers::appendReportsACutClassOnce()
+{
+    TempLibrary t;
+    QVERIFY(t.ok());
+    const int classID = addClass(t, 1, QString(larkspan::importexport::LongTextLimit - 10, u'x'));
+    QVERIFY(larkspan::datastore::appendClassDI(t.lib(), classID, QStringLiteral("Big"), QString(100, u'y'), 1));
+    // Full now: a second append neither stores nor reports.
+    QVERIFY(larkspan::datastore::appendClassDI(t.lib(), classID, QStringLiteral("Big"), QString(100, u'y'), 1));
+    QCOMPARE(classText(t, classID).size(), larkspan::importexport::LongTextLimit);
+    QCOMPARE(t.lib().import.importLog,
+             QStringLiteral("  The class Big is too long (over 64,000 characters) in the application "
+                            "Application Undefined.\r\n"));
+}
+
+QTEST_GUILESS_MAIN(tst_Markers)
+#include "tst_markers.moc"

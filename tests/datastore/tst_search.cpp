@@ -1,0 +1,634 @@
+// The searches: topic rows with 0 and "N/A" for missing levels, the language
+// groups, conditions whose values never change a statement, the brackets of
+// the joined-words search, date ranges and the length cuts of names and words.
+#include "datastore/search.h"
+#include "templibrary.h"
+
+#include <QTest>
+
+#include <algorithm>
+#include <functional>
+
+using namespace larkspan::datastore;
+using larkspan::testsupport::TempLibrary;
+
+namespace {
+
+const QString LongWord = QString(50, u'w');
+
+// Application 2 holds a VB module (class 2), an ASP page (class 3) with a
+// JavaScript procedure (11), a VBScript procedure (14) and one without a
+// language row (12); application 3 holds a JavaScript class (class 4). Every
+// one of these items carries the keyword "common every", the author Ann B Lee,
+// the date 2024-03-05 and the comment "a shared note"; every procedure's code
+// says "marker" and its name ends in "Proc". A few items carry one more word,
+// author or date that only they match.
+void buildFixture(TempLibrary &t)
+{
+    // One transaction: the file is written once, not once per row.
+    Transaction tx(t.db());
+    t.exec(u"INSERT INTO tblApplication (appID, appName, appComment, keywordID) VALUES"
+           " (2, 'Alpha', 'a shared note', 100), (3, 'Beta', 'a shared note', 101), (10, 'Gamma', '', NULL)"_qs);
+    t.exec(u"INSERT INTO tblClass (classID, className, appID, languageID, classComment, classDI, keywordID) VALUES"
+           " (2, 'VbModule', 2, 1, 'a shared note', '', 102),"
+           " (3, 'AspPage', 2, 6, 'a shared note', '', 103),"
+           " (4, 'JsLib', 3, 7, 'a shared note', 'var declmark;', 104)"_qs);
+    t.exec(u"INSERT INTO tblCode (codeID, codeName, code, codeComment, classID, keywordID) VALUES"
+           " (10, 'alphaProc', 'Sub a()' || char(13, 10) || '  '' marker' || char(13, 10) || 'End Sub', 'a shared note', 2, 110),"
+           " (11, 'jsPageProc', 'function b() { /* marker */ }', 'a shared note', 3, 111),"
+           " (12, 'barePageProc', 'p%_[q marker', 'a shared note', 3, 112),"
+           " (13, 'jsLibProc', 'function d() { /* marker */ }', 'a shared note', 4, 113),"
+           " (14, 'vbsPageProc', 'pxy[q marker', 'a shared note', 3, 114)"_qs);
+    t.exec(u"INSERT INTO tblCode_Link_Language (codeID, languageID) VALUES (11, 7), (14, 8)"_qs);
+
+    t.exec(u"INSERT INTO tblSearchWord (searchWordID, searchWord) VALUES (1, 'common'), (2, 'every'), (3, 'third'),"
+           " (4, 'x'' or 1=1 --'), (5, '%_['), (6, 'ab['), (7, 'it''s'), (8, ?1)"_qs,
+           {LongWord});
+    const QList<int> keywords = {100, 101, 102, 103, 104, 110, 111, 112, 113, 114};
+    for (int keywordID : keywords) {
+        t.exec(u"INSERT INTO tblKeyword (keywordID, keyword, separatorID) VALUES (?1, 'common every', 1)"_qs, {keywordID});
+        t.exec(u"INSERT INTO tblKeyword_link_searchWord (keywordID, searchWordID) VALUES (?1, 1), (?1, 2)"_qs,
+               {keywordID});
+    }
+    t.exec(u"UPDATE tblKeyword SET keyword = keyword || ' x'' OR 1=1 --' WHERE keywordID = 113"_qs);
+    t.exec(u"INSERT INTO tblKeyword_link_searchWord (keywordID, searchWordID) VALUES"
+           " (100, 3), (111, 3), (113, 4), (110, 5), (111, 6), (101, 7), (113, 8)"_qs);
+
+    t.exec(u"INSERT INTO tblAuthor (authorID, authorFName, authorMName, authorLName) VALUES"
+           " (1, 'Ann', 'B', 'Lee'), (2, 'Mia', '', 'Ray'), (3, 'Sean', '', 'O''Brien')"_qs);
+    t.exec(u"INSERT INTO tblDate (dateID, dDate) VALUES (1, '2024-03-05'), (2, '2024-03-06')"_qs);
+    const std::pair<int, int> owners[] = {{2, 1}, {3, 1}, {2, 2}, {3, 2}, {4, 2},
+                                          {10, 3}, {11, 3}, {12, 3}, {13, 3}, {14, 3}};
+    for (const auto &[ownerID, ownerTableID] : owners) {
+        t.exec(u"INSERT INTO tbl_Author_Link (ownerID, authorID, ownerTableID) VALUES (?1, 1, ?2)"_qs,
+               {ownerID, ownerTableID});
+        t.exec(u"INSERT INTO tbl_date_link (ownerID, dateID, ownerTableID) VALUES (?1, 1, ?2)"_qs,
+               {ownerID, ownerTableID});
+    }
+    // Mia Ray wrote class 2, application 3 and application 10, whose
+    // identifiers are also those of application 2, class 3 and procedure 10:
+    // a search that lost the owner kind would show those as well.
+    t.exec(u"INSERT INTO tbl_Author_Link (ownerID, authorID, ownerTableID) VALUES (2, 2, 2), (3, 2, 1), (10, 2, 1),"
+           " (4, 3, 2)"_qs);
+    t.exec(u"INSERT INTO tbl_date_link (ownerID, dateID, ownerTableID) VALUES (3, 2, 2)"_qs);
+    QVERIFY(tx.commit().ok());
+}
+
+struct Topic
+{
+    int appID;
+    QString appName;
+    int classID;
+    QString className;
+    int codeID;
+    QString codeName;
+};
+
+// What each topic key of the fixture must read as, fillers included.
+Topic expectedTopic(const QString &key)
+{
+    static const QHash<QString, Topic> topics = {
+        {u"a2"_qs, {2, u"Alpha"_qs, 0, u"N/A"_qs, 0, u"N/A"_qs}},
+        {u"a3"_qs, {3, u"Beta"_qs, 0, u"N/A"_qs, 0, u"N/A"_qs}},
+        {u"a10"_qs, {10, u"Gamma"_qs, 0, u"N/A"_qs, 0, u"N/A"_qs}},
+        {u"f2"_qs, {2, u"Alpha"_qs, 2, u"VbModule"_qs, 0, u"N/A"_qs}},
+        {u"f3"_qs, {2, u"Alpha"_qs, 3, u"AspPage"_qs, 0, u"N/A"_qs}},
+        {u"f4"_qs, {3, u"Beta"_qs, 4, u"JsLib"_qs, 0, u"N/A"_qs}},
+        {u"c10"_qs, {2, u"Alpha"_qs, 2, u"VbModule"_qs, 10, u"alphaProc"_qs}},
+        {u"c11"_qs, {2, u"Alpha"_qs, 3, u"AspPage"_qs, 11, u"jsPageProc"_qs}},
+        {u"c12"_qs, {2, u"Alpha"_qs, 3, u"AspPage"_qs, 12, u"barePageProc"_qs}},
+        {u"c13"_qs, {3, u"Beta"_qs, 4, u"JsLib"_qs, 13, u"jsLibProc"_qs}},
+        {u"c14"_qs, {2, u"Alpha"_qs, 3, u"AspPage"_qs, 14, u"vbsPageProc"_qs}},
+    };
+    return topics.value(key, Topic{-1, key, -1, {}, -1, {}});
+}
+
+QString integerField(const QVariant &v)
+{
+    // Fillers must be the number 0, not the text "0" nor NULL.
+    return v.typeId() == QMetaType::LongLong ? QString::number(v.toLongLong()) : u"<%1>"_qs.arg(v.toString());
+}
+
+// One line per row, read by field name, sorted: duplicates stay visible.
+QStringList rowsOf(const RecordSet &rs)
+{
+    QStringList rows;
+    for (int row = 0; row < rs.rowCount(); ++row) {
+        rows << QStringList{integerField(rs.value(row, u"appID")), rs.text(row, u"appName"),
+                            integerField(rs.value(row, u"classID")), rs.text(row, u"className"),
+                            integerField(rs.value(row, u"codeID")), rs.text(row, u"codeName")}
+                    .join(u'|');
+    }
+    rows.sort();
+    return rows;
+}
+
+QStringList expectedRows(const QStringList &keys)
+{
+    QStringList rows;
+    for (const QString &key : keys) {
+        const Topic t = expectedTopic(key);
+        rows << QStringList{QString::number(t.appID), t.appName, QString::number(t.classID), t.className,
+                            QString::number(t.codeID), t.codeName}
+                    .join(u'|');
+    }
+    rows.sort();
+    return rows;
+}
+
+const QStringList AllProcedures = {u"c10"_qs, u"c11"_qs, u"c12"_qs, u"c13"_qs, u"c14"_qs};
+const QStringList AllTopics = QStringList{u"a2"_qs, u"a3"_qs, u"f2"_qs, u"f3"_qs, u"f4"_qs} + AllProcedures;
+
+// Procedures and classes a language search finds among the fixture's items
+// that all match: pages only with a language row, scripts also by the
+// procedure's own language, the others by the class's language.
+QStringList proceduresOf(int languageID)
+{
+    switch (languageID) {
+    case 1: return {u"c10"_qs};
+    case 6: return {u"c11"_qs, u"c14"_qs};
+    case 7: return {u"c11"_qs, u"c13"_qs};
+    case 8: return {u"c14"_qs};
+    default: return {};
+    }
+}
+
+QStringList classesOf(int languageID)
+{
+    switch (languageID) {
+    case 1: return {u"f2"_qs};
+    case 6: return {u"f3"_qs};
+    case 7: return {u"f4"_qs};
+    default: return {};
+    }
+}
+
+SqlCondition anyAuthorName(const QString &name)
+{
+    return SqlCondition::equals(SearchColumn::AuthorFName, name) || SqlCondition::equals(SearchColumn::AuthorMName, name)
+        || SqlCondition::equals(SearchColumn::AuthorLName, name);
+}
+
+using Search = std::function<std::optional<RecordSet>(Library &, int languageID)>;
+
+// Each search with a condition that every item of the fixture meets;
+// languageID 0 runs the search without a language.
+const QHash<QString, Search> &everythingSearches()
+{
+    static const QHash<QString, Search> searches = {
+        {u"comment"_qs,
+         [](Library &l, int lang) {
+             return lang ? findCodeByCommentLanguage(l, u"SHARED"_qs, lang) : findCodeByComment(l, u"SHARED"_qs);
+         }},
+        {u"name"_qs,
+         [](Library &l, int lang) {
+             return lang ? findCodeByNameLanguage(l, u"proc"_qs, lang) : findCodeByName(l, u"proc"_qs);
+         }},
+        {u"searchWordName"_qs,
+         [](Library &l, int) {
+             QString word = u"Common"_qs;
+             return findCodeBySearchWordName(l, word);
+         }},
+        {u"codeWhere"_qs,
+         [](Library &l, int lang) {
+             const auto c = SqlCondition::like(SearchColumn::Code, u"%MARKER%"_qs)
+                 || SqlCondition::like(SearchColumn::ClassDI, u"%marker%"_qs);
+             return lang ? findCodeWhereLanguage(l, c, lang) : findCodeWhere(l, c);
+         }},
+        {u"keywordWhere"_qs,
+         [](Library &l, int lang) {
+             // Two alternatives: the language test must hold for both.
+             const auto c = SqlCondition::whereClause(SqlCondition::like(SearchColumn::Keyword, u"%common%"_qs)
+                                                      || SqlCondition::like(SearchColumn::Keyword, u"%every%"_qs));
+             return lang ? findByKeywordWhereLanguage(l, c, lang) : findByKeywordWhere(l, c);
+         }},
+        {u"searchWord"_qs, [](Library &l, int) { return findBySearchWord(l, u"COMMON"_qs); }},
+        {u"searchWordWhere"_qs,
+         [](Library &l, int lang) {
+             const auto c = SqlCondition::equals(SearchColumn::SearchWord, u"common"_qs)
+                 || SqlCondition::equals(SearchColumn::SearchWord, u"every"_qs);
+             return lang ? findBySearchWordWhereLanguage(l, c, lang) : findBySearchWordWhere(l, c);
+         }},
+        {u"searchWordsJoin"_qs,
+         [](Library &l, int lang) {
+             const auto c = SqlCondition::joinedSearchWords(
+                 1, SqlCondition::equals(SearchField::joinedSearchWord(0), u"common"_qs)
+                        && SqlCondition::equals(SearchField::joinedSearchWord(1), u"Every"_qs));
+             return lang ? findBySearchWordsJoinLanguage(l, c, lang, 1) : findBySearchWordsJoin(l, c, 1);
+         }},
+        {u"authorWhere"_qs,
+         [](Library &l, int lang) {
+             const auto c = anyAuthorName(u"lee"_qs);
+             return lang ? findByAuthorWhereLanguage(l, c, lang) : findByAuthorWhere(l, c);
+         }},
+        {u"dateRange"_qs,
+         [](Library &l, int lang) {
+             const QDate day(2024, 3, 5);
+             return lang ? findByDateRangeLanguage(l, day, day, lang) : findByDateRange(l, day, day);
+         }},
+    };
+    return searches;
+}
+
+QStringList errorCodes(const TempLibrary &t)
+{
+    QStringList codes;
+    for (const auto &box : t.messages.shown) {
+        const qsizetype at = box.text.indexOf(u"BVQ Error Code: "_qs);
+        if (at >= 0)
+            codes << box.text.mid(at + 16, 5);
+    }
+    return codes;
+}
+
+int countOf(const QString &text, QChar c)
+{
+    return static_cast<int>(std::count(text.cbegin(), text.cend(), c));
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Search)
+
+class tst_Search : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void everySearchReturnsTopicRows_data();
+    void everySearchReturnsTopicRows();
+    void conditionsMatchTheirValues_data();
+    void conditionsMatchTheirValues();
+    void valuesNeverChangeTheStatement();
+    void joinedWordsBrackets_data();
+    void joinedWordsBrackets();
+    void nameCutTo255Characters_data();
+    void nameCutTo255Characters();
+    void searchWordNameCutsTheCallersWord();
+    void refusedConditionReportsItsCode_data();
+    void refusedConditionReportsItsCode();
+    void missingSavedQueryReportsItsCode();
+
+private:
+    std::unique_ptr<TempLibrary> m_t;
+};
+
+void tst_Search::init()
+{
+    m_t = std::make_unique<TempLibrary>();
+    QVERIFY(m_t->ok());
+    buildFixture(*m_t);
+}
+
+void tst_Search::cleanup()
+{
+    const QByteArray test = QTest::currentTestFunction();
+    if (m_t && !test.startsWith("refused") && !test.startsWith("missing"))
+        QVERIFY2(m_t->messages.shown.isEmpty(), qPrintable(m_t->messages.shownTexts().join(u'\n')));
+    m_t.reset();
+}
+
+void tst_Search::everySearchReturnsTopicRows_data()
+{
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<int>("languageID");
+    QTest::addColumn<QStringList>("expected");
+
+    const QStringList threeLevels = {u"comment"_qs,      u"keywordWhere"_qs,    u"searchWordWhere"_qs,
+                                     u"searchWordsJoin"_qs, u"authorWhere"_qs, u"dateRange"_qs};
+    const QStringList proceduresOnly = {u"name"_qs, u"codeWhere"_qs};
+    for (const QString &search : threeLevels + proceduresOnly) {
+        const bool onlyProcedures = proceduresOnly.contains(search);
+        QTest::addRow("%s, no language", qPrintable(search))
+            << search << 0 << (onlyProcedures ? AllProcedures : AllTopics);
+        // 4 (C++) has no class in the fixture: nothing at all.
+        for (int lang : {1, 4, 6, 7, 8, 9}) {
+            QTest::addRow("%s, language %d", qPrintable(search), lang)
+                << search << lang << proceduresOf(lang) + (onlyProcedures ? QStringList() : classesOf(lang));
+        }
+    }
+    QTest::newRow("searchWord (the index's Edit)") << u"searchWord"_qs << 0 << AllTopics;
+    QTest::newRow("searchWordName (the index's Display)") << u"searchWordName"_qs << 0 << AllTopics;
+}
+
+void tst_Search::everySearchReturnsTopicRows()
+{
+    QFETCH(QString, search);
+    QFETCH(int, languageID);
+    QFETCH(QStringList, expected);
+
+    const auto rs = everythingSearches().value(search)(m_t->lib(), languageID);
+    QVERIFY(rs);
+    for (const char *field : {"appName", "appID", "classID", "className", "codeID", "codeName"})
+        QVERIFY2(rs->columnIndex(QString::fromLatin1(field)) >= 0, field);
+    QCOMPARE(rowsOf(*rs), expectedRows(expected));
+}
+
+void tst_Search::conditionsMatchTheirValues_data()
+{
+    QTest::addColumn<Search>("run");
+    QTest::addColumn<QStringList>("expected");
+
+    using C = SqlCondition;
+    const auto byWord = [](const C &c) { return Search([c](Library &l, int) { return findBySearchWordWhere(l, c); }); };
+    const auto byCode = [](const C &c) { return Search([c](Library &l, int) { return findCodeWhere(l, c); }); };
+
+    QTest::newRow("= with an apostrophe and a comment mark, present")
+        << byWord(C::equals(SearchColumn::SearchWord, u"X' OR 1=1 --"_qs)) << QStringList{u"c13"_qs};
+    QTest::newRow("= with an apostrophe and a comment mark, absent")
+        << byWord(C::equals(SearchColumn::SearchWord, u"nothing' OR 1=1 --"_qs)) << QStringList();
+    QTest::newRow("= takes wildcards literally")
+        << byWord(C::equals(SearchColumn::SearchWord, u"%_["_qs)) << QStringList{u"c10"_qs};
+    // % any run, _ one character, a [ without ] itself: "%_[" and "ab[".
+    QTest::newRow("LIKE takes wildcards as wildcards")
+        << byWord(C::like(SearchColumn::SearchWord, u"%_["_qs)) << QStringList{u"c10"_qs, u"c11"_qs};
+    QTest::newRow("NOT and a literal value")
+        << byWord(C::equals(SearchColumn::SearchWord, u"third"_qs) && !C::equals(SearchColumn::SearchWord, u"x"_qs))
+        << QStringList{u"a2"_qs, u"c11"_qs};
+    QTest::newRow("joined word with an apostrophe")
+        << Search([](Library &l, int) {
+               return findBySearchWordsJoin(
+                   l, C::joinedSearchWords(0, C::equals(SearchField::joinedSearchWord(0), u"it's"_qs)), 0);
+           })
+        << QStringList{u"a3"_qs};
+    QTest::newRow("joined words: the language holds for every alternative")
+        << Search([](Library &l, int) {
+               const auto sw0 = SearchField::joinedSearchWord(0);
+               return findBySearchWordsJoinLanguage(
+                   l, C::joinedSearchWords(0, C::equals(sw0, u"third"_qs) || C::equals(sw0, u"every"_qs)), 1, 0);
+           })
+        << QStringList{u"c10"_qs, u"f2"_qs};
+    QTest::newRow("the index's word with an apostrophe")
+        << Search([](Library &l, int) { return findBySearchWord(l, u"IT'S"_qs); }) << QStringList{u"a3"_qs};
+    QTest::newRow("the index's word is no pattern")
+        << Search([](Library &l, int) { return findBySearchWord(l, u"%"_qs); }) << QStringList();
+    QTest::newRow("keyword text with an apostrophe")
+        << Search([](Library &l, int) {
+               return findByKeywordWhere(l, C::whereClause(C::like(SearchColumn::Keyword, u"%x' or 1=1 --%"_qs)));
+           })
+        << QStringList{u"c13"_qs};
+    QTest::newRow("keyword text, quote that would close a literal")
+        << Search([](Library &l, int) {
+               return findByKeywordWhere(l, C::whereClause(C::like(SearchColumn::Keyword, u"%zz' OR 'a'='a%"_qs)));
+           })
+        << QStringList();
+    QTest::newRow("code with live wildcards")
+        << byCode(C::like(SearchColumn::Code, u"%p%_[q%"_qs)) << QStringList{u"c12"_qs, u"c14"_qs};
+    QTest::newRow("procedures through their class's declaration text")
+        << byCode(C::like(SearchColumn::Code, u"%declmark%"_qs) || C::like(SearchColumn::ClassDI, u"%DECLMARK%"_qs))
+        << QStringList{u"c13"_qs};
+    QTest::newRow("author with an apostrophe")
+        << Search([](Library &l, int) { return findByAuthorWhere(l, anyAuthorName(u"o'brien"_qs)); })
+        << QStringList{u"f4"_qs};
+    QTest::newRow("author: the owner kind holds for every name tested")
+        << Search([](Library &l, int) { return findByAuthorWhere(l, anyAuthorName(u"Ray"_qs)); })
+        << QStringList{u"f2"_qs, u"a3"_qs, u"a10"_qs};
+    QTest::newRow("author with a language: the language holds for every name tested")
+        << Search([](Library &l, int) {
+               return findByAuthorWhereLanguage(l, anyAuthorName(u"Ray"_qs) || anyAuthorName(u"Lee"_qs), 7);
+           })
+        << QStringList{u"c11"_qs, u"c13"_qs, u"f4"_qs};
+    const auto dated = [](QDate from, QDate to, int lang) {
+        return Search([=](Library &l, int) {
+            return lang ? findByDateRangeLanguage(l, from, to, lang) : findByDateRange(l, from, to);
+        });
+    };
+    QTest::newRow("dates: the other day alone") << dated({2024, 3, 6}, {2024, 3, 6}, 0) << QStringList{u"f3"_qs};
+    QTest::newRow("dates: both days") << dated({2024, 3, 5}, {2024, 3, 6}, 0) << AllTopics;
+    QTest::newRow("dates: a day with nothing") << dated({2024, 3, 7}, {2024, 3, 7}, 0) << QStringList();
+    QTest::newRow("dates: the day before up to the first") << dated({2024, 3, 4}, {2024, 3, 5}, 0) << AllTopics;
+    QTest::newRow("dates: a year later") << dated({2025, 3, 5}, {2025, 3, 5}, 0) << QStringList();
+    QTest::newRow("dates: the other day, page language") << dated({2024, 3, 6}, {2024, 3, 6}, 6)
+                                                         << QStringList{u"f3"_qs};
+    QTest::newRow("dates: the other day, script language") << dated({2024, 3, 6}, {2024, 3, 6}, 7) << QStringList();
+    QTest::newRow("comment text with an apostrophe")
+        << Search([](Library &l, int) { return findCodeByComment(l, u"' OR 1=1 --"_qs); }) << QStringList();
+    QTest::newRow("name with an apostrophe")
+        << Search([](Library &l, int) { return findCodeByNameLanguage(l, u"x' OR '1'='1"_qs, 1); }) << QStringList();
+}
+
+void tst_Search::conditionsMatchTheirValues()
+{
+    QFETCH(Search, run);
+    QFETCH(QStringList, expected);
+
+    const auto rs = run(m_t->lib(), 0);
+    QVERIFY(rs);
+    QCOMPARE(rowsOf(*rs), expectedRows(expected));
+}
+
+void tst_Search::valuesNeverChangeTheStatement()
+{
+    using C = SqlCondition;
+    const QString hostile[] = {u"x' OR 1=1 --"_qs, u"%_["_qs, u"?1"_qs, u"\"); DROP TABLE tblCode; --"_qs};
+    const auto statementsOf = [](const QString &v) {
+        const C word = C::equals(SearchColumn::SearchWord, v) || C::like(SearchColumn::SearchWord, v);
+        const C joined = C::joinedSearchWords(1, C::equals(SearchField::joinedSearchWord(0), v)
+                                                     && C::like(SearchField::joinedSearchWord(1), v));
+        return QList<SearchStatement>{
+            codeWhereStatement(C::like(SearchColumn::Code, v)),
+            codeWhereLanguageStatement(C::like(SearchColumn::ClassDI, v), 7),
+            keywordWhereStatement(C::whereClause(C::like(SearchColumn::Keyword, v))),
+            keywordWhereLanguageStatement(C::whereClause(C::like(SearchColumn::Keyword, v)), 6),
+            searchWordStatement(v),
+            searchWordWhereStatement(word),
+            searchWordWhereLanguageStatement(word, 8),
+            searchWordsJoinStatement(joined, 1),
+            searchWordsJoinLanguageStatement(joined, 1, 1),
+            authorWhereStatement(anyAuthorName(v)),
+            authorWhereLanguageStatement(anyAuthorName(v), 9),
+        };
+    };
+    const auto plain = statementsOf(u"v"_qs);
+    for (const QString &value : hostile) {
+        const auto statements = statementsOf(value);
+        for (qsizetype i = 0; i < statements.size(); ++i) {
+            QCOMPARE(statements[i].sql, plain[i].sql);
+            QVERIFY(!statements[i].sql.contains(value));
+            // The value travels as bound text, once per place the condition stands.
+            QCOMPARE(statements[i].values.count(QVariant(value)), plain[i].values.count(QVariant(u"v"_qs)));
+            QVERIFY(statements[i].values.count(QVariant(value)) >= 1);
+        }
+    }
+    // A condition repeated in three branches carries its values three times, in order.
+    const auto three = searchWordWhereStatement(C::equals(SearchColumn::SearchWord, u"a"_qs)
+                                                || C::equals(SearchColumn::SearchWord, u"b"_qs));
+    QCOMPARE(three.values, Params({u"a"_qs, u"b"_qs, u"a"_qs, u"b"_qs, u"a"_qs, u"b"_qs}));
+    QCOMPARE(countOf(three.sql, u'?'), 6);
+    const auto dated = dateRangeLanguageStatement(QDate(2024, 1, 2), QDate(2024, 3, 4), 7);
+    QCOMPARE(dated.values.size(), 9);
+    QCOMPARE(dated.values.mid(0, 3), Params({QDate(2024, 1, 2), QDate(2024, 3, 4), 7}));
+}
+
+void tst_Search::joinedWordsBrackets_data()
+{
+    QTest::addColumn<QStringList>("words");
+    QTest::addColumn<int>("languageID");
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("one word, joinCount 0") << QStringList{u"third"_qs} << 0 << QStringList{u"a2"_qs, u"c11"_qs};
+    QTest::newRow("three words, joinCount 2")
+        << QStringList{u"common"_qs, u"every"_qs, u"third"_qs} << 0 << QStringList{u"a2"_qs, u"c11"_qs};
+    QTest::newRow("three words, one item has all") << QStringList{u"common"_qs, u"third"_qs, u"ab["_qs} << 0
+                                                   << QStringList{u"c11"_qs};
+    QTest::newRow("three words, page language")
+        << QStringList{u"common"_qs, u"every"_qs, u"third"_qs} << 6 << QStringList{u"c11"_qs};
+    QTest::newRow("three words, script language")
+        << QStringList{u"common"_qs, u"every"_qs, u"third"_qs} << 7 << QStringList{u"c11"_qs};
+    QTest::newRow("three words, other language")
+        << QStringList{u"common"_qs, u"every"_qs, u"third"_qs} << 1 << QStringList();
+    QTest::newRow("one word, other language") << QStringList{u"every"_qs} << 1 << QStringList{u"c10"_qs, u"f2"_qs};
+}
+
+void tst_Search::joinedWordsBrackets()
+{
+    QFETCH(QStringList, words);
+    QFETCH(int, languageID);
+    QFETCH(QStringList, expected);
+
+    SqlCondition conditions;
+    for (int part = 0; part < words.size(); ++part)
+        conditions = conditions && SqlCondition::equals(SearchField::joinedSearchWord(part), words[part]);
+    const int joinCount = static_cast<int>(words.size()) - 1;
+    const auto joins = SqlCondition::joinedSearchWords(joinCount, conditions);
+
+    const auto statement = languageID ? searchWordsJoinLanguageStatement(joins, languageID, joinCount)
+                                      : searchWordsJoinStatement(joins, joinCount);
+    QCOMPARE(countOf(statement.sql, u'('), countOf(statement.sql, u')'));
+    // Each further word opens two more brackets before the procedure level's first table.
+    const QString procedureLevel = u"FROM "_qs + QString(4 + 2 * joinCount, u'(') + u"tblApplication a INNER JOIN"_qs;
+    if (languageID == 0)
+        QVERIFY2(statement.sql.contains(procedureLevel), qPrintable(statement.sql));
+
+    const auto rs = languageID ? findBySearchWordsJoinLanguage(m_t->lib(), joins, languageID, joinCount)
+                               : findBySearchWordsJoin(m_t->lib(), joins, joinCount);
+    QVERIFY(rs);
+    QCOMPARE(rowsOf(*rs), expectedRows(expected));
+}
+
+void tst_Search::nameCutTo255Characters_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("codeID");
+
+    // Procedures 20 and 21, and 22 and 23, differ only in their 255th character.
+    QTest::newRow("255 characters pass whole") << QString(254, u'n') + u'Z' << 20;
+    QTest::newRow("256 characters pass their first 255") << QString(254, u'n') + u"ZQ"_qs << 20;
+    // A character outside the Basic Multilingual Plane counts once.
+    QTest::newRow("256 characters with a wide one pass their first 255")
+        << QString(253, u'm') + QString::fromUcs4(U"\U0001F600") + u"ZQ"_qs << 22;
+}
+
+void tst_Search::nameCutTo255Characters()
+{
+    QFETCH(QString, name);
+    QFETCH(int, codeID);
+
+    const QString wide = QString(253, u'm') + QString::fromUcs4(U"\U0001F600");
+    const QHash<int, QString> names = {{20, QString(254, u'n') + u'Z'}, {21, QString(254, u'n') + u'Y'},
+                                       {22, wide + u'Z'}, {23, wide + u'Y'}};
+    for (auto it = names.cbegin(); it != names.cend(); ++it)
+        m_t->exec(u"INSERT INTO tblCode (codeID, codeName, classID) VALUES (?1, ?2, 2)"_qs, {it.key(), it.value()});
+    const QStringList expected{u"2|Alpha|2|VbModule|%1|%2"_qs.arg(codeID).arg(names.value(codeID))};
+
+    const auto plain = findCodeByName(m_t->lib(), name);
+    QVERIFY(plain);
+    QCOMPARE(rowsOf(*plain), expected);
+    const auto withLanguage = findCodeByNameLanguage(m_t->lib(), name, 1);
+    QVERIFY(withLanguage);
+    QCOMPARE(rowsOf(*withLanguage), expected);
+}
+
+void tst_Search::searchWordNameCutsTheCallersWord()
+{
+    QString word = LongWord + QString(10, u'x');
+    QCOMPARE(word.size(), 60);
+    const auto rs = findCodeBySearchWordName(m_t->lib(), word);
+    QVERIFY(rs);
+    QCOMPARE(word, LongWord);
+    QCOMPARE(rowsOf(*rs), expectedRows({u"c13"_qs}));
+
+    // A word of 50 characters or fewer is left as it is.
+    QString shortWord = u"Third"_qs;
+    const auto third = findCodeBySearchWordName(m_t->lib(), shortWord);
+    QVERIFY(third);
+    QCOMPARE(shortWord, u"Third"_qs);
+    QCOMPARE(rowsOf(*third), expectedRows({u"a2"_qs, u"c11"_qs}));
+}
+
+void tst_Search::refusedConditionReportsItsCode_data()
+{
+    QTest::addColumn<Search>("run");
+    QTest::addColumn<QString>("code");
+
+    // An operator with nothing to join: the database refuses the statement.
+    SqlCondition bad;
+    bad.append(SearchOperator::Or);
+    const auto joins = SqlCondition::joinedSearchWords(0, bad);
+    QTest::newRow("findCodeWhere") << Search([bad](Library &l, int) { return findCodeWhere(l, bad); }) << u"10843"_qs;
+    QTest::newRow("findCodeWhereLanguage")
+        << Search([bad](Library &l, int) { return findCodeWhereLanguage(l, bad, 7); }) << u"10844"_qs;
+    QTest::newRow("findByKeywordWhere")
+        << Search([bad](Library &l, int) { return findByKeywordWhere(l, SqlCondition::whereClause(bad)); })
+        << u"10846"_qs;
+    QTest::newRow("findBySearchWordWhere")
+        << Search([bad](Library &l, int) { return findBySearchWordWhere(l, bad); }) << u"10848"_qs;
+    QTest::newRow("findBySearchWordsJoin")
+        << Search([joins](Library &l, int) { return findBySearchWordsJoin(l, joins, 0); }) << u"10849"_qs;
+    QTest::newRow("findByKeywordWhereLanguage")
+        << Search([bad](Library &l, int) { return findByKeywordWhereLanguage(l, SqlCondition::whereClause(bad), 6); })
+        << u"10850"_qs;
+    QTest::newRow("findBySearchWordWhereLanguage")
+        << Search([bad](Library &l, int) { return findBySearchWordWhereLanguage(l, bad, 1); }) << u"10851"_qs;
+    QTest::newRow("findBySearchWordsJoinLanguage")
+        << Search([joins](Library &l, int) { return findBySearchWordsJoinLanguage(l, joins, 8, 0); }) << u"10852"_qs;
+    QTest::newRow("findByAuthorWhere") << Search([bad](Library &l, int) { return findByAuthorWhere(l, bad); })
+                                       << u"10853"_qs;
+    QTest::newRow("findByAuthorWhereLanguage")
+        << Search([bad](Library &l, int) { return findByAuthorWhereLanguage(l, bad, 9); }) << u"10854"_qs;
+    // Brackets that do not match the join count.
+    QTest::newRow("findBySearchWordsJoin, wrong join count")
+        << Search([](Library &l, int) {
+               return findBySearchWordsJoin(
+                   l, SqlCondition::joinedSearchWords(0, SqlCondition::equals(SearchField::joinedSearchWord(0), u"a"_qs)),
+                   1);
+           })
+        << u"10849"_qs;
+}
+
+void tst_Search::refusedConditionReportsItsCode()
+{
+    QFETCH(Search, run);
+    QFETCH(QString, code);
+
+    QVERIFY(!run(m_t->lib(), 0));
+    QCOMPARE(errorCodes(*m_t), QStringList{code});
+    // The connection is fine afterwards.
+    QVERIFY(findBySearchWord(m_t->lib(), u"third"_qs));
+    QCOMPARE(m_t->messages.shown.size(), 1);
+}
+
+void tst_Search::missingSavedQueryReportsItsCode()
+{
+    // A fresh library whose connection has not read these queries yet.
+    m_t = std::make_unique<TempLibrary>();
+    QVERIFY(m_t->ok());
+    m_t->exec(u"DELETE FROM tblSavedQuery WHERE queryName LIKE 'qryCodeClassAppRS%'"_qs);
+    Library &lib = m_t->lib();
+    QString word = u"w"_qs;
+    QVERIFY(!findCodeByComment(lib, u"a"_qs));
+    QVERIFY(!findCodeByCommentLanguage(lib, u"a"_qs, 6));
+    QVERIFY(!findCodeByCommentLanguage(lib, u"a"_qs, 7));
+    QVERIFY(!findCodeByCommentLanguage(lib, u"a"_qs, 1));
+    QVERIFY(!findCodeByName(lib, u"a"_qs));
+    QVERIFY(!findCodeByNameLanguage(lib, u"a"_qs, 1));
+    QVERIFY(!findCodeBySearchWordName(lib, word));
+    QCOMPARE(errorCodes(*m_t), QStringList({u"10839"_qs, u"10840"_qs, u"10840"_qs, u"10840"_qs, u"10841"_qs,
+                                             u"10842"_qs, u"10845"_qs}));
+}
+
+QTEST_GUILESS_MAIN(tst_Search)
+#include "tst_search.moc"
