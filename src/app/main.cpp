@@ -1,8 +1,9 @@
 #include "app/qtmessageservice.h"
+#include "browser/mainwindow.h"
+#include "browser/windowregistry.h"
 #include "datastore/library.h"
 
 #include <QApplication>
-#include <QMainWindow>
 
 using namespace larkspan;
 
@@ -13,16 +14,12 @@ int main(int argc, char **argv)
 
     app::QtMessageService messages;
     datastore::Library lib(messages);
-    datastore::openDatabase(lib);
-    if (lib.abortRequested)
-        return 1;
-
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Larkspan"));
+    browser::WindowRegistry windows;
+    browser::MainWindow window(lib, windows);
     messages.setParentWindow(&window);
-    window.resize(900, 650);
-    window.show();
-    const int rc = QApplication::exec();
-    datastore::closeDatabase(lib);
-    return rc;
+    // The main window is the program: its start-up opens the library, and
+    // when that fails the program ends without it.
+    if (!window.startUp())
+        return 1;
+    return QApplication::exec();
 }

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QTreeWidget>
+
+namespace larkspan::browser {
+
+// A tree whose every node carries a unique key. Adding a second node with
+// a key already present, or under a parent key that does not exist, is
+// refused with a result the caller checks; the tree never holds two nodes
+// with one key. It holds no SQL: the loaders hand it rows.
+class KeyedTree : public QTreeWidget
+{
+    Q_OBJECT
+
+public:
+    enum class AddResult { Added, DuplicateKey, MissingParent };
+    // The numbers a refusal is reported with.
+    static constexpr int DuplicateKeyError = 35602;
+    static constexpr int MissingParentError = 35601;
+
+    explicit KeyedTree(QWidget *parent = nullptr);
+
+    // An empty parent key adds a root node. New nodes go last among their siblings.
+    AddResult addNode(const QString &parentKey, const QString &key, const QString &text);
+    // Removes the node with its whole branch; false when there is no such node.
+    bool removeNode(const QString &key);
+    void clearNodes();
+
+    QTreeWidgetItem *node(const QString &key) const { return m_nodes.value(key); }
+    bool contains(const QString &key) const { return m_nodes.contains(key); }
+    int nodeCount() const { return static_cast<int>(m_nodes.size()); }
+    static QString keyOf(const QTreeWidgetItem *item);
+
+    // The key of the node's first child; empty when it has none.
+    QString firstChildKey(const QString &key) const;
+    int childCount(const QString &key) const;
+    QString selectedKey() const;
+    QString selectedText() const;
+    bool selectNode(const QString &key);
+
+private:
+    void forget(QTreeWidgetItem *item);
+
+    QHash<QString, QTreeWidgetItem *> m_nodes;
+};
+
+} // namespace larkspan::browser

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "browserstate.h"
+#include "menutree.h"
+#include "progresswindow.h"
+#include "treeloading.h"
+#include "treenodes.h"
+
+#include "datastore/library.h"
+
+#include <QMainWindow>
+
+class QMdiArea;
+class QMdiSubWindow;
+class QTreeWidgetItem;
+
+namespace larkspan::browser {
+
+class PageWindow;
+class PaneWindow;
+class StatusPanels;
+class WindowRegistry;
+
+// `fMain`: the program's main window and its start object. Its client area
+// holds the page between the docked navigation panes; it owns the browser's
+// state and hands it to the panes.
+class MainWindow final : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    MainWindow(datastore::Library &lib, WindowRegistry &registry, QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    // The start-up road: splash, library, start-up tables, settings, tree
+    // and index, then the window with its panes. False when the program
+    // ends without showing its main window (the library could not be opened).
+    bool startUp();
+    // Refreshes the menus from which panes are shown and what the page holds.
+    void adjustment();
+
+    BrowserState &state() { return m_state; }
+    MenuTree &menus() { return m_menus; }
+    StatusPanels *statusPanels() const { return m_status; }
+    QMdiArea *mdiArea() const { return m_mdi; }
+    WindowRegistry &registry() { return m_registry; }
+    ProgressHost &progress() { return m_progress; }
+
+    // The pane's window, created on first use.
+    PaneWindow *paneWindow(Pane pane);
+    // The pane's window when it is loaded, else null.
+    PaneWindow *loadedPane(Pane pane) const;
+    PageWindow *page();
+
+    void setItemDeletes(ItemDeletes deletes) { m_deletes = std::move(deletes); }
+    void deleteSelectedItem();
+    void refreshIndex();
+
+    // Pane layout.
+    void dockLeftPane(QWidget &pane);
+    void dockRightPane(QWidget &pane);
+    void fitPaneHeight(QWidget &pane);
+    void arrangePagePane();
+
+    // Pane switching.
+    void pressStatusPanel(StatusPanel panel);
+    void statusPanelClicked(StatusPanel panel);
+    void showPane(Pane pane);
+
+    // Shows an item on the page as the opening roads do: the page comes into
+    // view, the item is rendered, and the page is tagged with the item only
+    // when it was rendered. kind "c" is a procedure, "f" a class.
+    bool openOnPage(int id, const QString &kind);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    class LayoutScope;
+
+    void registerWindows();
+    void loadWindowSize();
+    void loadContentsAndIndex();
+    void showChildPanes();
+    void queryUnload();
+    void unloadWork();
+    void unloadMain();
+
+    bool paneUnloading(Pane pane, PaneWindow &window);
+    bool pageUnloading(PaneWindow &window);
+    void mainResized();
+    void paneResized();
+    void pageResized();
+    void contentsExpanded(QTreeWidgetItem *item);
+    void setGeometryOf(QWidget &window, const QRect &rect);
+    QSize areaSize() const;
+    int dpi() const;
+
+    datastore::Library &m_lib;
+    WindowRegistry &m_registry;
+    BrowserState m_state;
+    MenuTree m_menus;
+    ProgressHost m_progress;
+    BranchExpander m_expander;
+    ItemDeletes m_deletes;
+    QMdiArea *m_mdi;
+    StatusPanels *m_status;
+    int m_layoutDepth = 0;
+    bool m_unloadedMain = false;
+};
+
+} // namespace larkspan::browser

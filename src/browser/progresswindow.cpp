@@ -1,0 +1,128 @@
+#include "progresswindow.h"
+
+#include "windowregistry.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QProgressBar>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace larkspan::browser {
+
+float steppedProgress(float value, float step)
+{
+    const float next = value <= 95.0f ? value + step : step;
+    // The bar's range is 0 to 100; a step that would leave it stops at its end.
+    if (next > 100.0f)
+        return 100.0f;
+    if (next < 0.0f)
+        return 0.0f;
+    return next;
+}
+
+QPoint centeredPosition(QSize screen, QSize window)
+{
+    // lrint rounds halves to the even neighbour in the default rounding mode.
+    const long top = std::lrint(screen.height() * 0.85) / 2 - std::lrint(double(window.height())) / 2;
+    const long left = std::lrint(double(screen.width())) / 2 - std::lrint(double(window.width())) / 2;
+    return QPoint(static_cast<int>(left), static_cast<int>(top));
+}
+
+void centerWindow(QWidget &window)
+{
+    const QScreen *screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->geometry();
+    window.move(area.topLeft() + centeredPosition(area.size(), window.frameGeometry().size()));
+}
+
+ProgressWindow::ProgressWindow(QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , m_title(new QLabel(this))
+    , m_bar(new QProgressBar(this))
+{
+    setObjectName(ProgressHost::WindowName);
+    setWindowTitle(QStringLiteral("Action in Progress.  Please wait..."));
+    m_title->setObjectName(QStringLiteral("lblTitle"));
+    auto *total = new QLabel(QStringLiteral("Progress:"), this);
+    total->setObjectName(QStringLiteral("lblTotal"));
+    m_bar->setObjectName(QStringLiteral("prgTotal"));
+    m_bar->setRange(0, 100);
+    m_bar->setValue(0);
+    m_bar->setTextVisible(false);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_title);
+    layout->addWidget(total);
+    layout->addWidget(m_bar);
+    setFixedSize(360, 110);
+}
+
+void ProgressWindow::setValue(float value)
+{
+    m_value = std::clamp(value, 0.0f, 100.0f);
+    // The bar repaints itself only when its whole-number value changes, so
+    // thousands of small steps cost a hundred repaints at most.
+    m_bar->setValue(static_cast<int>(m_value));
+}
+
+void ProgressWindow::setTitle(const QString &title)
+{
+    m_title->setText(title + QStringLiteral(" , please wait..."));
+}
+
+QString ProgressWindow::titleLine() const
+{
+    return m_title->text();
+}
+
+ProgressWindow *ProgressHost::window()
+{
+    return qobject_cast<ProgressWindow *>(m_registry.window(WindowName));
+}
+
+ProgressWindow *ProgressHost::loaded() const
+{
+    return qobject_cast<ProgressWindow *>(m_registry.loaded(WindowName));
+}
+
+void ProgressHost::showProgressWindow(const QString &title)
+{
+    ProgressWindow *w = window();
+    if (!w)
+        return;
+    centerWindow(*w);
+    w->move(w->x(), w->y() + w->frameGeometry().height());
+    w->setTitle(title);
+    w->show();
+    w->repaint();
+}
+
+void ProgressHost::stepProgressBar(float step)
+{
+    if (ProgressWindow *w = window())
+        w->step(step);
+}
+
+void ProgressHost::setProgressValue(float value)
+{
+    if (ProgressWindow *w = window())
+        w->setValue(value);
+}
+
+void ProgressHost::hideProgressWindow()
+{
+    if (ProgressWindow *w = loaded())
+        w->hide();
+}
+
+void ProgressHost::unloadProgressWindow()
+{
+    m_registry.unload(WindowName);
+}
+
+} // namespace larkspan::browser

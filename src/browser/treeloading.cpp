@@ -1,0 +1,177 @@
+#include "treeloading.h"
+
+#include "guards.h"
+#include "nodekeys.h"
+#include "progresswindow.h"
+
+#include "datastore/browsequeries.h"
+#include "datastore/msgutil.h"
+
+#include <QCoreApplication>
+#include <QListWidget>
+
+namespace larkspan::browser {
+
+namespace {
+
+constexpr int LoadApplicationNodesCode = 11079;
+constexpr int LoadUndefinedAppNodeCode = 11080;
+constexpr int LoadClassNodesCode = 11147;
+constexpr int LoadProcedureNodesCode = 11148;
+
+// Adds one node; a refusal is reported with the loader's code. False ends the loader.
+bool add(const datastore::Library &lib, int code, KeyedTree &tree, const QString &parentKey, const QString &key,
+         const QString &text)
+{
+    switch (tree.addNode(parentKey, key, text)) {
+    case KeyedTree::AddResult::Added:
+        return true;
+    case KeyedTree::AddResult::DuplicateKey:
+        lib.report(code, datastore::Error{KeyedTree::DuplicateKeyError,
+                                          QStringLiteral("Key is not unique in collection (%1)").arg(key)});
+        return false;
+    case KeyedTree::AddResult::MissingParent:
+        break;
+    }
+    lib.report(code, datastore::Error{KeyedTree::MissingParentError,
+                                      QStringLiteral("Element not found (%1)").arg(parentKey)});
+    return false;
+}
+
+bool addPlaceholder(const datastore::Library &lib, int code, KeyedTree &tree, const QString &key)
+{
+    return add(lib, code, tree, key, placeholderKey(key), PlaceholderText);
+}
+
+} // namespace
+
+void loadUndefinedAppNode(const datastore::Library &lib, KeyedTree &tree)
+{
+    const auto rows = datastore::openUnAppsWithCount(lib);
+    if (!rows)
+        return;
+    for (int r = 0; r < rows->rowCount(); ++r) {
+        if (rows->integer(r, u"countChild") > 0) {
+            const QString key = appNodeKey(1);
+            if (add(lib, LoadUndefinedAppNodeCode, tree, QString(), key, UndefinedAppName))
+                addPlaceholder(lib, LoadUndefinedAppNodeCode, tree, key);
+            return;
+        }
+    }
+}
+
+void loadApplicationNodes(const datastore::Library &lib, KeyedTree &tree)
+{
+    const auto rows = datastore::openAppsWithClassCount(lib);
+    if (!rows)
+        return;
+    for (int r = 0; r < rows->rowCount(); ++r) {
+        const QString key = appNodeKey(static_cast<int>(rows->integer(r, u"appID")));
+        if (!add(lib, LoadApplicationNodesCode, tree, QString(), key, rows->text(r, u"appName")))
+            return;
+        if (rows->integer(r, u"classCount") > 0 && !addPlaceholder(lib, LoadApplicationNodesCode, tree, key))
+            return;
+    }
+}
+
+void loadClassNodes(const datastore::Library &lib, KeyedTree &tree, int appID)
+{
+    const auto rows = datastore::openClassesWithCodeCount(lib, appID);
+    if (!rows)
+        return;
+    const QString appKey = appNodeKey(appID);
+    for (int r = 0; r < rows->rowCount(); ++r) {
+        const int classID = static_cast<int>(rows->integer(r, u"classID"));
+        const bool hasCode = rows->integer(r, u"codeCount") > 0;
+        // The reserved class shows only while it holds procedures.
+        if (!hasCode && classID <= 1)
+            continue;
+        const QString key = classNodeKey(appID, classID);
+        if (!add(lib, LoadClassNodesCode, tree, appKey, key, rows->text(r, u"className")))
+            return;
+        if (hasCode && !addPlaceholder(lib, LoadClassNodesCode, tree, key))
+            return;
+    }
+}
+
+void loadProcedureNodes(const datastore::Library &lib, int classID, const QString &parentKey, KeyedTree &tree)
+{
+    const auto rows = datastore::openClassCodeIDsNames(lib, classID);
+    if (!rows)
+        return;
+    for (int r = 0; r < rows->rowCount(); ++r) {
+        const QString key = parentKey + u'c' + QString::number(rows->integer(r, u"codeID"));
+        if (!add(lib, LoadProcedureNodesCode, tree, parentKey, key, rows->text(r, u"codeName")))
+            return;
+    }
+}
+
+void loadIndexList(const datastore::Library &lib, QListWidget &list, ProgressPort &progress)
+{
+    const auto rows = datastore::openAllSearchWords(lib);
+    if (!rows || rows->rowCount() == 0)
+        return;
+    const float step = 99.0f / static_cast<float>(rows->rowCount());
+    ProgressScope scope(progress, QStringLiteral("Loading Index"));
+    QStringList words;
+    words.reserve(rows->rowCount());
+    for (int r = 0; r < rows->rowCount(); ++r) {
+        scope.step(step);
+        words.append(rows->value(r, 0).toString());
+    }
+    // One insertion for the whole list: twenty thousand words in one go
+    // cost a few milliseconds, one by one they would repaint and relayout.
+    list.addItems(words);
+}
+
+void loadBranch(const datastore::Library &lib, KeyedTree &tree, const QString &nodeKey, int appID, int classID,
+                int codeID)
+{
+    if (codeID != 0)
+        return;
+    const QString first = tree.firstChildKey(nodeKey);
+    if (first.isEmpty() || !isPlaceholderKey(first))
+        return;
+    tree.removeNode(first);
+    if (classID == 0)
+        loadClassNodes(lib, tree, appID);
+    else
+        loadProcedureNodes(lib, classID, nodeKey, tree);
+}
+
+void BranchExpander::expand(KeyedTree &tree, std::function<void()> load)
+{
+    if (m_running) {
+        m_waiting.push_back(std::move(load));
+        return;
+    }
+    m_running = true;
+    {
+        BusyCursor busy;
+        QCoreApplication::processEvents();
+        UpdatesLock lock(&tree);
+        load();
+        while (!m_waiting.empty()) {
+            auto next = std::move(m_waiting.front());
+            m_waiting.pop_front();
+            next();
+        }
+    }
+    m_running = false;
+}
+
+void expandTreeNode(const datastore::Library &lib, KeyedTree &tree, BranchExpander &expander,
+                    const QString &nodeKey, const QString &childKey)
+{
+    expander.expand(tree, [&lib, &tree, nodeKey, childKey] {
+        if (!isPlaceholderKey(childKey))
+            return;
+        int appID = 0;
+        int classID = 0;
+        int codeID = 0;
+        splitNodeKey(nodeKey, appID, classID, codeID, lib.messages());
+        loadBranch(lib, tree, nodeKey, appID, classID, codeID);
+    });
+}
+
+} // namespace larkspan::browser

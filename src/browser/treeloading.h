@@ -1,0 +1,59 @@
+#pragma once
+
+#include "keyedtree.h"
+
+#include "datastore/library.h"
+
+#include <deque>
+#include <functional>
+
+class QListWidget;
+
+namespace larkspan::browser {
+
+class ProgressPort;
+
+// The root node of the items filed under no application.
+inline const QString UndefinedAppName = QStringLiteral("Application Undefined");
+
+// The lazy contents tree. Start-up reads the application level only; every
+// application and class whose children are still in the library gets one
+// placeholder child, and its branch is read on its first expansion.
+// Each loader reads its rows first and then adds nodes; a refused node is
+// reported with the loader's code and ends the loader, the nodes before it
+// staying. A failed query has been reported by the data store already.
+
+void loadUndefinedAppNode(const datastore::Library &lib, KeyedTree &tree);
+void loadApplicationNodes(const datastore::Library &lib, KeyedTree &tree);
+void loadClassNodes(const datastore::Library &lib, KeyedTree &tree, int appID);
+void loadProcedureNodes(const datastore::Library &lib, int classID, const QString &parentKey, KeyedTree &tree);
+
+// Appends every search word to the list under the "Loading Index" progress
+// window, which closes on every road. The list is not cleared first.
+void loadIndexList(const datastore::Library &lib, QListWidget &list, ProgressPort &progress);
+
+// Replaces the node's placeholder by its real children; a node that is
+// loaded already (or a procedure) reads nothing.
+void loadBranch(const datastore::Library &lib, KeyedTree &tree, const QString &nodeKey, int appID, int classID,
+                int codeID);
+
+// Runs branch loads one at a time. A load yields to the message loop once
+// (so the hourglass shows) and draws its branch once, complete; an
+// expansion that arrives during that yield waits and runs after it.
+class BranchExpander final
+{
+public:
+    void expand(KeyedTree &tree, std::function<void()> load);
+    bool running() const { return m_running; }
+
+private:
+    bool m_running = false;
+    std::deque<std::function<void()>> m_waiting;
+};
+
+// The expansion of the copy dialogs' trees: splits the key without touching
+// the current selection; childKey is the key of the node's first child.
+void expandTreeNode(const datastore::Library &lib, KeyedTree &tree, BranchExpander &expander,
+                    const QString &nodeKey, const QString &childKey);
+
+} // namespace larkspan::browser

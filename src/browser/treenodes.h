@@ -1,0 +1,59 @@
+#pragma once
+
+#include "browserstate.h"
+#include "keyedtree.h"
+
+#include "datastore/library.h"
+
+#include <functional>
+
+namespace larkspan::browser {
+
+// The contents tree (and the copy dialogs' trees) following the library one
+// node at a time: items just created, copied or imported are added, the
+// selected item is deleted with its branch, and renames in place are
+// written through. A node whose key is present already is never added
+// twice.
+
+void addAppNode(const datastore::Library &lib, KeyedTree &tree, int appID, const QString &name);
+// The class with all its procedures. An application without a node gets
+// one at the root first.
+void addClassNode(const datastore::Library &lib, KeyedTree &tree, int appID, int classID);
+// The same for a copy dialog's own tree.
+void addNewClassNode(const datastore::Library &lib, KeyedTree &tree, int appID, int classID);
+// The class respecting lazy loading: an unloaded class stays unloaded, a
+// loaded one gets the procedures it does not show yet, a new one with
+// procedures gets its placeholder.
+void addClassNodeLazy(const datastore::Library &lib, KeyedTree &tree, int appID, int classID, bool hasCode);
+// An imported class on the contents tree. appNodeReady is the caller's
+// flag across one import: false until the application's node exists.
+void showImportedClass(const datastore::Library &lib, KeyedTree &tree, int appID, const QString &appName,
+                       int classID, bool hasCode, bool &appNodeReady);
+void addCodeNode(const datastore::Library &lib, KeyedTree &tree, int classID, int codeID);
+void addNamedCodeNode(const datastore::Library &lib, KeyedTree &tree, int appID, int classID, int codeID,
+                      const QString &name);
+
+// "Are you sure you want to delete the <kind> '<name>'?": 6 Yes, 7 No, 2 Cancel.
+int confirmDelete(datastore::MessageService &messages, const QString &kind, const QString &name);
+
+// The cascades that delete an item with everything below it; each answers
+// whether the item is gone.
+struct ItemDeletes
+{
+    std::function<bool(int codeID)> deleteCode;
+    std::function<bool(int classID)> deleteClass;
+    std::function<bool(int appID)> deleteApplication;
+};
+
+// Deletes the tree's selected item after the user confirmed: the node goes
+// with its branch, the index is reloaded, and the user is told.
+void deleteSelectedItem(const datastore::Library &lib, BrowserState &state, KeyedTree &tree,
+                        const ItemDeletes &deletes, const std::function<void()> &refreshIndex);
+
+// Writes a name typed in place. Answers true when the label must go back to
+// its old text: the name clashes with another item of the same level, or
+// nothing was stored. The item itself never counts as a clash, so a change
+// of letter case alone is allowed; an unchanged name stores nothing.
+bool renameItem(datastore::Library &lib, BrowserState &state, const QString &key, const QString &newName);
+
+} // namespace larkspan::browser
