@@ -1,4 +1,5 @@
 #include "app/qtmessageservice.h"
+#include "browser/helpviewer.h"
 #include "browser/mainwindow.h"
 #include "browser/windowregistry.h"
 #include "datastore/library.h"
@@ -13,6 +14,9 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Larkspan"));
 
     app::QtMessageService messages;
+    // One help window for the whole run, shown again by every request.
+    browser::HelpViewer help;
+    messages.helpViewer = [&help](const QString &address) { help.open(address); };
     datastore::Library lib(messages);
     browser::WindowRegistry windows;
     browser::MainWindow window(lib, windows);

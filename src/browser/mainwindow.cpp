@@ -1,15 +1,23 @@
 #include "mainwindow.h"
 
 #include "aboutwindow.h"
+#include "commands.h"
+#include "configuredialog.h"
+#include "finddialog.h"
+#include "bookmarkpane.h"
+#include "contentspane.h"
 #include "guards.h"
+#include "indexpane.h"
 #include "keyedtree.h"
 #include "nodekeys.h"
+#include "pagemenus.h"
 #include "pagewindow.h"
 #include "pageview.h"
 #include "panelayout.h"
 #include "panewindow.h"
 #include "statuspanels.h"
 #include "windowregistry.h"
+#include "zoomwindow.h"
 
 #include "datastore/cascades.h"
 #include "datastore/msgutil.h"
@@ -122,6 +130,7 @@ MainWindow::MainWindow(datastore::Library &lib, WindowRegistry &registry, QWidge
         if (!m_registry.canOpen(it.value()))
             m_menus.setUnavailable(it.key());
     }
+    new Commands(*this, m_lib);
     connect(m_menus.action(QStringLiteral("mnuFileExit")), &QAction::triggered, this, &QWidget::close);
     connect(m_menus.action(QStringLiteral("mnuHelpAbout")), &QAction::triggered, this, [this] {
         m_registry.open({AboutName, QStringLiteral("About Larkspan"), Modality::Modal});
@@ -171,12 +180,14 @@ void MainWindow::registerWindows()
     };
     m_registry.registerWindow(paneName(Pane::Contents), [this, addPane] {
         PaneWindow *pane = addPane(createContentsPane(nullptr));
+        new ContentsPane(*pane, *this, m_lib);
         pane->onUnload = [this](PaneWindow &w) { return paneUnloading(Pane::Contents, w); };
         connect(contentsTree(pane), &QTreeWidget::itemExpanded, this, &MainWindow::contentsExpanded);
         return pane;
     });
     m_registry.registerWindow(paneName(Pane::Index), [this, addPane] {
         PaneWindow *pane = addPane(createIndexPane(nullptr));
+        new IndexPane(*pane, *this, m_lib);
         pane->onUnload = [this](PaneWindow &w) { return paneUnloading(Pane::Index, w); };
         return pane;
     });
@@ -187,6 +198,7 @@ void MainWindow::registerWindows()
     });
     m_registry.registerWindow(paneName(Pane::Bookmark), [this, addPane] {
         PaneWindow *pane = addPane(createBookmarkPane(nullptr));
+        new BookmarkPane(*pane, *this, m_lib);
         pane->onUnload = [this](PaneWindow &w) { return paneUnloading(Pane::Bookmark, w); };
         return pane;
     });
@@ -196,8 +208,15 @@ void MainWindow::registerWindows()
         page->onUnload = [this](PaneWindow &w) { return pageUnloading(w); };
         connect(page, &PageWindow::popupRequested, this,
                 [this](const QPoint &pos) { m_menus.menu(QStringLiteral("mnuEditHide"))->popup(pos); });
+        // F3 on the page finds the next match, or asks for a text without
+        // holding up the page.
+        connect(page->view(), &PageView::findNextRequested, this,
+                [this] { findNextOrAsk(m_registry, FindOwner::Page, Modality::Modeless); });
         return page;
     });
+    registerConfigureDialog(*this, m_lib);
+    registerFindDialog(*this, m_lib);
+    registerZoomWindow(*this, m_lib);
 }
 
 PaneWindow *MainWindow::paneWindow(Pane pane)
@@ -324,6 +343,8 @@ void MainWindow::showChildPanes()
         arrangePagePane();
     m_mdi->setActiveSubWindow(page());
     adjustment();
+    if (IndexPane *index = indexPaneOf(loadedPane(Pane::Index)))
+        index->adjustButton();
 }
 
 // ---- menus -------------------------------------------------------------------
@@ -336,20 +357,8 @@ void MainWindow::adjustment()
                                      u"mnuFileExist", u"mnuFileDelete"})
             m_menus.setEnabled(QString::fromUtf16(name), false);
     }
-    const QString print = QStringLiteral("mnuFilePrint");
-    const QString exportCurrent = QStringLiteral("mnuFileExportCurrent");
-    const QString pageMenu = QStringLiteral("mnuEditDisplay");
-    if (m_state.pageShown) {
-        PageWindow *p = qobject_cast<PageWindow *>(m_registry.loaded(PageName));
-        const bool hasText = p && !p->view()->storedText().isEmpty();
-        m_menus.setEnabled(print, hasText);
-        m_menus.setEnabled(exportCurrent, hasText);
-        m_menus.setEnabled(pageMenu, true);
-    } else {
-        m_menus.setEnabled(print, false);
-        m_menus.setEnabled(pageMenu, false);
-        m_menus.setEnabled(exportCurrent, false);
-    }
+    const auto *p = qobject_cast<PageWindow *>(m_registry.loaded(PageName));
+    applyPageMenuStates(m_menus, pageFacts(m_state, p ? p->view() : nullptr));
     m_menus.setEnabled(QStringLiteral("mnuIndex"), m_state.indexShown);
 }
 
@@ -379,10 +388,8 @@ bool MainWindow::openOnPage(int id, const QString &kind)
 
 void MainWindow::refreshIndex()
 {
-    if (QListWidget *list = indexList(paneWindow(Pane::Index))) {
-        list->clear();
-        loadIndexList(m_lib, *list, m_progress);
-    }
+    if (IndexPane *index = indexPaneOf(paneWindow(Pane::Index)))
+        index->refreshIndex();
 }
 
 void MainWindow::deleteSelectedItem()
@@ -563,6 +570,8 @@ void MainWindow::statusPanelClicked(StatusPanel panel)
 
 void MainWindow::showPane(Pane pane)
 {
+    if (pane == Pane::Bookmark)
+        updateFavoriteTopic(*this);
     m_state.shown(pane) = true;
     PaneWindow *window = paneWindow(pane);
     const layout::Side side = layout::sideOf(m_state.side(pane));
@@ -594,6 +603,10 @@ void MainWindow::showPane(Pane pane)
         setGeometryOf(*window, rect);
         if (m_state.pageShown)
             arrangePagePane();
+    }
+    if (pane == Pane::Contents) {
+        if (ContentsPane *contents = contentsPaneOf(window))
+            contents->adjustButton();
     }
 }
 
@@ -666,30 +679,35 @@ void MainWindow::queryUnload()
     }
 }
 
+datastore::WindowSettings MainWindow::windowSettings() const
+{
+    datastore::WindowSettings settings;
+    for (const Pane p : AllPanes) {
+        if (!m_state.shown(p))
+            continue;
+        const layout::Side side = layout::sideOf(m_state.side(p));
+        if (side == layout::Side::Left) {
+            settings.leftChildIndex = static_cast<int>(p);
+            settings.leftChildWidth = m_state.leftChildWidth;
+        } else if (side == layout::Side::Right) {
+            settings.rightChildIndex = static_cast<int>(p);
+            settings.rightChildWidth = m_state.rightChildWidth;
+        }
+    }
+    settings.width = layout::toTwips(width(), dpi());
+    settings.height = layout::toTwips(height(), dpi());
+    settings.left = layout::toTwips(x(), dpi());
+    settings.top = layout::toTwips(y(), dpi());
+    settings.wrap = m_state.wrap;
+    return settings;
+}
+
 void MainWindow::unloadWork()
 {
     if (m_state.mainUnloaded)
         return;
     if (m_lib.connection()) {
-        datastore::WindowSettings settings;
-        for (const Pane p : AllPanes) {
-            if (!m_state.shown(p))
-                continue;
-            const layout::Side side = layout::sideOf(m_state.side(p));
-            if (side == layout::Side::Left) {
-                settings.leftChildIndex = static_cast<int>(p);
-                settings.leftChildWidth = m_state.leftChildWidth;
-            } else if (side == layout::Side::Right) {
-                settings.rightChildIndex = static_cast<int>(p);
-                settings.rightChildWidth = m_state.rightChildWidth;
-            }
-        }
-        settings.width = layout::toTwips(width(), dpi());
-        settings.height = layout::toTwips(height(), dpi());
-        settings.left = layout::toTwips(x(), dpi());
-        settings.top = layout::toTwips(y(), dpi());
-        settings.wrap = m_state.wrap;
-        datastore::saveWindowSize(m_lib, settings);
+        datastore::saveWindowSize(m_lib, windowSettings());
         datastore::closeDatabase(m_lib);
         datastore::releaseConnection(m_lib);
     }

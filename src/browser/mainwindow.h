@@ -14,6 +14,10 @@ class QMdiArea;
 class QMdiSubWindow;
 class QTreeWidgetItem;
 
+namespace larkspan::datastore {
+struct WindowSettings;
+}
+
 namespace larkspan::browser {
 
 class PageWindow;
@@ -38,6 +42,9 @@ public:
     bool startUp();
     // Refreshes the menus from which panes are shown and what the page holds.
     void adjustment();
+    // The settings row's geometry values as the window stands now: its
+    // rectangle, the pane shown on each side with that side's width, wrap.
+    datastore::WindowSettings windowSettings() const;
 
     BrowserState &state() { return m_state; }
     MenuTree &menus() { return m_menus; }

@@ -1,6 +1,7 @@
 #include "pagewindow.h"
 
 #include "menutree.h"
+#include "pagemenus.h"
 #include "pagetext.h"
 #include "panelayout.h"
 #include "pageview.h"
@@ -92,19 +93,7 @@ bool PageWindow::renderPage(const datastore::RecordSet &records)
 
 void PageWindow::adjustButton()
 {
-    const bool hasText = !m_view->isBlank();
-    const bool selected = hasText && m_view->textCursor().hasSelection();
-    m_menus.setEnabled(QStringLiteral("mnuEditDisplaySelectAll"), hasText);
-    m_menus.setEnabled(QStringLiteral("mnuEditDisplayFind"), hasText);
-    m_menus.setEnabled(QStringLiteral("mnuFilePrint"), hasText);
-    m_menus.setEnabled(QStringLiteral("mnuEditDisplayCopy"), selected);
-    m_menus.setEnabled(QStringLiteral("mnuFileExportCurrent"), hasText && !m_view->tag().isEmpty());
-    m_menus.setEnabled(QStringLiteral("mnuEditHideSelect"), hasText);
-    m_menus.setEnabled(QStringLiteral("mnuEditHideCopy"), selected);
-    m_menus.setEnabled(QStringLiteral("mnuEditHideFind"), hasText);
-    m_menus.setEnabled(QStringLiteral("mnuEditHideEdit"), hasText);
-    m_menus.setEnabled(QStringLiteral("mnuEditHideExport"), hasText);
-    m_menus.setEnabled(QStringLiteral("mnuEditHideClear"), hasText);
+    applyPageMenuStates(m_menus, pageFacts(m_state, m_view));
 }
 
 } // namespace larkspan::browser

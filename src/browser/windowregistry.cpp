@@ -50,6 +50,8 @@ bool WindowRegistry::open(const WindowRequest &request)
         return false;
     if (!request.caption.isEmpty())
         w->setWindowTitle(request.caption);
+    if (request.owner && w->parentWidget() != request.owner)
+        w->setParent(request.owner, w->windowFlags() | Qt::Window);
     if (const Entry *e = find(request.name); e && e->prepare)
         e->prepare(w, request);
     if (request.modality == Modality::Modal) {

@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QVariantMap>
 #include <QWidget>
 
 #include <functional>
@@ -23,6 +24,11 @@ struct WindowRequest
     int appID = 0;
     int classID = 0;
     int codeID = 0;
+    // The other public values the opener sets before the window shows,
+    // under the window's own names ("lblExport", "txtClassID", "findOwner").
+    QVariantMap values{};
+    // Shown as a window owned by this one (kept above it); null: no owner.
+    QWidget *owner = nullptr;
 };
 
 // The program's windows, one instance each, created on first use and known

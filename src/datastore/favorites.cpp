@@ -77,4 +77,14 @@ bool deleteFavorite(const Library &lib, int appID, int classID, int codeID)
                         {appID, classID, codeID});
 }
 
+bool deleteFavoriteOf(const Library &lib, int classID, int codeID)
+{
+    if (codeID != 0) {
+        return runStatement(lib, DeleteFavoriteCode, QStringLiteral("DELETE FROM tblFavorite WHERE codeID = ?1"),
+                            {codeID});
+    }
+    return runStatement(lib, DeleteFavoriteCode,
+                        QStringLiteral("DELETE FROM tblFavorite WHERE classID = ?1 AND codeID IS NULL"), {classID});
+}
+
 } // namespace larkspan::datastore

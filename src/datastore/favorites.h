@@ -20,4 +20,10 @@ bool addFavorite(const Library &lib, const QString &pageTag);
 // the favorites of the class's procedures alone.
 bool deleteFavorite(const Library &lib, int appID, int classID, int codeID);
 
+// Removes the favorite of procedure codeID, or for codeID 0 the class
+// favorite of classID, by the favorite row's own identifiers: it goes even
+// when its item has been deleted or moved to another owner since the list
+// was filled, which the owner look-up behind deleteFavorite cannot match.
+bool deleteFavoriteOf(const Library &lib, int classID, int codeID);
+
 } // namespace larkspan::datastore

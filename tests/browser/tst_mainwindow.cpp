@@ -609,7 +609,7 @@ void tst_MainWindow::commandsWithoutTheirWindowAreDisabled()
     {
         Started s;
         QVERIFY(s.started);
-        for (const char16_t *name : {u"mnuFileNewApp", u"mnuEditLanguage", u"mnuUtilityConfig", u"mnuFileImport"})
+        for (const char16_t *name : {u"mnuFileNewApp", u"mnuEditLanguage", u"mnuEditNoise", u"mnuFileImport"})
             QVERIFY(!s.w->menus().isEnabled(QString::fromUtf16(name)));
         QVERIFY(s.w->menus().isEnabled(u"mnuFileExit"_qs));
         QVERIFY(s.w->menus().isEnabled(u"mnuHelpAbout"_qs));
@@ -619,7 +619,7 @@ void tst_MainWindow::commandsWithoutTheirWindowAreDisabled()
     MainWindow &w = *s.w;
     QVERIFY(w.menus().isEnabled(u"mnuFileNewApp"_qs));
     QVERIFY(w.menus().isEnabled(u"mnuEditLanguage"_qs));
-    QVERIFY(!w.menus().isEnabled(u"mnuUtilityConfig"_qs));
+    QVERIFY(!w.menus().isEnabled(u"mnuEditNoise"_qs));
     w.menus().action(u"mnuHelpAbout"_qs)->trigger();
     QCOMPARE(s.registry.requests.size(), 1);
     QCOMPARE(s.registry.requests.first().name, u"fAbout"_qs);

@@ -1,0 +1,290 @@
+#include "contentspane.h"
+
+#include "bookmarkpane.h"
+#include "keyedtree.h"
+#include "mainwindow.h"
+#include "nodekeys.h"
+#include "panewindow.h"
+#include "windowregistry.h"
+
+#include "datastore/library.h"
+#include "datastore/msgutil.h"
+#include "datastore/namelimits.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScopedValueRollback>
+#include <QStyledItemDelegate>
+
+namespace larkspan::browser {
+
+const QString ContentsPane::UndefinedAppName = QStringLiteral("Application Undefined");
+const QString ContentsPane::UndefinedClassName = QStringLiteral("Class/Module Undefined");
+
+namespace {
+
+const QString ApplicationWindow = QStringLiteral("fApplication");
+
+bool isReservedName(const QString &text)
+{
+    return text.compare(ContentsPane::UndefinedAppName, Qt::CaseInsensitive) == 0
+        || text.compare(ContentsPane::UndefinedClassName, Qt::CaseInsensitive) == 0;
+}
+
+// Label editing in place goes through the pane's two checks: no editor
+// opens for a label that may not change, and a typed label reaches the
+// tree only when the library took the new name.
+class LabelEditDelegate final : public QStyledItemDelegate
+{
+public:
+    LabelEditDelegate(ContentsPane &pane, KeyedTree &tree) : QStyledItemDelegate(&tree), m_pane(pane), m_tree(tree) {}
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override
+    {
+        if (!m_pane.canEditLabel(m_tree.itemFromIndex(index)))
+            return nullptr;
+        return QStyledItemDelegate::createEditor(parent, option, index);
+    }
+
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        // A refusal box takes the focus from the editor, whose focus loss
+        // commits once more; that second commit must not ask again.
+        if (m_committing)
+            return;
+        const auto *line = qobject_cast<QLineEdit *>(editor);
+        if (!line)
+            return;
+        const QString text = line->text();
+        QScopedValueRollback guard(m_committing, true);
+        if (m_pane.afterLabelEdit(m_tree.itemFromIndex(index), text))
+            return;
+        model->setData(index, text, Qt::EditRole);
+    }
+
+private:
+    ContentsPane &m_pane;
+    KeyedTree &m_tree;
+    mutable bool m_committing = false;
+};
+
+} // namespace
+
+ContentsPane::ContentsPane(PaneWindow &pane, MainWindow &main, datastore::Library &lib)
+    : QObject(&pane)
+    , m_main(main)
+    , m_lib(lib)
+    , m_tree(contentsTree(&pane))
+{
+    setObjectName(QStringLiteral("fContentsBehaviour"));
+    Q_ASSERT(m_tree);
+    // Edits start from Rename or F2 only, both through startLabelEdit.
+    m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tree->setItemDelegate(new LabelEditDelegate(*this, *m_tree));
+    m_tree->installEventFilter(this);
+    m_tree->viewport()->installEventFilter(this);
+
+    // A click, or a move of the selection by the keyboard, makes the node
+    // the current selection; a click on the node already selected does so
+    // again, since another pane may have changed the selection meanwhile.
+    connect(m_tree, &QTreeWidget::itemSelectionChanged, this, &ContentsPane::click);
+    connect(m_tree, &QTreeWidget::itemClicked, this, &ContentsPane::click);
+    connect(m_tree, &QTreeWidget::itemDoubleClicked, this, &ContentsPane::openSelected);
+}
+
+QString ContentsPane::selectedItemKey() const
+{
+    const QString key = m_tree->selectedKey();
+    return isPlaceholderKey(key) ? QString() : key;
+}
+
+void ContentsPane::adjustButton()
+{
+    MenuTree &menus = m_main.menus();
+    const auto enable = [&menus](std::initializer_list<const char16_t *> names, bool on) {
+        for (const char16_t *name : names)
+            menus.setEnabled(QString::fromUtf16(name), on);
+    };
+    const auto caption = [&menus](const char16_t *name, const QString &text) {
+        menus.setCaption(QString::fromUtf16(name), text);
+    };
+    // The popup's Edit, Delete and Export name the node's kind.
+    const auto captionKind = [&caption](const QString &kind) {
+        caption(u"mnuClassHideEdit", QStringLiteral("Edit ") + kind);
+        caption(u"mnuClassHideDelete", QStringLiteral("Delete ") + kind);
+        caption(u"mnuClassHideExport", QStringLiteral("Export ") + kind);
+    };
+    // What Add New and the two Add Existing items add below the node.
+    const auto captionAdd = [&caption](const QString &added) {
+        caption(u"mnuClassHideAdd", QStringLiteral("Add New ") + added);
+        caption(u"mnuFileExist", QStringLiteral("Add Existing ") + added);
+        caption(u"mnuClassHideAddExist", QStringLiteral("Add Existing ") + added);
+    };
+
+    const QString key = selectedItemKey();
+    if (key.isEmpty()) {
+        enable({u"mnuFileDelete", u"mnuFileExportSel", u"mnuClassHideEdit", u"mnuClassHideDelete",
+                u"mnuClassHideExport", u"mnuClassHideRename", u"mnuEditApp", u"mnuEditClass", u"mnuEditCode",
+                u"mnuFileExist", u"mnuClassHideAddExist"},
+               false);
+        caption(u"mnuClassHideAdd", QStringLiteral("Add New Application"));
+        return;
+    }
+    enable({u"mnuClassHideDelete", u"mnuClassHideRename"}, true);
+    enable({u"mnuFileExportSel", u"mnuClassHideEdit", u"mnuClassHideDelete", u"mnuClassHideExport",
+            u"mnuFileExist", u"mnuFileDelete"},
+           key.contains(u'a'));
+
+    datastore::MessageService &messages = m_lib.messages();
+    const QString procedure = QStringLiteral("Procedure");
+    if (getCodeIDFromKey(key, messages) != 0) {
+        enable({u"mnuEditApp", u"mnuEditClass", u"mnuClassHideAddExist", u"mnuFileExist"}, false);
+        enable({u"mnuEditCode"}, true);
+        captionKind(procedure);
+        captionAdd(procedure);
+    } else if (getClassIDFromKey(key, messages) != 0) {
+        enable({u"mnuEditApp", u"mnuEditCode"}, false);
+        enable({u"mnuEditClass", u"mnuClassHideAddExist", u"mnuFileExist"}, true);
+        captionKind(QStringLiteral("Class/Module"));
+        captionAdd(procedure);
+    } else {
+        enable({u"mnuEditApp"}, true);
+        enable({u"mnuEditClass", u"mnuEditCode"}, false);
+        captionKind(QStringLiteral("Application"));
+        if (getAppIDFromKey(key, messages) == 0) {
+            caption(u"mnuClassHideAdd", QStringLiteral("Add New Application"));
+            enable({u"mnuFileExist", u"mnuClassHideAddExist"}, false);
+        } else {
+            enable({u"mnuFileExist", u"mnuClassHideAddExist"}, true);
+            captionAdd(QStringLiteral("Class"));
+        }
+    }
+}
+
+void ContentsPane::click()
+{
+    BrowserState &state = m_main.state();
+    const QString key = selectedItemKey();
+    if (key.isEmpty()) {
+        state.currentAppID = 0;
+        state.currentClassID = 0;
+        state.currentCodeID = 0;
+    } else {
+        parseNodeKey(state, key, m_lib.messages());
+    }
+    adjustButton();
+}
+
+void ContentsPane::openSelected()
+{
+    click();
+    const BrowserState &state = m_main.state();
+    const int appID = state.currentAppID;
+    const int classID = state.currentClassID;
+    const int codeID = state.currentCodeID;
+    bool pageFilled = false;
+    if (codeID >= 1) {
+        m_main.openOnPage(codeID, QStringLiteral("c"));
+        pageFilled = true;
+    } else if (classID >= 1) {
+        if (classID == 1) {
+            datastore::showInfoMessage(m_lib.messages(), QStringLiteral("You cannot view or edit this class."),
+                                       datastore::InfoTitle);
+            return;
+        }
+        m_main.openOnPage(classID, QStringLiteral("f"));
+        pageFilled = true;
+    } else if (appID >= 1) {
+        if (appID == 1) {
+            datastore::showInfoMessage(m_lib.messages(),
+                                       QStringLiteral("You cannot view or edit this application."),
+                                       datastore::InfoTitle);
+            return;
+        }
+        m_main.registry().open(
+            {ApplicationWindow, QStringLiteral("Edit Application"), Modality::Modeless, appID, classID, codeID});
+    }
+    if (pageFilled && m_main.state().bookmarkShown)
+        updateFavoriteTopic(m_main);
+    m_main.adjustment();
+}
+
+bool ContentsPane::canEditLabel(const QTreeWidgetItem *item) const
+{
+    return item && !isPlaceholderKey(KeyedTree::keyOf(item)) && !isReservedName(item->text(0));
+}
+
+bool ContentsPane::afterLabelEdit(const QTreeWidgetItem *item, const QString &newText)
+{
+    if (!item || newText.isEmpty())
+        return true;
+    if (datastore::firstCharacters(newText, datastore::NameLength) != newText) {
+        datastore::showCriticalMessage(m_lib.messages(),
+                                       QStringLiteral("The name you specified is too long (over 255 characters)."),
+                                       datastore::InfoTitle);
+        return true;
+    }
+    return renameItem(m_lib, m_main.state(), KeyedTree::keyOf(item), newText);
+}
+
+bool ContentsPane::startLabelEdit()
+{
+    const auto selected = m_tree->selectedItems();
+    QTreeWidgetItem *item = selected.isEmpty() ? nullptr : selected.first();
+    if (!canEditLabel(item))
+        return false;
+    // Nodes are not editable by themselves, so no other way of starting an
+    // edit bypasses the checks.
+    item->setFlags(item->flags() | Qt::ItemIsEditable);
+    m_tree->setCurrentItem(item);
+    m_tree->editItem(item);
+    return true;
+}
+
+void ContentsPane::renameSelected()
+{
+    const auto selected = m_tree->selectedItems();
+    if (selected.isEmpty())
+        return;
+    if (isReservedName(selected.first()->text(0))) {
+        datastore::showInfoMessage(m_lib.messages(), QStringLiteral("You cannot edit this name."),
+                                   datastore::InfoTitle);
+        return;
+    }
+    startLabelEdit();
+}
+
+bool ContentsPane::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_tree && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            // Enter opens the node, like a double-click, and goes no further.
+            openSelected();
+            return true;
+        }
+        if (key->key() == Qt::Key_F2 && key->modifiers() == Qt::NoModifier) {
+            startLabelEdit();
+            return true;
+        }
+    } else if (watched == m_tree->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        adjustButton();
+        if (mouse->button() == Qt::RightButton) {
+            if (QMenu *menu = m_main.menus().menu(QStringLiteral("mnuClassHide")))
+                menu->popup(mouse->globalPosition().toPoint());
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+ContentsPane *contentsPaneOf(QWidget *contentsWindow)
+{
+    return contentsWindow ? contentsWindow->findChild<ContentsPane *>(QString(), Qt::FindDirectChildrenOnly)
+                          : nullptr;
+}
+
+} // namespace larkspan::browser

@@ -1,0 +1,424 @@
+#include "indexpane.h"
+
+#include "bookmarkpane.h"
+#include "guards.h"
+#include "mainwindow.h"
+#include "pagetext.h"
+#include "panewindow.h"
+#include "treeloading.h"
+#include "windowregistry.h"
+
+#include "datastore/cleanup.h"
+#include "datastore/copies.h"
+#include "datastore/keywords.h"
+#include "datastore/lookups.h"
+#include "datastore/msgutil.h"
+#include "datastore/namelimits.h"
+#include "datastore/noisewords.h"
+#include "datastore/search.h"
+#include "datastore/textmatch.h"
+#include "editing/core/ownertype.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTreeWidget>
+
+namespace larkspan::browser {
+
+namespace {
+
+const QString ApplicationWindow = QStringLiteral("fApplication");
+const QString TopicsWindow = QStringLiteral("fTopicsFound");
+const QString WordWindow = QStringLiteral("fEditSearchWord");
+
+// Entries further down than this from the one the type-ahead finds are
+// made current first, so that going back up brings the entry to the top.
+constexpr int ScrollLead = 50;
+
+// Capitals of each character on its own, so that lengths never change
+// ("ß" stays one character).
+QString upper(QStringView text)
+{
+    QString result;
+    result.reserve(text.size());
+    for (const QChar c : text)
+        result.append(c.toUpper());
+    return result;
+}
+
+// The k-th character (from 1) in capitals; empty past the end.
+QString upperCharAt(const QString &text, qsizetype k)
+{
+    return k >= 1 && k <= text.size() ? QString(text.at(k - 1).toUpper()) : QString();
+}
+
+bool isCapitalLetter(const QString &text)
+{
+    return !text.isEmpty() && text.at(0) >= u'A' && text.at(0) <= u'Z';
+}
+
+bool isEnter(const QEvent *event)
+{
+    const int key = static_cast<const QKeyEvent *>(event)->key();
+    return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+} // namespace
+
+IndexPane::IndexPane(PaneWindow &pane, MainWindow &main, datastore::Library &lib)
+    : QObject(&pane)
+    , m_main(main)
+    , m_lib(lib)
+    , m_list(indexList(&pane))
+    , m_text(pane.findChild<QLineEdit *>(QStringLiteral("txtIndex")))
+    , m_display(pane.findChild<QPushButton *>(QStringLiteral("cmdIndxDisplay")))
+{
+    setObjectName(QStringLiteral("fIndexBehaviour"));
+    Q_ASSERT(m_list && m_text && m_display);
+
+    connect(m_text, &QLineEdit::textChanged, this, [this](const QString &text) {
+        findInList(text);
+        adjustButton();
+    });
+    connect(m_list, &QListWidget::itemSelectionChanged, this, &IndexPane::adjustButton);
+    connect(m_list, &QListWidget::currentItemChanged, this, &IndexPane::adjustButton);
+    connect(m_list, &QListWidget::itemDoubleClicked, this, &IndexPane::display);
+    connect(m_display, &QPushButton::clicked, this, &IndexPane::display);
+    m_text->installEventFilter(this);
+    m_list->installEventFilter(this);
+    m_list->viewport()->installEventFilter(this);
+
+    // The Index menu works on this pane's list; it is also the list's popup.
+    MenuTree &menus = m_main.menus();
+    connect(menus.action(QStringLiteral("mnuIndexDel")), &QAction::triggered, this, &IndexPane::deleteSelectedWords);
+    connect(menus.action(QStringLiteral("mnuIndexEdit")), &QAction::triggered, this, &IndexPane::editSelectedWord);
+
+    // Words that a keyword save stores for the first time join the list at once.
+    m_lib.indexWordAdded = [this](const QString &word) { addWord(word); };
+}
+
+IndexPane::~IndexPane()
+{
+    m_lib.indexWordAdded = nullptr;
+}
+
+QString IndexPane::currentWord() const
+{
+    const QListWidgetItem *item = m_list->currentItem();
+    return item ? item->text() : QString();
+}
+
+void IndexPane::adjustButton()
+{
+    const bool anySelected = m_list->selectionModel()->hasSelection();
+    m_main.menus().setEnabled(QStringLiteral("mnuIndexEdit"), anySelected);
+    m_main.menus().setEnabled(QStringLiteral("mnuIndexDel"), anySelected);
+    const QListWidgetItem *current = m_list->currentItem();
+    m_display->setEnabled(current && current->isSelected());
+}
+
+void IndexPane::refreshIndex()
+{
+    m_list->clear();
+    loadIndexList(m_lib, *m_list, m_main.progress());
+    adjustButton();
+}
+
+// ---- type-ahead -----------------------------------------------------------------
+
+void IndexPane::makeCurrent(int row)
+{
+    const QModelIndex index = m_list->model()->index(row, 0);
+    m_list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    m_list->scrollTo(index, QAbstractItemView::EnsureVisible);
+}
+
+void IndexPane::markSelected(int row)
+{
+    const QModelIndex index = m_list->model()->index(row, 0);
+    m_list->selectionModel()->setCurrentIndex(index, QItemSelectionModel::Select);
+    m_list->scrollTo(index, QAbstractItemView::EnsureVisible);
+}
+
+void IndexPane::clearCurrent()
+{
+    m_list->selectionModel()->clearCurrentIndex();
+}
+
+void IndexPane::selectListItem(int position)
+{
+    if (position == 0) {
+        clearCurrent();
+        return;
+    }
+    const int n = m_list->count();
+    if (n - position > ScrollLead + 1) {
+        makeCurrent(position + ScrollLead);
+        makeCurrent(position - 1);
+    } else {
+        makeCurrent(n - 1);
+    }
+    markSelected(position - 1);
+}
+
+void IndexPane::placeFullMatch(int row)
+{
+    const int n = m_list->count();
+    if (n - row > ScrollLead + 1) {
+        makeCurrent(row + ScrollLead);
+        makeCurrent(row);
+    } else {
+        makeCurrent(n - 1);
+    }
+    markSelected(row);
+}
+
+void IndexPane::findInList(const QString &text)
+{
+    m_list->clearSelection();
+    if (text.isEmpty()) {
+        clearCurrent();
+        return;
+    }
+    // The scan keeps what it has matched from one entry to the next: each
+    // later entry is first held against that beginning, and the comparison
+    // goes on at the first character not matched yet. It stops at the first
+    // entry at or after the typed text, relying on the list's order.
+    const int n = m_list->count();
+    qsizetype k = 1;
+    QString c = upperCharAt(text, 1);
+    QString matched;
+    for (int i = 0; i < n; ++i) {
+        const QString entry = m_list->item(i)->text();
+        if (!matched.isEmpty()
+            && (entry.size() < matched.size() || upper(QStringView(entry).left(matched.size())) != matched)) {
+            selectListItem(i);
+            return;
+        }
+        while (!c.isEmpty() && upperCharAt(entry, k) == c) {
+            matched += c;
+            ++k;
+            if (k == text.size() + 1) {
+                placeFullMatch(i);
+                return;
+            }
+            c = upperCharAt(text, k);
+        }
+        const QString d = upperCharAt(entry, k);
+        if (isCapitalLetter(d) && !c.isEmpty() && d.at(0).unicode() > c.at(0).unicode()) {
+            selectListItem(i);
+            return;
+        }
+    }
+    if (n >= 1)
+        markSelected(n - 1);
+}
+
+// ---- display --------------------------------------------------------------------
+
+void IndexPane::display()
+{
+    QString word = currentWord();
+    const auto rows = datastore::findCodeBySearchWordName(m_lib, word);
+    if (!rows)
+        return;   // the look-up has reported its failure
+    BrowserState &state = m_main.state();
+    WindowRegistry &registry = m_main.registry();
+    bool pageFilled = false;
+    if (rows->rowCount() > 1) {
+        if (QWidget *topics = registry.window(TopicsWindow)) {
+            if (auto *list = topics->findChild<QTreeWidget *>(QStringLiteral("lstVwTopic")))
+                fillTopicList(*rows, *list);
+        }
+        registry.open({TopicsWindow, QString(), Modality::Modeless});
+    } else if (rows->rowCount() == 1) {
+        state.currentCodeID = static_cast<int>(rows->integer(0, u"codeID"));
+        state.currentAppID = static_cast<int>(rows->integer(0, u"appID"));
+        state.currentClassID = static_cast<int>(rows->integer(0, u"classID"));
+        if (state.currentCodeID != 0) {
+            m_main.openOnPage(state.currentCodeID, QStringLiteral("c"));
+            pageFilled = true;
+        } else if (state.currentClassID != 0) {
+            m_main.openOnPage(state.currentClassID, QStringLiteral("f"));
+            pageFilled = true;
+        } else {
+            registry.open({ApplicationWindow, QString(), Modality::Modeless, state.currentAppID, 0, 0});
+        }
+    } else {
+        datastore::showInfoMessage(m_lib.messages(),
+                                   QStringLiteral("The keyword related fuction/sub has been deleted."),
+                                   datastore::PlainTitle);
+        refreshIndex();
+        return;
+    }
+    m_text->setText(word);
+    // The favorites pane offers the item on the page; its title has to
+    // name that item, or Add would file another one than it shows.
+    if (pageFilled && state.bookmarkShown)
+        updateFavoriteTopic(m_main);
+    m_main.adjustment();
+}
+
+// ---- the Index menu's work ------------------------------------------------------
+
+QStringList IndexPane::takeSelectedItems(bool remove)
+{
+    QStringList words;
+    for (int i = m_list->count() - 1; i >= 0; --i) {
+        QListWidgetItem *item = m_list->item(i);
+        if (!item->isSelected())
+            continue;
+        words.append(item->text());
+        if (remove)
+            delete item;
+    }
+    return words;
+}
+
+void IndexPane::deleteSelectedWords()
+{
+    if (m_list->selectionModel()->hasSelection()) {
+        BusyCursor busy;
+        const QStringList words = takeSelectedItems(false);
+        datastore::addCommonWords(m_lib, words);
+        // The entries leave the list only once the library let the words
+        // go; after a failure (reported, rolled back) the list shows the
+        // library again.
+        if (datastore::deleteIndexWords(m_lib, words))
+            takeSelectedItems(true);
+        else
+            refreshIndex();
+    }
+    adjustButton();
+}
+
+void IndexPane::editSelectedWord()
+{
+    const QString word = currentWord();
+    const auto rows = datastore::findBySearchWord(m_lib, word);
+    if (rows && rows->rowCount() > 0) {
+        editSearchWord(static_cast<int>(rows->integer(0, u"appID")), static_cast<int>(rows->integer(0, u"classID")),
+                       static_cast<int>(rows->integer(0, u"codeID")), word);
+    }
+    adjustButton();
+}
+
+void IndexPane::editSearchWord(int appID, int classID, int codeID, const QString &word)
+{
+    int keywordID = 0;
+    switch (editing::getOwnerTypeID(appID, classID, codeID)) {
+    case 1: keywordID = datastore::getKeywordIDByAppID(m_lib, appID); break;
+    case 2: keywordID = datastore::getKeywordIDByClassID(m_lib, classID); break;
+    default: keywordID = datastore::getKeywordIDByCodeID(m_lib, codeID); break;
+    }
+    WindowRequest request{WordWindow, QString(), Modality::Modal, appID, classID, codeID};
+    request.values.insert(QStringLiteral("keywordID"), keywordID);
+    request.values.insert(QStringLiteral("txtWord"), word);
+    m_main.registry().open(request);
+}
+
+bool IndexPane::saveSearchWordEdit(int keywordID, const QString &oldWord, const QString &newWord)
+{
+    const QString word = newWord.trimmed();
+    if (word.isEmpty()) {
+        datastore::showInfoMessage(m_lib.messages(), QStringLiteral("Please enter a new word."),
+                                   datastore::InfoTitle);
+        return false;
+    }
+    if (datastore::firstCharacters(word, datastore::SearchWordLength) != word) {
+        datastore::showInfoMessage(m_lib.messages(),
+                                   QStringLiteral("An index word cannot be longer than 50 characters."),
+                                   datastore::InfoTitle);
+        return false;
+    }
+    const int oldID = datastore::getSearchWordID(m_lib, oldWord);
+    if (oldID == 0) {
+        // The word went meanwhile; the list catches up with the library.
+        refreshIndex();
+        return true;
+    }
+    const int newID = datastore::getSearchWordID(m_lib, word);
+    if (newID != 0 && newID != oldID) {
+        // A merge moves this keyword row's link only; the old word stays
+        // for the other keyword rows that still link it.
+        const datastore::Relink relinked = datastore::relinkSearchWord(m_lib, keywordID, oldID, newID);
+        if (relinked == datastore::Relink::NotDone)
+            return false;
+        if (relinked == datastore::Relink::OldWordDeleted)
+            removeWord(oldWord);
+        adjustButton();
+        return true;
+    }
+    if (word == oldWord)
+        return true;
+    if (!datastore::renameSearchWord(m_lib, oldID, word))
+        return false;
+    removeWord(oldWord);
+    addWord(word);
+    adjustButton();
+    return true;
+}
+
+int IndexPane::sortedPosition(const QString &word) const
+{
+    int low = 0;
+    int high = m_list->count();
+    while (low < high) {
+        const int mid = low + (high - low) / 2;
+        if (datastore::compareIgnoringCase(m_list->item(mid)->text(), word) < 0)
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    return low;
+}
+
+void IndexPane::addWord(const QString &word)
+{
+    const int row = sortedPosition(word);
+    if (row < m_list->count() && datastore::compareIgnoringCase(m_list->item(row)->text(), word) == 0)
+        return;   // each word is stored once, letter case aside
+    m_list->insertItem(row, word);
+}
+
+bool IndexPane::removeWord(const QString &word)
+{
+    const int row = sortedPosition(word);
+    if (row >= m_list->count() || datastore::compareIgnoringCase(m_list->item(row)->text(), word) != 0)
+        return false;
+    delete m_list->takeItem(row);
+    return true;
+}
+
+bool IndexPane::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && isEnter(event)) {
+        if (watched == m_text) {
+            // Enter in the text box opens the word and goes no further.
+            if (!currentWord().isEmpty())
+                display();
+            return true;
+        }
+        if (watched == m_list && !currentWord().isEmpty())
+            display();
+    } else if (watched == m_list->viewport() && event->type() == QEvent::MouseButtonRelease) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        if (mouse->button() == Qt::RightButton) {
+            if (QMenu *menu = m_main.menus().menu(QStringLiteral("mnuIndex")))
+                menu->popup(mouse->globalPosition().toPoint());
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+IndexPane *indexPaneOf(QWidget *indexWindow)
+{
+    return indexWindow ? indexWindow->findChild<IndexPane *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+} // namespace larkspan::browser

@@ -1,0 +1,509 @@
+// The keyword index pane: type-ahead, Display with one, several and no
+// items, the Index menu's delete and edit of words, merging and renaming a
+// word, and the list following words stored elsewhere.
+#include "browser/indexpane.h"
+#include "browser/mainwindow.h"
+#include "browser/pagetext.h"
+#include "browser/pageview.h"
+#include "browser/pagewindow.h"
+#include "browser/panewindow.h"
+#include "datastore/keywords.h"
+#include "panefixture.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTreeWidget>
+
+using namespace larkspan::browser;
+using namespace larkspan::testsupport;
+
+namespace {
+
+// The index on the left, favorites on the right.
+const QString IndexAndFavorites = u"leftChildIndex = 3, rightChildIndex = 4"_qs;
+
+IndexPane &paneOf(StartedWindow &s)
+{
+    return *indexPaneOf(s.w->loadedPane(Pane::Index));
+}
+
+QStringList entries(const QListWidget &list)
+{
+    QStringList words;
+    for (int i = 0; i < list.count(); ++i)
+        words << list.item(i)->text();
+    return words;
+}
+
+QStringList selectedWords(const QListWidget &list)
+{
+    QStringList words;
+    for (int i = 0; i < list.count(); ++i) {
+        if (list.item(i)->isSelected())
+            words << list.item(i)->text();
+    }
+    return words;
+}
+
+QString currentWord(const QListWidget &list)
+{
+    return list.currentItem() ? list.currentItem()->text() : QString();
+}
+
+void selectWords(QListWidget &list, const QStringList &words)
+{
+    list.clearSelection();
+    for (const QString &word : words)
+        list.findItems(word, Qt::MatchExactly).first()->setSelected(true);
+}
+
+// A stand-in for the topics window with its list, as the search subsystem
+// will register it.
+QWidget *topicsStandIn()
+{
+    auto *w = new QWidget;
+    auto *list = new QTreeWidget(w);
+    list->setObjectName(u"lstVwTopic"_qs);
+    return w;
+}
+
+QStringList searchWords(TempLibrary &t)
+{
+    QStringList words;
+    auto rs = t.db().query(u"SELECT searchWord FROM tblSearchWord ORDER BY searchWord"_qs);
+    for (const auto &row : rs->rows())
+        words << row.front().toString();
+    return words;
+}
+
+} // namespace
+
+class tst_IndexPane : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void typeAhead_data();
+    void typeAhead();
+    void typingClearsAMouseSelection();
+    void fullMatchScrollsToTheTop();
+    void displayShowsWhatTheWordIndexes_data();
+    void displayShowsWhatTheWordIndexes();
+    void displayOfAWordWithoutItemsReloadsTheList();
+    void enterOpensOnlyWithACurrentWord();
+    void indexItemsFollowTheSelection();
+    void deleteSelectedWords();
+    void deleteWithNothingSelectedChangesNothing();
+    void deleteOfAVeryLongList();
+    void editAsksForTheWordDialog();
+    void wordEdit_data();
+    void wordEdit();
+    void newWordsJoinTheSortedList();
+    void rightButtonPopsUpTheIndexMenu();
+};
+
+void tst_IndexPane::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+void tst_IndexPane::typeAhead_data()
+{
+    QTest::addColumn<QStringList>("list");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("selected");   // empty: nothing selected, no current entry
+
+    const QStringList abb = {u"apple"_qs, u"banana"_qs, u"band"_qs};
+    QTest::newRow("beginning of a word") << abb << u"ban"_qs << u"banana"_qs;
+    QTest::newRow("one letter more") << abb << u"band"_qs << u"band"_qs;
+    QTest::newRow("letter case aside") << abb << u"BAN"_qs << u"banana"_qs;
+    QTest::newRow("between two words") << abb << u"bane"_qs << u"band"_qs;
+    QTest::newRow("after the last word") << abb << u"c"_qs << u"band"_qs;
+    QTest::newRow("whole first word") << abb << u"apple"_qs << u"apple"_qs;
+    QTest::newRow("before the first word") << QStringList{u"banana"_qs, u"band"_qs} << u"a"_qs << QString();
+    QTest::newRow("in the middle") << QStringList{u"apple"_qs, u"banana"_qs, u"band"_qs, u"cat"_qs} << u"bane"_qs
+                                   << u"band"_qs;
+    QTest::newRow("nothing typed") << abb << QString() << QString();
+    QTest::newRow("empty list") << QStringList() << u"ban"_qs << QString();
+}
+
+void tst_IndexPane::typeAhead()
+{
+    QFETCH(QStringList, list);
+    QFETCH(QString, typed);
+    QFETCH(QString, selected);
+
+    StartedWindow s(smallLibraryWith(IndexAndFavorites), paneWindowNames());
+    QVERIFY(s.started);
+    IndexPane &pane = paneOf(s);
+    pane.list().clear();
+    pane.list().addItems(list);
+    // Something typed before, so that the last change always runs.
+    pane.wordBox().setText(u"zz"_qs);
+    pane.wordBox().setText(typed);
+
+    QCOMPARE(selectedWords(pane.list()), selected.isEmpty() ? QStringList() : QStringList{selected});
+    QCOMPARE(currentWord(pane.list()), selected);
+    QCOMPARE(pane.displayButton().isEnabled(), !selected.isEmpty());
+    QCOMPARE(s.w->menus().isEnabled(u"mnuIndexDel"_qs), !selected.isEmpty());
+}
+
+void tst_IndexPane::typingClearsAMouseSelection()
+{
+    StartedWindow s(smallLibraryWith(IndexAndFavorites), paneWindowNames());
+    QVERIFY(s.started);
+    IndexPane &pane = paneOf(s);
+    selectWords(pane.list(), {u"alphaapp"_qs, u"tokens"_qs});
+    QTest::keyClicks(&pane.wordBox(), u"le"_qs);
+    QCOMPARE(selectedWords(pane.list()), QStringList{u"lexing"_qs});
+}
+
+void tst_IndexPane::fullMatchScrollsToTheTop()
+{
+    StartedWindow s(smallLibraryWith(IndexAndFavorites), paneWindowNames());
+    QVERIFY(s.started);
+    IndexPane &pane = paneOf(s);
+    QListWidget &list = pane.list();
+    QStringList words;
+    for (int i = 0; i < 200; ++i)
+        words << u"w%1"_qs.arg(i, 3, 10, QChar(u'0'));
+    list.clear();
+    list.addItems(words);
+    const int rowHeight = list.visualItemRect(list.item(0)).height();
+    QVERIFY(list.viewport()->height() / rowHeight < 50);
+
+    // Sixty entries and more after it: the entry becomes the first row in view.
+    pane.wordBox().setText(u"w080"_qs);
+    QCOMPARE(currentWord(list), u"w080"_qs);
+    QCOMPARE(list.indexAt(QPoint(2, 2)).row(), 80);
+    // Among the last 51: the list is scrolled to its end, the entry selected and in view.
+    pane.wordBox().setText(u"w190"_qs);
+    QCOMPARE(selectedWords(list), QStringList{u"w190"_qs});
+    QCOMPARE(currentWord(list), u"w190"_qs);
+    QVERIFY(list.viewport()->rect().contains(list.visualItemRect(list.item(199))));
+    QVERIFY(list.viewport()->rect().contains(list.visualItemRect(list.item(190))));
+    pane.wordBox().setText(u"w150"_qs);
+    QCOMPARE(currentWord(list), u"w150"_qs);
+    QVERIFY(list.viewport()->rect().contains(list.visualItemRect(list.item(150))));
+    // A word that would stand between two entries shows the one before it at the top.
+    pane.wordBox().setText(u"w040x"_qs);
+    QCOMPARE(currentWord(list), u"w040"_qs);
+    QCOMPARE(list.indexAt(QPoint(2, 2)).row(), 40);
+}
+
+void tst_IndexPane::displayShowsWhatTheWordIndexes_data()
+{
+    QTest::addColumn<QString>("word");
+    QTest::addColumn<QString>("tag");        // the page's tag afterwards
+    QTest::addColumn<QString>("window");     // the window asked for, if any
+    QTest::addColumn<QList<int>>("selection");
+    QTest::addColumn<int>("topics");         // rows in the topics list
+    QTest::addColumn<QString>("favorite");   // the favorites pane's topic afterwards
+
+    QTest::newRow("one procedure") << u"lexing"_qs << u"c1"_qs << QString() << QList<int>{2, 2, 1} << 0
+                                   << u"parse"_qs;
+    // The class has neither text nor comment: an empty page offers no topic.
+    QTest::newRow("one class") << u"utility"_qs << u"f4"_qs << QString() << QList<int>{4, 4, 0} << 0 << QString();
+    QTest::newRow("one application") << u"alphaapp"_qs << QString() << u"fApplication"_qs << QList<int>{2, 0, 0}
+                                     << 0 << QString();
+    QTest::newRow("several items") << u"shared"_qs << QString() << u"fTopicsFound"_qs << QList<int>{0, 0, 0} << 3
+                                   << QString();
+}
+
+void tst_IndexPane::displayShowsWhatTheWordIndexes()
+{
+    QFETCH(QString, word);
+    QFETCH(QString, tag);
+    QFETCH(QString, window);
+    QFETCH(QList<int>, selection);
+    QFETCH(int, topics);
+    QFETCH(QString, favorite);
+
+    StartedWindow s(smallLibraryWith(IndexAndFavorites), paneWindowNames());
+    QVERIFY(s.started);
+    s.registry.registerWindow(u"fTopicsFound"_qs, topicsStandIn);
+    IndexPane &pane = paneOf(s);
+    // The user types the word's beginning and clicks Display.
+    QTest::keyClicks(&pane.wordBox(), word.left(3));
+    QCOMPARE(currentWord(pane.list()), word);
+    QTest::mouseClick(&pane.displayButton(), Qt::LeftButton);
+
+    QCOMPARE(s.w->page()->view()->tag(), tag);
+    QCOMPARE(s.registry.requests.size(), window.isEmpty() ? 0 : 1);
+    if (!window.isEmpty()) {
+        const WindowRequest &r = s.registry.requests.first();
+        QCOMPARE(r.name, window);
+        QCOMPARE(r.modality, Modality::Modeless);
+        QCOMPARE(r.caption, QString());   // the dialog keeps its own caption
+        QCOMPARE(r.appID, selection.at(0));
+    }
+    const BrowserState &state = s.w->state();
+    QCOMPARE(QList<int>({state.currentAppID, state.currentClassID, state.currentCodeID}), selection);
+    if (topics > 0) {
+        auto *list = s.registry.loaded(u"fTopicsFound"_qs)->findChild<QTreeWidget *>(u"lstVwTopic"_qs);
+        QStringList keys;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            keys << topicKeyOf(list->topLevelItem(i));
+        keys.sort();
+        QCOMPARE(keys, QStringList({u"c1"_qs, u"c2"_qs, u"f4"_qs}));
+    }
+    // The word box shows the whole word, and the word stays selected.
+    QCOMPARE(pane.wordBox().text(), word);
+    QCOMPARE(selectedWords(pane.list()), QStringList{word});
+    QVERIFY(s.t.messages.shown.isEmpty());
+    // The favorites pane offers the item now on the page.
+    auto *topic = s.w->loadedPane(Pane::Bookmark)->findChild<QLineEdit *>(u"txtFavorite"_qs);
+    QCOMPARE(topic->text(), favorite);
+}
+
+void tst_IndexPane::displayOfAWordWithoutItemsReloadsTheList()
+{
+    StartedWindow s(smallLibraryWith(IndexAndFavorites), paneWindowNames());
+    QVERIFY(s.started);
+    QVERIFY(s.w->openOnPage(2, u"c"_qs));
+    const BrowserState before = s.w->state();
+    // The word's items went by another road, and its row with them.
+    s.t.exec(u"DELETE FROM tblKeyword_link_searchWord WHERE searchWordID = "
+             "(SELECT searchWordID FROM tblSearchWord WHERE searchWord = 'alphaapp')"_qs);
+    s.t.exec(u"DELETE FROM tblSearchWord WHERE searchWord = 'alphaapp'"_qs);
+    IndexPane &pane = paneOf(s);
+    pane.wordBox().setText(u"alphaapp"_qs);
+    QTest::mouseClick(&pane.displayButton(), Qt::LeftButton);
+
+    QCOMPARE(s.t.messages.shownTexts(), QStringList{u"The keyword related fuction/sub has been deleted."_qs});
+    QCOMPARE(s.t.messages.last().title, u"Larkspan"_qs);
+    QCOMPARE(entries(pane.list()), QStringList({u"lexing"_qs, u"shared"_qs, u"tokens"_qs, u"utility"_qs}));
+    QCOMPARE(s.w->page()->view()->tag(), u"c2"_qs);
+    QCOMPARE(s.w->state().currentCodeID, before.currentCodeID);
+    QVERIFY(s.registry.requests.isEmpty());
+}
+
+void tst_IndexPane::enterOpensOnlyWithACurrentWord()
+{
+    StartedWindow s(smallLibraryWith(IndexAndFavorites), paneWindowNames());
+    QVERIFY(s.started);
+    IndexPane &pane = paneOf(s);
+    // "0" stands before every word: no current entry, and Enter does nothing.
+    QTest::keyClicks(&pane.wordBox(), u"0"_qs);
+    QCOMPARE(currentWord(pane.list()), QString());
+    QTest::keyClick(&pane.wordBox(), Qt::Key_Return);
+    QVERIFY(s.t.messages.shown.isEmpty());
+    QVERIFY(s.registry.requests.isEmpty());
+
+    QTest::keyClick(&pane.wordBox(), Qt::Key_Backspace);
+    QTest::keyClicks(&pane.wordBox(), u"lex"_qs);
+    QTest::keyClick(&pane.wordBox(), Qt::Key_Return);
+    QCOMPARE(s.w->page()->view()->tag(), u"c1"_qs);
+    // Enter in the list opens its current word too.
+    pane.list().setCurrentRow(entries(pane.list()).indexOf(u"utility"_qs));
+    QTest::keyClick(&pane.list(), Qt::Key_Return);
+    QCOMPARE(s.w->page()->view()->tag(), u"f4"_qs);
+}
+
+void tst_IndexPane::indexItemsFollowTheSelection()
+{
+    StartedWindow s(smallLibraryWith(IndexAndFavorites), paneWindowNames());
+    QVERIFY(s.started);
+    IndexPane &pane = paneOf(s);
+    // Start-up brings the items in step with a list where nothing is selected.
+    QVERIFY(!s.w->menus().isEnabled(u"mnuIndexDel"_qs));
+    QVERIFY(!s.w->menus().isEnabled(u"mnuIndexEdit"_qs));
+    QVERIFY(!pane.displayButton().isEnabled());
+
+    selectWords(pane.list(), {u"lexing"_qs, u"tokens"_qs});
+    QVERIFY(s.w->menus().isEnabled(u"mnuIndexDel"_qs));
+    QVERIFY(s.w->menus().isEnabled(u"mnuIndexEdit"_qs));
+    // The current entry is not selected: nothing for Display.
+    pane.list().setCurrentItem(pane.list().item(0), QItemSelectionModel::NoUpdate);
+    QVERIFY(!pane.list().item(0)->isSelected());
+    QVERIFY(!pane.displayButton().isEnabled());
+    pane.list().setCurrentItem(pane.list().item(0), QItemSelectionModel::Select);
+    QVERIFY(pane.displayButton().isEnabled());
+}
+
+void tst_IndexPane::deleteSelectedWords()
+{
+    StartedWindow s(smallLibraryWith(IndexAndFavorites), paneWindowNames());
+    QVERIFY(s.started);
+    IndexPane &pane = paneOf(s);
+    selectWords(pane.list(), {u"alphaapp"_qs, u"shared"_qs, u"tokens"_qs});
+    s.action(u"mnuIndexDel"_qs)->trigger();
+
+    QCOMPARE(entries(pane.list()), QStringList({u"lexing"_qs, u"utility"_qs}));
+    QCOMPARE(searchWords(s.t), QStringList({u"lexing"_qs, u"utility"_qs}));
+    for (const char16_t *word : {u"alphaapp", u"shared", u"tokens"})
+        QCOMPARE(s.t.count(u"tblCommonWord WHERE commonWord = '"_qs + QString::fromUtf16(word) + u'\''), 1);
+    // No keyword text holds them any more; the other words stay.
+    auto rs = s.t.db().query(u"SELECT keyword FROM tblKeyword ORDER BY keywordID"_qs);
+    QStringList texts;
+    for (const auto &row : rs->rows())
+        texts << row.front().toString();
+    QCOMPARE(texts, QStringList({QString(), u"utility"_qs, u"lexing"_qs, QString()}));
+    QCOMPARE(s.t.count(u"tblKeyword_link_searchWord"_qs), 2);
+    QVERIFY(!s.w->menus().isEnabled(u"mnuIndexDel"_qs));
+    QVERIFY(s.t.messages.shown.isEmpty());
+}
+
+void tst_IndexPane::deleteWithNothingSelectedChangesNothing()
+{
+    StartedWindow s(smallLibraryWith(IndexAndFavorites), paneWindowNames());
+    QVERIFY(s.started);
+    IndexPane &pane = paneOf(s);
+    const QStringList before = entries(pane.list());
+    pane.deleteSelectedWords();
+    QCOMPARE(entries(pane.list()), before);
+    QCOMPARE(searchWords(s.t), before);
+    QCOMPARE(s.t.count(u"tblCommonWord WHERE commonWord = 'lexing'"_qs), 0);
+    QVERIFY(!s.w->menus().isEnabled(u"mnuIndexDel"_qs));
+}
+
+void tst_IndexPane::deleteOfAVeryLongList()
+{
+    // Eight hundred long words on one keyword row: the list of words is far
+    // longer than any statement text could carry, and each word still goes.
+    QStringList many;
+    for (int i = 0; i < 800; ++i)
+        many << u"word%1"_qs.arg(i, 4, 10, QChar(u'0')) + QString(40, u'q');
+    StartedWindow s(smallLibraryWith(IndexAndFavorites,
+                                     [many](TempLibrary &t) {
+                                         giveKeywords(t, larkspan::datastore::KeywordOwner::Code, 4,
+                                                      many.join(u' '));
+                                     }),
+                    paneWindowNames());
+    QVERIFY(s.started);
+    IndexPane &pane = paneOf(s);
+    QCOMPARE(pane.list().count(), 805);
+    selectWords(pane.list(), many);
+    s.action(u"mnuIndexDel"_qs)->trigger();
+
+    QCOMPARE(pane.list().count(), 5);
+    QCOMPARE(s.t.count(u"tblSearchWord"_qs), 5);
+    QCOMPARE(s.t.scalar(u"SELECT keyword FROM tblKeyword WHERE keywordID = "
+                        "(SELECT keywordID FROM tblCode WHERE codeID = 4)"_qs).toString(), QString());
+    QCOMPARE(s.t.count(u"tblCommonWord WHERE commonWord LIKE 'word%'"_qs), 800);
+    QVERIFY(s.t.messages.shown.isEmpty());
+}
+
+void tst_IndexPane::editAsksForTheWordDialog()
+{
+    StartedWindow s(smallLibraryWith(IndexAndFavorites), paneWindowNames());
+    QVERIFY(s.started);
+    IndexPane &pane = paneOf(s);
+    const int utilityKeyword = s.t.scalar(u"SELECT keywordID FROM tblClass WHERE classID = 4"_qs).toInt();
+    QTest::keyClicks(&pane.wordBox(), u"util"_qs);
+    s.action(u"mnuIndexEdit"_qs)->trigger();
+    QCOMPARE(s.registry.requests.size(), 1);
+    const WindowRequest &r = s.registry.requests.first();
+    QCOMPARE(r.name, u"fEditSearchWord"_qs);
+    QCOMPARE(r.modality, Modality::Modal);
+    QCOMPARE(r.values.value(u"keywordID"_qs).toInt(), utilityKeyword);
+    QCOMPARE(r.values.value(u"txtWord"_qs).toString(), u"utility"_qs);
+
+    // A word that no item links any more asks for nothing.
+    s.t.exec(u"DELETE FROM tblKeyword_link_searchWord WHERE searchWordID = "
+             "(SELECT searchWordID FROM tblSearchWord WHERE searchWord = 'lexing')"_qs);
+    pane.wordBox().setText(u"lexing"_qs);
+    s.action(u"mnuIndexEdit"_qs)->trigger();
+    QCOMPARE(s.registry.requests.size(), 1);
+    QVERIFY(s.t.messages.shown.isEmpty());
+}
+
+void tst_IndexPane::wordEdit_data()
+{
+    QTest::addColumn<QString>("oldWord");
+    QTest::addColumn<int>("owner");          // the procedure whose keyword row is edited
+    QTest::addColumn<QString>("newWord");
+    QTest::addColumn<bool>("closes");
+    QTest::addColumn<QStringList>("listed"); // the index list afterwards
+    QTest::addColumn<QString>("linked");     // the words of the edited keyword row afterwards
+
+    const QStringList all = {u"alphaapp"_qs, u"lexing"_qs, u"shared"_qs, u"tokens"_qs, u"utility"_qs};
+    // "shared" is linked by three keyword rows: merging one of them into
+    // "lexing" moves that link only, and the word stays for the others.
+    QTest::newRow("merge of a word others still link")
+        << u"shared"_qs << 2 << u"lexing"_qs << true << all << u"lexing tokens"_qs;
+    // "tokens" has no other keyword row: merged away, it leaves the list.
+    QTest::newRow("merge of a word nobody else links")
+        << u"tokens"_qs << 2 << u"utility"_qs << true
+        << QStringList{u"alphaapp"_qs, u"lexing"_qs, u"shared"_qs, u"utility"_qs} << u"shared utility"_qs;
+    QTest::newRow("merge onto a word the row links already")
+        << u"shared"_qs << 1 << u"LEXING"_qs << true << all << u"lexing"_qs;
+    QTest::newRow("rename") << u"tokens"_qs << 2 << u"  beta  "_qs << true
+                            << QStringList{u"alphaapp"_qs, u"beta"_qs, u"lexing"_qs, u"shared"_qs, u"utility"_qs}
+                            << u"beta shared"_qs;
+    QTest::newRow("letter case only") << u"tokens"_qs << 2 << u"Tokens"_qs << true
+                                      << QStringList{u"alphaapp"_qs, u"lexing"_qs, u"shared"_qs, u"Tokens"_qs,
+                                                     u"utility"_qs}
+                                      << u"shared Tokens"_qs;
+    QTest::newRow("empty") << u"tokens"_qs << 2 << u"   "_qs << false << all << u"shared tokens"_qs;
+    QTest::newRow("too long") << u"tokens"_qs << 2 << QString(51, u'z') << false << all << u"shared tokens"_qs;
+}
+
+void tst_IndexPane::wordEdit()
+{
+    QFETCH(QString, oldWord);
+    QFETCH(int, owner);
+    QFETCH(QString, newWord);
+    QFETCH(bool, closes);
+    QFETCH(QStringList, listed);
+    QFETCH(QString, linked);
+
+    StartedWindow s(smallLibraryWith(IndexAndFavorites), paneWindowNames());
+    QVERIFY(s.started);
+    IndexPane &pane = paneOf(s);
+    const int keywordID = s.t.scalar(u"SELECT keywordID FROM tblCode WHERE codeID = ?1"_qs, {owner}).toInt();
+    pane.wordBox().setText(oldWord);
+    QCOMPARE(pane.saveSearchWordEdit(keywordID, oldWord, newWord), closes);
+
+    QCOMPARE(entries(pane.list()), listed);
+    auto rs = s.t.db().query(u"SELECT sw.searchWord FROM tblKeyword_link_searchWord l INNER JOIN tblSearchWord sw "
+                             "ON sw.searchWordID = l.searchWordID WHERE l.keywordID = ?1 "
+                             "ORDER BY sw.searchWord COLLATE NOCASE"_qs,
+                             {keywordID});
+    QStringList words;
+    for (const auto &row : rs->rows())
+        words << row.front().toString();
+    QCOMPARE(words.join(u' '), linked);
+    // The list shows what the library holds.
+    QStringList stored = searchWords(s.t);
+    stored.sort(Qt::CaseInsensitive);
+    QCOMPARE(stored, listed);
+    QCOMPARE(s.t.messages.shown.size(), closes ? 0 : 1);
+}
+
+void tst_IndexPane::newWordsJoinTheSortedList()
+{
+    StartedWindow s(smallLibraryWith(IndexAndFavorites), paneWindowNames());
+    QVERIFY(s.started);
+    IndexPane &pane = paneOf(s);
+    const int keywordID = s.t.scalar(u"SELECT keywordID FROM tblCode WHERE codeID = 1"_qs).toInt();
+    for (const char16_t *word : {u"Moth", u"aardvark", u"zebra", u"SHARED"})
+        larkspan::datastore::linkSearchWord(s.t.lib(), QString::fromUtf16(word), keywordID);
+    QCOMPARE(entries(pane.list()), QStringList({u"aardvark"_qs, u"alphaapp"_qs, u"lexing"_qs, u"Moth"_qs,
+                                                u"shared"_qs, u"tokens"_qs, u"utility"_qs, u"zebra"_qs}));
+}
+
+void tst_IndexPane::rightButtonPopsUpTheIndexMenu()
+{
+    StartedWindow s(smallLibraryWith(IndexAndFavorites), paneWindowNames());
+    QVERIFY(s.started);
+    IndexPane &pane = paneOf(s);
+    QTest::keyClicks(&pane.wordBox(), u"sh"_qs);
+    pane.list().item(0)->setSelected(true);
+    QMenu *menu = s.w->menus().menu(u"mnuIndex"_qs);
+    rightClick(pane.list(), pane.list().model()->index(2, 0));
+    QTRY_VERIFY(menu->isVisible());
+    QVERIFY(s.w->menus().isEnabled(u"mnuIndexDel"_qs));
+    saveShotWithMenu(*s.w, *menu, u"index-popup"_qs);
+    menu->hide();
+    saveShot(*s.w->loadedPane(Pane::Index), u"index-pane"_qs);
+}
+
+QTEST_MAIN(tst_IndexPane)
+#include "tst_indexpane.moc"
