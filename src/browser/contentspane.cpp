@@ -270,7 +270,7 @@ bool ContentsPane::eventFilter(QObject *watched, QEvent *event)
             startLabelEdit();
             return true;
         }
-    } else if (watched == m_tree->viewport() && event->type() == QEvent::MouseButtonRelease) {
+    } else if (event->type() == QEvent::MouseButtonRelease && watched == m_tree->viewport()) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         adjustButton();
         if (mouse->button() == Qt::RightButton) {

@@ -406,7 +406,7 @@ bool IndexPane::eventFilter(QObject *watched, QEvent *event)
         }
         if (watched == m_list && !currentWord().isEmpty())
             display();
-    } else if (watched == m_list->viewport() && event->type() == QEvent::MouseButtonRelease) {
+    } else if (event->type() == QEvent::MouseButtonRelease && watched == m_list->viewport()) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::RightButton) {
             if (QMenu *menu = m_main.menus().menu(QStringLiteral("mnuIndex")))
