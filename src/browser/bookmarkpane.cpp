@@ -9,6 +9,7 @@
 #include "datastore/favorites.h"
 #include "datastore/library.h"
 #include "datastore/lookups.h"
+#include "datastore/msgutil.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -132,6 +133,25 @@ void BookmarkPane::add()
     const QString tag = pageTag();
     if (tag.isEmpty())
         return;
+    // The page keeps showing an item deleted since; it cannot be filed any
+    // more. The page lets it go, as Export Current Code does.
+    const int id = tag.mid(1).toInt();
+    bool exists = true;
+    if (tag.contains(u'c')) {
+        const auto owner = datastore::openAppIDClassIDByCode(m_lib, id);
+        if (!owner)
+            return;   // the look-up has reported its failure
+        exists = !owner->isEmpty();
+    } else {
+        exists = datastore::getAppIDByClassID(m_lib, id) != 0;
+    }
+    if (!exists) {
+        datastore::showCriticalMessage(m_lib.messages(), QStringLiteral("This Class or Code has been deleted."),
+                                       datastore::ErrorTitle);
+        m_main.menus().action(QStringLiteral("mnuEditDisplayClear"))->trigger();
+        adjustButton();
+        return;
+    }
     datastore::addFavorite(m_lib, tag);
     fillFavorites();
     if (QTreeWidgetItem *added = row(tag))

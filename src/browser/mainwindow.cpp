@@ -652,6 +652,14 @@ bool MainWindow::pageUnloading(PaneWindow &window)
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    if (m_expander.running()) {
+        // A branch load has yielded to the message loop: the tree it fills
+        // and the library it reads must outlive it. The close comes back
+        // once the load is done and its signal has returned.
+        event->ignore();
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        return;
+    }
     unloadMain();
     event->accept();
 }

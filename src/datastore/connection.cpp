@@ -146,6 +146,11 @@ Error Connection::lastError(int rc) const
     return engineError(m_db, rc);
 }
 
+Error Connection::unitLostError()
+{
+    return Error{-SQLITE_ABORT, QStringLiteral("The unit of work was rolled back by an earlier failure.")};
+}
+
 Result<sqlite3_stmt *> Connection::prepared(const QString &sql)
 {
     if (auto it = m_cache.find(sql); it != m_cache.end())
@@ -296,6 +301,8 @@ Result<RecordSet> Connection::query(const QString &sql, const Params &params)
 
 Result<int> Connection::execute(const QString &sql, const Params &params)
 {
+    if (unitLost())
+        return unitLostError();
     auto st = prepared(sql);
     if (!st)
         return st.error();
@@ -372,16 +379,26 @@ bool Connection::inTransaction() const
 Transaction::Transaction(Connection &db) : m_db(db)
 {
     static int counter = 0;
+    if (db.unitLost()) {
+        m_begun = Connection::unitLostError();
+        return;
+    }
     if (db.inTransaction()) {
         m_savepoint = QStringLiteral("unit%1").arg(++counter);
         m_begun = db.executeScript(QStringLiteral("SAVEPOINT ") + m_savepoint);
     } else {
         m_begun = db.executeScript(QStringLiteral("BEGIN IMMEDIATE"));
     }
+    if (m_begun) {
+        m_open = true;
+        ++db.m_openUnits;
+    }
 }
 
 Transaction::~Transaction()
 {
+    if (m_open)
+        --m_db.m_openUnits;
     if (!m_begun || m_done)
         return;
     if (m_savepoint.isEmpty()) {
@@ -400,8 +417,11 @@ Result<void> Transaction::commit()
     // destructor then rolls it back.
     auto r = m_db.executeScript((m_savepoint.isEmpty() ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE "))
                                 + m_savepoint);
-    if (r)
+    if (r) {
         m_done = true;
+        m_open = false;
+        --m_db.m_openUnits;
+    }
     return r;
 }
 

@@ -89,8 +89,16 @@ private:
     Result<sqlite3_stmt *> prepared(const QString &sql);
     Result<void> bind(sqlite3_stmt *st, const Params &params);
     Error lastError(int rc) const;
+    // Some failures (a full disk, an I/O error) make the engine roll back the
+    // whole transaction under a unit that is still open; from then on the
+    // unit writes nothing, or its later statements would each commit alone.
+    bool unitLost() const { return m_openUnits > 0 && !inTransaction(); }
+    static Error unitLostError();
+
+    friend class Transaction;
 
     sqlite3 *m_db = nullptr;
+    int m_openUnits = 0;   // Transactions begun and not yet ended
     QString m_path;
     std::unordered_map<QString, sqlite3_stmt *> m_cache;
     std::unordered_map<QString, QString> m_savedSql;   // keyed by the lower-cased name
@@ -114,6 +122,7 @@ private:
     Result<void> m_begun;
     QString m_savepoint;   // empty for an outer transaction
     bool m_done = false;
+    bool m_open = false;   // counted in the connection's open units
 };
 
 } // namespace larkspan::datastore

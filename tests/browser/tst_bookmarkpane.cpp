@@ -89,6 +89,8 @@ private slots:
     void addFromThePage();
     void addNeedsATopicAndATag();
     void clearedPageLeavesNothingToAdd();
+    void addOfAnItemDeletedFromTheTree_data();
+    void addOfAnItemDeletedFromTheTree();
     void displayShowsTheFavorite_data();
     void displayShowsTheFavorite();
     void displayOfADeletedItemKeepsThePage();
@@ -186,6 +188,48 @@ void tst_BookmarkPane::clearedPageLeavesNothingToAdd()
     QCOMPARE(pane.topicBox().text(), QString());
     QVERIFY(!button(s, u"cmdFvrtAdd"_qs)->isEnabled());
     QVERIFY(!s.action(u"mnuBkmkHideAdd"_qs)->isEnabled());
+}
+
+void tst_BookmarkPane::addOfAnItemDeletedFromTheTree_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("deleted");
+    QTest::newRow("the procedure") << 2 << u"c"_qs << u"a2f2c2"_qs;
+    QTest::newRow("the class of the procedure") << 2 << u"c"_qs << u"a2f2"_qs;
+    QTest::newRow("the class") << 2 << u"f"_qs << u"a2f2"_qs;
+    QTest::newRow("the application of the class") << 2 << u"f"_qs << u"a2"_qs;
+}
+
+// The page keeps showing an item deleted from the tree. Add cannot file it
+// any more: instead of an error report it says the item is gone and lets
+// the page go, as Export Current Code does.
+void tst_BookmarkPane::addOfAnItemDeletedFromTheTree()
+{
+    QFETCH(int, id);
+    QFETCH(QString, kind);
+    QFETCH(QString, deleted);
+    auto started = startWithFavorites();
+    StartedWindow &s = *started;
+    QVERIFY(s.started);
+    BookmarkPane &pane = paneOf(s);
+    showOnPage(s, id, kind);
+    s.selectNode(deleted);
+    s.t.messages.answers = {6};
+    s.action(u"mnuFileDelete"_qs)->trigger();
+    QVERIFY(s.t.messages.last().text.endsWith(u"has been successfully deleted."_qs));
+    s.t.messages.shown.clear();
+
+    QVERIFY(button(s, u"cmdFvrtAdd"_qs)->isEnabled());
+    QTest::mouseClick(button(s, u"cmdFvrtAdd"_qs), Qt::LeftButton);
+    QCOMPARE(s.t.messages.shownTexts(), QStringList{u"This Class or Code has been deleted."_qs});
+    QCOMPARE(favorites(s.t), 0);
+    QCOMPARE(pane.list().topLevelItemCount(), 0);
+    QVERIFY(s.w->page()->view()->tag().isEmpty());
+    QVERIFY(s.w->page()->view()->storedText().isEmpty());
+    QVERIFY(!button(s, u"cmdFvrtAdd"_qs)->isEnabled());
+    QVERIFY(!s.action(u"mnuEditHideExport"_qs)->isEnabled());
+    QVERIFY(s.t.messages.unexpected.isEmpty());
 }
 
 void tst_BookmarkPane::displayShowsTheFavorite_data()

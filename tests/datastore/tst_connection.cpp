@@ -24,6 +24,7 @@ private slots:
     void wrongParameterCountIsRefused();
     void transactionRollsBackOnEarlyReturn();
     void nestedUnitRollsBackAlone();
+    void unitRolledBackByTheEngineWritesNothingMore();
     void missingFileIsNotCreated();
 };
 
@@ -175,6 +176,40 @@ void tst_Connection::nestedUnitRollsBackAlone()
     }
     QCOMPARE(t.count(u"tblApplication"_qs), before + 1);
     QCOMPARE(t.scalar(u"SELECT count(*) FROM tblApplication WHERE appName = 'inner'"_qs).toInt(), 0);
+}
+
+void tst_Connection::unitRolledBackByTheEngineWritesNothingMore()
+{
+    // Some failures (a full disk, an I/O error, a trigger's RAISE(ROLLBACK))
+    // make the engine roll back the whole transaction, not only the failing
+    // statement. The unit's later writes must not then run one by one in
+    // autocommit mode and stay, while the unit itself reports failure.
+    TempLibrary t;
+    QVERIFY(t.ok());
+    t.exec(u"CREATE TEMP TRIGGER lostUnit BEFORE INSERT ON main.tblApplication WHEN NEW.appName = 'boom' "
+           "BEGIN SELECT RAISE(ROLLBACK, 'lost'); END"_qs);
+    const int before = t.count(u"tblApplication"_qs);
+    {
+        Transaction outer(t.db());
+        QVERIFY(outer.begun());
+        QVERIFY(t.db().execute(u"INSERT INTO tblApplication (appName) VALUES ('first')"_qs));
+        {
+            Transaction inner(t.db());
+            QVERIFY(inner.begun());
+            QVERIFY(!t.db().execute(u"INSERT INTO tblApplication (appName) VALUES ('boom')"_qs));
+            QVERIFY(!t.db().inTransaction());
+            QVERIFY(!t.db().execute(u"INSERT INTO tblApplication (appName) VALUES ('after')"_qs));
+            Transaction innermost(t.db());
+            QVERIFY(!innermost.begun());
+            QVERIFY(!inner.commit());
+        }
+        QVERIFY(!t.db().execute(u"INSERT INTO tblApplication (appName) VALUES ('later')"_qs));
+        QVERIFY(!outer.commit());
+    }
+    QCOMPARE(t.count(u"tblApplication"_qs), before);
+    // Once the unit is over, the connection writes again.
+    QVERIFY(t.db().execute(u"INSERT INTO tblApplication (appName) VALUES ('next')"_qs));
+    QCOMPARE(t.count(u"tblApplication"_qs), before + 1);
 }
 
 void tst_Connection::missingFileIsNotCreated()

@@ -53,6 +53,7 @@ private slots:
     void emptyOptionalTextsAreNull();
     void keywordIsWrittenOnlyWhenGiven();
     void dateLinksAreReplacedOnlyWhenDatesAreGiven();
+    void dateLinkThatRollsBackTheUnitLeavesNothing();
     void failedInsertsWriteTheirReportLine_data();
     void failedInsertsWriteTheirReportLine();
     void commentThatCannotBeWrittenLeavesNoRow_data();
@@ -260,6 +261,27 @@ void tst_Items::dateLinksAreReplacedOnlyWhenDatesAreGiven()
 
     QVERIFY(updateCode(lib, codeID, codeName, QStringLiteral("changed"), {}, {QStringLiteral("2024-05-06")}, classID, 0));
     QCOMPARE(field(t, links, codeID).toInt(), 1);
+}
+
+void tst_Items::dateLinkThatRollsBackTheUnitLeavesNothing()
+{
+    // The first date's link fails in a way that rolls the whole save back.
+    // The second date must not be stored on its own afterwards, linked to a
+    // procedure identifier that the next insert is given again.
+    TempLibrary t;
+    QVERIFY(t.ok());
+    auto &lib = t.lib();
+    t.exec(QStringLiteral("CREATE TEMP TRIGGER lostSave BEFORE INSERT ON main.tbl_date_link "
+                          "WHEN NEW.dateID IN (SELECT dateID FROM main.tblDate WHERE dDate = '2024-03-05') "
+                          "BEGIN SELECT RAISE(ROLLBACK, 'lost'); END"));
+    QString codeName = QStringLiteral("Dated");
+    int classID = 1;
+    QCOMPARE(insertCode(lib, codeName, {}, {}, {QStringLiteral("2024-03-05"), QStringLiteral("2024-04-01")}, classID, 0),
+             0);
+    QCOMPARE(t.count(QStringLiteral("tblCode")), 0);
+    QCOMPARE(t.count(QStringLiteral("tblDate")), 0);
+    QCOMPARE(t.count(QStringLiteral("tbl_date_link")), 0);
+    QVERIFY(!t.db().inTransaction());
 }
 
 void tst_Items::failedInsertsWriteTheirReportLine_data()
