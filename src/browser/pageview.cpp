@@ -102,6 +102,19 @@ QFont PageView::pageFont()
         return font;
     QFont fallback = QFontDatabase::systemFont(QFontDatabase::FixedFont);
     fallback.setPointSizeF(9.75);
+    if (QFontInfo(fallback).fixedPitch())
+        return fallback;
+    // Some font set-ups map both names to a proportional face: take the
+    // first installed family that really is fixed-pitch.
+    const QStringList families = QFontDatabase::families();
+    for (const QString &family : families) {
+        if (QFontDatabase::isFixedPitch(family) && !QFontDatabase::isPrivateFamily(family)) {
+            QFont fixed(family);
+            fixed.setPointSizeF(9.75);
+            if (QFontInfo(fixed).fixedPitch())
+                return fixed;
+        }
+    }
     return fallback;
 }
 
