@@ -69,6 +69,9 @@ Result<LockState> writeCompactedCopy(const Library &lib)
     auto copy = Connection::open(temporary);
     if (!copy)
         return copy.error();
+    // A repaired library also gets fresh statistics for the query planner.
+    if (auto r = (*copy)->executeScript(QStringLiteral("ANALYZE")); !r)
+        return r.error();
     auto check = (*copy)->query(QStringLiteral("PRAGMA integrity_check"));
     if (!check)
         return check.error();
@@ -150,6 +153,11 @@ void openDatabase(Library &lib)
 
 void closeDatabase(Library &lib)
 {
+    // Lets SQLite refresh the planner's statistics where this session's
+    // queries showed they are missing or stale; without them the search-word
+    // statements start from every procedure instead of from the word.
+    if (lib.m_connection)
+        (void)lib.m_connection->executeScript(QStringLiteral("PRAGMA optimize"));
     lib.m_connection.reset();
 }
 

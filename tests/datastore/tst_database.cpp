@@ -2,6 +2,8 @@
 // error report's exact text.
 #include "datastore/library.h"
 #include "datastore/msgutil.h"
+#include "datastore/search.h"
+#include "datastore/searchcondition.h"
 #include "templibrary.h"
 
 #include <QCryptographicHash>
@@ -46,6 +48,7 @@ private slots:
     void compaction_writeLockElsewhere_isReported();
     void errorReportText();
     void argumentErrorText();
+    void plannerStatistics_refreshedOnCloseAndCompaction();
 };
 
 void tst_Database::unusableLibrary_showsConnectionFailure_data()
@@ -196,6 +199,31 @@ void tst_Database::argumentErrorText()
              u"You have provided '-1' as the argument 'Drive1Parent2File4Base8Ext16' for the function 'GetFromPath' "
              "It is not correct.\r\n\r\nThe correct values are:\r\n\r\n1: drive name\r\n\r\nPlease type a correct "
              "value for this argument."_qs);
+}
+
+void tst_Database::plannerStatistics_refreshedOnCloseAndCompaction()
+{
+    // Without statistics the search-word statements start from every
+    // procedure; closing and compaction give the planner what it needs.
+    TempLibrary t;
+    QVERIFY(t.ok());
+    t.exec(u"BEGIN"_qs);
+    for (int i = 0; i < 200; ++i) {
+        t.exec(u"INSERT INTO tblSearchWord VALUES (?1, ?2)"_qs, {i + 1, u"word%1"_qs.arg(i)});
+        t.exec(u"INSERT INTO tblKeyword_link_searchWord VALUES (?1, ?2)"_qs, {i + 1, i + 1});
+        t.exec(u"INSERT INTO tblCode (codeName, code, classID, keywordID) VALUES ('p', '', 1, ?1)"_qs, {i + 1});
+    }
+    t.exec(u"COMMIT"_qs);
+    const QString stats = u"SELECT count(*) FROM sqlite_master WHERE name = 'sqlite_stat1'"_qs;
+    QCOMPARE(t.scalar(stats).toInt(), 0);
+    QVERIFY(findBySearchWordWhere(t.lib(), SqlCondition::equals(SearchColumn::SearchWord, u"word7"_qs)));
+    closeDatabase(t.lib());
+    openDatabase(t.lib());
+    QCOMPARE(t.scalar(stats).toInt(), 1);
+
+    t.exec(u"DROP TABLE sqlite_stat1"_qs);
+    compactAndReopenDatabase(t.lib());
+    QVERIFY(t.scalar(u"SELECT count(*) FROM sqlite_stat1"_qs).toInt() > 0);
 }
 
 QTEST_GUILESS_MAIN(tst_Database)
