@@ -1,5 +1,7 @@
 #include "statements.h"
 
+#include "writeunit.h"
+
 namespace larkspan::datastore {
 
 namespace {
@@ -67,16 +69,7 @@ std::optional<RecordSet> runQuery(const Library &lib, int code, const QString &s
 
 bool runStatement(const Library &lib, int code, const QString &sql, const Params &params)
 {
-    auto db = lib.db();
-    if (!db) {
-        lib.report(code, db.error());
-        return false;
-    }
-    if (auto r = (*db)->execute(sql, params); !r) {
-        lib.report(code, r.error());
-        return false;
-    }
-    return true;
+    return runCounted(lib, code, sql, params).has_value();
 }
 
 std::optional<RecordSet> runSavedQuery(const Library &lib, int code, const QString &queryName, const Params &params)
