@@ -272,9 +272,16 @@ void MainWindow::loadWindowSize()
 {
     const auto settings = datastore::readWindowSettings(m_lib);
     if (settings) {
+        // The row holds the window's own area, inside the frame, and the
+        // shut-down saves the same area back: the frame a window manager
+        // adds is known only once the window is on screen, so a position
+        // that counted it could be placed off by the frame and creep at
+        // every restart.
+        QRect area = geometry();
         if (settings->width > 0 && settings->height > 0)
-            resize(layout::toPixels(settings->width, dpi()), layout::toPixels(settings->height, dpi()));
-        move(layout::toPixels(settings->left, dpi()), layout::toPixels(settings->top, dpi()));
+            area.setSize({layout::toPixels(settings->width, dpi()), layout::toPixels(settings->height, dpi())});
+        area.moveTopLeft({layout::toPixels(settings->left, dpi()), layout::toPixels(settings->top, dpi())});
+        setGeometry(area);
         m_state.wrap = settings->wrap;
         m_state.leftChildWidth = settings->leftChildWidth;
         m_state.rightChildWidth = settings->rightChildWidth;
@@ -702,10 +709,11 @@ datastore::WindowSettings MainWindow::windowSettings() const
             settings.rightChildWidth = m_state.rightChildWidth;
         }
     }
-    settings.width = layout::toTwips(width(), dpi());
-    settings.height = layout::toTwips(height(), dpi());
-    settings.left = layout::toTwips(x(), dpi());
-    settings.top = layout::toTwips(y(), dpi());
+    const QRect area = geometry();
+    settings.width = layout::toTwips(area.width(), dpi());
+    settings.height = layout::toTwips(area.height(), dpi());
+    settings.left = layout::toTwips(area.x(), dpi());
+    settings.top = layout::toTwips(area.y(), dpi());
     settings.wrap = m_state.wrap;
     return settings;
 }

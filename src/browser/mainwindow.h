@@ -43,7 +43,7 @@ public:
     // Refreshes the menus from which panes are shown and what the page holds.
     void adjustment();
     // The settings row's geometry values as the window stands now: its
-    // rectangle, the pane shown on each side with that side's width, wrap.
+    // area inside the frame, the pane shown on each side with that side's width, wrap.
     datastore::WindowSettings windowSettings() const;
 
     BrowserState &state() { return m_state; }

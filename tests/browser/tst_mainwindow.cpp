@@ -141,7 +141,7 @@ void tst_MainWindow::startUpRestoresAndShutDownSavesBack_data()
     QTest::newRow("negative position, wide panes, no wrap")
         << Settings{60000, 9000, -120, -60, 2, 4, true, 40005, 3600, Left, Left, Left, Right};
     QTest::newRow("both numbers name one pane")
-        << Settings{12000, 9000, 0, 0, 3, 3, false, 3000, 0, Left, Left, Right, Right};
+        << Settings{12000, 9000, 150, 300, 3, 3, false, 3000, 0, Left, Left, Right, Right};
 }
 
 void tst_MainWindow::startUpRestoresAndShutDownSavesBack()
@@ -157,8 +157,11 @@ void tst_MainWindow::startUpRestoresAndShutDownSavesBack()
         QVERIFY(w.isVisible());
         QCOMPARE(w.width(), layout::toPixels(settings.width));
         QCOMPARE(w.height(), layout::toPixels(settings.height));
-        QCOMPARE(w.x(), layout::toPixels(settings.left));
-        QCOMPARE(w.y(), layout::toPixels(settings.top));
+        // The row places the area inside the frame, the one the shut-down
+        // saves: a window manager's frame is known only once the window is
+        // on screen, and a place that counted it would creep at every restart.
+        QCOMPARE(w.geometry().x(), layout::toPixels(settings.left));
+        QCOMPARE(w.geometry().y(), layout::toPixels(settings.top));
 
         BrowserState &state = w.state();
         QCOMPARE(state.wrap, settings.wrap);
