@@ -4,10 +4,13 @@
 #include "keyedtree.h"
 #include "mainwindow.h"
 #include "nodekeys.h"
+#include "pagewindow.h"
+#include "pageview.h"
 #include "panewindow.h"
 #include "windowregistry.h"
 
 #include "datastore/library.h"
+#include "datastore/lookups.h"
 #include "datastore/msgutil.h"
 #include "datastore/namelimits.h"
 
@@ -227,7 +230,32 @@ bool ContentsPane::afterLabelEdit(const QTreeWidgetItem *item, const QString &ne
                                        datastore::InfoTitle);
         return true;
     }
-    return renameItem(m_lib, m_main.state(), KeyedTree::keyOf(item), newText);
+    const bool refused = renameItem(m_lib, m_main.state(), KeyedTree::keyOf(item), newText);
+    if (!refused)
+        renamed();
+    return refused;
+}
+
+void ContentsPane::renamed()
+{
+    // The item on the page is known by its tag; when it is the one renamed,
+    // its title, and the favorites pane's current topic with it, follow.
+    BrowserState &state = m_main.state();
+    QString tag;
+    if (state.currentCodeID != 0)
+        tag = QStringLiteral("c") + QString::number(state.currentCodeID);
+    else if (state.currentClassID != 0)
+        tag = QStringLiteral("f") + QString::number(state.currentClassID);
+    const PageWindow *page = qobject_cast<PageWindow *>(m_main.registry().loaded(QStringLiteral("fPage")));
+    if (tag.isEmpty() || !page || page->view()->tag() != tag)
+        return;
+    const QString title = state.currentCodeID != 0 ? datastore::getCodeNameByID(m_lib, state.currentCodeID)
+                                                   : datastore::getClassNameByID(m_lib, state.currentClassID);
+    if (title.isEmpty())
+        return;
+    state.currentTopic = title;
+    if (BookmarkPane *favorites = bookmarkPaneOf(m_main.loadedPane(Pane::Bookmark)))
+        favorites->updateFavoriteTopic();
 }
 
 bool ContentsPane::startLabelEdit()
@@ -263,7 +291,10 @@ bool ContentsPane::eventFilter(QObject *watched, QEvent *event)
         const auto *key = static_cast<QKeyEvent *>(event);
         if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             // Enter opens the node, like a double-click, and goes no further.
-            openSelected();
+            // Enter in the label's editor reaches the tree too, once the
+            // editor has taken it: it only ends the edit.
+            if (!m_tree->isEditing())
+                openSelected();
             return true;
         }
         if (key->key() == Qt::Key_F2 && key->modifiers() == Qt::NoModifier) {

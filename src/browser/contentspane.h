@@ -58,6 +58,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // After a rename the library took: the page's title follows its item.
+    void renamed();
     // The selected node's key; empty when none is selected or it is a
     // placeholder, which stands for no item.
     QString selectedItemKey() const;

@@ -39,6 +39,8 @@ public:
     QString selectedKey() const;
     QString selectedText() const;
     bool selectNode(const QString &key);
+    // A label is being edited in place.
+    bool isEditing() const { return state() == QAbstractItemView::EditingState; }
 
 private:
     void forget(QTreeWidgetItem *item);

@@ -89,6 +89,7 @@ private slots:
     void labelEditEnds();
     void renameInPlaceThroughTheEditor();
     void refusedRenameKeepsTheLabelAndAsksOnce();
+    void enterEndsARenameOnlyAndTheTopicFollows();
     void rightButtonPopsUpTheTreeMenu();
     void deleteFromThePopupAsksFirst();
 };
@@ -407,6 +408,40 @@ void tst_ContentsPane::refusedRenameKeepsTheLabelAndAsksOnce()
     QCOMPARE(s.t.scalar(u"SELECT codeName FROM tblCode WHERE codeID = 2"_qs).toString(), u"tokenize"_qs);
     QCOMPARE(s.t.messages.shownTexts().size(), 1);
     QVERIFY(s.t.messages.shownTexts().first().startsWith(u"Cannot rename: A procedure"_qs));
+}
+
+// Enter in the label's editor ends the edit and opens nothing; a rename of
+// the item on the page carries its title to the favorites pane.
+void tst_ContentsPane::enterEndsARenameOnlyAndTheTopicFollows()
+{
+    StartedWindow s(smallLibraryWith(ContentsAndFavorites), paneWindowNames());
+    QVERIFY(s.started);
+    KeyedTree &tree = s.tree();
+    auto *topic = s.w->loadedPane(Pane::Bookmark)->findChild<QLineEdit *>(u"txtFavorite"_qs);
+    const auto rename = [&](const QString &key, const QString &name) {
+        s.selectNode(key);
+        QVERIFY(paneOf(s).startLabelEdit());
+        QLineEdit *editor = openEditor(tree);
+        QVERIFY(editor);
+        editor->setText(name);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_VERIFY(!openEditor(tree));
+        QCOMPARE(tree.node(key)->text(0), name);
+    };
+    s.selectNode(u"a2f2c1"_qs);
+    paneOf(s).openSelected();
+    QCOMPARE(topic->text(), u"parse"_qs);
+
+    rename(u"a2f2c2"_qs, u"lex"_qs);
+    QCOMPARE(s.w->page()->view()->tag(), u"c1"_qs);   // the renamed procedure was not opened
+    QCOMPARE(topic->text(), u"parse"_qs);
+    rename(u"a2"_qs, u"Alpha Two"_qs);
+    QVERIFY(s.registry.requests.isEmpty());            // nor the application editor asked for
+    rename(u"a2f2c1"_qs, u"parseAll"_qs);
+    QCOMPARE(s.w->page()->view()->tag(), u"c1"_qs);
+    QCOMPARE(topic->text(), u"parseAll"_qs);
+    QCOMPARE(s.w->state().currentTopic, u"parseAll"_qs);
+    QVERIFY(s.t.messages.shown.isEmpty());
 }
 
 void tst_ContentsPane::rightButtonPopsUpTheTreeMenu()
