@@ -4,6 +4,7 @@
 #include "pageview.h"
 #include "pagewindow.h"
 #include "panewindow.h"
+#include "windowregistry.h"
 
 #include "datastore/browsequeries.h"
 #include "datastore/favorites.h"
@@ -12,6 +13,7 @@
 #include "datastore/msgutil.h"
 
 #include <QAction>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -22,7 +24,20 @@
 namespace larkspan::browser {
 
 namespace {
+
 constexpr int KeyRole = Qt::UserRole;
+
+// Where a favorite lives: its application, then its class's path in the
+// application, joined with the platform's separator. A path stored by a
+// library made elsewhere may separate its folders with "\".
+QString favoritePath(const QString &appName, QString path)
+{
+    path.replace(u'\\', u'/');
+    if (!path.startsWith(u'/'))
+        path.prepend(u'/');
+    return QDir::toNativeSeparators(appName + path);
+}
+
 } // namespace
 
 BookmarkPane::BookmarkPane(PaneWindow &pane, MainWindow &main, datastore::Library &lib)
@@ -56,6 +71,7 @@ BookmarkPane::BookmarkPane(PaneWindow &pane, MainWindow &main, datastore::Librar
     connect(menus.action(QStringLiteral("mnuBkmkHideAdd")), &QAction::triggered, this, &BookmarkPane::add);
 
     fillFavorites();
+    adjustButton();
 }
 
 QString BookmarkPane::keyOf(const QTreeWidgetItem *row)
@@ -78,14 +94,22 @@ QTreeWidgetItem *BookmarkPane::selectedRow() const
     return rows.isEmpty() ? nullptr : rows.first();
 }
 
+const PageView *BookmarkPane::pageView() const
+{
+    const auto *page = qobject_cast<const PageWindow *>(m_main.registry().loaded(QStringLiteral("fPage")));
+    return page ? page->view() : nullptr;
+}
+
 QString BookmarkPane::pageTag() const
 {
-    return m_main.page()->view()->tag();
+    const PageView *view = pageView();
+    return view ? view->tag() : QString();
 }
 
 bool BookmarkPane::pageHasText() const
 {
-    return !m_main.page()->view()->storedText().isEmpty();
+    const PageView *view = pageView();
+    return view && !view->storedText().isEmpty();
 }
 
 void BookmarkPane::adjustButton()
@@ -112,7 +136,7 @@ void BookmarkPane::fillFavorites()
     for (int r = 0; r < rows->rowCount(); ++r) {
         auto *item = new QTreeWidgetItem;
         item->setText(0, rows->text(r, u"name"));
-        item->setText(1, rows->text(r, u"appName") + u'\\' + rows->text(r, u"Path"));
+        item->setText(1, favoritePath(rows->text(r, u"appName"), rows->text(r, u"Path")));
         item->setData(0, KeyRole, rows->text(r, u"keyName") + QString::number(rows->integer(r, u"Id")));
         items.append(item);
     }

@@ -15,6 +15,7 @@ class Library;
 namespace larkspan::browser {
 
 class MainWindow;
+class PageView;
 class PaneWindow;
 
 // The behaviour of `fBookmark`: the favorite classes and procedures, the
@@ -53,6 +54,8 @@ protected:
 
 private:
     QTreeWidgetItem *selectedRow() const;
+    // The page's view while the page is loaded, else null.
+    const PageView *pageView() const;
     QString pageTag() const;
     bool pageHasText() const;
 

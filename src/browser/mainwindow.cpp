@@ -350,6 +350,12 @@ void MainWindow::showChildPanes()
         arrangePagePane();
     m_mdi->setActiveSubWindow(page());
     adjustment();
+    // The items that work on a node follow the tree from the start, as they
+    // do when the pane is shown from the status bar.
+    if (m_state.contentsShown) {
+        if (ContentsPane *contents = contentsPaneOf(loadedPane(Pane::Contents)))
+            contents->adjustButton();
+    }
     if (IndexPane *index = indexPaneOf(loadedPane(Pane::Index)))
         index->adjustButton();
 }

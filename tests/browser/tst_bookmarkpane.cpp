@@ -97,6 +97,10 @@ private slots:
     void removeByTheFavoritesOwnIdentifiers_data();
     void removeByTheFavoritesOwnIdentifiers();
     void emptyListDisablesDisplayAndRemove();
+    void enabledFromTheFirstMomentOfASession_data();
+    void enabledFromTheFirstMomentOfASession();
+    void pathJoinsWithThePlatformSeparator_data();
+    void pathJoinsWithThePlatformSeparator();
     void bookmarkPanelRefreshesTheTopic();
     void rightButtonPopsUpTheFavoritesMenu();
 };
@@ -114,13 +118,13 @@ void tst_BookmarkPane::addFromThePage_data()
     QTest::addColumn<QStringList>("keys");     // the rows afterwards, in the list's order
     QTest::addColumn<QString>("path");         // the new row's path column
 
-    QTest::newRow("procedure") << QString() << 1 << u"c"_qs << QStringList{u"c1"_qs} << u"Alpha\\Parser"_qs;
+    QTest::newRow("procedure") << QString() << 1 << u"c"_qs << QStringList{u"c1"_qs} << u"Alpha/Parser"_qs;
     QTest::newRow("procedure already a favorite") << u"(2, 2, 1)"_qs << 1 << u"c"_qs << QStringList{u"c1"_qs}
-                                                  << u"Alpha\\Parser"_qs;
+                                                  << u"Alpha/Parser"_qs;
     QTest::newRow("class beside its procedure") << u"(2, 2, 1)"_qs << 2 << u"f"_qs
-                                                << QStringList{u"c1"_qs, u"f2"_qs} << u"Alpha\\Parser"_qs;
+                                                << QStringList{u"c1"_qs, u"f2"_qs} << u"Alpha/Parser"_qs;
     QTest::newRow("class already a favorite") << u"(2, 2, NULL)"_qs << 2 << u"f"_qs << QStringList{u"f2"_qs}
-                                              << u"Alpha\\Parser"_qs;
+                                              << u"Alpha/Parser"_qs;
 }
 
 void tst_BookmarkPane::addFromThePage()
@@ -155,9 +159,6 @@ void tst_BookmarkPane::addNeedsATopicAndATag()
     QVERIFY(s.started);
     BookmarkPane &pane = paneOf(s);
     QAction *popupAdd = s.action(u"mnuBkmkHideAdd"_qs);
-    // The buttons keep their design state until the pane first adjusts them.
-    QVERIFY(button(s, u"cmdFvrtAdd"_qs)->isEnabled());
-    pane.adjustButton();
     QVERIFY(!button(s, u"cmdFvrtAdd"_qs)->isEnabled());
     QVERIFY(!popupAdd->isEnabled());
 
@@ -355,6 +356,59 @@ void tst_BookmarkPane::emptyListDisablesDisplayAndRemove()
         QVERIFY2(!button(s, name)->isEnabled(), qPrintable(name));
     QVERIFY(!s.action(u"mnuBkmkHideDisplay"_qs)->isEnabled());
     QVERIFY(!s.action(u"mnuBkmkHideRemove"_qs)->isEnabled());
+}
+
+// A session that starts with the panes shown enables what the first
+// session, which showed them by hand, enabled.
+void tst_BookmarkPane::enabledFromTheFirstMomentOfASession_data()
+{
+    QTest::addColumn<QString>("existing");
+    QTest::newRow("no favorites") << QString();
+    QTest::newRow("one favorite") << u"(2, 2, 1)"_qs;
+}
+
+void tst_BookmarkPane::enabledFromTheFirstMomentOfASession()
+{
+    QFETCH(QString, existing);
+    auto started = startWithFavorites(existing);
+    StartedWindow &s = *started;
+    QVERIFY(s.started);
+    const bool rows = !existing.isEmpty();
+    for (const QString &name : {u"cmdFvrtDisplay"_qs, u"cmdFvrtRemove"_qs})
+        QVERIFY2(button(s, name)->isEnabled() == rows, qPrintable(name));
+    QVERIFY(!button(s, u"cmdFvrtAdd"_qs)->isEnabled());   // nothing on the page
+    QCOMPARE(s.action(u"mnuBkmkHideDisplay"_qs)->isEnabled(), rows);
+    QCOMPARE(s.action(u"mnuBkmkHideRemove"_qs)->isEnabled(), rows);
+    QVERIFY(!s.action(u"mnuBkmkHideAdd"_qs)->isEnabled());
+    // No node of the contents tree is selected.
+    for (const QString &item : {u"mnuFileDelete"_qs, u"mnuFileExportSel"_qs, u"mnuClassHideDelete"_qs,
+                                u"mnuClassHideRename"_qs, u"mnuEditApp"_qs, u"mnuEditCode"_qs})
+        QVERIFY2(!s.action(item)->isEnabled(), qPrintable(item));
+    QVERIFY(s.t.messages.shown.isEmpty());
+}
+
+void tst_BookmarkPane::pathJoinsWithThePlatformSeparator_data()
+{
+    QTest::addColumn<QVariant>("classPath");   // the class's path in its application
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("no path: the class's name") << QVariant() << u"Alpha/Parser"_qs;
+    QTest::newRow("relative path") << QVariant(u"lib/parser.cls"_qs) << u"Alpha/lib/parser.cls"_qs;
+    QTest::newRow("made elsewhere") << QVariant(u"lib\\parser.cls"_qs) << u"Alpha/lib/parser.cls"_qs;
+    QTest::newRow("absolute path") << QVariant(u"/home/dev/parser.cls"_qs) << u"Alpha/home/dev/parser.cls"_qs;
+}
+
+void tst_BookmarkPane::pathJoinsWithThePlatformSeparator()
+{
+    QFETCH(QVariant, classPath);
+    QFETCH(QString, shown);
+    auto started = startWithFavorites(u"(2, 2, 1), (2, 2, NULL)"_qs);
+    StartedWindow &s = *started;
+    QVERIFY(s.started);
+    s.t.exec(u"UPDATE tblClass SET classPathInApp = ?1 WHERE classID = 2"_qs, {classPath});
+    BookmarkPane &pane = paneOf(s);
+    pane.fillFavorites();
+    for (const QString &key : {u"c1"_qs, u"f2"_qs})
+        QCOMPARE(pane.row(key)->text(1), shown);
 }
 
 void tst_BookmarkPane::bookmarkPanelRefreshesTheTopic()

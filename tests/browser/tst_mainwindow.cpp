@@ -422,6 +422,7 @@ void tst_MainWindow::programShortcutsReachTheMenusFromThePage()
         {u"fApplication"_qs});
     QVERIFY(s.started);
     MainWindow &w = *s.w;
+    QVERIFY(contentsTree(w.loadedPane(Pane::Contents))->selectNode(u"a2"_qs));
     QVERIFY(w.openOnPage(1, u"c"_qs));
     QApplication::setActiveWindow(&w);
     QVERIFY(QTest::qWaitForWindowActive(&w));

@@ -93,7 +93,8 @@ const QStringList ExpectedTree{
     u"mnuClassHide > mnuClassHideDelete | &Delete | "_qs,
     u"mnuClassHide > mnuClassHideRename | &Rename | "_qs,
     u"mnuClassHide > mnuClassHideSeparator | -"_qs,
-    u"mnuClassHide > mnuClassHideAdd | Add &New | "_qs,
+    // The contents pane is shown and no node is selected: Add adds an application.
+    u"mnuClassHide > mnuClassHideAdd | Add New Application | "_qs,
     u"mnuClassHide > mnuClassHideAddExist | Add Exi&sting | "_qs,
     u"mnuBkmkHide > mnuBkmkHideDisplay | Displa&y | "_qs,
     u"mnuBkmkHide > mnuBkmkHideRemove | &Remove | "_qs,
