@@ -20,6 +20,7 @@ namespace larkspan::datastore {
 
 namespace {
 
+constexpr int OpenDatabaseCode = 11151;
 constexpr int CompactDatabaseCode = 11153;
 
 Error systemError(const QString &what)
@@ -125,30 +126,53 @@ void Library::report(int code, const Error &error) const
     reportError(m_messages, code, error);
 }
 
-QString connectionFailedText()
+namespace {
+
+// Why the library file could not be opened, naming the file: it is missing,
+// it is no library, or it cannot be read.
+Error openFailure(const QString &path, const std::optional<Error> &engine)
 {
-    return QStringLiteral("Connection to Larkspan database failed.") + CrLf + CrLf
-        + QStringLiteral("MS Access database provider cannot be found.  It may not have been installed or may have "
-                         "been removed.  Please back up database (BVQ_JQ.mde in program folder) and re-install MS "
-                         "Access or Larkspan.")
-        + CrLf + CrLf + QStringLiteral("Larkspan will now shut down.");
+    if (!QFileInfo::exists(path))
+        return Error{ENOENT, QStringLiteral("The library file %1 does not exist.").arg(path)};
+    if (!engine)
+        return Error{-SQLITE_NOTADB,
+                     QStringLiteral("The file %1 is not a Larkspan library: it does not hold the library's tables.")
+                         .arg(path)};
+    if ((-engine->number & 0xff) == SQLITE_NOTADB)
+        return Error{engine->number, QStringLiteral("The file %1 is not a Larkspan library: it is no database.")
+                                         .arg(path)};
+    return Error{engine->number,
+                 QStringLiteral("The library file %1 cannot be read: %2").arg(path, engine->description)};
 }
+
+} // namespace
 
 void openDatabase(Library &lib)
 {
     lib.m_connection.reset();
-    auto opened = Connection::open(lib.databasePath());
-    if (opened) {
-        // Only a file that holds the library's tables is a library.
-        auto tables = (*opened)->query(QStringLiteral(
-            "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('tblApplication', 'tblSavedQuery')"));
-        if (tables && tables->value(0, 0).toInt() == 2) {
-            lib.m_connection = std::move(*opened);
-            return;
+    const QString path = lib.databasePath();
+    std::optional<Error> engine;
+    if (QFileInfo::exists(path)) {
+        auto opened = Connection::open(path);
+        if (opened) {
+            // Only a file that holds the library's tables is a library.
+            auto tables = (*opened)->query(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' "
+                                                          "AND name IN ('tblApplication', 'tblSavedQuery')"));
+            if (tables && tables->value(0, 0).toInt() == 2) {
+                lib.m_connection = std::move(*opened);
+                return;
+            }
+            if (!tables)
+                engine = tables.error();
+        } else {
+            engine = opened.error();
         }
     }
     lib.abortRequested = true;
-    showCriticalMessage(lib.messages(), connectionFailedText(), PlainTitle);
+    Error failure = openFailure(path, engine);
+    failure.description = QStringLiteral("Connection to Larkspan database failed. ") + failure.description
+        + QStringLiteral(" Larkspan will now shut down.");
+    lib.report(OpenDatabaseCode, failure);
 }
 
 void closeDatabase(Library &lib)

@@ -81,6 +81,4 @@ void releaseSharedRecordset(Library &lib);
 void compactAndReopenDatabase(Library &lib);
 void compactDatabase(Library &lib);
 
-QString connectionFailedText();
-
 } // namespace larkspan::datastore

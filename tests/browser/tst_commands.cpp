@@ -515,7 +515,7 @@ void tst_Commands::compactionThatCannotReopenClosesTheProgram()
     t.messages.clear();
     s.action(u"mnuUtilityCompactDB"_qs)->trigger();
     QVERIFY(t.lib().abortRequested);
-    QVERIFY(t.messages.shownTexts().last().startsWith(u"Connection to Larkspan database failed."_qs));
+    QVERIFY(t.messages.shownTexts().last().contains(u"Connection to Larkspan database failed."_qs));
     QVERIFY(!w.isVisible());
     QVERIFY(w.state().mainUnloaded);
 }

@@ -265,8 +265,9 @@ void tst_MainWindow::missingLibraryGivesNoMainWindow()
     QVERIFY(!w.isVisible());
     QVERIFY(w.state().mainUnloaded);
     QCOMPARE(t.messages.shown.size(), 1);
-    QCOMPARE(t.messages.last().title, u"Larkspan"_qs);
-    QVERIFY(t.messages.last().text.startsWith(u"Connection to Larkspan database failed."));
+    QCOMPARE(t.messages.last().title, u"Larkspan Error Message"_qs);
+    QVERIFY(t.messages.last().text.contains(u"Connection to Larkspan database failed. The library file "_qs + t.path()
+                                            + u" does not exist."_qs));
     QVERIFY(registry.loadedNames().isEmpty());   // the splash went with the closing road
     QVERIFY(!QFile::exists(t.path()));
 }

@@ -53,33 +53,46 @@ private slots:
 
 void tst_Database::unusableLibrary_showsConnectionFailure_data()
 {
-    QTest::addColumn<QByteArray>("content");   // empty: no file at all
-    QTest::newRow("missing") << QByteArray();
-    QTest::newRow("not a database") << QByteArray("this is not a database file, only some text");
+    QTest::addColumn<QString>("kind");     // what stands at the library's path
+    QTest::addColumn<QString>("cause");    // the description's words for it
+    QTest::newRow("missing") << u"nothing"_qs << u"The library file %1 does not exist."_qs;
+    QTest::newRow("not a database") << u"text"_qs << u"The file %1 is not a Larkspan library: it is no database."_qs;
+    QTest::newRow("a database without the library's tables")
+        << u"empty database"_qs << u"The file %1 is not a Larkspan library: it does not hold the library's tables."_qs;
+    QTest::newRow("unreadable") << u"folder"_qs << u"The library file %1 cannot be read: "_qs;
 }
 
 void tst_Database::unusableLibrary_showsConnectionFailure()
 {
-    QFETCH(QByteArray, content);
+    QFETCH(QString, kind);
+    QFETCH(QString, cause);
     TempLibrary t(TempLibrary::Open::No);
     QFile::remove(t.path());
-    if (!content.isEmpty()) {
+    if (kind == u"text") {
         QFile f(t.path());
         QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(content);
+        f.write("this is not a database file, only some text");
+    } else if (kind == u"empty database") {
+        auto db = Connection::open(t.path(), Connection::Create::Yes);
+        QVERIFY(db);
+        QVERIFY((*db)->executeScript(u"CREATE TABLE other (x)"_qs));
+    } else if (kind == u"folder") {
+        QVERIFY(QDir().mkdir(t.path()));
     }
     openDatabase(t.lib());
     QVERIFY(t.lib().abortRequested);
     QVERIFY(!t.lib().connection());
     QCOMPARE(t.messages.shown.size(), 1);
-    QCOMPARE(t.messages.last().title, u"Larkspan"_qs);
+    QCOMPARE(t.messages.last().title, ErrorTitle);
     QCOMPARE(t.messages.last().style, MessageService::Critical);
-    QCOMPARE(t.messages.last().text,
-             u"Connection to Larkspan database failed.\r\n\r\nMS Access database provider cannot be found.  It may not "
-             "have been installed or may have been removed.  Please back up database (BVQ_JQ.mde in program folder) "
-             "and re-install MS Access or Larkspan.\r\n\r\nLarkspan will now shut down."_qs);
+    const QString text = t.messages.last().text;
+    QVERIFY2(text.contains(u"BVQ Error Code: 11151\r\n"_qs), qPrintable(text));
+    QVERIFY2(text.contains(u"Error Description: Connection to Larkspan database failed. "_qs + cause.arg(t.path())),
+             qPrintable(text));
+    QVERIFY2(text.contains(u"Larkspan will now shut down."_qs), qPrintable(text));
+    QVERIFY(!text.contains(u"MS Access"_qs));
     // Opening never creates a library.
-    QCOMPARE(QFile::exists(t.path()), !content.isEmpty());
+    QCOMPARE(QFile::exists(t.path()), kind != u"nothing");
 }
 
 void tst_Database::compaction_shrinksAndLeavesNoTemporaryFile()
