@@ -61,6 +61,12 @@ void foldFunction(sqlite3_context *context, int, sqlite3_value **argv)
     sqlite3_result_text(context, folded.constData(), static_cast<int>(folded.size()), SQLITE_TRANSIENT);
 }
 
+Error unstorableText()
+{
+    return Error{-SQLITE_MISMATCH, QStringLiteral("The text holds a broken character (a lone UTF-16 surrogate) "
+                                                  "that cannot be stored.")};
+}
+
 // Keeps every statement inside the library file; see Connection::Authority.
 int authorize(void *data, int action, const char *first, const char *, const char *, const char *)
 {
@@ -269,7 +275,12 @@ Result<void> Connection::bind(sqlite3_stmt *st, const Params &params)
                 break;
             }
             default: {
-                const QByteArray text = v.toString().toUtf8();
+                const QString plain = v.toString();
+                // A lone surrogate has no UTF-8 form: stored, it would become
+                // another character, and a word would no longer be itself.
+                if (!plain.isValidUtf16())
+                    return unstorableText();
+                const QByteArray text = plain.toUtf8();
                 rc = sqlite3_bind_text(st, index, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
                 break;
             }
