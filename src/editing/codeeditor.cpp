@@ -171,6 +171,8 @@ CodeEditor::CodeEditor(browser::BrowserServices &services, QWidget *parent)
     connect(cmdAddNew, &QPushButton::clicked, this, [this] { cmdAddNew_Click(); });
     connect(cmdSave, &QPushButton::clicked, this, [this] { save(); });
     connect(CmdExit, &QPushButton::clicked, this, &QWidget::close);
+    connect(cmdKeywords, &QPushButton::clicked, this, [this] { cmdKeywords_Click(); });
+    connect(cmdAuthor, &QPushButton::clicked, this, [this] { cmdAuthors_Click(); });
     connect(cmdZoom1, &QPushButton::clicked, this,
             [this] { zoom(txtCodeComment, QStringLiteral("Procedure Comment")); });
     connect(cmdZoom2, &QPushButton::clicked, this, [this] { zoom(txtCode, QStringLiteral("Procedure")); });
@@ -184,6 +186,11 @@ QString CodeEditor::newRecordSentence() const
 bool CodeEditor::showsSavedRecord() const
 {
     return !txtCodeID->text().isEmpty();
+}
+
+QString CodeEditor::ownerName() const
+{
+    return txtCodeName->text();
 }
 
 // ---- loading ---------------------------------------------------------------------
@@ -205,7 +212,7 @@ void CodeEditor::loadRecord(int codeID)
                                  static_cast<QWidget *>(txtCodeComment)})
                 setSavedValue(box, boxText(box));
             if (!rs->isNull(0, u"keywordID"))
-                setSavedValue(cmdKeywords, QString::number(rs->integer(0, u"keywordID")));
+                keywords().setSavedValue(QString::number(rs->integer(0, u"keywordID")));
             setBoxText(txtDate, datastore::getDatesText(lib(), codeID, 3));
             setSavedValue(txtDate, boxText(txtDate));
             appName = rs->text(0, u"appName");
@@ -340,7 +347,7 @@ void CodeEditor::clearForm()
     setSavedValue(cboClassName, QString());
     txtClassPath->clear();
     txtLanguage->clear();
-    setSavedValue(cmdKeywords, QString());
+    keywords().setSavedValue(QString());
 }
 
 void CodeEditor::becomeNewRecord()
@@ -508,15 +515,12 @@ bool CodeEditor::save()
     browser::BrowserState &state = services().state();
     const int appID = datastore::getAppIDByClassID(lib(), classID);
     state.currentClassID = classID;
-    if (codeID == 0) {
-        setRecordID(savedID);
+    if (codeID == 0)
         state.currentAppID = appID;
-        cmdAuthor->setEnabled(true);
-        cmdKeywords->setEnabled(true);
-    }
     if (txtCodeID->text().isEmpty())
         txtCodeID->setText(QString::number(savedID));
-    keywordSaved(keywordID);
+    const bool renamed = nameChanged();
+    recordSaved(codeID == 0 ? savedID : 0, keywordID);
     markSaved();
     datastore::showInfoMessage(messages(), QStringLiteral("The code information has been successfully saved."),
                                datastore::InfoTitle);
@@ -529,11 +533,10 @@ bool CodeEditor::save()
             placeCodeNode(lib(), *tree, appID, classID, savedID, name);
             const int oldAppID = datastore::getAppIDByClassID(lib(), storedClassID);
             removeNode(*tree, browser::codeNodeKey(oldAppID, storedClassID, savedID));
-        } else if (nameChanged()) {
+        } else if (renamed) {
             renameNode(*tree, browser::codeNodeKey(appID, classID, savedID), name);
         }
     }
-    clearNameChanged();
     refreshPage();
     return true;
 }

@@ -48,6 +48,7 @@ public:
 protected:
     QString newRecordSentence() const override;
     bool showsSavedRecord() const override;
+    QString ownerName() const override;
     void clearForm() override;
     void becomeNewRecord() override;
     void loadRecord(int codeID) override;

@@ -5,8 +5,10 @@
 #include "datastore/authorsdates.h"
 #include "datastore/connection.h"
 #include "datastore/dates.h"
+#include "datastore/keywordtexts.h"
 #include "datastore/library.h"
 #include "datastore/msgutil.h"
+#include "core/commentformat.h"
 #include "importexport/core/texttrim.h"
 
 #include <QCloseEvent>
@@ -25,7 +27,8 @@ const char *const SavedValueProperty = "savedValueTag";
 } // namespace
 
 EditorFrame::EditorFrame(browser::BrowserServices &services, const QString &msgTitle, int ownerType, QWidget *parent)
-    : QDialog(parent, Qt::Window), m_services(services), m_msgTitle(msgTitle), m_ownerType(ownerType)
+    : QDialog(parent, Qt::Window), m_services(services), m_msgTitle(msgTitle), m_ownerType(ownerType),
+      m_keywords(ownerType)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
@@ -54,6 +57,7 @@ void EditorFrame::loadOnce(int recordID)
         return;
     m_loaded = true;
     m_recordID = recordID;
+    m_keywords.setOwnerID(recordID);
     if (recordID == 0) {
         setTodayDate();
         m_keywordsButton->setEnabled(false);
@@ -193,34 +197,55 @@ bool EditorFrame::confirmUpdate(const QString &nothingChanged, const QString &up
 
 QString EditorFrame::formatEditorComment(const QString &comment, int languageID)
 {
-    Q_UNUSED(languageID)
-    return comment;
+    return formatComment(comment, languageID);
 }
 
 bool EditorFrame::askKeywordsForNew(const QString &kindWord, const QString &comment, int &keywordID)
 {
-    Q_UNUSED(kindWord)
-    Q_UNUSED(comment)
-    keywordID = m_pendingKeywordID;
-    return true;
+    keywordID = 0;
+    if (!m_keywords.savedValue().isEmpty() || !comment.isEmpty())
+        return true;
+    int answer = 0;
+    keywordID = askForKeywords(m_services.registry(), messages(), m_keywords, answer, kindWord, this);
+    if (answer != 0)
+        m_lastAnswer = answer;
+    return answer != datastore::MessageService::Cancel;
 }
 
 int EditorFrame::keywordForSave(const QString &kind, const QString &name, const QString &comment, int askedKeywordID)
 {
     Q_UNUSED(kind)
     Q_UNUSED(name)
-    const QString tag = savedValue(m_keywordsButton);
-    if (!tag.isEmpty() && tag != u"0")
-        return tag.toInt();
-    Q_UNUSED(comment)
+    if (m_keywords.savedKeywordID() != 0)
+        return m_keywords.savedKeywordID();
+    // A comment given to a record that had none makes its keyword row.
+    if (savedValue(m_commentBox).isEmpty() && !comment.isEmpty())
+        return datastore::createKeywords(lib(), comment);
     return askedKeywordID;
 }
 
-void EditorFrame::keywordSaved(int keywordID)
+void EditorFrame::recordSaved(int insertedID, int keywordID)
 {
+    if (insertedID != 0) {
+        m_recordID = insertedID;
+        m_keywords.recordInserted(insertedID);
+        m_keywordsButton->setEnabled(true);
+        m_authorsButton->setEnabled(true);
+    }
     if (keywordID > 0)
-        setSavedValue(m_keywordsButton, QString::number(keywordID));
-    m_pendingKeywordID = 0;
+        m_keywords.setSavedValue(QString::number(keywordID));
+    m_keywords.clearPending();
+    m_nameChanged = false;
+}
+
+void EditorFrame::cmdKeywords_Click()
+{
+    showKeywordsDialog(m_services.registry(), m_keywords, boxText(m_commentBox), ownerName(), this);
+}
+
+void EditorFrame::cmdAuthors_Click()
+{
+    showAuthorsDialog(m_services.registry(), m_authors, m_ownerType, ownerName(), m_recordID, this);
 }
 
 bool EditorFrame::clearDatesWhenEmpty(int id, const QStringList &dates)
@@ -232,13 +257,14 @@ bool EditorFrame::clearDatesWhenEmpty(int id, const QStringList &dates)
 
 bool EditorFrame::saveAuthorsForNew(int id)
 {
-    Q_UNUSED(id)
-    return true;
+    return saveOwnerAuthors(lib(), m_authors, id, m_ownerType);
 }
 
 struct EditorFrame::SaveUnit::Data
 {
-    explicit Data(datastore::Connection &db) : tx(db) {}
+    Data(datastore::Library &lib, datastore::Connection &db) : words(lib), tx(db) {}
+    // The index list hears of new search words only once the save is stored.
+    datastore::IndexWordsAfterCommit words;
     datastore::Transaction tx;
 };
 
@@ -249,7 +275,7 @@ EditorFrame::SaveUnit::SaveUnit(EditorFrame &editor, int code) : m_lib(&editor.l
         m_lib->report(m_code, db.error());
         return;
     }
-    m_data = std::make_unique<Data>(**db);
+    m_data = std::make_unique<Data>(*m_lib, **db);
     if (!m_data->tx.begun()) {
         m_lib->report(m_code, m_data->tx.begun().error());
         m_data.reset();
@@ -269,6 +295,7 @@ bool EditorFrame::SaveUnit::commit()
         m_lib->report(m_code, r.error());
         return false;
     }
+    m_data->words.flush();
     return true;
 }
 
@@ -281,7 +308,6 @@ void EditorFrame::cmdAddNew_Click()
     // the user's edits are never thrown away behind a failed check.
     const bool go = m_lastAnswer == 0 || m_lastAnswer == datastore::MessageService::No ||
                     (m_lastAnswer == datastore::MessageService::Yes && save());
-    m_pendingKeywordID = 0;
     if (!go)
         return;
     clearForm();
@@ -292,6 +318,8 @@ void EditorFrame::becomeNewRecord()
 {
     m_recordID = 0;
     m_nameChanged = false;
+    m_keywords.setOwnerID(0);
+    m_authors.clear();
     setTodayDate();
     m_keywordsButton->setEnabled(false);
     m_authorsButton->setEnabled(false);
@@ -306,7 +334,7 @@ void EditorFrame::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    m_pendingKeywordID = 0;
+    m_keywords.clearPending();
     event->accept();
 }
 

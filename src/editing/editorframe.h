@@ -1,5 +1,7 @@
 #pragma once
 
+#include "handbacks.h"
+
 #include <QDialog>
 #include <QString>
 #include <QStringList>
@@ -62,10 +64,15 @@ public:
     // The Save road. True when the record was stored.
     virtual bool save() = 0;
 
-    // The keyword row handed back by the keywords dialog to this editor
-    // for the record it edits; 0 when none is pending.
-    int pendingKeywordID() const { return m_pendingKeywordID; }
-    void setPendingKeywordID(int keywordID) { m_pendingKeywordID = keywordID; }
+    // What the keywords dialog hands back to this editor for its record
+    // (the Keyword button's saved value and the pending row), and the
+    // authors chosen for a record that is not saved yet.
+    KeywordOwner &keywords() { return m_keywords; }
+    AuthorsQueue &authors() { return m_authors; }
+
+    // The Keyword and Author buttons.
+    void cmdKeywords_Click();
+    void cmdAuthors_Click();
 
     // The text of a text box or combo box in its stored form (CR LF line
     // ends), and the value it had when the record was loaded or last saved.
@@ -100,6 +107,8 @@ protected:
     virtual QString newRecordSentence() const = 0;
     // The ID box shows a saved record.
     virtual bool showsSavedRecord() const = 0;
+    // The name box, which the keywords and authors dialogs show.
+    virtual QString ownerName() const = 0;
     // The ask-save question: 0 when nothing changed, else 6, 7 or 2.
     int askSave();
 
@@ -112,8 +121,6 @@ protected:
     // Every tracked box takes its text as saved value.
     void markSaved();
     void setTodayDate();
-    void setRecordID(int id) { m_recordID = id; }
-    void clearNameChanged() { m_nameChanged = false; }
 
     // The Save road's shared steps. Each shows its message and answers false
     // when the road must end.
@@ -125,15 +132,17 @@ protected:
     // The comment restyled for the language, as the library stores it.
     static QString formatEditorComment(const QString &comment, int languageID);
     // A new record whose keyword button holds nothing and whose comment is
-    // empty: offers the keywords dialog. False when the user cancelled;
-    // keywordID receives the row the dialog made, or the one pending.
+    // empty: offers the keywords dialog (nothing is asked when a row is
+    // pending). False when the user cancelled; keywordID receives the row
+    // the dialog made, or the one pending.
     bool askKeywordsForNew(const QString &kindWord, const QString &comment, int &keywordID);
     // The keyword row the save stores with the record: the button's row, or
     // one built from a comment the record did not have before, or the one
     // the question gave.
     int keywordForSave(const QString &kind, const QString &name, const QString &comment, int askedKeywordID);
-    // After the save committed: the button holds the stored row.
-    void keywordSaved(int keywordID);
+    // After the save committed: the record is insertedID when it was new,
+    // and the Keyword button holds the stored row.
+    void recordSaved(int insertedID, int keywordID);
     // An emptied date box removes the record's dates.
     bool clearDatesWhenEmpty(int id, const QStringList &dates);
     // Links the authors queued for the new record.
@@ -183,7 +192,8 @@ private:
     QString m_msgTitle;
     int m_ownerType;
     int m_recordID = 0;
-    int m_pendingKeywordID = 0;
+    KeywordOwner m_keywords;
+    AuthorsQueue m_authors;
     bool m_nameChanged = false;
     bool m_loaded = false;
     std::vector<Field> m_fields;

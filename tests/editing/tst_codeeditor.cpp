@@ -267,6 +267,7 @@ private slots:
         e.selectNode(u"a2f5"_qs);
         CodeEditor *d = openNew(e);
         fill(*d, u"volume"_qs, u"int volume() { return 2; }"_qs);
+        e.t.messages.answers = {No};   // no keywords
         d->cmdSave->click();
         QVERIFY(classDI(e, 5).contains(u"/***Procedure volume***/"_qs));
         QCOMPARE(classDI(e, 5).count(u"/***Procedure "_qs), 2);
@@ -336,6 +337,7 @@ private slots:
         e.selectNode(u"a4f6"_qs);
         CodeEditor *d = openNew(e);
         fill(*d, u"go"_qs, code);
+        e.t.messages.answers = {No};   // no keywords
         d->cmdSave->click();
         QCOMPARE(e.registry.modalOpened.contains(editing::LanguageChooserName), chooserOpens);
         if (language < 0) {
@@ -347,6 +349,40 @@ private slots:
                  language);
         // The page class keeps its markers in its own form.
         QVERIFY(classDI(e, 6).contains(u"<!--**Procedure go**-->"_qs));
+    }
+
+    // A new procedure without comment asks for keywords: Cancel stores
+    // nothing, No stores it without. A comment makes the keyword row and is
+    // stored in the class language's style while the box keeps the text.
+    void keywordsAndComment()
+    {
+        EditorWindow e;
+        e.selectNode(u"a4f4"_qs);
+        CodeEditor *d = openNew(e);
+        fill(*d, u"twice"_qs, u"int twice(int x)\n{\n  return 2 * x;\n}"_qs);
+        e.t.messages.answers = {Cancel};
+        d->cmdSave->click();
+        QCOMPARE(e.t.messages.last().text,
+                 u"Would you like to add keywords to this procedure?\r\n\r\nKeywords help to find this procedure easily."_qs);
+        QCOMPARE(e.t.count(u"tblCode"_qs), 4);
+        QCOMPARE(d->codeID(), 0);
+        e.t.messages.answers = {No};
+        d->cmdSave->click();
+        QVERIFY(d->codeID() > 4);
+        QCOMPARE(e.t.scalar(u"SELECT keywordID FROM tblCode WHERE codeID = ?1"_qs, {d->codeID()}).toInt(), 0);
+
+        d->txtCodeComment->setPlainText(u"Doubles the number"_qs);
+        e.t.messages.answers = {Yes};
+        d->cmdSave->click();
+        const QString stored =
+            e.t.scalar(u"SELECT codeComment FROM tblCode WHERE codeID = ?1"_qs, {d->codeID()}).toString();
+        QVERIFY2(stored.startsWith(u"/*"_qs) && stored.contains(u"Doubles the number"_qs), qPrintable(stored));
+        QCOMPARE(d->txtCodeComment->toPlainText(), u"Doubles the number"_qs);
+        const int keywordID = e.t.scalar(u"SELECT keywordID FROM tblCode WHERE codeID = ?1"_qs, {d->codeID()}).toInt();
+        QVERIFY(keywordID > 0);
+        QCOMPARE(d->keywords().savedValue(), QString::number(keywordID));
+        QVERIFY(e.t.scalar(u"SELECT COUNT(*) FROM tblSearchWord WHERE searchWord = 'Doubles'"_qs).toInt() == 1);
+        e.verifySound();
     }
 
     void emptiedDateBoxClearsTheDates()
