@@ -3,6 +3,9 @@
 #include "browser/mainwindow.h"
 #include "browser/windowregistry.h"
 #include "datastore/library.h"
+#include "editing/editingwindows.h"
+#include "importexport/importexportwindows.h"
+#include "search/searchwindows.h"
 
 #include <QApplication>
 
@@ -19,7 +22,11 @@ int main(int argc, char **argv)
     messages.helpViewer = [&help](const QString &address) { help.open(address); };
     datastore::Library lib(messages);
     browser::WindowRegistry windows;
-    browser::MainWindow window(lib, windows);
+    // The windows of editing, search, import and export, opened by the
+    // browser's commands by name.
+    browser::MainWindow window(lib, windows,
+                               {editing::registerEditingWindows, search::registerSearchWindows,
+                                importexport::registerImportExportWindows});
     messages.setParentWindow(&window);
     // The main window is the program: its start-up opens the library, and
     // when that fails the program ends without it.

@@ -417,14 +417,7 @@ void Commands::copyPage()
 
 void Commands::clearPage()
 {
-    auto *page = qobject_cast<PageWindow *>(m_main.registry().loaded(QStringLiteral("fPage")));
-    if (!page)
-        return;
-    page->view()->setStoredText(QString());
-    page->view()->setTag(QString());
-    page->adjustButton();
-    if (m_main.state().bookmarkShown)
-        updateFavoriteTopic(m_main);
+    m_main.clearPage();
 }
 
 void Commands::selectAllPage()

@@ -7,6 +7,7 @@
 #include "bookmarkpane.h"
 #include "contentspane.h"
 #include "guards.h"
+#include "helpviewer.h"
 #include "indexpane.h"
 #include "keyedtree.h"
 #include "nodekeys.h"
@@ -90,7 +91,8 @@ private:
     int &m_depth;
 };
 
-MainWindow::MainWindow(datastore::Library &lib, WindowRegistry &registry, QWidget *parent)
+MainWindow::MainWindow(datastore::Library &lib, WindowRegistry &registry, const std::vector<WindowInstaller> &installers,
+                       QWidget *parent)
     : QMainWindow(parent)
     , m_lib(lib)
     , m_registry(registry)
@@ -125,6 +127,8 @@ MainWindow::MainWindow(datastore::Library &lib, WindowRegistry &registry, QWidge
     connect(m_status, &StatusPanels::panelClicked, this, &MainWindow::statusPanelClicked);
 
     registerWindows();
+    for (const WindowInstaller &install : installers)
+        install(*this);
     const auto commands = MenuTree::commandWindows();
     for (auto it = commands.cbegin(); it != commands.cend(); ++it) {
         if (!m_registry.canOpen(it.value()))
@@ -182,7 +186,7 @@ void MainWindow::registerWindows()
         PaneWindow *pane = addPane(createContentsPane(nullptr));
         new ContentsPane(*pane, *this, m_lib);
         pane->onUnload = [this](PaneWindow &w) { return paneUnloading(Pane::Contents, w); };
-        connect(contentsTree(pane), &QTreeWidget::itemExpanded, this, &MainWindow::contentsExpanded);
+        connect(browser::contentsTree(pane), &QTreeWidget::itemExpanded, this, &MainWindow::contentsExpanded);
         return pane;
     });
     m_registry.registerWindow(paneName(Pane::Index), [this, addPane] {
@@ -306,7 +310,7 @@ void MainWindow::loadContentsAndIndex()
     if (m_state.contentsShown)
         busy.emplace();
     PaneWindow *contents = paneWindow(Pane::Contents);
-    if (KeyedTree *tree = contentsTree(contents)) {
+    if (KeyedTree *tree = browser::contentsTree(contents)) {
         UpdatesLock lock(tree);
         loadUndefinedAppNode(m_lib, *tree);
         loadApplicationNodes(m_lib, *tree);
@@ -407,13 +411,13 @@ void MainWindow::refreshIndex()
 
 void MainWindow::deleteSelectedItem()
 {
-    if (KeyedTree *tree = contentsTree(paneWindow(Pane::Contents)))
+    if (KeyedTree *tree = browser::contentsTree(paneWindow(Pane::Contents)))
         browser::deleteSelectedItem(m_lib, m_state, *tree, m_deletes, [this] { refreshIndex(); });
 }
 
 void MainWindow::contentsExpanded(QTreeWidgetItem *item)
 {
-    KeyedTree *tree = contentsTree(loadedPane(Pane::Contents));
+    KeyedTree *tree = browser::contentsTree(loadedPane(Pane::Contents));
     if (!tree || !item)
         return;
     const QString key = KeyedTree::keyOf(item);
@@ -584,7 +588,7 @@ void MainWindow::statusPanelClicked(StatusPanel panel)
 void MainWindow::showPane(Pane pane)
 {
     if (pane == Pane::Bookmark)
-        updateFavoriteTopic(*this);
+        browser::updateFavoriteTopic(*this);
     m_state.shown(pane) = true;
     PaneWindow *window = paneWindow(pane);
     const layout::Side side = layout::sideOf(m_state.side(pane));
@@ -737,6 +741,63 @@ void MainWindow::unloadWork()
     importexport::releaseExportRecordset();
     datastore::releaseSharedRecordset(m_lib);
     m_state.mainUnloaded = true;
+}
+
+// ---- services to the editing, search, import and export windows ----------------
+
+KeyedTree *MainWindow::contentsTree()
+{
+    return browser::contentsTree(loadedPane(Pane::Contents));
+}
+
+QString MainWindow::selectedNodeKey()
+{
+    KeyedTree *tree = contentsTree();
+    if (!tree)
+        return {};
+    const QString key = tree->selectedKey();
+    return isPlaceholderKey(key) ? QString() : key;
+}
+
+QString MainWindow::pageTag()
+{
+    auto *p = qobject_cast<PageWindow *>(m_registry.loaded(PageName));
+    return p ? p->view()->tag() : QString();
+}
+
+void MainWindow::clearPage()
+{
+    auto *p = qobject_cast<PageWindow *>(m_registry.loaded(PageName));
+    if (!p)
+        return;
+    p->view()->setStoredText(QString());
+    p->view()->setTag(QString());
+    p->adjustButton();
+    if (m_state.bookmarkShown)
+        browser::updateFavoriteTopic(*this);
+}
+
+void MainWindow::updateFavoriteTopic()
+{
+    if (m_state.bookmarkShown)
+        browser::updateFavoriteTopic(*this);
+}
+
+void MainWindow::addIndexWord(const QString &word)
+{
+    if (IndexPane *index = indexPaneOf(loadedPane(Pane::Index)))
+        index->addWord(word);
+}
+
+void MainWindow::removeIndexWord(const QString &word)
+{
+    if (IndexPane *index = indexPaneOf(loadedPane(Pane::Index)))
+        index->removeWord(word);
+}
+
+void MainWindow::showHelp(const QString &anchor)
+{
+    browser::showHelp(m_lib, anchor);
 }
 
 } // namespace larkspan::browser

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browserservices.h"
 #include "browserstate.h"
 #include "menutree.h"
 #include "progresswindow.h"
@@ -9,6 +10,9 @@
 #include "datastore/library.h"
 
 #include <QMainWindow>
+
+#include <functional>
+#include <vector>
 
 class QMdiArea;
 class QMdiSubWindow;
@@ -28,12 +32,17 @@ class WindowRegistry;
 // `fMain`: the program's main window and its start object. Its client area
 // holds the page between the docked navigation panes; it owns the browser's
 // state and hands it to the panes.
-class MainWindow final : public QMainWindow
+class MainWindow final : public QMainWindow, public BrowserServices
 {
     Q_OBJECT
 
 public:
-    MainWindow(datastore::Library &lib, WindowRegistry &registry, QWidget *parent = nullptr);
+    // Registers the windows of the other subsystems; each gets the browser's
+    // services and registers its windows by name with the registry.
+    using WindowInstaller = std::function<void(BrowserServices &)>;
+
+    MainWindow(datastore::Library &lib, WindowRegistry &registry, const std::vector<WindowInstaller> &installers = {},
+               QWidget *parent = nullptr);
     ~MainWindow() override;
 
     // The start-up road: splash, library, start-up tables, settings, tree
@@ -41,17 +50,31 @@ public:
     // ends without showing its main window (the library could not be opened).
     bool startUp();
     // Refreshes the menus from which panes are shown and what the page holds.
-    void adjustment();
+    void adjustment() override;
     // The settings row's geometry values as the window stands now: its
     // area inside the frame, the pane shown on each side with that side's width, wrap.
     datastore::WindowSettings windowSettings() const;
 
-    BrowserState &state() { return m_state; }
+    BrowserState &state() override { return m_state; }
     MenuTree &menus() { return m_menus; }
     StatusPanels *statusPanels() const { return m_status; }
     QMdiArea *mdiArea() const { return m_mdi; }
-    WindowRegistry &registry() { return m_registry; }
-    ProgressHost &progress() { return m_progress; }
+    WindowRegistry &registry() override { return m_registry; }
+    ProgressHost &progress() override { return m_progress; }
+
+    // The browser's services to the windows of editing, search, import and export.
+    datastore::Library &library() override { return m_lib; }
+    QWidget *mainWidget() override { return this; }
+    KeyedTree *contentsTree() override;
+    QString selectedNodeKey() override;
+    QString pageTag() override;
+    void clearPage() override;
+    void updateFavoriteTopic() override;
+    void addIndexWord(const QString &word) override;
+    void removeIndexWord(const QString &word) override;
+    void showSearchPane() override { showPane(Pane::Search); }
+    void pressStatusPanel(StatusPanel panel) override;
+    void showHelp(const QString &anchor) override;
 
     // The pane's window, created on first use.
     PaneWindow *paneWindow(Pane pane);
@@ -61,23 +84,22 @@ public:
 
     void setItemDeletes(ItemDeletes deletes) { m_deletes = std::move(deletes); }
     void deleteSelectedItem();
-    void refreshIndex();
+    void refreshIndex() override;
 
     // Pane layout.
     void dockLeftPane(QWidget &pane);
     void dockRightPane(QWidget &pane);
     void fitPaneHeight(QWidget &pane);
-    void arrangePagePane();
+    void arrangePagePane() override;
 
     // Pane switching.
-    void pressStatusPanel(StatusPanel panel);
     void statusPanelClicked(StatusPanel panel);
     void showPane(Pane pane);
 
     // Shows an item on the page as the opening roads do: the page comes into
     // view, the item is rendered, and the page is tagged with the item only
     // when it was rendered. kind "c" is a procedure, "f" a class.
-    bool openOnPage(int id, const QString &kind);
+    bool openOnPage(int id, const QString &kind) override;
 
 protected:
     void closeEvent(QCloseEvent *event) override;

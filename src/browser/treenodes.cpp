@@ -6,6 +6,7 @@
 #include "datastore/browsequeries.h"
 #include "datastore/items.h"
 #include "datastore/lookups.h"
+#include "datastore/markers.h"
 #include "datastore/msgutil.h"
 
 namespace larkspan::browser {
@@ -258,7 +259,9 @@ bool renameItem(datastore::Library &lib, BrowserState &state, const QString &key
                  },
                  QStringLiteral("Cannot rename: A procedure with the name you specified already exists in this "
                                 "class. Specify a different procedure name."),
-                 [&] { return datastore::renameCode(lib, codeID, newName); }};
+                 // The class text's marker follows the procedure's name, or
+                 // export would find no marker for the procedure.
+                 [&] { return datastore::renameCodeWithMarker(lib, codeID, newName); }};
     } else if (classID != 0) {
         level = {datastore::getClassNameByID(lib, classID),
                  [&] { return datastore::classExistsInApp(lib, appID, newName); },

@@ -148,8 +148,11 @@ bool deleteClassRows(Library &lib, const OwnerSet &classes)
 {
     const QString in = QStringLiteral(" WHERE classID IN (") + idSetStatement(classes.kind) + QLatin1Char(')');
     WriteUnit unit(lib, DeleteClassRowsCode);
-    // A favorite of a class that is gone would open nothing.
-    return unit && unit.run(QStringLiteral("DELETE FROM tblFavorite") + in, {classes.id})
+    // A favorite of a class that is gone would open nothing. Procedure
+    // favorites go with their procedures only: the class a procedure
+    // favorite names is where the procedure stood when it was added.
+    return unit && unit.run(QStringLiteral("DELETE FROM tblFavorite") + in + QStringLiteral(" AND codeID IS NULL"),
+                            {classes.id})
            && unit.run(QStringLiteral("DELETE FROM tblClass") + in, {classes.id}) && unit.commit();
 }
 

@@ -26,12 +26,6 @@ const QString DeleteUnlinkedWord = QStringLiteral(
     "DELETE FROM tblSearchWord WHERE searchWordID = ?1"
     " AND NOT EXISTS (SELECT 1 FROM tblKeyword_link_searchWord WHERE searchWordID = ?1)");
 
-bool fitsSearchWord(const QString &word)
-{
-    // Counted in characters: a letter outside the BMP is one, not two.
-    return !word.isEmpty() && word.toUcs4().size() <= SearchWordLength;
-}
-
 QString setKeywordStatement(KeywordOwner owner)
 {
     switch (owner) {
@@ -62,6 +56,12 @@ std::optional<bool> isLinked(const Library &lib, int code, int keywordID, int se
 }
 
 } // namespace
+
+bool fitsSearchWord(const QString &word)
+{
+    // Counted in characters: a letter outside the BMP is one, not two.
+    return !word.isEmpty() && word.toUcs4().size() <= SearchWordLength;
+}
 
 int insertKeyword(Library &lib, const QString &keyword, int separatorID)
 {

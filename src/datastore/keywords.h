@@ -17,6 +17,8 @@ namespace larkspan::datastore {
 // The longest search word, in characters of the plain text. A longer word
 // stays in its keyword text but never becomes a search word.
 inline constexpr int SearchWordLength = 50;
+// True for a word of 1 to SearchWordLength characters.
+bool fitsSearchWord(const QString &word);
 
 // The items that point to a keyword row; the values are the owner kinds of
 // author and date links.

@@ -11,10 +11,6 @@
 #include <sqlite3.h>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace larkspan::datastore {
 
@@ -23,47 +19,37 @@ namespace {
 constexpr int OpenDatabaseCode = 11151;
 constexpr int CompactDatabaseCode = 11153;
 
-Error systemError(const QString &what)
+Error engineError(sqlite3 *db, int rc)
 {
-    return Error{errno, what + QStringLiteral(": ") + QString::fromLocal8Bit(std::strerror(errno))};
+    return Error{-rc, QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc))};
 }
 
-// Flushes a file (or a folder's entry list) to the disk.
-Result<void> syncPath(const QString &path, bool folder)
+bool isBusy(const Error &error)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), folder ? O_RDONLY | O_DIRECTORY : O_RDWR);
-    if (fd < 0)
-        return systemError(path);
-    const int rc = ::fsync(fd);
-    ::close(fd);
-    if (rc != 0)
-        return systemError(path);
-    return {};
+    const int code = -error.number & 0xff;
+    return code == SQLITE_BUSY || code == SQLITE_LOCKED;
 }
 
 enum class LockState { Free, HeldElsewhere };
 
-// Writes a checked, compacted copy of the library to the temporary file.
-Result<LockState> writeCompactedCopy(const Library &lib)
+// Compacts the library through the temporary file. The caller holds the
+// library's lock exclusive, so no other program has the file open; the
+// write lock below also keeps out anything else that opens it (the sqlite3
+// shell, say).
+Result<LockState> compactThroughCopy(const Library &lib, const QString &temporary)
 {
     const QString source = lib.databasePath();
-    const QString temporary = lib.compactionPath();
-
     auto guard = Connection::open(source);
     if (!guard)
-        return guard.error();
-    // Holding the write lock for the whole copy keeps other writers out and
-    // tells us when another program is writing the file right now.
-    sqlite3_busy_timeout((*guard)->handle(), lib.lockWaitMilliseconds);
-    if (auto r = (*guard)->executeScript(QStringLiteral("BEGIN IMMEDIATE")); !r) {
-        if ((-r.error().number & 0xff) == SQLITE_BUSY)
-            return LockState::HeldElsewhere;
-        return r.error();
-    }
+        return isBusy(guard.error()) ? Result<LockState>(LockState::HeldElsewhere) : guard.error();
+    sqlite3 *library = (*guard)->handle();
+    sqlite3_busy_timeout(library, lib.lockWaitMilliseconds);
+    if (auto r = (*guard)->executeScript(QStringLiteral("BEGIN IMMEDIATE")); !r)
+        return isBusy(r.error()) ? Result<LockState>(LockState::HeldElsewhere) : r.error();
     auto reader = Connection::open(source);
     if (!reader)
         return reader.error();
-    if (auto r = (*reader)->execute(QStringLiteral("VACUUM INTO ?1"), {temporary}); !r)
+    if (auto r = (*reader)->copyInto(temporary); !r)
         return r.error();
     reader->reset();
 
@@ -78,16 +64,44 @@ Result<LockState> writeCompactedCopy(const Library &lib)
         return check.error();
     if (check->rowCount() != 1 || check->value(0, 0).toString() != QStringLiteral("ok"))
         return Error{-SQLITE_CORRUPT, QStringLiteral("The compacted copy failed its integrity check.")};
-    copy->reset();
-
-    if (auto r = syncPath(temporary, false); !r)
+    if (auto r = (*guard)->executeScript(QStringLiteral("ROLLBACK")); !r)
         return r.error();
-    // The rename is the one step that replaces the library, and it is atomic:
-    // the folder holds either the old file or the new one.
-    if (std::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(source).constData()) != 0)
-        return systemError(temporary);
-    (void)syncPath(lib.folder(), true);
+
+    // The checked copy goes back into the library file itself, page by page,
+    // in one unit under the library's own rollback journal: a crash at any
+    // point leaves the old library or the new one, and the file keeps its
+    // place, owner, permissions and links, since it is never replaced.
+    sqlite3_backup *backup = sqlite3_backup_init(library, "main", (*copy)->handle(), "main");
+    if (!backup)
+        return engineError(library, sqlite3_errcode(library));
+    int rc = sqlite3_backup_step(backup, -1);
+    const int finished = sqlite3_backup_finish(backup);
+    if (rc == SQLITE_DONE)
+        rc = finished;
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+        return LockState::HeldElsewhere;
+    if (rc != SQLITE_OK)
+        return engineError(library, rc);
     return LockState::Free;
+}
+
+// Takes the library's lock exclusive, then compacts. The temporary file is
+// touched only under that lock, so two programs compacting at once never
+// meet in it.
+Result<LockState> writeCompactedCopy(const Library &lib)
+{
+    auto lock = LibraryLock::exclusive(lib.databasePath(), lib.lockWaitMilliseconds);
+    if (!lock)
+        return lock.error();
+    if (!lock->held())
+        return LockState::HeldElsewhere;
+    const QString temporary = lib.compactionPath();
+    // A file of that name is left over from a compaction that failed.
+    if (QFileInfo::exists(temporary) && !QFile::remove(temporary))
+        return Error{EACCES, QStringLiteral("Cannot remove %1.").arg(temporary)};
+    auto result = compactThroughCopy(lib, temporary);
+    QFile::remove(temporary);
+    return result;
 }
 
 } // namespace
@@ -111,7 +125,8 @@ QString Library::databasePath() const
 
 QString Library::compactionPath() const
 {
-    return QDir(m_folder).filePath(CompactionFileName);
+    const QString target = QFileInfo(databasePath()).canonicalFilePath();
+    return QDir(target.isEmpty() ? m_folder : QFileInfo(target).absolutePath()).filePath(CompactionFileName);
 }
 
 Result<Connection *> Library::db() const
@@ -150,9 +165,13 @@ Error openFailure(const QString &path, const std::optional<Error> &engine)
 void openDatabase(Library &lib)
 {
     lib.m_connection.reset();
+    lib.m_lock.release();
     const QString path = lib.databasePath();
     std::optional<Error> engine;
     if (QFileInfo::exists(path)) {
+        // Taken before the file is opened and held while it is open: another
+        // program's compaction then cannot replace what this one reads.
+        lib.m_lock = LibraryLock::shared(path);
         auto opened = Connection::open(path);
         if (opened) {
             // Only a file that holds the library's tables is a library.
@@ -168,6 +187,7 @@ void openDatabase(Library &lib)
             engine = opened.error();
         }
     }
+    lib.m_lock.release();
     lib.abortRequested = true;
     Error failure = openFailure(path, engine);
     failure.description = QStringLiteral("Connection to Larkspan database failed. ") + failure.description
@@ -183,6 +203,7 @@ void closeDatabase(Library &lib)
     if (lib.m_connection)
         (void)lib.m_connection->executeScript(QStringLiteral("PRAGMA optimize"));
     lib.m_connection.reset();
+    lib.m_lock.release();
 }
 
 void releaseConnection(Library &)
@@ -199,16 +220,7 @@ void compactDatabase(Library &lib)
 {
     std::optional<BusyPointer> busy;
     busy.emplace(lib);
-    const QString temporary = lib.compactionPath();
-    // A file of that name is left over from a compaction that failed.
-    if (QFileInfo::exists(temporary) && !QFile::remove(temporary)) {
-        busy.reset();
-        lib.report(CompactDatabaseCode, Error{EACCES, QStringLiteral("Cannot remove %1.").arg(temporary)});
-        return;
-    }
     auto result = writeCompactedCopy(lib);
-    if (!result || *result != LockState::Free)
-        QFile::remove(temporary);
     busy.reset();
     if (!result) {
         lib.report(CompactDatabaseCode, result.error());

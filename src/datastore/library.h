@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connection.h"
+#include "librarylock.h"
 #include "messageservice.h"
 #include "result.h"
 #include "editing/core/wordfilters.h"
@@ -34,6 +35,7 @@ public:
     MessageService &messages() const { return m_messages; }
     QString folder() const { return m_folder; }
     QString databasePath() const;
+    // Beside the file the library's path leads to (through a symbolic link).
     QString compactionPath() const;
 
     // Null while the library is closed.
@@ -61,7 +63,7 @@ public:
     // the data store opens no window. progressValue is the last value given.
     std::function<void(int percent)> progress;
     int progressValue = 0;
-    // How long a compaction waits for another program's write lock.
+    // How long a compaction waits for another program to let the library go.
     int lockWaitMilliseconds = 1000;
 
 private:
@@ -70,6 +72,9 @@ private:
 
     MessageService &m_messages;
     QString m_folder;
+    // Held shared while the connection is open; declared first, so that it
+    // outlives the connection.
+    LibraryLock m_lock;
     std::unique_ptr<Connection> m_connection;
 };
 

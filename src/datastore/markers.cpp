@@ -42,12 +42,43 @@ bool writeClassDI(WriteUnit &unit, int classID, const QString &text)
         .has_value();
 }
 
-// The start of every occurrence of the marker, in text order.
+bool isLineBreak(QChar c)
+{
+    return c == u'\r' || c == u'\n';
+}
+
+bool isIndent(QChar c)
+{
+    return c == u' ' || c == u'\t';
+}
+
+// True when the characters from `at` to `end` stand alone on their line:
+// only spaces or tabs between them and the line's ends. A marker is a line
+// of its own; the same characters inside a longer line (a comment that
+// quotes it, the marker of a procedure whose name starts alike) are not it.
+bool standsAlone(const QString &text, qsizetype at, qsizetype end)
+{
+    qsizetype before = at;
+    while (before > 0 && isIndent(text.at(before - 1)))
+        --before;
+    if (before > 0 && !isLineBreak(text.at(before - 1)))
+        return false;
+    qsizetype after = end;
+    while (after < text.size() && isIndent(text.at(after)))
+        ++after;
+    return after == text.size() || isLineBreak(text.at(after));
+}
+
+// The start of every marker line, in text order.
 QList<qsizetype> markerPositions(const QString &text, const QString &marker)
 {
     QList<qsizetype> found;
-    for (qsizetype at = text.indexOf(marker); at >= 0; at = text.indexOf(marker, at + marker.size()))
-        found << at;
+    for (qsizetype at = text.indexOf(marker); at >= 0; at = text.indexOf(marker, at + 1)) {
+        if (standsAlone(text, at, at + marker.size())) {
+            found << at;
+            at += marker.size() - 1;
+        }
+    }
     return found;
 }
 

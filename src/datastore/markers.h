@@ -19,7 +19,9 @@ namespace larkspan::datastore {
 //                                signature, which only the import knows; the
 //                                import writes it itself.
 // NAME is the procedure's stored name. Markers are matched exactly, case
-// included. Procedures of one name may stand in a class more than once
+// included, and only as whole lines (spaces or tabs around them allowed):
+// the marker of "b" is not the start of the marker of "b***/", nor is a
+// marker quoted inside a longer line one. Procedures of one name may stand in a class more than once
 // (overloads), each with its own marker: while another procedure of that
 // name stays in the class, a rename or delete touches one marker only.
 //

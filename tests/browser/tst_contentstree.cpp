@@ -71,6 +71,7 @@ private slots:
     void renameClashes_data();
     void renameClashes();
     void renameThatStoresNothingKeepsTheOldLabel();
+    void renamedProcedureTakesItsMarker();
 };
 
 void tst_ContentsTree::keyedTreeRefusesDuplicatesAndOrphans()
@@ -386,6 +387,23 @@ void tst_ContentsTree::renameThatStoresNothingKeepsTheOldLabel()
     QVERIFY(renameItem(t.lib(), state, u"a2f2c999"_qs, u"ghost"_qs));
     // A placeholder names no item.
     QVERIFY(renameItem(t.lib(), state, u"a2k"_qs, u"x"_qs));
+}
+
+void tst_ContentsTree::renamedProcedureTakesItsMarker()
+{
+    TempLibrary t;
+    larkspan::testsupport::fillSmallLibrary(t);
+    // Class 4 is C++ (language 4): its text holds a marker line per procedure.
+    t.exec(u"UPDATE tblClass SET classDI = ?1 WHERE classID = 4"_qs,
+           {u"#include <x>\r\n/***Procedure helper***/\r\n"_qs});
+    BrowserState state;
+
+    QVERIFY(!renameItem(t.lib(), state, u"a4f4c4"_qs, u"assist"_qs));
+
+    QCOMPARE(t.scalar(u"SELECT codeName FROM tblCode WHERE codeID = 4"_qs).toString(), u"assist"_qs);
+    QCOMPARE(t.scalar(u"SELECT classDI FROM tblClass WHERE classID = 4"_qs).toString(),
+             u"#include <x>\r\n/***Procedure assist***/\r\n"_qs);
+    QVERIFY(t.messages.shown.isEmpty());
 }
 
 QTEST_MAIN(tst_ContentsTree)

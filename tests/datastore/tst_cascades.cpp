@@ -155,6 +155,8 @@ private slots:
 
     void removes_data();
     void removes();
+    void favoriteOfMovedProcedure_data();
+    void favoriteOfMovedProcedure();
     void markerFollowsLanguage_data();
     void markerFollowsLanguage();
     void reservedRowsStay();
@@ -288,6 +290,33 @@ void tst_Cascades::removes()
     }
     QCOMPARE(larkspan::testsupport::danglingReferences(m_t->db()), QStringList());
     QCOMPARE(larkspan::testsupport::unlinkedSharedRows(m_t->db()), QStringList());
+    QVERIFY(m_t->messages.shown.isEmpty());
+}
+
+void tst_Cascades::favoriteOfMovedProcedure_data()
+{
+    QTest::addColumn<Delete>("which");
+    QTest::addColumn<int>("id");
+    QTest::addColumn<bool>("stays");
+    // Procedure 13 was a favorite while it stood in class 5 of application
+    // 2; the favorite row still names them. It has moved to class 7 since.
+    QTest::newRow("its former class") << Delete::Class << 5 << true;
+    QTest::newRow("its former class, import's road") << Delete::ClassRecord << 5 << true;
+    QTest::newRow("its former application") << Delete::Application << 2 << true;
+    QTest::newRow("its class now") << Delete::Class << 7 << false;
+    QTest::newRow("itself") << Delete::Code << 13 << false;
+}
+
+void tst_Cascades::favoriteOfMovedProcedure()
+{
+    QFETCH(Delete, which);
+    QFETCH(int, id);
+    QFETCH(bool, stays);
+    m_t->exec(u"INSERT INTO tblFavorite (appID, classID, codeID) VALUES (2, 5, 13)"_qs);
+
+    QVERIFY(runDelete(m_t->lib(), which, id));
+
+    QCOMPARE(m_t->scalar(u"SELECT count(*) FROM tblFavorite WHERE codeID = 13"_qs).toInt(), stays ? 2 : 0);
     QVERIFY(m_t->messages.shown.isEmpty());
 }
 

@@ -9,8 +9,10 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace larkspan::datastore;
@@ -25,6 +27,31 @@ QByteArray digest(const QString &path)
     if (!f.open(QIODevice::ReadOnly))
         return {};
     return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+// Rows of bulk, all but one deleted again: a compaction has work to do.
+void addDeletedBulk(TempLibrary &t)
+{
+    const QString bulk(20000, u'x');
+    for (int i = 0; i < 50; ++i)
+        t.exec(u"INSERT INTO tblApplication (appName, appComment) VALUES (?1, ?2)"_qs, {QString::number(i), bulk});
+    t.exec(u"DELETE FROM tblApplication WHERE appID > 1"_qs);
+    t.exec(u"INSERT INTO tblApplication (appName) VALUES ('survivor')"_qs);
+}
+
+struct FileId
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    mode_t mode = 0;
+};
+
+FileId fileId(const QString &path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return {};
+    return {st.st_dev, st.st_ino, static_cast<mode_t>(st.st_mode & 07777)};
 }
 
 const QString SuccessText =
@@ -46,6 +73,9 @@ private slots:
     void compaction_failureLeavesLibraryUnchanged();
     void compaction_readOnlyFolderLeavesLibraryUnchanged();
     void compaction_writeLockElsewhere_isReported();
+    void compaction_keepsFileAndPermissions_data();
+    void compaction_keepsFileAndPermissions();
+    void compaction_ofLinkedLibrary_compactsTheTargetInItsFolder();
     void errorReportText();
     void argumentErrorText();
     void plannerStatistics_refreshedOnCloseAndCompaction();
@@ -99,11 +129,7 @@ void tst_Database::compaction_shrinksAndLeavesNoTemporaryFile()
 {
     TempLibrary t;
     QVERIFY(t.ok());
-    const QString bulk(20000, u'x');
-    for (int i = 0; i < 50; ++i)
-        t.exec(u"INSERT INTO tblApplication (appName, appComment) VALUES (?1, ?2)"_qs, {QString::number(i), bulk});
-    t.exec(u"DELETE FROM tblApplication WHERE appID > 1"_qs);
-    t.exec(u"INSERT INTO tblApplication (appName) VALUES ('survivor')"_qs);
+    addDeletedBulk(t);
     const qint64 before = QFileInfo(t.path()).size();
 
     compactAndReopenDatabase(t.lib());
@@ -188,6 +214,83 @@ void tst_Database::compaction_writeLockElsewhere_isReported()
     QVERIFY((*other)->executeScript(u"COMMIT"_qs));
     // The library is usable again at once.
     QCOMPARE(t.scalar(u"SELECT commonWord FROM tblCommonWord"_qs).toString(), u"pending"_qs);
+}
+
+void tst_Database::compaction_keepsFileAndPermissions_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("private") << 0600;
+    QTest::newRow("group-readable") << 0640;
+    QTest::newRow("read-only") << 0444;
+}
+
+void tst_Database::compaction_keepsFileAndPermissions()
+{
+    QFETCH(int, mode);
+    TempLibrary t;
+    QVERIFY(t.ok());
+    addDeletedBulk(t);
+    closeDatabase(t.lib());
+    QCOMPARE(::chmod(QFile::encodeName(t.path()).constData(), static_cast<mode_t>(mode)), 0);
+    const FileId before = fileId(t.path());
+    const QByteArray content = digest(t.path());
+    const qint64 size = QFileInfo(t.path()).size();
+    openDatabase(t.lib());
+
+    compactAndReopenDatabase(t.lib());
+
+    // The library is compacted in place: the same file, with its permissions.
+    const FileId after = fileId(t.path());
+    QCOMPARE(after.mode, before.mode);
+    QCOMPARE(after.inode, before.inode);
+    QCOMPARE(after.device, before.device);
+    QVERIFY(!QFile::exists(t.lib().compactionPath()));
+    if (::access(QFile::encodeName(t.path()).constData(), W_OK) == 0) {
+        QCOMPARE(t.messages.shownTexts(), QStringList{SuccessText});
+        QVERIFY(QFileInfo(t.path()).size() < size / 4);
+        QCOMPARE(t.scalar(u"SELECT appName FROM tblApplication WHERE appID > 1"_qs).toString(), u"survivor"_qs);
+    } else {
+        // A library the user may not write is not rewritten either.
+        QVERIFY(t.messages.last().text.contains(u"BVQ Error Code: 11153"_qs));
+        QCOMPARE(digest(t.path()), content);
+    }
+}
+
+void tst_Database::compaction_ofLinkedLibrary_compactsTheTargetInItsFolder()
+{
+    TempLibrary t(TempLibrary::Open::No);
+    QVERIFY(t.ok());
+    QTemporaryDir store;
+    QVERIFY(store.isValid());
+    const QString target = QFileInfo(store.filePath(u"shared.mde"_qs)).absoluteFilePath();
+    QVERIFY(QFile::copy(t.path(), target));
+    QVERIFY(QFile::remove(t.path()));
+    QVERIFY(QFile::link(target, t.path()));
+    QCOMPARE(LibraryLock::lockPath(t.path()), QFileInfo(target).canonicalFilePath() + u"-lock"_qs);
+    QCOMPARE(QFileInfo(t.lib().compactionPath()).absolutePath(), QFileInfo(target).canonicalPath());
+    openDatabase(t.lib());
+    QVERIFY(t.lib().connection());
+    addDeletedBulk(t);
+    const qint64 before = QFileInfo(target).size();
+
+    compactAndReopenDatabase(t.lib());
+
+    QCOMPARE(t.messages.shownTexts(), QStringList{SuccessText});
+    QVERIFY(QFileInfo(t.path()).isSymLink());
+    QCOMPARE(QFileInfo(t.path()).symLinkTarget(), target);
+    QVERIFY(QFileInfo(target).size() < before / 4);
+    QVERIFY(!QFile::exists(store.filePath(CompactionFileName)));
+    QVERIFY(!QFile::exists(QDir(t.folder()).filePath(CompactionFileName)));
+    // Writes through the link still reach the target.
+    t.exec(u"INSERT INTO tblCommonWord VALUES ('through the link')"_qs);
+    closeDatabase(t.lib());
+    auto direct = Connection::open(target);
+    QVERIFY(direct);
+    QCOMPARE((*direct)->query(u"SELECT count(*) FROM tblCommonWord WHERE commonWord = 'through the link'"_qs)
+                 ->value(0, 0).toInt(),
+             1);
+    QCOMPARE((*direct)->query(u"SELECT appName FROM tblApplication WHERE appID > 1"_qs)->value(0, 0).toString(),
+             u"survivor"_qs);
 }
 
 void tst_Database::errorReportText()

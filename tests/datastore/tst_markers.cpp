@@ -151,6 +151,22 @@ void tst_Markers::markerText_data()
     op(u"delete overload whose marker is missing takes one"_qs, 5, B + u"|"_qs, ff, u"delete"_qs, 1, u""_qs, u"|"_qs);
     op(u"delete leaves the other case"_qs, 5, B + u"|"_qs + brace(u"F"_qs) + u"|"_qs, QStringList{u"f"_qs, u"F"_qs}, u"delete"_qs, 0, u""_qs,
        u"|"_qs + brace(u"F"_qs) + u"|"_qs);
+    // Markers are whole lines: a name that starts like another one, or a
+    // marker quoted inside a longer line, is not touched.
+    const QString bb = brace(u"b***/"_qs);
+    const QStringList b2{u"b"_qs, u"b***/"_qs};
+    op(u"delete b leaves the marker of b***/"_qs, 5, brace(u"b"_qs) + u"|"_qs + bb + u"|"_qs, b2, u"delete"_qs, 0,
+       u""_qs, u"|"_qs + bb + u"|"_qs);
+    op(u"delete b when only b***/ has a marker"_qs, 5, bb + u"|"_qs, b2, u"delete"_qs, 0, u""_qs, bb + u"|"_qs);
+    op(u"rename b leaves the marker of b***/"_qs, 2, bb + u"|"_qs + brace(u"b"_qs), b2, u"rename"_qs, 0, u"c"_qs,
+       bb + u"|"_qs + brace(u"c"_qs));
+    op(u"rename leaves a quoted marker"_qs, 5, u"// see "_qs + B + u"|"_qs + B, f, u"rename"_qs, 0, u"g"_qs,
+       u"// see "_qs + B + u"|"_qs + G);
+    op(u"delete leaves a marker followed by code"_qs, 4, B + u" int x;|"_qs + B + u"|"_qs, f, u"delete"_qs, 0, u""_qs,
+       B + u" int x;||"_qs);
+    op(u"indented marker keeps its indent"_qs, 2, u"class A {|  "_qs + B + u"\t|}"_qs, f, u"rename"_qs, 0, u"g"_qs,
+       u"class A {|  "_qs + G + u"\t|}"_qs);
+    op(u"marker after a lone LF"_qs, 6, u"<p>\n"_qs + P + u"\n</p>"_qs, f, u"delete"_qs, 0, u""_qs, u"<p>\n\n</p>"_qs);
     op(u"delete keeps apostrophes"_qs, 9, u"<a title='x'>|"_qs + P, f, u"delete"_qs, 0, u""_qs, u"<a title='x'>|"_qs);
 
     auto move = [&](const QString &tag, int language, const QString &text, const QStringList &names, int actor,

@@ -19,7 +19,23 @@ private slots:
     void noiseWords_data();
     void noiseWords();
     void unloadedListHoldsNoNoise();
+    void itemFilters_data();
+    void itemFilters();
+    void removeDuplicateWords_data();
+    void removeDuplicateWords();
+    void buildKeywordText_data();
+    void buildKeywordText();
 };
+
+namespace {
+
+const NoiseWordList &someNoise()
+{
+    static const NoiseWordList list({u"the"_qs, u"and"_qs, u"of"_qs, u"don't"_qs});
+    return list;
+}
+
+} // namespace
 
 void tst_WordFilters::punctuationTableOrder()
 {
@@ -29,9 +45,9 @@ void tst_WordFilters::punctuationTableOrder()
     QCOMPARE(table.at(9), u"\u00B4 "_qs);
     QCOMPARE(table.at(11), u"\t"_qs);
     QCOMPARE(table.at(32), u"\r\n"_qs);
-    QCOMPARE(table.at(33), u"''''"_qs);
-    QCOMPARE(table.at(34), u"'' "_qs);
-    QCOMPARE(table.at(35), u" ''"_qs);
+    QCOMPARE(table.at(33), u"''"_qs);
+    QCOMPARE(table.at(34), u"' "_qs);
+    QCOMPARE(table.at(35), u" '"_qs);
     QCOMPARE(table.at(36), u"\\"_qs);
     QCOMPARE(table.at(39), u"\u2013"_qs);
     // A lone apostrophe and the accent without its blank are not entries.
@@ -48,11 +64,16 @@ void tst_WordFilters::replacePunctuation_data()
     QTest::newRow("outer blanks trimmed first") << u"  word  "_qs << u"word"_qs;
     QTest::newRow("four blanks become one") << u"a    b"_qs << u"a b"_qs;
     QTest::newRow("five blanks become two") << u"a     b"_qs << u"a  b"_qs;
+    // Plain text: quoting apostrophes around a word go, one inside stays.
     QTest::newRow("apostrophe inside a word stays") << u"don't"_qs << u"don't"_qs;
-    QTest::newRow("doubled apostrophe inside a word stays") << u"don''t"_qs << u"don''t"_qs;
-    QTest::newRow("quoted word in literal form") << u"''quoted'' word"_qs << u"quoted word"_qs;
-    QTest::newRow("quote pair before the closing quote") << u"a'''' b"_qs << u"a b"_qs;
-    QTest::newRow("leading doubled apostrophe cut") << u"''"_qs << QString();
+    QTest::newRow("quoted word") << u"'quoted' word"_qs << u"quoted word"_qs;
+    QTest::newRow("quoted word inside") << u"rock 'n' roll"_qs << u"rock n roll"_qs;
+    QTest::newRow("quote before a full stop") << u"say 'hi'. ok"_qs << u"say hi ok"_qs;
+    QTest::newRow("closing quote after a word") << u"the boys' toys"_qs << u"the boys toys"_qs;
+    QTest::newRow("two apostrophes in a row") << u"a'' b"_qs << u"a b"_qs;
+    QTest::newRow("three apostrophes") << u"a''' b"_qs << u"a b"_qs;
+    QTest::newRow("quotes at the ends of the text") << u"'tis it's x'"_qs << u"tis it's x"_qs;
+    QTest::newRow("lone apostrophe") << u"'"_qs << QString();
     QTest::newRow("tab is punctuation, not a blank") << u"\tTab"_qs << u" Tab"_qs;
     QTest::newRow("CR LF") << u"line1\r\nline2"_qs << u"line1 line2"_qs;
     QTest::newRow("lone LF stays") << u"line1\nline2"_qs << u"line1\nline2"_qs;
@@ -137,5 +158,74 @@ void tst_WordFilters::unloadedListHoldsNoNoise()
     QVERIFY(!list.isCommonWord(u"the"_qs));
 }
 
+void tst_WordFilters::itemFilters_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("separator");
+    QTest::addColumn<bool>("loaded");
+    QTest::addColumn<QString>("common");   // removeCommonWords
+    QTest::addColumn<QString>("search");   // filterSearchWords
+    QTest::newRow("numbers, empty items and noise go")
+        << u" alpha , 12,, The ,beta,-1.5,1,000,2e10,.5 "_qs << u","_qs << true << u"alpha,beta"_qs << u"alpha,beta"_qs;
+    QTest::newRow("only noise") << u"the,AND,of"_qs << u","_qs << true << QString() << QString();
+    QTest::newRow("digit first: only the search filter drops it")
+        << u"3com;x;1.2.3"_qs << u";"_qs << true << u"3com;x;1.2.3"_qs << u"x"_qs;
+    QTest::newRow("noise word with an apostrophe") << u"Don't stop"_qs << u" "_qs << true << u"stop"_qs << u"stop"_qs;
+    QTest::newRow("blank separator, double blanks") << u"a  b"_qs << u" "_qs << true << u"a b"_qs << u"a b"_qs;
+    QTest::newRow("separator found ignoring case") << u"aXbxc"_qs << u"x"_qs << true << u"axbxc"_qs << u"axbxc"_qs;
+    QTest::newRow("unloaded list still drops empty items")
+        << u"the,,x"_qs << u","_qs << false << u"the,x"_qs << u"the,x"_qs;
+    QTest::newRow("letters of any script") << u"Café, Zoë"_qs << u","_qs << true << u"Café,Zoë"_qs << u"Café,Zoë"_qs;
+}
+
+void tst_WordFilters::itemFilters()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, separator);
+    QFETCH(bool, loaded);
+    QFETCH(QString, common);
+    QFETCH(QString, search);
+    const NoiseWordList noise = loaded ? someNoise() : NoiseWordList();
+    QCOMPARE(removeCommonWords(text, separator, noise), common);
+    QCOMPARE(filterSearchWords(text, separator, noise), search);
+}
+
+void tst_WordFilters::removeDuplicateWords_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("first written form stays") << u"Word word WORD other"_qs << u"Word other"_qs;
+    QTest::newRow("non-ASCII letter case") << u"Été été"_qs << u"Été"_qs;
+    QTest::newRow("runs of blanks") << u"  a  b a "_qs << u"a b"_qs;
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void tst_WordFilters::removeDuplicateWords()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(::removeDuplicateWords(text), expected);
+}
+
+void tst_WordFilters::buildKeywordText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("a comment") << u"The 'Quick' fox, the quick FOX; 42 3rd\r\n(done)"_qs << u"Quick fox done"_qs;
+    QTest::newRow("punctuation, numbers and noise only") << u"-- 42, the (and) 7.5 \u2013 of"_qs << QString();
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("inner apostrophe kept, noise word with one dropped")
+        << u"It's what we don't want"_qs << u"It's what we want"_qs;
+    QTest::newRow("letters of any script") << u"Café für Zoë"_qs << u"Café für Zoë"_qs;
+}
+
+void tst_WordFilters::buildKeywordText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    QCOMPARE(::buildKeywordText(text, someNoise()), expected);
+}
+
 QTEST_GUILESS_MAIN(tst_WordFilters)
+
 #include "tst_wordfilters.moc"

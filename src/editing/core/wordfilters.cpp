@@ -1,10 +1,16 @@
 #include "wordfilters.h"
 
+#include "importexport/core/texttrim.h"
+
+#include <QRegularExpression>
+#include <QSet>
+
 namespace larkspan::editing {
 
 namespace {
 
 const QChar Blank(u' ');
+const QChar Apostrophe(u'\'');
 
 QStringList makePunctuationTable()
 {
@@ -42,12 +48,11 @@ QStringList makePunctuationTable()
         QStringLiteral("<"),
         QStringLiteral(">"),
         QStringLiteral("\r\n"),
-        // In a text with doubled apostrophes these are a quote pair, a quote
-        // closing a word and a quote opening one; an apostrophe inside a word
-        // ("don''t") matches none of them.
-        QStringLiteral("''''"),
-        QStringLiteral("'' "),
-        QStringLiteral(" ''"),
+        // Two apostrophes in a row, a quote closing a word and a quote opening
+        // one; an apostrophe inside a word ("don't") matches none of them.
+        QStringLiteral("''"),
+        QStringLiteral("' "),
+        QStringLiteral(" '"),
         QStringLiteral("\\"),
         QStringLiteral("\u201C"),
         QStringLiteral("\u201D"),
@@ -83,8 +88,11 @@ QString replacePunctuation(const QString &text)
     // runs of blanks are not always brought down to one.
     result.replace(QStringLiteral("   "), QString(Blank));
     result.replace(QStringLiteral("  "), QString(Blank));
-    if (result.startsWith(QStringLiteral("''")))
-        result.remove(0, 2);
+    // A quote that opens or closes the whole text has no blank beside it.
+    if (result.startsWith(Apostrophe))
+        result.remove(0, 1);
+    if (result.endsWith(Apostrophe))
+        result.chop(1);
     return result;
 }
 
@@ -111,6 +119,74 @@ bool NoiseWordList::isCommonWord(QStringView word) const
 {
     const QString needle = Blank + word.toString().toLower() + Blank;
     return m_text.contains(needle, Qt::CaseInsensitive);
+}
+
+bool isNumericText(QStringView item)
+{
+    // An integer or a decimal with an optional sign, thousands commas and an
+    // exponent: the forms a number takes in a comment.
+    static const QRegularExpression number(
+        QStringLiteral(R"(\A[+-]?(?:[0-9][0-9,]*(?:\.[0-9]*)?|\.[0-9]+)(?:[eE][+-]?[0-9]+)?\z)"));
+    return number.match(item.toString()).hasMatch();
+}
+
+namespace {
+
+enum class DigitStart { Keep, Drop };
+
+QString filterItems(const QString &text, const QString &separator, const NoiseWordList &noise, DigitStart digitStart)
+{
+    const QStringList items = importexport::trimAll(text).split(separator, Qt::KeepEmptyParts, Qt::CaseInsensitive);
+    QStringList kept;
+    for (const QString &raw : items) {
+        const QString item = importexport::trimAll(raw);
+        // Empty items go even when the noise words could not be loaded.
+        if (item.isEmpty())
+            continue;
+        if (digitStart == DigitStart::Drop && item.front().isDigit())
+            continue;
+        if (isNumericText(item) || noise.isCommonWord(item))
+            continue;
+        kept << item;
+    }
+    return kept.join(separator);
+}
+
+} // namespace
+
+QString removeCommonWords(const QString &text, const QString &separator, const NoiseWordList &noise)
+{
+    return filterItems(text, separator, noise, DigitStart::Keep);
+}
+
+QString filterSearchWords(const QString &text, const QString &separator, const NoiseWordList &noise)
+{
+    return filterItems(text, separator, noise, DigitStart::Drop);
+}
+
+QString removeDuplicateWords(const QString &text)
+{
+    const QStringList words = trimBlanks(text).split(Blank, Qt::SkipEmptyParts);
+    // A set of case-folded words keeps long comments from costing a
+    // comparison with every word kept so far.
+    QSet<QString> seen;
+    QStringList kept;
+    for (const QString &word : words) {
+        const QString key = word.toCaseFolded();
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+        kept << word;
+    }
+    return kept.join(Blank);
+}
+
+QString buildKeywordText(const QString &text, const NoiseWordList &noise)
+{
+    if (text.isEmpty())
+        return {};
+    const QString words = filterSearchWords(replacePunctuation(text), QString(Blank), noise);
+    return removeDuplicateWords(words);
 }
 
 void releaseCommonWords() {}

@@ -1,0 +1,98 @@
+#include "keywordtexts.h"
+
+#include "keywords.h"
+#include "writeunit.h"
+#include "editing/core/wordfilters.h"
+#include "importexport/core/texttrim.h"
+
+namespace larkspan::datastore {
+
+namespace {
+
+constexpr int AddImportKeywordsCode = 10717;
+constexpr int CreateKeywordsCode = 10719;
+constexpr int SaveSearchWordsCode = 10720;
+
+constexpr int BlankSeparatorID = 1;
+
+// The keyword row of one item with its search words, in one unit; 0 when the
+// text leaves no word or a write failed.
+int storeKeywordText(Library &lib, int code, const QString &keyword)
+{
+    if (keyword.isEmpty())
+        return 0;
+    IndexWordsAfterCommit indexWords(lib);
+    WriteUnit unit(lib, code);
+    if (!unit)
+        return 0;
+    const int keywordID = insertKeyword(lib, keyword, BlankSeparatorID);
+    if (keywordID == 0 || !saveSearchWords(lib, keywordID, keyword, QStringLiteral(" ")) || !unit.commit())
+        return 0;
+    indexWords.flush();
+    return keywordID;
+}
+
+} // namespace
+
+int createKeywords(Library &lib, const QString &text)
+{
+    return storeKeywordText(lib, CreateKeywordsCode, editing::buildKeywordText(text, lib.commonWords));
+}
+
+void addImportKeywords(Library &lib, const QString &text, int &keywordID)
+{
+    const QString keyword = importexport::trimAll(editing::buildKeywordText(text, lib.commonWords));
+    if (const int stored = storeKeywordText(lib, AddImportKeywordsCode, keyword); stored != 0)
+        keywordID = stored;
+}
+
+bool saveSearchWords(Library &lib, int keywordID, const QString &text, const QString &separator)
+{
+    if (keywordID <= 0)
+        return false;
+    const QString sep = separator.isEmpty() ? QStringLiteral(" ") : separator;
+    IndexWordsAfterCommit indexWords(lib);
+    WriteUnit unit(lib, SaveSearchWordsCode);
+    if (!unit)
+        return false;
+    // Positions are full-width, so keyword texts of any length are walked;
+    // each step moves past the whole separator.
+    qsizetype from = 0;
+    while (from <= text.size()) {
+        qsizetype found = text.indexOf(sep, from, Qt::CaseSensitive);
+        if (found < 0)
+            found = text.size();
+        const QString piece = text.mid(from, found - from);
+        if (fitsSearchWord(piece) && !linkSearchWord(lib, piece, keywordID))
+            return false;
+        from = found + sep.size();
+    }
+    if (!unit.commit())
+        return false;
+    indexWords.flush();
+    return true;
+}
+
+IndexWordsAfterCommit::IndexWordsAfterCommit(Library &lib) : m_lib(lib), m_hook(std::move(lib.indexWordAdded))
+{
+    m_lib.indexWordAdded = [this](const QString &word) { m_words << word; };
+}
+
+IndexWordsAfterCommit::~IndexWordsAfterCommit()
+{
+    if (!m_restored)
+        m_lib.indexWordAdded = std::move(m_hook);
+}
+
+void IndexWordsAfterCommit::flush()
+{
+    m_lib.indexWordAdded = std::move(m_hook);
+    m_restored = true;
+    if (m_lib.indexWordAdded) {
+        for (const QString &word : std::as_const(m_words))
+            m_lib.indexWordAdded(word);
+    }
+    m_words.clear();
+}
+
+} // namespace larkspan::datastore

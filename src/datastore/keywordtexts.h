@@ -1,0 +1,54 @@
+#pragma once
+
+#include "library.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace larkspan::datastore {
+
+// Keyword texts made from free text and split into search words. The texts
+// are plain (apostrophes are not doubled) and in their stored form (CR LF
+// line ends). Each operation is one all-or-nothing write: after a failure
+// (reported by the writer that met it) nothing of it stays in the library.
+
+// Makes the keyword row of an item that is saved without one, from its
+// comment: the words buildKeywordText keeps (noise words from
+// lib.commonWords), separated by blanks (separatorID 1), each linked as a
+// search word. Answers the new keywordID; 0 when no word survives (nothing
+// is stored) or after a failure.
+int createKeywords(Library &lib, const QString &text);
+
+// The same for an item stored by an import. When a row is made its key is
+// written into keywordID; otherwise keywordID keeps the caller's value.
+void addImportKeywords(Library &lib, const QString &text, int &keywordID);
+
+// Splits a keyword text at every occurrence of the separator (exact
+// characters; an empty separator means a blank) and links each piece as a
+// search word of the keyword row. Empty pieces and pieces longer than
+// SearchWordLength are skipped without a message; the keyword text keeps
+// them. False after a failure or for keyword row 0.
+bool saveSearchWords(Library &lib, int keywordID, const QString &text, const QString &separator);
+
+// Holds back the words that reach lib.indexWordAdded while a unit of writes
+// is open, so that the index list never shows a word whose unit was rolled
+// back: flush() after the commit hands them on; leaving the scope without
+// flush() drops them. Units may nest; the inner hands its words to the outer.
+class IndexWordsAfterCommit final
+{
+public:
+    explicit IndexWordsAfterCommit(Library &lib);
+    ~IndexWordsAfterCommit();
+    IndexWordsAfterCommit(const IndexWordsAfterCommit &) = delete;
+    IndexWordsAfterCommit &operator=(const IndexWordsAfterCommit &) = delete;
+
+    void flush();
+
+private:
+    Library &m_lib;
+    std::function<void(const QString &)> m_hook;
+    QStringList m_words;
+    bool m_restored = false;
+};
+
+} // namespace larkspan::datastore
