@@ -3,6 +3,7 @@
 #include "importexport/core/texttrim.h"
 
 #include <QRegularExpression>
+#include <QSet>
 
 namespace larkspan::editing {
 
@@ -166,10 +167,16 @@ QString filterSearchWords(const QString &text, const QString &separator, const N
 QString removeDuplicateWords(const QString &text)
 {
     const QStringList words = trimBlanks(text).split(Blank, Qt::SkipEmptyParts);
+    // A set of case-folded words keeps long comments from costing a
+    // comparison with every word kept so far.
+    QSet<QString> seen;
     QStringList kept;
     for (const QString &word : words) {
-        if (!kept.contains(word, Qt::CaseInsensitive))
-            kept << word;
+        const QString key = word.toCaseFolded();
+        if (seen.contains(key))
+            continue;
+        seen.insert(key);
+        kept << word;
     }
     return kept.join(Blank);
 }
