@@ -63,7 +63,7 @@ Result<LockState> compactThroughCopy(const Library &lib, const QString &temporar
     auto reader = Connection::open(source);
     if (!reader)
         return reader.error();
-    if (auto r = (*reader)->execute(QStringLiteral("VACUUM INTO ?1"), {temporary}); !r)
+    if (auto r = (*reader)->copyInto(temporary); !r)
         return r.error();
     reader->reset();
 
