@@ -2,6 +2,7 @@
 
 #include "core/scriptlanguage.h"
 #include "editortree.h"
+#include "formwidgets.h"
 #include "languagechooser.h"
 
 #include "browser/browserservices.h"
@@ -34,38 +35,6 @@ const QString AppPlaceholder = QStringLiteral("Select an application");
 const QString ClassPlaceholder = QStringLiteral("Select a class");
 constexpr int SaveCode = 10181;
 
-QLabel *labelFor(QWidget *parent, const QString &name, const QString &caption, QWidget *buddy)
-{
-    auto *label = new QLabel(caption, parent);
-    label->setObjectName(name);
-    label->setBuddy(buddy);
-    return label;
-}
-
-template <typename T>
-T *named(QWidget *parent, const QString &name)
-{
-    auto *w = new T(parent);
-    w->setObjectName(name);
-    return w;
-}
-
-QPushButton *button(QWidget *parent, const QString &name, const QString &caption)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-
-QPushButton *zoomButton(QWidget *parent, const QString &name)
-{
-    QPushButton *b = button(parent, name, QStringLiteral("..."));
-    b->setToolTip(QStringLiteral("Expand"));
-    b->setFixedSize(23, 23);
-    return b;
-}
-
 void setDisplayOnly(QLineEdit *box)
 {
     box->setEnabled(false);
@@ -79,22 +48,22 @@ CodeEditor::CodeEditor(browser::BrowserServices &services, QWidget *parent)
     setObjectName(CodeEditorName);
     setWindowTitle(QStringLiteral("Add Procedure"));
 
-    txtCodeName = named<QLineEdit>(this, QStringLiteral("txtCodeName"));
-    txtCodeID = named<QLineEdit>(this, QStringLiteral("txtCodeID"));
-    cboAppName = named<QComboBox>(this, QStringLiteral("cboAppName"));
-    cboClassName = named<QComboBox>(this, QStringLiteral("cboClassName"));
-    txtDate = named<QLineEdit>(this, QStringLiteral("txtDate"));
-    txtClassPath = named<QLineEdit>(this, QStringLiteral("txtClassPath"));
-    txtLanguage = named<QLineEdit>(this, QStringLiteral("txtLanguage"));
-    txtCodeComment = named<QPlainTextEdit>(this, QStringLiteral("txtCodeComment"));
+    txtCodeName = namedWidget<QLineEdit>(this, QStringLiteral("txtCodeName"));
+    txtCodeID = namedWidget<QLineEdit>(this, QStringLiteral("txtCodeID"));
+    cboAppName = namedWidget<QComboBox>(this, QStringLiteral("cboAppName"));
+    cboClassName = namedWidget<QComboBox>(this, QStringLiteral("cboClassName"));
+    txtDate = namedWidget<QLineEdit>(this, QStringLiteral("txtDate"));
+    txtClassPath = namedWidget<QLineEdit>(this, QStringLiteral("txtClassPath"));
+    txtLanguage = namedWidget<QLineEdit>(this, QStringLiteral("txtLanguage"));
+    txtCodeComment = namedWidget<QPlainTextEdit>(this, QStringLiteral("txtCodeComment"));
     cmdZoom1 = zoomButton(this, QStringLiteral("cmdZoom1"));
-    txtCode = named<QPlainTextEdit>(this, QStringLiteral("txtCode"));
+    txtCode = namedWidget<QPlainTextEdit>(this, QStringLiteral("txtCode"));
     cmdZoom2 = zoomButton(this, QStringLiteral("cmdZoom2"));
-    cmdAddNew = button(this, QStringLiteral("cmdAddNew"), QStringLiteral("&New"));
-    cmdSave = button(this, QStringLiteral("cmdSave"), QStringLiteral("&Save"));
-    cmdKeywords = button(this, QStringLiteral("cmdKeywords"), QStringLiteral("&Keyword"));
-    cmdAuthor = button(this, QStringLiteral("cmdAuthor"), QStringLiteral("&Author"));
-    CmdExit = button(this, QStringLiteral("CmdExit"), QStringLiteral("E&xit"));
+    cmdAddNew = namedButton(this, QStringLiteral("cmdAddNew"), QStringLiteral("&New"));
+    cmdSave = namedButton(this, QStringLiteral("cmdSave"), QStringLiteral("&Save"));
+    cmdKeywords = namedButton(this, QStringLiteral("cmdKeywords"), QStringLiteral("&Keyword"));
+    cmdAuthor = namedButton(this, QStringLiteral("cmdAuthor"), QStringLiteral("&Author"));
+    CmdExit = namedButton(this, QStringLiteral("CmdExit"), QStringLiteral("E&xit"));
     m_dateBox = txtDate;
     m_keywordsButton = cmdKeywords;
     m_authorsButton = cmdAuthor;
@@ -117,24 +86,24 @@ CodeEditor::CodeEditor(browser::BrowserServices &services, QWidget *parent)
     auto *grid = new QGridLayout(this);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
-    grid->addWidget(labelFor(this, QStringLiteral("lblCodeName"), QStringLiteral("Procedure Na&me:"), txtCodeName), 0, 0, 1, 2);
-    grid->addWidget(labelFor(this, QStringLiteral("lblCodeID"), QStringLiteral("Procedure &ID:"), txtCodeID), 0, 2);
+    grid->addWidget(namedLabel(this, QStringLiteral("lblCodeName"), QStringLiteral("Procedure Na&me:"), txtCodeName), 0, 0, 1, 2);
+    grid->addWidget(namedLabel(this, QStringLiteral("lblCodeID"), QStringLiteral("Procedure &ID:"), txtCodeID), 0, 2);
     grid->addWidget(txtCodeName, 1, 0, 1, 2);
     grid->addWidget(txtCodeID, 1, 2);
-    grid->addWidget(labelFor(this, QStringLiteral("lblAppName"), QStringLiteral("Application Name:"), cboAppName), 2, 0);
-    grid->addWidget(labelFor(this, QStringLiteral("lblClassName"), QStringLiteral("Class Name:"), cboClassName), 2, 1);
-    grid->addWidget(labelFor(this, QStringLiteral("lblDate"), QStringLiteral("&Date:"), txtDate), 2, 2);
+    grid->addWidget(namedLabel(this, QStringLiteral("lblAppName"), QStringLiteral("Application Name:"), cboAppName), 2, 0);
+    grid->addWidget(namedLabel(this, QStringLiteral("lblClassName"), QStringLiteral("Class Name:"), cboClassName), 2, 1);
+    grid->addWidget(namedLabel(this, QStringLiteral("lblDate"), QStringLiteral("&Date:"), txtDate), 2, 2);
     grid->addWidget(cboAppName, 3, 0);
     grid->addWidget(cboClassName, 3, 1);
     grid->addWidget(txtDate, 3, 2);
-    grid->addWidget(labelFor(this, QStringLiteral("lblClassPath"), QStringLiteral("Class &Path:"), txtClassPath), 4, 0, 1, 2);
-    grid->addWidget(labelFor(this, QStringLiteral("lblLanguage"), QStringLiteral("&Language:"), txtLanguage), 4, 2);
+    grid->addWidget(namedLabel(this, QStringLiteral("lblClassPath"), QStringLiteral("Class &Path:"), txtClassPath), 4, 0, 1, 2);
+    grid->addWidget(namedLabel(this, QStringLiteral("lblLanguage"), QStringLiteral("&Language:"), txtLanguage), 4, 2);
     grid->addWidget(txtClassPath, 5, 0, 1, 2);
     grid->addWidget(txtLanguage, 5, 2);
-    grid->addWidget(labelFor(this, QStringLiteral("lblCodeComment"), QStringLiteral("&Comment"), txtCodeComment), 6, 0, 1, 3);
+    grid->addWidget(namedLabel(this, QStringLiteral("lblCodeComment"), QStringLiteral("&Comment"), txtCodeComment), 6, 0, 1, 3);
     grid->addWidget(txtCodeComment, 7, 0, 1, 3);
     grid->addWidget(cmdZoom1, 7, 3, Qt::AlignTop);
-    grid->addWidget(labelFor(this, QStringLiteral("lblCode"), QStringLiteral("Proced&ure (Function, etc.):"), txtCode), 8, 0, 1, 3);
+    grid->addWidget(namedLabel(this, QStringLiteral("lblCode"), QStringLiteral("Proced&ure (Function, etc.):"), txtCode), 8, 0, 1, 3);
     grid->addWidget(txtCode, 9, 0, 1, 3);
     grid->addWidget(cmdZoom2, 9, 3, Qt::AlignTop);
     grid->setRowStretch(7, 2);

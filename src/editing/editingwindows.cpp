@@ -1,5 +1,6 @@
 #include "editingwindows.h"
 
+#include "classeditor.h"
 #include "codeeditor.h"
 #include "languagechooser.h"
 
@@ -29,6 +30,7 @@ void registerEditingWindows(browser::BrowserServices &services)
 {
     browser::WindowRegistry &registry = services.registry();
     registerEditor<CodeEditor>(services, CodeEditorName, &browser::WindowRequest::codeID);
+    registerEditor<ClassEditor>(services, ClassEditorName, &browser::WindowRequest::classID);
     registry.registerWindow(
         LanguageChooserName, [&services] { return new LanguageChooser(services.library(), services.mainWidget()); },
         [](QWidget *w, const browser::WindowRequest &) {

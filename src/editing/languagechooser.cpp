@@ -1,5 +1,7 @@
 #include "languagechooser.h"
 
+#include "formwidgets.h"
+
 #include "browser/windowregistry.h"
 #include "datastore/browsequeries.h"
 #include "datastore/languages.h"
@@ -34,14 +36,6 @@ QString explanation()
                           "Language text box, and click Add.");
 }
 
-QPushButton *button(QWidget *parent, const QString &name, const QString &caption)
-{
-    auto *b = new QPushButton(caption, parent);
-    b->setObjectName(name);
-    b->setAutoDefault(false);
-    return b;
-}
-
 } // namespace
 
 LanguageChooser::LanguageChooser(datastore::Library &lib, QWidget *parent) : QDialog(parent), m_lib(lib)
@@ -55,9 +49,9 @@ LanguageChooser::LanguageChooser(datastore::Library &lib, QWidget *parent) : QDi
     lstLanguage->setObjectName(QStringLiteral("lstLanguage"));
     txtLanguage = new QLineEdit(this);
     txtLanguage->setObjectName(QStringLiteral("txtLanguage"));
-    cmdOK = button(this, QStringLiteral("cmdOK"), QStringLiteral("&OK"));
-    cmdCancel = button(this, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"));
-    cmdAdd = button(this, QStringLiteral("cmdAdd"), QStringLiteral("&Add"));
+    cmdOK = namedButton(this, QStringLiteral("cmdOK"), QStringLiteral("&OK"));
+    cmdCancel = namedButton(this, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"));
+    cmdAdd = namedButton(this, QStringLiteral("cmdAdd"), QStringLiteral("&Add"));
     auto *lblLstLanguage = new QLabel(QStringLiteral("&Language:"), this);
     lblLstLanguage->setObjectName(QStringLiteral("lblLstLanguage"));
     lblLstLanguage->setBuddy(lstLanguage);

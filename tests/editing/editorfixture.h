@@ -7,6 +7,7 @@
 #include "../datastore/libraryinvariants.h"
 
 #include "browser/keyedtree.h"
+#include "browser/nodekeys.h"
 #include "editing/editingwindows.h"
 
 #include <QDialog>
