@@ -1,17 +1,13 @@
 #pragma once
 
-// Helpers of the import tests: a folder of source files, a headless face
-// that records what the road shows, and a keyword maker for the overwrite
-// tests.
+// Helpers of the import tests: a folder of source files and a headless face
+// that records what the road shows.
 
-#include "datastore/dates.h"
-#include "datastore/keywords.h"
 #include "importexport/road/importroad.h"
 #include "templibrary.h"
 
 #include <QDir>
 #include <QFile>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -78,34 +74,11 @@ struct RecordingFace : importexport::ImportFace
     }
 };
 
-// One keyword row per commented item: the comment's words of three letters
-// or more, each linked as a search word.
-inline int commentKeywords(datastore::Library &lib, const QString &, const QString &, const QString &comment)
-{
-    static const QRegularExpression nonWord(QStringLiteral("[^\\p{L}\\p{N}]+"));
-    QStringList words;
-    for (const QString &word : comment.split(nonWord, Qt::SkipEmptyParts)) {
-        if (word.size() >= 3 && !words.contains(word, Qt::CaseInsensitive))
-            words << word;
-    }
-    if (words.isEmpty())
-        return 0;
-    const int id = datastore::insertKeyword(lib, words.join(u' '), 1);
-    for (const QString &word : std::as_const(words))
-        datastore::linkSearchWord(lib, word, id);
-    return id;
-}
-
-inline bool isLibraryDate(const QString &text)
-{
-    return datastore::parseDate(text).has_value();
-}
-
 // Runs the import road on files of a folder as application appName.
 inline importexport::ImportResult importFiles(testsupport::TempLibrary &t, RecordingFace &face, const QString &folder,
                                               const QStringList &files, const QString &appName)
 {
-    importexport::ImportRoad road(t.lib(), face, &commentKeywords, &isLibraryDate);
+    importexport::ImportRoad road(t.lib(), face);
     importexport::ImportRequest request;
     request.files = files;
     request.appName = appName;

@@ -1,6 +1,8 @@
 #include "importroad.h"
 
+#include "datastore/dates.h"
 #include "datastore/items.h"
+#include "datastore/keywordtexts.h"
 #include "datastore/lookups.h"
 #include "datastore/msgutil.h"
 #include "importexport/core/importreport.h"
@@ -57,6 +59,15 @@ void logNotSupported(Library &lib, const QString &file)
 ImportRoad::ImportRoad(Library &lib, ImportFace &face, KeywordMaker makeKeywords, DateTest isDate)
     : m_lib(lib), m_face(face), m_makeKeywords(std::move(makeKeywords)), m_isDate(std::move(isDate))
 {
+    if (!m_makeKeywords) {
+        m_makeKeywords = [](Library &library, const QString &, const QString &, const QString &comment) {
+            int keywordID = 0;
+            datastore::addImportKeywords(library, comment, keywordID);
+            return keywordID;
+        };
+    }
+    if (!m_isDate)
+        m_isDate = [](const QString &text) { return datastore::parseDate(text).has_value(); };
 }
 
 QString ImportRoad::timeLabel(qint64 s)

@@ -81,6 +81,9 @@ inline const QString ImportResultTitle = QStringLiteral("Import Code");
 class ImportRoad
 {
 public:
+    // Without a keyword maker the library's import keywords are made
+    // (datastore::addImportKeywords); without a date test the library's
+    // date reader decides.
     ImportRoad(datastore::Library &lib, ImportFace &face, KeywordMaker makeKeywords = {}, DateTest isDate = {});
 
     // The import road of the dialog's Import button. A press while a run is

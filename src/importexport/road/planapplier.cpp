@@ -3,6 +3,7 @@
 #include "datastore/authorsdates.h"
 #include "datastore/cleanup.h"
 #include "datastore/items.h"
+#include "datastore/keywordtexts.h"
 #include "datastore/lookups.h"
 #include "datastore/markers.h"
 #include "datastore/msgutil.h"
@@ -165,6 +166,8 @@ ApplyOutcome applyPlan(Library &lib, const ImportPlan &plan, const PlanTarget &t
         lib.report(ApplyPlanCode, db.error());
         return failed;
     }
+    // Words stored for the index list reach it only once the file is in.
+    datastore::IndexWordsAfterCommit indexWords(lib);
     datastore::Transaction tx(**db);
     if (!tx.begun()) {
         lib.report(ApplyPlanCode, tx.begun().error());
@@ -177,6 +180,7 @@ ApplyOutcome applyPlan(Library &lib, const ImportPlan &plan, const PlanTarget &t
         lib.report(ApplyPlanCode, r.error());
         return failed;
     }
+    indexWords.flush();
     return applier.outcome();
 }
 
