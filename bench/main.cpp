@@ -2,6 +2,7 @@
 // wait for on them.
 
 #include "generator.h"
+#include "importbench.h"
 #include "runner.h"
 
 #include <QCoreApplication>
@@ -16,7 +17,9 @@ using namespace larkspan::bench;
 const char *const Usage =
     "usage:\n"
     "  larkspan-bench generate --procedures N --out DIR [--template PATH] [--seed S]\n"
-    "  larkspan-bench run DIR [--repeat K]\n";
+    "  larkspan-bench run DIR [--repeat K]\n"
+    "  larkspan-bench import DIR [--keep FILE] [--template PATH]\n"
+    "  larkspan-bench roundtrip DIR [--out DIR] [--template PATH]\n";
 
 // The value after `option`, or nothing when the option is absent or bare.
 std::optional<QString> optionValue(const QStringList &args, const QString &option)
@@ -38,6 +41,14 @@ std::optional<int> positiveNumber(const std::optional<QString> &text)
     return n;
 }
 
+QString suppliedLibrary(const QStringList &args)
+{
+    // The build writes the supplied library into the program's folder, bin/,
+    // beside this tool's tools/ folder.
+    return optionValue(args, QStringLiteral("--template"))
+        .value_or(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("../bin/BVQ_JQ.mde")));
+}
+
 int generate(const QStringList &args)
 {
     QTextStream err(stderr);
@@ -52,9 +63,7 @@ int generate(const QStringList &args)
     options.outFolder = QDir(*out).absolutePath();
     // The build writes the supplied library into the program's folder, bin/,
     // beside this tool's tools/ folder.
-    options.templatePath = optionValue(args, QStringLiteral("--template"))
-                               .value_or(QDir(QCoreApplication::applicationDirPath())
-                                             .filePath(QStringLiteral("../bin/BVQ_JQ.mde")));
+    options.templatePath = suppliedLibrary(args);
     if (const auto seed = optionValue(args, QStringLiteral("--seed"))) {
         bool ok = false;
         options.seed = seed->toUInt(&ok);
@@ -99,6 +108,22 @@ int run(const QStringList &args)
     return runBenchmarks(options);
 }
 
+int importOrRoundTrip(const QStringList &args, bool roundTrip)
+{
+    if (args.size() < 3 || args.at(2).startsWith(QLatin1String("--"))) {
+        QTextStream(stderr) << Usage;
+        return 2;
+    }
+    ImportBenchOptions options;
+    options.folder = args.at(2);
+    options.templatePath = suppliedLibrary(args);
+    if (roundTrip)
+        options.outFolder = optionValue(args, QStringLiteral("--out")).value_or(QString());
+    else
+        options.keepLibrary = optionValue(args, QStringLiteral("--keep")).value_or(QString());
+    return roundTrip ? runRoundTripBench(options) : runImportBench(options);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -110,6 +135,10 @@ int main(int argc, char *argv[])
         return generate(args);
     if (command == QLatin1String("run"))
         return run(args);
+    if (command == QLatin1String("import"))
+        return importOrRoundTrip(args, false);
+    if (command == QLatin1String("roundtrip"))
+        return importOrRoundTrip(args, true);
     QTextStream(stderr) << Usage;
     return 2;
 }

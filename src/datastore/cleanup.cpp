@@ -166,16 +166,28 @@ std::optional<bool> findLinks(const Library &lib, int code, Shared which, int id
     return !rs->isEmpty() && rs->value(0, 0).toInt() != 0;
 }
 
-// The words as one bound value: a JSON array that the statements open with
-// json_each, so any number of words, apostrophes and all, is one parameter.
-QString wordArray(const QStringList &words)
+// The rows of the search words, as one bound value: a JSON array of their
+// identifiers that the statements open with json_each, so any number of
+// words is one parameter. Each word is looked up on its own, bound as it is
+// (a NUL or any other character included) and compared ignoring case.
+// Nothing after a reported failure.
+std::optional<QString> searchWordIdArray(const Library &lib, int code, const QStringList &words)
 {
-    return QString::fromUtf8(QJsonDocument(QJsonArray::fromStringList(words)).toJson(QJsonDocument::Compact));
+    QJsonArray ids;
+    for (const QString &word : words) {
+        const auto rs = runQuery(lib, code,
+                                 QStringLiteral("SELECT searchWordID FROM tblSearchWord WHERE searchWord = ?1 COLLATE UNOCASE"),
+                                 {word});
+        if (!rs)
+            return std::nullopt;
+        for (const QVariantList &row : rs->rows())
+            ids.append(row.at(0).toLongLong());
+    }
+    return QString::fromUtf8(QJsonDocument(ids).toJson(QJsonDocument::Compact));
 }
 
-// The search words named by the array ?1, compared ignoring case.
-const QString WordsInArray =
-    QStringLiteral("SELECT searchWordID FROM tblSearchWord WHERE ufold(searchWord) IN (SELECT ufold(value) FROM json_each(?1))");
+// The search words named by the array ?1.
+const QString WordsInArray = QStringLiteral("SELECT value FROM json_each(?1)");
 
 // Every occurrence of the word in the delimited list, neighbours included:
 // one pass of removeFromDelimitedList leaves the second of two neighbours,
@@ -372,14 +384,17 @@ bool clearKeywordID(Library &lib, int id, int ownerTableID)
 
 bool deleteSearchWord(Library &lib, const QStringList &words)
 {
-    const QString array = wordArray(words);
     WriteUnit unit(lib, DeleteSearchWordCode);
-    return unit
-           && unit.run(QStringLiteral("DELETE FROM tblKeyword_link_searchWord WHERE searchWordID IN (") + WordsInArray
-                           + QLatin1Char(')'),
-                       {array})
+    if (!unit)
+        return false;
+    const auto ids = searchWordIdArray(lib, DeleteSearchWordCode, words);
+    if (!ids)
+        return false;
+    return unit.run(QStringLiteral("DELETE FROM tblKeyword_link_searchWord WHERE searchWordID IN (") + WordsInArray
+                        + QLatin1Char(')'),
+                    {*ids})
            && unit.run(QStringLiteral("DELETE FROM tblSearchWord WHERE searchWordID IN (") + WordsInArray + QLatin1Char(')'),
-                       {array})
+                       {*ids})
            && unit.commit();
 }
 
@@ -388,13 +403,16 @@ bool removeSearchWordFromKeywords(Library &lib, const QStringList &words)
     WriteUnit unit(lib, RemoveSearchWordFromKeywordsCode);
     if (!unit)
         return false;
+    const auto ids = searchWordIdArray(lib, RemoveSearchWordFromKeywordsCode, words);
+    if (!ids)
+        return false;
     const auto rows = runQuery(
         lib, RemoveSearchWordFromKeywordsCode,
         QStringLiteral("SELECT k.keywordID, k.keyword, s.separator FROM tblKeyword k "
                        "LEFT JOIN tblSeparator s ON s.separatorID = k.separatorID "
                        "WHERE k.keywordID IN (SELECT keywordID FROM tblKeyword_link_searchWord WHERE searchWordID IN (")
             + WordsInArray + QStringLiteral(")) ORDER BY k.keywordID"),
-        {wordArray(words)});
+        {*ids});
     if (!rows)
         return false;
     for (int row = 0; row < rows->rowCount(); ++row) {

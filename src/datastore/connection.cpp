@@ -4,8 +4,11 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QList>
 
 #include <sqlite3.h>
+
+#include <optional>
 
 namespace larkspan::datastore {
 
@@ -24,6 +27,22 @@ int collateIgnoringCase(void *, int aLength, const void *a, int bLength, const v
     return compareIgnoringCaseUtf8(static_cast<const char *>(a), aLength, static_cast<const char *>(b), bLength);
 }
 
+void dropPattern(void *pattern)
+{
+    delete static_cast<LikePattern *>(pattern);
+}
+
+// The one character of an ESCAPE clause, or nothing when it is not one.
+std::optional<char32_t> escapeCharacter(sqlite3_value *value)
+{
+    const QString e = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(value)),
+                                        sqlite3_value_bytes(value));
+    const QList<uint> characters = e.toUcs4();
+    if (characters.size() != 1)
+        return std::nullopt;
+    return static_cast<char32_t>(characters.at(0));
+}
+
 void likeFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
 {
     // like(pattern, text [, escape]); NULL in, NULL out, as SQL has it.
@@ -35,19 +54,32 @@ void likeFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
     }
     const auto *pattern = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
     const int patternLength = sqlite3_value_bytes(argv[0]);
-    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[1]));
-    const int textLength = sqlite3_value_bytes(argv[1]);
+    if (patternLength > LikePatternLimit) {
+        const QByteArray message = likePatternTooLongText().toUtf8();
+        sqlite3_result_error(context, message.constData(), static_cast<int>(message.size()));
+        return;
+    }
     char32_t escape = 0;
     if (argc == 3) {
-        const QString e = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[2])));
-        if (e.size() != 1) {
+        const auto e = escapeCharacter(argv[2]);
+        if (!e) {
             sqlite3_result_error(context, "ESCAPE expression must be a single character", -1);
             return;
         }
-        escape = e.at(0).unicode();
+        escape = *e;
     }
-    sqlite3_result_int(context, likeMatchesUtf8(pattern ? pattern : "", patternLength, text ? text : "",
-                                                textLength, escape) ? 1 : 0);
+    // The pattern is parsed once per statement while it stays the same
+    // (SQLite keeps it with the pattern's value), not once per row.
+    const auto *cached = static_cast<const LikePattern *>(sqlite3_get_auxdata(context, 0));
+    std::unique_ptr<LikePattern> fresh;
+    if (!cached || cached->escape() != escape)
+        fresh = std::make_unique<LikePattern>(pattern ? pattern : "", patternLength, escape);
+    const LikePattern &parsed = fresh ? *fresh : *cached;
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[1]));
+    const bool matched = parsed.matches(text ? text : "", sqlite3_value_bytes(argv[1]));
+    if (fresh)
+        sqlite3_set_auxdata(context, 0, fresh.release(), dropPattern);
+    sqlite3_result_int(context, matched ? 1 : 0);
 }
 
 void foldFunction(sqlite3_context *context, int, sqlite3_value **argv)
@@ -60,6 +92,57 @@ void foldFunction(sqlite3_context *context, int, sqlite3_value **argv)
     const QByteArray folded = QString::fromUtf8(text, sqlite3_value_bytes(argv[0])).toCaseFolded().toUtf8();
     sqlite3_result_text(context, folded.constData(), static_cast<int>(folded.size()), SQLITE_TRANSIENT);
 }
+
+Error unstorableText()
+{
+    return Error{-SQLITE_MISMATCH, QStringLiteral("The text holds a broken character (a lone UTF-16 surrogate) "
+                                                  "that cannot be stored.")};
+}
+
+// Keeps every statement inside the library file; see Connection::Authority.
+int authorize(void *data, int action, const char *first, const char *, const char *, const char *)
+{
+    const auto *authority = static_cast<const Connection::Authority *>(data);
+    if (action == SQLITE_ATTACH) {
+        // VACUUM attaches a scratch database without a file name; VACUUM
+        // INTO attaches the copy it writes. No text of the file attaches.
+        const bool scratch = first && first[0] == '\0';
+        const bool copy = first && !authority->copyTarget.isEmpty() && authority->copyTarget == first;
+        return (scratch || copy) && !authority->readOnly ? SQLITE_OK : SQLITE_DENY;
+    }
+    if (action == SQLITE_DETACH)
+        return SQLITE_DENY;
+    if (!authority->readOnly)
+        return SQLITE_OK;
+    switch (action) {
+    case SQLITE_SELECT:
+    case SQLITE_READ:
+    case SQLITE_FUNCTION:
+    case SQLITE_RECURSIVE:
+        return SQLITE_OK;
+    default:
+        return SQLITE_DENY;
+    }
+}
+
+// Statements whose text comes from the library file run under the read-only
+// authority for as long as the scope lasts (a statement may be prepared
+// again while it steps).
+class ReadOnlyScope
+{
+public:
+    explicit ReadOnlyScope(Connection::Authority &authority) : m_authority(authority), m_was(authority.readOnly)
+    {
+        m_authority.readOnly = true;
+    }
+    ~ReadOnlyScope() { m_authority.readOnly = m_was; }
+    ReadOnlyScope(const ReadOnlyScope &) = delete;
+    ReadOnlyScope &operator=(const ReadOnlyScope &) = delete;
+
+private:
+    Connection::Authority &m_authority;
+    bool m_was;
+};
 
 } // namespace
 
@@ -125,6 +208,7 @@ Result<std::unique_ptr<Connection>> Connection::open(const QString &path, Create
         return r.error();
     }
     std::unique_ptr<Connection> connection(new Connection(db, path));
+    sqlite3_set_authorizer(db, authorize, &connection->m_authority);
     // A file that is not a database fails only on its first read: read now.
     if (auto r = connection->query(QStringLiteral("SELECT count(*) FROM sqlite_master")); !r)
         return r.error();
@@ -223,7 +307,12 @@ Result<void> Connection::bind(sqlite3_stmt *st, const Params &params)
                 break;
             }
             default: {
-                const QByteArray text = v.toString().toUtf8();
+                const QString plain = v.toString();
+                // A lone surrogate has no UTF-8 form: stored, it would become
+                // another character, and a word would no longer be itself.
+                if (!plain.isValidUtf16())
+                    return unstorableText();
+                const QByteArray text = plain.toUtf8();
                 rc = sqlite3_bind_text(st, index, text.constData(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
                 break;
             }
@@ -347,11 +436,26 @@ Result<QString> Connection::savedQueryText(const QString &name)
     return sql;
 }
 
+Result<sqlite3_stmt *> Connection::preparedFromFile(const QString &sql)
+{
+    const Error refused{-SQLITE_AUTH, QStringLiteral("A saved query of the library may only read the library; "
+                                                     "this one does more and was not run.")};
+    auto st = prepared(sql);
+    if (!st)
+        return (-st.error().number & 0xff) == SQLITE_AUTH ? refused : st.error();
+    if (!sqlite3_stmt_readonly(*st))
+        return refused;
+    return st;
+}
+
 Result<RecordSet> Connection::savedQuery(const QString &name, const Params &params)
 {
     auto sql = savedQueryText(name);
     if (!sql)
         return sql.error();
+    ReadOnlyScope scope(m_authority);
+    if (auto st = preparedFromFile(*sql); !st)
+        return st.error();
     return query(*sql, params);
 }
 
@@ -360,10 +464,21 @@ Result<int> Connection::savedQueryParameterCount(const QString &name)
     auto sql = savedQueryText(name);
     if (!sql)
         return sql.error();
-    auto st = prepared(*sql);
+    ReadOnlyScope scope(m_authority);
+    auto st = preparedFromFile(*sql);
     if (!st)
         return st.error();
     return sqlite3_bind_parameter_count(*st);
+}
+
+Result<void> Connection::copyInto(const QString &path)
+{
+    m_authority.copyTarget = path.toUtf8();
+    auto copied = execute(QStringLiteral("VACUUM INTO ?1"), {path});
+    m_authority.copyTarget.clear();
+    if (!copied)
+        return copied.error();
+    return {};
 }
 
 qint64 Connection::lastInsertRowId() const

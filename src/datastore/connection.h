@@ -2,6 +2,7 @@
 
 #include "result.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -69,11 +70,18 @@ public:
     // Several statements without parameters (schema scripts, pragmas). Never user text.
     Result<void> executeScript(const QString &sql);
 
-    // A saved query of the library file, called by name.
+    // A saved query of the library file, called by name. Its text comes from
+    // the file, which may have been made elsewhere: it runs only when it
+    // reads, and may do nothing but read the library (no pragma, no
+    // transaction control, no write, no other file).
     Result<RecordSet> savedQuery(const QString &name, const Params &params = {});
     Result<QString> savedQueryText(const QString &name);
     // The number of parameters the saved query takes.
     Result<int> savedQueryParameterCount(const QString &name);
+
+    // Writes a compacted copy of the library to path (VACUUM INTO). The one
+    // file outside the library that a statement may reach, and only here.
+    Result<void> copyInto(const QString &path);
 
     qint64 lastInsertRowId() const;
     bool inTransaction() const;
@@ -84,8 +92,18 @@ public:
     // ignores case for all letters, and ufold(text), the case-folded text.
     static Result<void> registerFunctions(sqlite3 *db);
 
+    // What the connection's authorizer lets statements do. Every statement
+    // stays inside the library: ATTACH and DETACH are refused, except the
+    // scratch database of VACUUM and the copy of copyInto.
+    struct Authority
+    {
+        bool readOnly = false;   // statements whose text comes from the file
+        QByteArray copyTarget;   // the file copyInto is writing, while it runs
+    };
+
 private:
     Connection(sqlite3 *db, QString path);
+    Result<sqlite3_stmt *> preparedFromFile(const QString &sql);
     Result<sqlite3_stmt *> prepared(const QString &sql);
     Result<void> bind(sqlite3_stmt *st, const Params &params);
     Error lastError(int rc) const;
@@ -98,6 +116,7 @@ private:
     friend class Transaction;
 
     sqlite3 *m_db = nullptr;
+    Authority m_authority;
     int m_openUnits = 0;   // Transactions begun and not yet ended
     QString m_path;
     std::unordered_map<QString, sqlite3_stmt *> m_cache;

@@ -1,6 +1,7 @@
 #include "fsutil.h"
 
 #include "msgutil.h"
+#include "importexport/core/sourcebytes.h"
 
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -16,38 +17,7 @@ constexpr int CountLinesCode = 10985;
 constexpr int CreateTextFileCode = 10986;
 constexpr int OpenTextFileCode = 10989;
 
-const QByteArray Utf8Bom("\xEF\xBB\xBF", 3);
 const QByteArray Utf16LeBom("\xFF\xFE", 2);
-const QByteArray Utf16BeBom("\xFE\xFF", 2);
-
-// Windows-1252 differs from Latin-1 only in 0x80-0x9F; its five unassigned
-// codes there keep their Latin-1 meaning, as Windows itself decodes them.
-constexpr char16_t Cp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-
-QString fromWindows1252(QByteArrayView bytes)
-{
-    QString text(bytes.size(), Qt::Uninitialized);
-    for (qsizetype i = 0; i < bytes.size(); ++i) {
-        const auto b = static_cast<unsigned char>(bytes[i]);
-        text[i] = (b >= 0x80 && b <= 0x9F) ? QChar(Cp1252High[b - 0x80]) : QChar(char16_t(b));
-    }
-    return text;
-}
-
-QString decodeUtf16(QByteArrayView bytes)
-{
-    auto encoding = QStringConverter::Utf16LE;
-    if (bytes.startsWith(Utf16BeBom))
-        encoding = QStringConverter::Utf16BE;
-    if (bytes.startsWith(Utf16BeBom) || bytes.startsWith(Utf16LeBom))
-        bytes = bytes.sliced(2);
-    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
-    return decoder.decode(bytes);
-}
 
 Error systemError(int number, const QString &path, const QString &what)
 {
@@ -108,14 +78,7 @@ QString pathPart(const QString &path, int part)
 
 QString decodeSourceText(const QByteArray &bytes)
 {
-    QByteArrayView view(bytes);
-    if (view.startsWith(Utf8Bom))
-        view = view.sliced(Utf8Bom.size());
-    QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::Stateless);
-    QString text = utf8.decode(view);
-    if (!utf8.hasError())
-        return text;
-    return fromWindows1252(view);
+    return importexport::decodeSourceText(bytes);
 }
 
 Result<std::unique_ptr<TextStream>> TextStream::openForReading(const QString &path, bool create, TextFormat format)
@@ -137,7 +100,7 @@ Result<std::unique_ptr<TextStream>> TextStream::openForReading(const QString &pa
 
     std::unique_ptr<TextStream> stream(new TextStream);
     stream->m_reading = true;
-    stream->m_text = format == TextFormat::Unicode ? decodeUtf16(bytes) : decodeSourceText(bytes);
+    stream->m_text = format == TextFormat::Unicode ? importexport::decodeUtf16(bytes) : decodeSourceText(bytes);
     return stream;
 }
 

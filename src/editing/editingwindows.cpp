@@ -1,13 +1,44 @@
 #include "editingwindows.h"
 
+#include "applicationeditor.h"
+#include "classeditor.h"
+#include "codeeditor.h"
+#include "languagechooser.h"
+
 #include "browser/browserservices.h"
 #include "browser/windowregistry.h"
 
 namespace larkspan::editing {
 
+namespace {
+
+// An item editor, created for the record its opener names; one that is
+// loaded already keeps its record and its edits.
+template <typename Editor>
+void registerEditor(browser::BrowserServices &services, const QString &name, int browser::WindowRequest::*id)
+{
+    services.registry().registerWindow(
+        name, [&services] { return new Editor(services, services.mainWidget()); },
+        [id](QWidget *w, const browser::WindowRequest &request) {
+            if (auto *editor = qobject_cast<Editor *>(w))
+                editor->loadOnce(request.*id);
+        });
+}
+
+} // namespace
+
 void registerEditingWindows(browser::BrowserServices &services)
 {
-    [[maybe_unused]] browser::WindowRegistry &registry = services.registry();
+    browser::WindowRegistry &registry = services.registry();
+    registerEditor<CodeEditor>(services, CodeEditorName, &browser::WindowRequest::codeID);
+    registerEditor<ApplicationEditor>(services, ApplicationEditorName, &browser::WindowRequest::appID);
+    registerEditor<ClassEditor>(services, ClassEditorName, &browser::WindowRequest::classID);
+    registry.registerWindow(
+        LanguageChooserName, [&services] { return new LanguageChooser(services.library(), services.mainWidget()); },
+        [](QWidget *w, const browser::WindowRequest &) {
+            if (auto *dialog = qobject_cast<LanguageChooser *>(w))
+                dialog->prepare();
+        });
 }
 
 } // namespace larkspan::editing

@@ -61,6 +61,28 @@ inline QStringList commandWindowNames()
             u"fCommonWord"_qs,  u"fConfigure"_qs, u"fEditSearchWord"_qs, u"fFind"_qs};
 }
 
+// Clicks the contents tree's node, as the user would: its branch is
+// expanded, it becomes the selected node and the menus follow it. An empty
+// key leaves no node selected.
+inline void clickNode(browser::MainWindow &w, const QString &key)
+{
+    browser::KeyedTree &t = *browser::contentsTree(w.loadedPane(browser::Pane::Contents));
+    for (int k = 1; k <= key.size(); ++k) {
+        const QString prefix = key.left(k);
+        if ((k == key.size() || key.at(k).isLetter()) && t.node(prefix))
+            t.expandItem(t.node(prefix));
+    }
+    if (key.isEmpty()) {
+        t.clearSelection();
+        t.setCurrentItem(nullptr);
+    } else {
+        QVERIFY2(t.selectNode(key), qPrintable(key));
+    }
+    browser::ContentsPane *pane = browser::contentsPaneOf(w.loadedPane(browser::Pane::Contents));
+    QVERIFY(pane);
+    pane->click();
+}
+
 struct StartedWindow
 {
     explicit StartedWindow(const std::function<void(TempLibrary &)> &prepare = fillSmallLibrary,
@@ -78,26 +100,8 @@ struct StartedWindow
 
     browser::KeyedTree &tree() const { return *browser::contentsTree(w->loadedPane(browser::Pane::Contents)); }
 
-    // Clicks the node, as the user would: it becomes the selected node and
-    // the menus follow it. An empty key leaves no node selected.
-    void selectNode(const QString &key)
-    {
-        browser::KeyedTree &t = tree();
-        for (int k = 1; k <= key.size(); ++k) {
-            const QString prefix = key.left(k);
-            if ((k == key.size() || key.at(k).isLetter()) && t.node(prefix))
-                t.expandItem(t.node(prefix));
-        }
-        if (key.isEmpty()) {
-            t.clearSelection();
-            t.setCurrentItem(nullptr);
-        } else {
-            QVERIFY2(t.selectNode(key), qPrintable(key));
-        }
-        browser::ContentsPane *pane = browser::contentsPaneOf(w->loadedPane(browser::Pane::Contents));
-        QVERIFY(pane);
-        pane->click();
-    }
+    // Clicks the node, as the user would (see clickNode).
+    void selectNode(const QString &key) { clickNode(*w, key); }
 
     QAction *action(const QString &name) const { return w->menus().action(name); }
 

@@ -368,6 +368,10 @@ void tst_Cleanup::removeWords_data()
     QTest::newRow("quote-comma-quote inside a word") << u"a','b a b"_qs << space
                                                      << QStringList{u"a','b"_qs, u"a"_qs, u"b"_qs}
                                                      << QStringList{u"a','b"_qs} << u"a b"_qs;
+    // Each word is bound as it is: a NUL inside it does not cut it short
+    // (to "a", which would take the wrong word).
+    QTest::newRow("NUL inside a word") << u"a\0b a"_qs << space << QStringList{u"a\0b"_qs, u"a"_qs}
+                                       << QStringList{u"A\0B"_qs} << u"a"_qs;
     QTest::newRow("several words, one row") << u"p,q,r,s"_qs << QVariant(2)
                                             << QStringList{u"p"_qs, u"q"_qs, u"r"_qs, u"s"_qs}
                                             << QStringList{u"p"_qs, u"r"_qs, u"s"_qs} << u"q"_qs;

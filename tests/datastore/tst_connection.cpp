@@ -4,6 +4,10 @@
 #include "datastore/textmatch.h"
 #include "templibrary.h"
 
+#include "datastore/statements.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
 using namespace larkspan::datastore;
@@ -26,6 +30,9 @@ private slots:
     void nestedUnitRollsBackAlone();
     void unitRolledBackByTheEngineWritesNothingMore();
     void missingFileIsNotCreated();
+    void savedQueryOnlyReadsTheLibrary_data();
+    void savedQueryOnlyReadsTheLibrary();
+    void ownStatementsReachNoOtherFile();
 };
 
 void tst_Connection::likeMatches_data()
@@ -219,6 +226,95 @@ void tst_Connection::missingFileIsNotCreated()
     auto db = Connection::open(path);
     QVERIFY(!db);
     QVERIFY(!QFile::exists(path));
+}
+
+namespace {
+
+// Another database of the user's, with three rows.
+QString makeOtherDatabase(const QTemporaryDir &dir)
+{
+    const QString path = dir.filePath(u"other.db"_qs);
+    auto db = Connection::open(path, Connection::Create::Yes);
+    if (!db || !(*db)->executeScript(u"CREATE TABLE t (x); INSERT INTO t VALUES (1), (2), (3);"_qs))
+        return {};
+    return path;
+}
+
+int otherRows(const QString &path)
+{
+    auto db = Connection::open(path);
+    if (!db)
+        return -1;
+    auto rs = (*db)->query(u"SELECT count(*) FROM t"_qs);
+    return rs ? rs->value(0, 0).toInt() : -1;
+}
+
+} // namespace
+
+// A library received from elsewhere holds saved queries of its maker's
+// choice; they are read as SQL. None may reach another file or change the
+// library.
+void tst_Connection::savedQueryOnlyReadsTheLibrary_data()
+{
+    QTest::addColumn<QString>("text");   // OTHER stands for the other database's path
+    QTest::newRow("attach") << u"ATTACH DATABASE 'OTHER' AS v"_qs;
+    QTest::newRow("attach by a value") << u"ATTACH DATABASE ?1 AS v"_qs;
+    QTest::newRow("delete returning") << u"DELETE FROM tblCode RETURNING 1"_qs;
+    QTest::newRow("delete inside a WITH") << u"WITH x AS (SELECT 1) DELETE FROM tblCode RETURNING 1"_qs;
+    QTest::newRow("update returning") << u"UPDATE tblCode SET codeName = 'x' RETURNING codeID"_qs;
+    QTest::newRow("copy to a file") << u"VACUUM INTO 'OTHER.copy'"_qs;
+    QTest::newRow("pragma") << u"PRAGMA journal_mode = OFF"_qs;
+    QTest::newRow("commit") << u"COMMIT"_qs;
+    QTest::newRow("savepoint") << u"SAVEPOINT s"_qs;
+}
+
+void tst_Connection::savedQueryOnlyReadsTheLibrary()
+{
+    QFETCH(QString, text);
+    QTemporaryDir dir;
+    const QString other = makeOtherDatabase(dir);
+    QVERIFY(!other.isEmpty());
+    TempLibrary t;
+    QVERIFY(t.ok());
+    t.exec(u"INSERT INTO tblCode (codeName, code, classID) VALUES ('kept', '', 1)"_qs);
+    const QString sql = QString(text).replace(u"OTHER"_qs, other);
+    t.exec(u"INSERT INTO tblSavedQuery (queryName, queryText) VALUES ('qryCrafted', ?1)"_qs, {sql});
+    const Params params = sql.contains(u"?1"_qs) ? Params{other} : Params{};
+
+    QVERIFY(!t.db().savedQuery(u"qryCrafted"_qs, params));
+    // The road every reader takes tells the user.
+    QVERIFY(!runSavedQuery(t.lib(), 10001, u"qryCrafted"_qs, params));
+    QCOMPARE(t.messages.shown.size(), 1);
+    QCOMPARE(t.messages.last().title, u"Larkspan Error Message"_qs);
+
+    QCOMPARE(otherRows(other), 3);
+    QVERIFY(!QFile::exists(other + u".copy"_qs));
+    QCOMPARE(t.scalar(u"SELECT codeName FROM tblCode"_qs).toString(), u"kept"_qs);
+    QVERIFY(!t.db().inTransaction());
+    // The stock queries still run, and the program's own statements still write.
+    QVERIFY(t.db().savedQuery(u"qryAppNameByID"_qs, {1}));
+    QVERIFY(t.db().execute(u"UPDATE tblCode SET codeName = 'renamed'"_qs));
+}
+
+void tst_Connection::ownStatementsReachNoOtherFile()
+{
+    QTemporaryDir dir;
+    const QString other = makeOtherDatabase(dir);
+    QVERIFY(!other.isEmpty());
+    TempLibrary t;
+    QVERIFY(t.ok());
+    QVERIFY(!t.db().execute(u"ATTACH DATABASE ?1 AS v"_qs, {other}));
+    QVERIFY(!t.db().executeScript(u"ATTACH DATABASE ':memory:' AS m"_qs));
+    QVERIFY(!t.db().execute(u"DETACH DATABASE temp"_qs));
+    // The compaction's copy is the one exception, and only through copyInto.
+    const QString copy = dir.filePath(u"copy.mde"_qs);
+    QVERIFY(!t.db().execute(u"VACUUM INTO ?1"_qs, {copy}));
+    QVERIFY(!QFile::exists(copy));
+    QVERIFY(t.db().copyInto(copy));
+    QVERIFY(QFile::exists(copy));
+    QVERIFY(!t.db().execute(u"VACUUM INTO ?1"_qs, {dir.filePath(u"again.mde"_qs)}));
+    QVERIFY(t.db().executeScript(u"VACUUM"_qs));
+    QCOMPARE(otherRows(other), 3);
 }
 
 QTEST_GUILESS_MAIN(tst_Connection)

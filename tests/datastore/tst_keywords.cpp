@@ -79,6 +79,7 @@ private slots:
     void relinkRefusesWhatCannotMove();
     void deleteKeepsLinkedWords();
     void renameKeepsEachWordOnce();
+    void unstorableTextIsRefused();
 };
 
 void tst_Keywords::keywordRowsGetNextKeyAndPlainText()
@@ -338,6 +339,33 @@ void tst_Keywords::renameKeepsEachWordOnce()
     QCOMPARE(wordOf(color), u"color"_qs);
     QCOMPARE(f.words(), 2);
     QVERIFY(f.t.messages.shown.isEmpty());
+}
+
+// A lone UTF-16 surrogate has no stored form: it used to be written as "?",
+// so the word stored was another one. Refused with a message instead.
+void tst_Keywords::unstorableTextIsRefused()
+{
+    Fixture f;
+    const QString broken = u"ab"_qs + QChar(0xD800) + u"c"_qs;
+    const int keywordID = insertKeyword(f.t.lib(), u"fine"_qs, 1);
+    QVERIFY(keywordID > 0);
+
+    QVERIFY(!linkSearchWord(f.t.lib(), broken, keywordID));
+    QCOMPARE(insertKeyword(f.t.lib(), broken, 1), 0);
+    QVERIFY(!updateKeyword(f.t.lib(), QString(QChar(0xDC00)), 1, keywordID));
+
+    QCOMPARE(f.words(), 0);
+    QCOMPARE(f.links(), 0);
+    QCOMPARE(f.t.count(u"tblKeyword"_qs), 1);
+    QCOMPARE(f.t.scalar(u"SELECT keyword FROM tblKeyword"_qs).toString(), u"fine"_qs);
+    QCOMPARE(f.t.messages.shown.size(), 3);
+    for (const auto &box : f.t.messages.shown)
+        QVERIFY2(box.text.contains(u"cannot be stored"_qs), qPrintable(box.text));
+    QVERIFY(f.listed.isEmpty());
+    // A surrogate pair is a character like any other.
+    const QString emoji = u"smile\U0001F600"_qs;
+    QVERIFY(linkSearchWord(f.t.lib(), emoji, keywordID));
+    QCOMPARE(f.t.scalar(u"SELECT searchWord FROM tblSearchWord"_qs).toString(), emoji);
 }
 
 QTEST_GUILESS_MAIN(tst_Keywords)

@@ -1,0 +1,187 @@
+#include "importbench.h"
+
+#include "nullmessages.h"
+
+#include "datastore/library.h"
+#include "importexport/core/languages.h"
+#include "importexport/core/sourcebytes.h"
+#include "importexport/road/codeexport.h"
+#include "importexport/road/importroad.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+namespace larkspan::bench {
+
+namespace {
+
+// The files the import dialog lists for a folder with Include Subfolder:
+// every file of an imported type, relative to the folder, in name order.
+QStringList sourceFiles(const QString &folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    const QDir root(folder);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString relative = root.relativeFilePath(path);
+        if (importexport::getLanguageIdByExt(QFileInfo(path).suffix()) > 0)
+            files << relative;
+    }
+    files.sort();
+    return files;
+}
+
+struct ImportedLibrary
+{
+    QTemporaryDir dir;
+    NullMessages messages;
+    std::unique_ptr<datastore::Library> lib;
+    importexport::ImportResult result;
+    qint64 milliseconds = 0;
+    QString appName;
+};
+
+bool importTree(const ImportBenchOptions &options, ImportedLibrary &imported)
+{
+    QTextStream err(stderr);
+    if (!imported.dir.isValid()
+        || !QFile::copy(options.templatePath, imported.dir.filePath(datastore::LibraryFileName))) {
+        err << "cannot copy the supplied library " << options.templatePath << Qt::endl;
+        return false;
+    }
+    QFile::setPermissions(imported.dir.filePath(datastore::LibraryFileName),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    imported.lib = std::make_unique<datastore::Library>(imported.messages, imported.dir.path());
+    datastore::openDatabase(*imported.lib);
+    if (!imported.lib->connection()) {
+        err << "cannot open the library: " << imported.messages.firstError() << Qt::endl;
+        return false;
+    }
+    importexport::ImportFace face;
+    importexport::ImportRoad road(*imported.lib, face);
+    importexport::ImportRequest request;
+    request.appPath = QDir(options.folder).absolutePath();
+    request.files = sourceFiles(request.appPath);
+    request.appName = QDir(request.appPath).dirName();
+    request.languageText = QStringLiteral("Visual Basic");
+    imported.appName = request.appName;
+    imported.lib->import.overwriteAnswer = 6;   // what Yes to the overwrite question sets
+    QElapsedTimer clock;
+    clock.start();
+    imported.result = road.run(request);
+    imported.milliseconds = clock.elapsed();
+    if (!imported.result.ranToResult) {
+        err << "the import did not run: " << imported.messages.firstError() << Qt::endl;
+        return false;
+    }
+    return true;
+}
+
+// ctags over the same tree, or -1 when ctags is not installed.
+qint64 ctagsMilliseconds(const QString &folder)
+{
+    const QString ctags = QStandardPaths::findExecutable(QStringLiteral("ctags"));
+    if (ctags.isEmpty())
+        return -1;
+    QElapsedTimer clock;
+    clock.start();
+    QProcess process;
+    process.start(ctags, {QStringLiteral("-R"), QStringLiteral("-f"), QStringLiteral("/dev/null"), folder});
+    if (!process.waitForFinished(-1) || process.exitCode() != 0)
+        return -1;
+    return clock.elapsed();
+}
+
+// The text without blanks, tabs and line ends.
+QString withoutBlanks(const QString &text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n')
+            out += c;
+    }
+    return out;
+}
+
+QString readSource(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return importexport::decodeSourceText(file.readAll());
+}
+
+} // namespace
+
+int runImportBench(const ImportBenchOptions &options)
+{
+    ImportedLibrary imported;
+    if (!importTree(options, imported))
+        return 1;
+    QTextStream out(stdout);
+    out << "import_ms " << imported.milliseconds << '\n'
+        << "files " << imported.result.files << '\n'
+        << "classes " << imported.result.classes << '\n'
+        << "procedures " << imported.result.procedures << '\n'
+        << "problems " << imported.result.problems << '\n';
+    const qint64 ctags = ctagsMilliseconds(QDir(options.folder).absolutePath());
+    if (ctags >= 0)
+        out << "ctags_ms " << ctags << '\n';
+    else
+        QTextStream(stderr) << "ctags is not installed (Debian package universal-ctags): ctags_ms left out" << Qt::endl;
+    out.flush();
+    if (!options.keepLibrary.isEmpty()) {
+        datastore::closeDatabase(*imported.lib);
+        QFile::remove(options.keepLibrary);
+        if (!QFile::copy(imported.dir.filePath(datastore::LibraryFileName), options.keepLibrary)) {
+            QTextStream(stderr) << "cannot keep the library at " << options.keepLibrary << Qt::endl;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int runRoundTripBench(const ImportBenchOptions &options)
+{
+    ImportedLibrary imported;
+    if (!importTree(options, imported))
+        return 1;
+    datastore::Library &lib = *imported.lib;
+    QTemporaryDir written;
+    const QString outFolder = options.outFolder.isEmpty() ? written.path() : QDir(options.outFolder).absolutePath();
+    auto classes = lib.connection()->query(QStringLiteral(
+        "SELECT c.classID, c.classPathInApp FROM tblClass c JOIN tblApplication a ON a.appID = c.appID "
+        "WHERE a.appName = ?1 ORDER BY c.classPathInApp"),
+                                           {imported.appName});
+    if (!classes) {
+        QTextStream(stderr) << classes.error().description << Qt::endl;
+        return 1;
+    }
+    QTextStream out(stdout);
+    int files = 0;
+    QStringList differ;
+    const QDir source(QDir(options.folder).absolutePath());
+    for (int row = 0; row < classes->rowCount(); ++row) {
+        const QString relative = classes->text(row, u"classPathInApp");
+        const QString target = QDir(outFolder).filePath(relative);
+        QDir().mkpath(QFileInfo(target).path());
+        ++files;
+        if (!importexport::exportStoredClass(lib, target, static_cast<int>(classes->integer(row, u"classID")))
+            || withoutBlanks(readSource(target)) != withoutBlanks(readSource(source.filePath(relative))))
+            differ << relative;
+    }
+    out << "roundtrip_files " << files << '\n' << "roundtrip_differ " << differ.size() << '\n';
+    for (const QString &path : std::as_const(differ))
+        out << "differs " << path << '\n';
+    return 0;
+}
+
+} // namespace larkspan::bench

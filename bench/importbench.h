@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+
+namespace larkspan::bench {
+
+struct ImportBenchOptions
+{
+    QString folder;        // the source tree, imported with its subfolders
+    QString keepLibrary;   // where to leave the library afterwards; empty: nowhere
+    QString templatePath;  // the supplied empty library
+    QString outFolder;     // roundtrip: where the written files go; empty: a temporary folder
+};
+
+// `import DIR [--keep FILE]`: the import road on DIR as the import dialog
+// runs it, against ctags on the same files; prints `name value` lines.
+int runImportBench(const ImportBenchOptions &options);
+// `roundtrip DIR`: import, write every class back, compare each written
+// file with its source ignoring blanks and line ends.
+// `--out DIR` keeps the written files there for a look with diff.
+int runRoundTripBench(const ImportBenchOptions &options);
+
+} // namespace larkspan::bench

@@ -1,0 +1,76 @@
+#include "targets.h"
+
+#include "importexport/core/vbparser.h"
+
+#include <QByteArrayView>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace larkspan::fuzz {
+
+namespace {
+
+using namespace larkspan::importexport;
+
+[[noreturn]] void broken(const char *what)
+{
+    std::fprintf(stderr, "plan breaks its promise: %s\n", what);
+    std::abort();
+}
+
+// The plan's shape as importplan.h promises it to the applier.
+void checkPlan(const ImportPlan &plan)
+{
+    int classes = 0;
+    int procedures = 0;
+    bool textSeen = false;
+    for (const PlanStep &step : plan.steps) {
+        if (textSeen)
+            broken("a step after the class text");
+        if (const auto *cls = std::get_if<ClassStep>(&step)) {
+            if (++classes > 1 || cls->name.isEmpty() || procedures > 0)
+                broken("class step");
+            if (cls->name.size() > 2 * ItemNameLength)
+                broken("class name not cut");
+        } else if (const auto *code = std::get_if<ProcedureStep>(&step)) {
+            if (classes == 0 || code->name.isEmpty() || code->name.size() > 2 * ItemNameLength)
+                broken("procedure step");
+            ++procedures;
+        } else if (const auto *text = std::get_if<ClassTextStep>(&step)) {
+            if (classes == 0)
+                broken("class text without a class");
+            textSeen = true;
+            int last = -1;
+            for (const ClassTextPiece &piece : text->pieces) {
+                if (piece.procedure >= procedures || (piece.procedure >= 0 && piece.procedure <= last))
+                    broken("marker of no procedure");
+                if (piece.procedure >= 0)
+                    last = piece.procedure;
+            }
+        }
+    }
+}
+
+} // namespace
+
+int fuzzVBParser(const std::uint8_t *data, std::size_t size)
+{
+    ParseInput input;
+    input.baseName = QStringLiteral("Fuzz");
+    input.classPath = QStringLiteral("Fuzz.bas");
+    input.languageID = 1;
+    input.isDate = [](const QString &text) { return text.size() == 10 && text.at(2) == u'/'; };
+    checkPlan(parseVBFile(QByteArrayView(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size)), input));
+    return 0;
+}
+
+const std::vector<FuzzTarget> &fuzzTargets()
+{
+    static const std::vector<FuzzTarget> targets{
+        {"vbparser", &fuzzVBParser},
+    };
+    return targets;
+}
+
+} // namespace larkspan::fuzz

@@ -1,0 +1,513 @@
+#include "codeeditor.h"
+
+#include "core/scriptlanguage.h"
+#include "editortree.h"
+#include "formwidgets.h"
+#include "languagechooser.h"
+
+#include "browser/browserservices.h"
+#include "browser/keyedtree.h"
+#include "browser/nodekeys.h"
+#include "browser/treeloading.h"
+#include "browser/windowregistry.h"
+#include "browser/zoomwindow.h"
+#include "datastore/authorsdates.h"
+#include "datastore/browsequeries.h"
+#include "datastore/items.h"
+#include "datastore/lookups.h"
+#include "datastore/markers.h"
+#include "datastore/msgutil.h"
+#include "importexport/core/texttrim.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+namespace larkspan::editing {
+
+namespace {
+
+const QString AppPlaceholder = QStringLiteral("Select an application");
+const QString ClassPlaceholder = QStringLiteral("Select a class");
+constexpr int SaveCode = 10181;
+
+void setDisplayOnly(QLineEdit *box)
+{
+    box->setEnabled(false);
+}
+
+} // namespace
+
+CodeEditor::CodeEditor(browser::BrowserServices &services, QWidget *parent)
+    : EditorFrame(services, QStringLiteral("Add Or Modify Code"), 3, parent)
+{
+    setObjectName(CodeEditorName);
+    setWindowTitle(QStringLiteral("Add Procedure"));
+
+    txtCodeName = namedWidget<QLineEdit>(this, QStringLiteral("txtCodeName"));
+    txtCodeID = namedWidget<QLineEdit>(this, QStringLiteral("txtCodeID"));
+    cboAppName = namedWidget<QComboBox>(this, QStringLiteral("cboAppName"));
+    cboClassName = namedWidget<QComboBox>(this, QStringLiteral("cboClassName"));
+    txtDate = namedWidget<QLineEdit>(this, QStringLiteral("txtDate"));
+    txtClassPath = namedWidget<QLineEdit>(this, QStringLiteral("txtClassPath"));
+    txtLanguage = namedWidget<QLineEdit>(this, QStringLiteral("txtLanguage"));
+    txtCodeComment = namedWidget<QPlainTextEdit>(this, QStringLiteral("txtCodeComment"));
+    cmdZoom1 = zoomButton(this, QStringLiteral("cmdZoom1"));
+    txtCode = namedWidget<QPlainTextEdit>(this, QStringLiteral("txtCode"));
+    cmdZoom2 = zoomButton(this, QStringLiteral("cmdZoom2"));
+    cmdAddNew = namedButton(this, QStringLiteral("cmdAddNew"), QStringLiteral("&New"));
+    cmdSave = namedButton(this, QStringLiteral("cmdSave"), QStringLiteral("&Save"));
+    cmdKeywords = namedButton(this, QStringLiteral("cmdKeywords"), QStringLiteral("&Keyword"));
+    cmdAuthor = namedButton(this, QStringLiteral("cmdAuthor"), QStringLiteral("&Author"));
+    CmdExit = namedButton(this, QStringLiteral("CmdExit"), QStringLiteral("E&xit"));
+    m_dateBox = txtDate;
+    m_keywordsButton = cmdKeywords;
+    m_authorsButton = cmdAuthor;
+    m_commentBox = txtCodeComment;
+
+    cboAppName->setEditable(true);
+    cboClassName->setEditable(true);
+    cboAppName->setInsertPolicy(QComboBox::NoInsert);
+    cboClassName->setInsertPolicy(QComboBox::NoInsert);
+    setDisplayOnly(txtCodeID);
+    setDisplayOnly(txtClassPath);
+    setDisplayOnly(txtLanguage);
+    for (QPlainTextEdit *box : {txtCodeComment, txtCode}) {
+        box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        box->setLineWrapMode(QPlainTextEdit::NoWrap);
+    }
+    txtCode->setFont(QFont(QStringLiteral("Courier New")));
+    txtCode->document()->setDefaultFont(QFont(QStringLiteral("Courier New")));
+
+    auto *grid = new QGridLayout(this);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    grid->addWidget(namedLabel(this, QStringLiteral("lblCodeName"), QStringLiteral("Procedure Na&me:"), txtCodeName), 0, 0, 1, 2);
+    grid->addWidget(namedLabel(this, QStringLiteral("lblCodeID"), QStringLiteral("Procedure &ID:"), txtCodeID), 0, 2);
+    grid->addWidget(txtCodeName, 1, 0, 1, 2);
+    grid->addWidget(txtCodeID, 1, 2);
+    grid->addWidget(namedLabel(this, QStringLiteral("lblAppName"), QStringLiteral("Application Name:"), cboAppName), 2, 0);
+    grid->addWidget(namedLabel(this, QStringLiteral("lblClassName"), QStringLiteral("Class Name:"), cboClassName), 2, 1);
+    grid->addWidget(namedLabel(this, QStringLiteral("lblDate"), QStringLiteral("&Date:"), txtDate), 2, 2);
+    grid->addWidget(cboAppName, 3, 0);
+    grid->addWidget(cboClassName, 3, 1);
+    grid->addWidget(txtDate, 3, 2);
+    grid->addWidget(namedLabel(this, QStringLiteral("lblClassPath"), QStringLiteral("Class &Path:"), txtClassPath), 4, 0, 1, 2);
+    grid->addWidget(namedLabel(this, QStringLiteral("lblLanguage"), QStringLiteral("&Language:"), txtLanguage), 4, 2);
+    grid->addWidget(txtClassPath, 5, 0, 1, 2);
+    grid->addWidget(txtLanguage, 5, 2);
+    grid->addWidget(namedLabel(this, QStringLiteral("lblCodeComment"), QStringLiteral("&Comment"), txtCodeComment), 6, 0, 1, 3);
+    grid->addWidget(txtCodeComment, 7, 0, 1, 3);
+    grid->addWidget(cmdZoom1, 7, 3, Qt::AlignTop);
+    grid->addWidget(namedLabel(this, QStringLiteral("lblCode"), QStringLiteral("Proced&ure (Function, etc.):"), txtCode), 8, 0, 1, 3);
+    grid->addWidget(txtCode, 9, 0, 1, 3);
+    grid->addWidget(cmdZoom2, 9, 3, Qt::AlignTop);
+    grid->setRowStretch(7, 2);
+    grid->setRowStretch(9, 3);
+    auto *buttons = new QHBoxLayout;
+    for (QPushButton *b : {cmdAddNew, cmdSave, cmdKeywords, cmdAuthor, CmdExit}) {
+        buttons->addWidget(b);
+        if (b != CmdExit)
+            buttons->addStretch(1);
+    }
+    grid->addLayout(buttons, 10, 0, 1, 3);
+    resize(600, 473);
+
+    setTabOrder(txtCodeName, txtCodeID);
+    setTabOrder(txtCodeID, cboAppName);
+    setTabOrder(cboAppName, cboClassName);
+    setTabOrder(cboClassName, txtDate);
+    setTabOrder(txtDate, txtCodeComment);
+    setTabOrder(txtCodeComment, cmdZoom1);
+    setTabOrder(cmdZoom1, txtCode);
+    setTabOrder(txtCode, cmdZoom2);
+    setTabOrder(cmdZoom2, cmdAddNew);
+
+    track(txtCodeName, QStringLiteral("Code Name"), true);
+    track(txtCodeComment, QStringLiteral("Comment"));
+    track(txtCode, QStringLiteral("Code"));
+    track(txtDate, QStringLiteral("Date"));
+    track(cboClassName, QStringLiteral("Class Name"));
+    track(cboAppName, QStringLiteral("Application Name"));
+
+    connect(cboAppName, &QComboBox::activated, this, [this] { appClicked(); });
+    connect(cboClassName, &QComboBox::activated, this, &CodeEditor::classClicked);
+    connect(cboClassName, &QComboBox::editTextChanged, this, &CodeEditor::classTextChanged);
+    connect(cmdAddNew, &QPushButton::clicked, this, [this] { cmdAddNew_Click(); });
+    connect(cmdSave, &QPushButton::clicked, this, [this] { save(); });
+    connect(CmdExit, &QPushButton::clicked, this, &QWidget::close);
+    connect(cmdKeywords, &QPushButton::clicked, this, [this] { cmdKeywords_Click(); });
+    connect(cmdAuthor, &QPushButton::clicked, this, [this] { cmdAuthors_Click(); });
+    connect(cmdZoom1, &QPushButton::clicked, this,
+            [this] { zoom(txtCodeComment, QStringLiteral("Procedure Comment")); });
+    connect(cmdZoom2, &QPushButton::clicked, this, [this] { zoom(txtCode, QStringLiteral("Procedure")); });
+}
+
+QString CodeEditor::newRecordSentence() const
+{
+    return QStringLiteral("You are adding a new code, but have not saved it.");
+}
+
+bool CodeEditor::showsSavedRecord() const
+{
+    return !txtCodeID->text().isEmpty();
+}
+
+QString CodeEditor::ownerName() const
+{
+    return txtCodeName->text();
+}
+
+// ---- loading ---------------------------------------------------------------------
+
+void CodeEditor::loadRecord(int codeID)
+{
+    QString appName;
+    QString className;
+    QString language;
+    if (codeID != 0) {
+        const auto rs = datastore::openCodeClassAppLanguage(lib(), codeID);
+        if (rs && !rs->isEmpty()) {
+            txtCodeID->setText(QString::number(codeID));
+            setBoxText(txtCodeName, rs->text(0, u"codeName"));
+            setBoxText(txtCode, rs->text(0, u"code"));
+            txtClassPath->setText(rs->text(0, u"ClassPathInApp"));
+            setBoxText(txtCodeComment, rs->text(0, u"codeComment"));
+            for (QWidget *box : {static_cast<QWidget *>(txtCodeName), static_cast<QWidget *>(txtCode),
+                                 static_cast<QWidget *>(txtCodeComment)})
+                setSavedValue(box, boxText(box));
+            if (!rs->isNull(0, u"keywordID"))
+                keywords().setSavedValue(QString::number(rs->integer(0, u"keywordID")));
+            setBoxText(txtDate, datastore::getDatesText(lib(), codeID, 3));
+            setSavedValue(txtDate, boxText(txtDate));
+            appName = rs->text(0, u"appName");
+            className = rs->text(0, u"className");
+            if (appName != browser::UndefinedAppName) {
+                setCombosEnabled(false);
+                cboClassName->setEditText(className);
+            } else {
+                fillClassCombo(appName, className);
+            }
+            setSavedValue(cboClassName, className);
+            language = rs->text(0, u"language");
+        }
+    } else {
+        browser::BrowserState &state = services().state();
+        const QString key = services().selectedNodeKey();
+        if (!key.isEmpty() && !browser::isPlaceholderKey(key)) {
+            int codeFromKey = 0;
+            browser::splitNodeKey(key, state.currentAppID, state.currentClassID, codeFromKey, messages());
+        }
+        if (state.currentAppID != 0)
+            appName = datastore::getAppNameByID(lib(), state.currentAppID);
+        if (state.currentClassID != 0) {
+            className = datastore::getClassNameByID(lib(), state.currentClassID);
+            language = datastore::getLanguageByClassID(lib(), state.currentClassID);
+            txtClassPath->setText(datastore::getClassFileNameByID(lib(), state.currentClassID));
+        }
+        fillClassCombo(appName, className);
+    }
+    fillAppCombo(appName);
+    showLanguage(language);
+}
+
+void CodeEditor::showLanguage(const QString &classLanguage)
+{
+    const bool page = classLanguage.compare(u"HTML", Qt::CaseInsensitive) == 0 ||
+                      classLanguage.compare(u"ASP", Qt::CaseInsensitive) == 0;
+    txtLanguage->setText(page ? datastore::getLanguageByCodeID(lib(), recordID()) : classLanguage);
+}
+
+void CodeEditor::fillAppCombo(const QString &appName)
+{
+    const QSignalBlocker block(cboAppName);
+    cboAppName->clear();
+    QString shown;
+    if (const auto rs = datastore::openApplicationsWithClasses(lib())) {
+        for (int r = 0; r < rs->rowCount(); ++r) {
+            const QString name = rs->text(r, u"appName");
+            cboAppName->addItem(name);
+            if (name == appName)
+                shown = name;
+        }
+    }
+    cboAppName->setCurrentIndex(-1);
+    cboAppName->setEditText(shown.isEmpty() ? AppPlaceholder : shown);
+    setSavedValue(cboAppName, boxText(cboAppName));
+}
+
+void CodeEditor::fillClassCombo(const QString &appName, const QString &className)
+{
+    if (appName.isEmpty())
+        return;
+    const auto rs = datastore::openAppClassIDsNames(lib(), datastore::getAppIDByName(lib(), appName));
+    {
+        const QSignalBlocker block(cboClassName);
+        cboClassName->clear();
+    }
+    if (!rs || rs->isEmpty())
+        return;
+    m_classIDs.clear();
+    {
+        const QSignalBlocker block(cboClassName);
+        for (int r = 0; r < rs->rowCount(); ++r) {
+            m_classIDs.push_back(static_cast<int>(rs->integer(r, u"classID")));
+            cboClassName->addItem(rs->text(r, u"className"));
+        }
+        cboClassName->setCurrentIndex(-1);
+    }
+    cboClassName->setEditText(className.isEmpty() ? ClassPlaceholder : className);
+}
+
+void CodeEditor::appClicked()
+{
+    fillClassCombo(boxText(cboAppName), QString());
+}
+
+void CodeEditor::classClicked(int index)
+{
+    // A click that names no entry of the list does nothing.
+    if (index < 0 || index >= static_cast<int>(m_classIDs.size()))
+        return;
+    const int id = m_classIDs[static_cast<size_t>(index)];
+    txtClassPath->setText(datastore::getClassFileNameByID(lib(), id));
+    txtLanguage->setText(datastore::getLanguageByClassID(lib(), id));
+}
+
+void CodeEditor::classTextChanged(const QString &text)
+{
+    if (text.compare(ClassPlaceholder, Qt::CaseInsensitive) == 0) {
+        txtClassPath->clear();
+        txtLanguage->clear();
+    }
+}
+
+void CodeEditor::setCombosEnabled(bool enabled)
+{
+    cboAppName->setEnabled(enabled);
+    cboClassName->setEnabled(enabled);
+}
+
+// ---- New, clearing -------------------------------------------------------------
+
+void CodeEditor::clearForm()
+{
+    txtCodeID->clear();
+    for (QWidget *box : {static_cast<QWidget *>(txtCodeName), static_cast<QWidget *>(txtCodeComment),
+                         static_cast<QWidget *>(txtCode), static_cast<QWidget *>(txtDate)}) {
+        setBoxText(box, QString());
+        setSavedValue(box, QString());
+    }
+    cboAppName->setCurrentIndex(-1);
+    cboAppName->setEditText(AppPlaceholder);
+    // The application box's saved value follows its text: a cleared dialog
+    // counts as unchanged until the user picks something.
+    setSavedValue(cboAppName, AppPlaceholder);
+    {
+        const QSignalBlocker block(cboClassName);
+        cboClassName->clear();
+        cboClassName->setEditText(QString());
+    }
+    m_classIDs.clear();
+    setSavedValue(cboClassName, QString());
+    txtClassPath->clear();
+    txtLanguage->clear();
+    keywords().setSavedValue(QString());
+}
+
+void CodeEditor::becomeNewRecord()
+{
+    EditorFrame::becomeNewRecord();
+    setCombosEnabled(true);
+}
+
+// ---- zoom ------------------------------------------------------------------------
+
+void CodeEditor::zoom(QPlainTextEdit *box, const QString &caption)
+{
+    browser::zoomTextBox(services().registry(), *this, *box, caption, caption, boxText(box));
+}
+
+// ---- the Save road ------------------------------------------------------------
+
+int CodeEditor::scriptLanguageFor(const QString &code)
+{
+    if (isVBProcedure(code))
+        return VBScriptLanguage;
+    if (isJSFunction(code))
+        return JavaScriptLanguage;
+    return chooseLanguage(services().registry());
+}
+
+void CodeEditor::refreshPage()
+{
+    const QString tag = services().pageTag();
+    if (recordID() != 0 && tag == QStringLiteral("c") + QString::number(recordID()))
+        services().openOnPage(recordID(), QStringLiteral("c"));
+}
+
+bool CodeEditor::save()
+{
+    using importexport::trimAll;
+    QString name = trimAll(boxText(txtCodeName));
+    const QString code = trimAll(boxText(txtCode));
+    const QString dateText = trimAll(boxText(txtDate));
+    const QString appName = trimAll(boxText(cboAppName));
+    const QString className = trimAll(boxText(cboClassName));
+
+    const bool filled =
+        require(!name.isEmpty(), QStringLiteral("Please enter code name."), txtCodeName) &&
+        require(!appName.isEmpty() && appName.compare(AppPlaceholder, Qt::CaseInsensitive) != 0,
+                QStringLiteral("Please select an application."), cboAppName) &&
+        require(!className.isEmpty() && className.compare(ClassPlaceholder, Qt::CaseInsensitive) != 0,
+                QStringLiteral("Please select a class."), cboClassName) &&
+        require(!code.isEmpty(), QStringLiteral("Please enter code."), txtCode);
+    QStringList dates;
+    if (!filled || !checkDates(dateText, dates)) {
+        refreshPage();
+        return false;
+    }
+
+    // Names that find nothing are refused: nothing is filed away silently
+    // under the reserved "Class/Module Undefined".
+    if (!require(datastore::getAppIDByName(lib(), appName) != 0, QStringLiteral("Please select an application."),
+                 cboAppName))
+        return false;
+    int classID = datastore::getClassIDByAppClassName(lib(), className, appName);
+    if (!require(classID != 0, QStringLiteral("Please select a class."), cboClassName))
+        return false;
+
+    // The class's language places the markers; the language box (a page
+    // procedure's own script) only styles the comment.
+    const int classLanguage = datastore::getLanguageIDByClassID(lib(), classID);
+    int languageID = datastore::getLanguageID(lib(), txtLanguage->text());
+    if (languageID == 0)
+        languageID = classLanguage;
+    QString comment = trimAll(boxText(txtCodeComment));
+    if (!comment.isEmpty())
+        comment = formatEditorComment(comment, languageID);
+
+    const int codeID = recordID();
+    int storedClassID = 0;
+    const QString oldName = savedValue(txtCodeName);
+    int scriptLanguageID = 0;
+    int askedKeywordID = 0;
+    if (codeID != 0) {
+        if (!confirmUpdate(QStringLiteral("Changes to the procedure have been successfully saved."),
+                           QStringLiteral("You are updating an existing procedure."),
+                           QStringLiteral("This action cannot be undone.  Are you sure you'd like to update the "
+                                          "current procedure?")))
+            return false;
+        if (const auto rs = datastore::openAppIDClassIDByCode(lib(), codeID); rs && !rs->isEmpty())
+            storedClassID = static_cast<int>(rs->integer(0, u"classID"));
+        if (classID != storedClassID) {
+            if (datastore::codeExistsInClass(lib(), classID, name)) {
+                datastore::showCriticalMessage(
+                    messages(),
+                    QStringLiteral("A procedure named '") + name + QStringLiteral("' already exists in the class '") +
+                        className +
+                        QStringLiteral("'.  If you would like to save this procedure to the class,  please use a "
+                                       "unique procedure name."),
+                    msgTitle());
+                cboClassName->setEditText(savedValue(cboClassName));
+                return false;
+            }
+        } else if (name != oldName) {
+            QString lookup = name;
+            const int holder = datastore::getCodeIDByName(lib(), lookup, classID);
+            if (holder != 0 && holder != codeID) {
+                datastore::showCriticalMessage(
+                    messages(),
+                    QStringLiteral("A procedure named '") + name +
+                        QStringLiteral("' already exists in the current class '") + className +
+                        QStringLiteral("'.  Please use a unique name for your new procedure."),
+                    msgTitle());
+                return false;
+            }
+        }
+    } else {
+        if (datastore::codeExistsInClass(lib(), classID, name)) {
+            datastore::showCriticalMessage(
+                messages(),
+                QStringLiteral("A procedure named '") + name + QStringLiteral("' already exists in the current class '") +
+                    className + QStringLiteral("'.  Please use a unique name for your new procedure."),
+                msgTitle());
+            return false;
+        }
+        if (!askKeywordsForNew(QStringLiteral("procedure"), comment, askedKeywordID))
+            return false;
+        if (classLanguage == 6 || classLanguage == 9) {
+            scriptLanguageID = scriptLanguageFor(boxText(txtCode));
+            if (scriptLanguageID == 0)
+                return false;
+        }
+    }
+
+    SaveUnit unit(*this, SaveCode);
+    if (!unit)
+        return false;
+    const int keywordID = keywordForSave(QStringLiteral("Code"), name, comment, askedKeywordID);
+    int savedID = codeID;
+    if (codeID != 0) {
+        if (!datastore::updateCode(lib(), codeID, name, code, comment, dates, classID, keywordID) ||
+            !clearDatesWhenEmpty(codeID, dates))
+            return false;
+        const bool moved = classID != storedClassID && storedClassID != 0;
+        if (moved) {
+            if (!datastore::moveProcedureMarker(lib(), codeID, storedClassID, oldName))
+                return false;
+        } else if (name != oldName &&
+                   !datastore::renameProcedureMarker(lib(), classLanguage, classID, name, oldName, codeID)) {
+            return false;
+        }
+    } else {
+        savedID = datastore::insertCode(lib(), name, code, comment, dates, classID, keywordID);
+        if (savedID == 0) {
+            datastore::showCriticalMessage(
+                messages(), QStringLiteral("There is a error in the code, ") + QStringLiteral("the code can not be saved."),
+                QStringLiteral("Add New Code"));
+            return false;
+        }
+        if (!saveAuthorsForNew(savedID) ||
+            (scriptLanguageID > 0 && !datastore::insertCodeLanguage(lib(), savedID, scriptLanguageID)) ||
+            !datastore::addProcedureMarker(lib(), classLanguage, classID, name))
+            return false;
+    }
+    if (!unit.commit())
+        return false;
+
+    // Stored: the dialog, the selection, the tree and the page follow.
+    browser::BrowserState &state = services().state();
+    const int appID = datastore::getAppIDByClassID(lib(), classID);
+    state.currentClassID = classID;
+    if (codeID == 0)
+        state.currentAppID = appID;
+    if (txtCodeID->text().isEmpty())
+        txtCodeID->setText(QString::number(savedID));
+    const bool renamed = nameChanged();
+    recordSaved(codeID == 0 ? savedID : 0, keywordID);
+    markSaved();
+    datastore::showInfoMessage(messages(), QStringLiteral("The code information has been successfully saved."),
+                               datastore::InfoTitle);
+
+    if (browser::KeyedTree *tree = contentsTree()) {
+        if (codeID == 0) {
+            placeCodeNode(lib(), *tree, appID, classID, savedID, name);
+        } else if (classID != storedClassID && storedClassID != 0) {
+            // The node goes under its new class first, then leaves the old one.
+            placeCodeNode(lib(), *tree, appID, classID, savedID, name);
+            const int oldAppID = datastore::getAppIDByClassID(lib(), storedClassID);
+            removeNode(*tree, browser::codeNodeKey(oldAppID, storedClassID, savedID));
+        } else if (renamed) {
+            renameNode(*tree, browser::codeNodeKey(appID, classID, savedID), name);
+        }
+    }
+    refreshPage();
+    return true;
+}
+
+} // namespace larkspan::editing

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "editorframe.h"
+
+#include <vector>
+
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace larkspan::editing {
+
+inline const QString CodeEditorName = QStringLiteral("fCode");
+
+// `fCode`: adds a procedure to a class or edits one: its name, comment,
+// code and dates, and the class (with its application) it belongs to. Its
+// Save road finds the class and language, restyles the comment, stores the
+// procedure with its keyword row, authors, dates, script language and
+// marker in one unit, and puts it into the contents tree.
+class CodeEditor final : public EditorFrame
+{
+    Q_OBJECT
+
+public:
+    CodeEditor(browser::BrowserServices &services, QWidget *parent = nullptr);
+
+    int codeID() const { return recordID(); }
+    bool save() override;
+
+    QLineEdit *txtCodeName;
+    QLineEdit *txtCodeID;
+    QComboBox *cboAppName;
+    QComboBox *cboClassName;
+    QLineEdit *txtDate;
+    QLineEdit *txtClassPath;
+    QLineEdit *txtLanguage;
+    QPlainTextEdit *txtCodeComment;
+    QPushButton *cmdZoom1;
+    QPlainTextEdit *txtCode;
+    QPushButton *cmdZoom2;
+    QPushButton *cmdAddNew;
+    QPushButton *cmdSave;
+    QPushButton *cmdKeywords;
+    QPushButton *cmdAuthor;
+    QPushButton *CmdExit;
+
+protected:
+    QString newRecordSentence() const override;
+    bool showsSavedRecord() const override;
+    QString ownerName() const override;
+    void clearForm() override;
+    void becomeNewRecord() override;
+    void loadRecord(int codeID) override;
+
+private:
+    void fillAppCombo(const QString &appName);
+    void fillClassCombo(const QString &appName, const QString &className);
+    void appClicked();
+    void classClicked(int index);
+    void classTextChanged(const QString &text);
+    void setCombosEnabled(bool enabled);
+    void showLanguage(const QString &classLanguage);
+    void refreshPage();
+    void zoom(QPlainTextEdit *box, const QString &caption);
+    // The script language of a new procedure in a page class; 0 when the
+    // user cancelled the choice.
+    int scriptLanguageFor(const QString &code);
+
+    std::vector<int> m_classIDs;
+};
+
+} // namespace larkspan::editing

@@ -1,0 +1,355 @@
+#include "editorframe.h"
+
+#include "browser/browserservices.h"
+#include "browser/zoomwindow.h"
+#include "datastore/authorsdates.h"
+#include "datastore/connection.h"
+#include "datastore/dates.h"
+#include "datastore/keywordtexts.h"
+#include "datastore/library.h"
+#include "datastore/msgutil.h"
+#include "core/commentformat.h"
+#include "importexport/core/texttrim.h"
+
+#include <QCloseEvent>
+#include <QDate>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVariant>
+
+namespace larkspan::editing {
+
+namespace {
+
+const char *const SavedValueProperty = "savedValueTag";
+
+} // namespace
+
+EditorFrame::EditorFrame(browser::BrowserServices &services, const QString &msgTitle, int ownerType, QWidget *parent)
+    : QDialog(parent, Qt::Window), m_services(services), m_msgTitle(msgTitle), m_ownerType(ownerType),
+      m_keywords(ownerType)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setModal(false);
+}
+
+EditorFrame::~EditorFrame() = default;
+
+datastore::Library &EditorFrame::lib() const
+{
+    return m_services.library();
+}
+
+datastore::MessageService &EditorFrame::messages() const
+{
+    return m_services.library().messages();
+}
+
+browser::KeyedTree *EditorFrame::contentsTree() const
+{
+    return m_services.contentsTree();
+}
+
+void EditorFrame::loadOnce(int recordID)
+{
+    if (m_loaded)
+        return;
+    m_loaded = true;
+    m_recordID = recordID;
+    m_keywords.setOwnerID(recordID);
+    if (recordID == 0) {
+        setTodayDate();
+        m_keywordsButton->setEnabled(false);
+        m_authorsButton->setEnabled(false);
+    }
+    loadRecord(recordID);
+}
+
+// ---- saved values --------------------------------------------------------------
+
+QString EditorFrame::boxText(const QWidget *box)
+{
+    return browser::textBoxText(*box);
+}
+
+void EditorFrame::setBoxText(QWidget *box, const QString &stored)
+{
+    browser::writeTextBox(*box, stored);
+}
+
+QString EditorFrame::savedValue(const QWidget *box)
+{
+    return box->property(SavedValueProperty).toString();
+}
+
+void EditorFrame::setSavedValue(QWidget *box, const QString &value)
+{
+    box->setProperty(SavedValueProperty, value);
+}
+
+bool EditorFrame::isChanged(const QWidget *box)
+{
+    return boxText(box) != savedValue(box);
+}
+
+void EditorFrame::track(QWidget *box, const QString &label, bool isName)
+{
+    m_fields.push_back({box, label, isName});
+}
+
+QString EditorFrame::changedField()
+{
+    for (const Field &f : m_fields) {
+        if (isChanged(f.box)) {
+            if (f.isName)
+                m_nameChanged = true;
+            return f.label;
+        }
+    }
+    return extraChangedField();
+}
+
+void EditorFrame::markSaved()
+{
+    for (const Field &f : m_fields)
+        setSavedValue(f.box, boxText(f.box));
+}
+
+int EditorFrame::askSave()
+{
+    const QString label = changedField();
+    if (label.isEmpty())
+        return 0;
+    if (showsSavedRecord())
+        m_msgText = QStringLiteral("You have changed ") + label + QStringLiteral(", and possibly other information.") +
+                    datastore::CrLf + QStringLiteral("Would you like to update the changes?");
+    else
+        m_msgText = newRecordSentence() + datastore::CrLf + QStringLiteral("Would you like to save it?");
+    return datastore::askYesNoCancel(messages(), m_msgText, datastore::QuestionTitle);
+}
+
+// ---- dates -----------------------------------------------------------------------
+
+QString EditorFrame::todayText()
+{
+    return datastore::formatShortDate(QDate::currentDate());
+}
+
+void EditorFrame::setTodayDate()
+{
+    const QString today = todayText();
+    setBoxText(m_dateBox, today);
+    setSavedValue(m_dateBox, today);
+}
+
+bool EditorFrame::splitDates(const QString &text, QStringList &dates)
+{
+    dates.clear();
+    if (text.isEmpty()) {
+        dates << QString();
+        return true;
+    }
+    if (datastore::parseDate(text)) {
+        dates << text;
+        return true;
+    }
+    for (const QString &part : text.split(u';')) {
+        const QString date = importexport::trimAll(part);
+        dates << date;
+        if (date.isEmpty() || !datastore::parseDate(date))
+            return false;
+    }
+    return true;
+}
+
+// ---- the Save road's shared steps ------------------------------------------------
+
+bool EditorFrame::require(bool ok, const QString &message, QWidget *focus)
+{
+    if (ok)
+        return true;
+    m_msgText = message;
+    datastore::showCriticalMessage(messages(), message, m_msgTitle);
+    focus->setFocus();
+    return false;
+}
+
+bool EditorFrame::checkDates(const QString &text, QStringList &dates)
+{
+    return require(splitDates(text, dates),
+                   QStringLiteral("Please enter a correct date.") + datastore::CrLf + datastore::CrLf +
+                       QStringLiteral(" If there are more than one dates, please separate them with a semicolon(;)."),
+                   m_dateBox);
+}
+
+bool EditorFrame::confirmUpdate(const QString &nothingChanged, const QString &updateSentence,
+                                const QString &confirmSentence)
+{
+    if (changedField().isEmpty()) {
+        datastore::showInfoMessage(messages(), nothingChanged, m_msgTitle);
+        return false;
+    }
+    m_msgText = updateSentence + datastore::CrLf + datastore::CrLf + confirmSentence;
+    m_lastAnswer = datastore::askYesNoCancel(messages(), m_msgText, m_msgTitle);
+    return m_lastAnswer == datastore::MessageService::Yes;
+}
+
+QString EditorFrame::formatEditorComment(const QString &comment, int languageID)
+{
+    return formatComment(comment, languageID);
+}
+
+bool EditorFrame::askKeywordsForNew(const QString &kindWord, const QString &comment, int &keywordID)
+{
+    keywordID = 0;
+    if (!m_keywords.savedValue().isEmpty() || !comment.isEmpty())
+        return true;
+    int answer = 0;
+    keywordID = askForKeywords(m_services.registry(), messages(), m_keywords, answer, kindWord, this);
+    if (answer != 0)
+        m_lastAnswer = answer;
+    return answer != datastore::MessageService::Cancel;
+}
+
+int EditorFrame::keywordForSave(const QString &kind, const QString &name, const QString &comment, int askedKeywordID)
+{
+    Q_UNUSED(kind)
+    Q_UNUSED(name)
+    if (m_keywords.savedKeywordID() != 0)
+        return m_keywords.savedKeywordID();
+    // A comment given to a record that had none makes its keyword row.
+    if (savedValue(m_commentBox).isEmpty() && !comment.isEmpty())
+        return datastore::createKeywords(lib(), comment);
+    return askedKeywordID;
+}
+
+void EditorFrame::recordSaved(int insertedID, int keywordID)
+{
+    if (insertedID != 0) {
+        m_recordID = insertedID;
+        m_keywords.recordInserted(insertedID);
+        m_keywordsButton->setEnabled(true);
+        m_authorsButton->setEnabled(true);
+    }
+    if (keywordID > 0)
+        m_keywords.setSavedValue(QString::number(keywordID));
+    m_keywords.clearPending();
+    m_nameChanged = false;
+}
+
+void EditorFrame::cmdKeywords_Click()
+{
+    showKeywordsDialog(m_services.registry(), m_keywords, boxText(m_commentBox), ownerName(), this);
+}
+
+void EditorFrame::cmdAuthors_Click()
+{
+    showAuthorsDialog(m_services.registry(), m_authors, m_ownerType, ownerName(), m_recordID, this);
+}
+
+bool EditorFrame::clearDatesWhenEmpty(int id, const QStringList &dates)
+{
+    if (!dates.isEmpty() && !dates.constFirst().isEmpty())
+        return true;
+    return datastore::setDateLinks(lib(), id, m_ownerType, {});
+}
+
+bool EditorFrame::saveAuthorsForNew(int id)
+{
+    return saveOwnerAuthors(lib(), m_authors, id, m_ownerType);
+}
+
+struct EditorFrame::SaveUnit::Data
+{
+    Data(datastore::Library &lib, datastore::Connection &db) : words(lib), tx(db) {}
+    // The index list hears of new search words only once the save is stored.
+    datastore::IndexWordsAfterCommit words;
+    datastore::Transaction tx;
+};
+
+EditorFrame::SaveUnit::SaveUnit(EditorFrame &editor, int code) : m_lib(&editor.lib()), m_code(code)
+{
+    auto db = m_lib->db();
+    if (!db) {
+        m_lib->report(m_code, db.error());
+        return;
+    }
+    m_data = std::make_unique<Data>(*m_lib, **db);
+    if (!m_data->tx.begun()) {
+        m_lib->report(m_code, m_data->tx.begun().error());
+        m_data.reset();
+    }
+}
+
+EditorFrame::SaveUnit::~SaveUnit() = default;
+
+EditorFrame::SaveUnit::operator bool() const
+{
+    return m_data != nullptr;
+}
+
+bool EditorFrame::SaveUnit::commit()
+{
+    if (auto r = m_data->tx.commit(); !r) {
+        m_lib->report(m_code, r.error());
+        return false;
+    }
+    m_data->words.flush();
+    return true;
+}
+
+// ---- New and closing -------------------------------------------------------------
+
+void EditorFrame::cmdAddNew_Click()
+{
+    m_lastAnswer = askSave();
+    // A save that stored nothing keeps the dialog as it is, like Cancel:
+    // the user's edits are never thrown away behind a failed check.
+    const bool go = m_lastAnswer == 0 || m_lastAnswer == datastore::MessageService::No ||
+                    (m_lastAnswer == datastore::MessageService::Yes && save());
+    if (!go)
+        return;
+    clearForm();
+    becomeNewRecord();
+}
+
+void EditorFrame::becomeNewRecord()
+{
+    m_recordID = 0;
+    m_nameChanged = false;
+    m_keywords.setOwnerID(0);
+    m_authors.clear();
+    setTodayDate();
+    m_keywordsButton->setEnabled(false);
+    m_authorsButton->setEnabled(false);
+}
+
+void EditorFrame::closeEvent(QCloseEvent *event)
+{
+    m_lastAnswer = askSave();
+    const bool close = m_lastAnswer == 0 || m_lastAnswer == datastore::MessageService::No ||
+                       (m_lastAnswer == datastore::MessageService::Yes && save());
+    if (!close) {
+        event->ignore();
+        return;
+    }
+    m_keywords.clearPending();
+    event->accept();
+}
+
+void EditorFrame::reject()
+{
+    close();
+}
+
+void EditorFrame::keyReleaseEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_F1) {
+        m_services.showHelp(HelpAnchor);
+        return;
+    }
+    QDialog::keyReleaseEvent(event);
+}
+
+} // namespace larkspan::editing

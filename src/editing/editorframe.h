@@ -1,0 +1,202 @@
+#pragma once
+
+#include "handbacks.h"
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class QLineEdit;
+class QPushButton;
+
+namespace larkspan::datastore {
+class Library;
+class MessageService;
+}
+
+namespace larkspan::browser {
+class BrowserServices;
+class KeyedTree;
+}
+
+namespace larkspan::editing {
+
+// The design of the three item editors (application, class, procedure):
+// which record the dialog edits, the value each field had when the record
+// was loaded or last saved, the question asked before a change would be
+// lost, New, closing, today's date of a new record and the checks every
+// Save road shares. The editors add their fields, checks and writes.
+//
+// The dialog is modeless and a single instance: closing it deletes it, and
+// the next opening creates it afresh for the current selection.
+class EditorFrame : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // Where the help of every editor opens.
+    static inline const QString HelpAnchor = QStringLiteral("UseImportManu");
+
+    EditorFrame(browser::BrowserServices &services, const QString &msgTitle, int ownerType, QWidget *parent);
+    ~EditorFrame() override;
+
+    // The record the dialog edits; 0 for a new one that is not saved yet.
+    int recordID() const { return m_recordID; }
+    int ownerType() const { return m_ownerType; }
+    const QString &msgTitle() const { return m_msgTitle; }
+    // The last Yes/No/Cancel answer: 6, 7, 2, or 0 when nothing was asked.
+    int lastAnswer() const { return m_lastAnswer; }
+    bool nameChanged() const { return m_nameChanged; }
+    const QString &msgText() const { return m_msgText; }
+
+    // Loads the record once, the first time the dialog is opened; an opener
+    // that shows a loaded dialog only brings it forward with its edits.
+    void loadOnce(int recordID);
+    bool isLoaded() const { return m_loaded; }
+
+    // New: asks before a change would be lost, then clears the dialog for
+    // a new record. Nothing changes when the question is cancelled or the
+    // save the user asked for stored nothing.
+    void cmdAddNew_Click();
+    // The Save road. True when the record was stored.
+    virtual bool save() = 0;
+
+    // What the keywords dialog hands back to this editor for its record
+    // (the Keyword button's saved value and the pending row), and the
+    // authors chosen for a record that is not saved yet.
+    KeywordOwner &keywords() { return m_keywords; }
+    AuthorsQueue &authors() { return m_authors; }
+
+    // The Keyword and Author buttons.
+    void cmdKeywords_Click();
+    void cmdAuthors_Click();
+
+    // The text of a text box or combo box in its stored form (CR LF line
+    // ends), and the value it had when the record was loaded or last saved.
+    static QString boxText(const QWidget *box);
+    static void setBoxText(QWidget *box, const QString &stored);
+    static QString savedValue(const QWidget *box);
+    static void setSavedValue(QWidget *box, const QString &value);
+    // True when the box's text differs from its saved value (exact comparison).
+    static bool isChanged(const QWidget *box);
+
+    // Today's date as a date box shows it.
+    static QString todayText();
+    // Checks a date list: an empty text, or dates separated by ";", each
+    // trimmed of blanks. dates receives the parts as they will be stored;
+    // an empty text gives the one empty element that means "no dates".
+    static bool splitDates(const QString &text, QStringList &dates);
+
+protected:
+    browser::BrowserServices &services() const { return m_services; }
+    datastore::Library &lib() const;
+    datastore::MessageService &messages() const;
+    browser::KeyedTree *contentsTree() const;
+
+    // The fields the changed-field routine tests, in its order. The name
+    // field also sets nameChanged when it is the changed one.
+    void track(QWidget *box, const QString &label, bool isName = false);
+    // The first changed field's label; "" when nothing changed.
+    QString changedField();
+    // A last test after the tracked fields (the application's keywords).
+    virtual QString extraChangedField() { return {}; }
+    // "You are adding a new ..., but have not saved it."
+    virtual QString newRecordSentence() const = 0;
+    // The ID box shows a saved record.
+    virtual bool showsSavedRecord() const = 0;
+    // The name box, which the keywords and authors dialogs show.
+    virtual QString ownerName() const = 0;
+    // The ask-save question: 0 when nothing changed, else 6, 7 or 2.
+    int askSave();
+
+    // Clears every box and its saved value (the editor's clearing routine).
+    virtual void clearForm() = 0;
+    // After New: the dialog is a new record (identifier 0, today's date,
+    // Keyword and Author buttons disabled).
+    virtual void becomeNewRecord();
+    virtual void loadRecord(int recordID) = 0;
+    // Every tracked box takes its text as saved value.
+    void markSaved();
+    void setTodayDate();
+
+    // The Save road's shared steps. Each shows its message and answers false
+    // when the road must end.
+    bool require(bool ok, const QString &message, QWidget *focus);
+    bool checkDates(const QString &text, QStringList &dates);
+    // A saved record: the nothing-changed notice, or the update question.
+    bool confirmUpdate(const QString &nothingChanged, const QString &updateSentence, const QString &confirmSentence);
+
+    // The comment restyled for the language, as the library stores it.
+    static QString formatEditorComment(const QString &comment, int languageID);
+    // A new record whose keyword button holds nothing and whose comment is
+    // empty: offers the keywords dialog (nothing is asked when a row is
+    // pending). False when the user cancelled; keywordID receives the row
+    // the dialog made, or the one pending.
+    bool askKeywordsForNew(const QString &kindWord, const QString &comment, int &keywordID);
+    // The keyword row the save stores with the record: the button's row, or
+    // one built from a comment the record did not have before, or the one
+    // the question gave.
+    int keywordForSave(const QString &kind, const QString &name, const QString &comment, int askedKeywordID);
+    // After the save committed: the record is insertedID when it was new,
+    // and the Keyword button holds the stored row.
+    void recordSaved(int insertedID, int keywordID);
+    // An emptied date box removes the record's dates.
+    bool clearDatesWhenEmpty(int id, const QStringList &dates);
+    // Links the authors queued for the new record.
+    bool saveAuthorsForNew(int id);
+
+    // The writes of one save, all or nothing.
+    class SaveUnit final
+    {
+    public:
+        // code: the Save road's error code, for a unit that cannot begin or end.
+        SaveUnit(EditorFrame &editor, int code);
+        ~SaveUnit();
+        SaveUnit(const SaveUnit &) = delete;
+        SaveUnit &operator=(const SaveUnit &) = delete;
+        explicit operator bool() const;
+        bool commit();
+
+    private:
+        struct Data;
+        std::unique_ptr<Data> m_data;
+        datastore::Library *m_lib;
+        int m_code;
+    };
+
+    void closeEvent(QCloseEvent *event) override;
+    void reject() override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+
+    // Boxes the frame handles itself; the editor creates them.
+    QLineEdit *m_dateBox = nullptr;
+    QPushButton *m_keywordsButton = nullptr;
+    QPushButton *m_authorsButton = nullptr;
+    QWidget *m_commentBox = nullptr;
+
+    QString m_msgText;
+    int m_lastAnswer = 0;
+
+private:
+    struct Field
+    {
+        QWidget *box;
+        QString label;
+        bool isName;
+    };
+
+    browser::BrowserServices &m_services;
+    QString m_msgTitle;
+    int m_ownerType;
+    int m_recordID = 0;
+    KeywordOwner m_keywords;
+    AuthorsQueue m_authors;
+    bool m_nameChanged = false;
+    bool m_loaded = false;
+    std::vector<Field> m_fields;
+};
+
+} // namespace larkspan::editing

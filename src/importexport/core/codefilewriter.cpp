@@ -1,0 +1,195 @@
+#include "codefilewriter.h"
+
+#include <QFile>
+#include <QHash>
+#include <QSaveFile>
+
+namespace larkspan::importexport {
+
+namespace {
+
+const QString CrLf = QStringLiteral("\r\n");
+
+struct MarkerForm
+{
+    QString prefix;
+    QString suffix;       // what follows the name, the marker's CR LF included where it is replaced
+    bool lineBreaks;      // comment and code each followed by CR LF
+};
+
+MarkerForm formOf(ExportGroup group)
+{
+    switch (group) {
+    case ExportGroup::Brace:
+        return {QStringLiteral("/***Procedure "), QStringLiteral("***/"), false};
+    case ExportGroup::Page:
+        return {QStringLiteral("<!--**Procedure "), QStringLiteral("**-->\r\n"), true};
+    case ExportGroup::VB:
+        break;
+    }
+    return {QStringLiteral("'***Procedure "), QStringLiteral("***\r\n"), true};
+}
+
+QString replacement(const ProcedureText &p, bool lineBreaks)
+{
+    QString text;
+    if (p.comment) {
+        text += *p.comment;
+        if (lineBreaks)
+            text += CrLf;
+    }
+    text += p.code;
+    if (lineBreaks)
+        text += CrLf;
+    return text;
+}
+
+// Every CR LF, lone CR and lone LF as CR LF.
+QString withCrLf(const QString &text)
+{
+    QString out;
+    out.reserve(text.size() + text.size() / 32);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\r') {
+            out += CrLf;
+            if (i + 1 < text.size() && text.at(i + 1) == u'\n')
+                ++i;
+        } else if (c == u'\n') {
+            out += CrLf;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+bool saveBytes(const QString &path, const QByteArray &bytes, QString *error)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+ExportGroup exportGroupOf(int languageID)
+{
+    switch (languageID) {
+    case 2:
+    case 4:
+    case 5:
+    case 7:
+        return ExportGroup::Brace;
+    case 6:
+    case 9:
+        return ExportGroup::Page;
+    default:
+        return ExportGroup::VB;
+    }
+}
+
+QString expandMarkers(ExportGroup group, const QString &classText, const QList<ProcedureText> &procedures)
+{
+    const MarkerForm form = formOf(group);
+    QHash<QString, const ProcedureText *> byName;
+    for (const ProcedureText &p : procedures) {
+        if (!byName.contains(p.name))
+            byName.insert(p.name, &p);
+    }
+    QString out;
+    out.reserve(classText.size());
+    qsizetype pos = 0;
+    for (;;) {
+        const qsizetype at = classText.indexOf(form.prefix, pos);
+        if (at < 0)
+            break;
+        const qsizetype nameStart = at + form.prefix.size();
+        // The marker's name ends on its own line: try each place where the
+        // suffix follows, up to the line's end.
+        qsizetype lineEnd = nameStart;
+        while (lineEnd < classText.size() && classText.at(lineEnd) != u'\r' && classText.at(lineEnd) != u'\n')
+            ++lineEnd;
+        const qsizetype searchEnd = qMin(classText.size(), lineEnd + 2);
+        const ProcedureText *found = nullptr;
+        qsizetype end = nameStart;
+        for (qsizetype s = classText.indexOf(form.suffix, nameStart); s >= 0 && s + form.suffix.size() <= searchEnd;
+             s = classText.indexOf(form.suffix, s + 1)) {
+            const auto hit = byName.constFind(classText.mid(nameStart, s - nameStart));
+            if (hit != byName.constEnd()) {
+                found = *hit;
+                end = s + form.suffix.size();
+                break;
+            }
+        }
+        if (!found) {
+            out += QStringView(classText).mid(pos, nameStart - pos);
+            pos = nameStart;
+            continue;
+        }
+        out += QStringView(classText).mid(pos, at - pos);
+        out += replacement(*found, form.lineBreaks);
+        pos = end;
+    }
+    out += QStringView(classText).mid(pos);
+    return out;
+}
+
+QString classFileText(int languageID, const QString &classComment, const QString &classText,
+                      const QList<ProcedureText> &procedures)
+{
+    const ExportGroup group = exportGroupOf(languageID);
+    const QString text = expandMarkers(group, classText, procedures);
+    QStringList parts;
+    if (group == ExportGroup::Page && !classComment.isEmpty() && text.startsWith(QStringLiteral("<%"))) {
+        qsizetype lineEnd = 0;
+        while (lineEnd < text.size() && text.at(lineEnd) != u'\r' && text.at(lineEnd) != u'\n')
+            ++lineEnd;
+        qsizetype restStart = lineEnd;
+        if (restStart < text.size())
+            restStart += (text.at(restStart) == u'\r' && restStart + 1 < text.size() && text.at(restStart + 1) == u'\n') ? 2 : 1;
+        parts << text.left(lineEnd) << classComment << text.mid(restStart);
+    } else if (group == ExportGroup::VB && !classComment.isEmpty()
+               && text.indexOf(QStringLiteral("Option Explicit"), 0, Qt::CaseInsensitive) > 0) {
+        const qsizetype p = text.indexOf(QStringLiteral("Option Explicit"), 0, Qt::CaseInsensitive);
+        parts << text.left(p) << classComment << text.mid(p);
+    } else {
+        if (!classComment.isEmpty())
+            parts << classComment;
+        parts << text;
+    }
+    QString file;
+    for (const QString &part : std::as_const(parts))
+        file += part + CrLf;
+    return file;
+}
+
+QString procedureFileText(const ProcedureText &procedure)
+{
+    return procedure.comment.value_or(QString()) + procedure.code + CrLf;
+}
+
+bool writeTextFile(const QString &path, const QString &text, QString *error)
+{
+    return saveBytes(path, withCrLf(text).toUtf8(), error);
+}
+
+bool appendTextFile(const QString &path, const QString &text, QString *error)
+{
+    QFile existing(path);
+    if (!existing.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = existing.errorString();
+        return false;
+    }
+    QByteArray bytes = existing.readAll();
+    existing.close();
+    bytes += withCrLf(text).toUtf8();
+    return saveBytes(path, bytes, error);
+}
+
+} // namespace larkspan::importexport

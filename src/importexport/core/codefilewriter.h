@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace larkspan::importexport {
+
+// Writing classes and procedures back to code files. A class keeps the text
+// of its file outside its procedures in its declaration text, with one
+// marker line where each procedure stood; writing the class replaces every
+// marker by its procedure's comment and code and places the class comment
+// by language group.
+//
+// Marker forms, by the export's language groups:
+//   brace 2, 4, 5, 7:  "/***Procedure NAME***/"        -> comment & code (the marker's line end stays)
+//   page 6, 9:         "<!--**Procedure NAME**-->" CRLF -> comment & CRLF & code & CRLF
+//   VB, all others:    "'***Procedure NAME***" CRLF     -> comment & CRLF & code & CRLF
+// A null comment adds nothing; an empty one still adds its CR LF in the VB
+// and page groups. NAME is the stored name, matched exactly. A marker whose
+// procedure is not in the class is written unchanged; a procedure without
+// a marker is not written.
+
+enum class ExportGroup { VB, Brace, Page };
+ExportGroup exportGroupOf(int languageID);
+
+struct ProcedureText
+{
+    QString name;
+    QString code;
+    std::optional<QString> comment;   // nullopt: the stored comment is Null
+};
+
+// The class text with its markers replaced. One scan of the class text:
+// code that happens to hold a marker line is never expanded again. When
+// two procedures share a name, the first in the list stands for both.
+QString expandMarkers(ExportGroup group, const QString &classText, const QList<ProcedureText> &procedures);
+
+// The whole class file: each part written as one line (followed by CR LF).
+// VB group: the class comment goes before the first "Option Explicit" (any
+// case) when the text has one after its start, else first. Page group: after
+// the first line when the text begins with "<%", else first. Brace group:
+// first.
+QString classFileText(int languageID, const QString &classComment, const QString &classText,
+                      const QList<ProcedureText> &procedures);
+
+// A procedure file: the comment (when not null) directly followed by the
+// code, and CR LF.
+QString procedureFileText(const ProcedureText &procedure);
+
+// Writes the text as UTF-8 without BOM with CR LF line ends (a lone LF or CR
+// becomes CR LF), through a temporary file in the target's folder that is
+// renamed over the target, so a failed write leaves the old file whole.
+// False when it could not be written; `error` says why.
+bool writeTextFile(const QString &path, const QString &text, QString *error = nullptr);
+// Appends the text to an existing file the same safe way.
+bool appendTextFile(const QString &path, const QString &text, QString *error = nullptr);
+
+} // namespace larkspan::importexport

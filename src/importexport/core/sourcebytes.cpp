@@ -1,0 +1,154 @@
+#include "sourcebytes.h"
+
+#include <QStringDecoder>
+
+#include <cstring>
+
+namespace larkspan::importexport {
+
+namespace {
+
+const QByteArrayView Utf8Bom("\xEF\xBB\xBF", 3);
+const QByteArrayView Utf16LeBom("\xFF\xFE", 2);
+const QByteArrayView Utf16BeBom("\xFE\xFF", 2);
+
+// Windows-1252 differs from Latin-1 only in 0x80-0x9F; its five unassigned
+// codes there keep their Latin-1 meaning, as Windows itself decodes them.
+constexpr char16_t Cp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+bool hasUtf16Bom(QByteArrayView bytes)
+{
+    return bytes.startsWith(Utf16LeBom) || bytes.startsWith(Utf16BeBom);
+}
+
+} // namespace
+
+QString fromWindows1252(QByteArrayView bytes)
+{
+    QString text(bytes.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto b = static_cast<unsigned char>(bytes[i]);
+        text[i] = (b >= 0x80 && b <= 0x9F) ? QChar(Cp1252High[b - 0x80]) : QChar(char16_t(b));
+    }
+    return text;
+}
+
+QString decodeUtf16(QByteArrayView bytes)
+{
+    auto encoding = QStringConverter::Utf16LE;
+    if (bytes.startsWith(Utf16BeBom))
+        encoding = QStringConverter::Utf16BE;
+    if (hasUtf16Bom(bytes))
+        bytes = bytes.sliced(2);
+    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
+    return decoder.decode(bytes);
+}
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool isValidUtf8(QByteArrayView bytes)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(bytes.data());
+    const qsizetype n = bytes.size();
+    qsizetype i = 0;
+    while (i < n) {
+        // Runs of ASCII, eight bytes at a time.
+        while (i + 8 <= n) {
+            quint64 word;
+            std::memcpy(&word, p + i, 8);
+            if (word & 0x8080808080808080ULL)
+                break;
+            i += 8;
+        }
+        if (i >= n)
+            break;
+        const unsigned char c = p[i];
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        int extra = 0;
+        unsigned char low = 0x80, high = 0xBF;   // range of the first continuation byte
+        if (c >= 0xC2 && c <= 0xDF) {
+            extra = 1;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            extra = 2;
+            if (c == 0xE0)
+                low = 0xA0;
+            else if (c == 0xED)
+                high = 0x9F;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            extra = 3;
+            if (c == 0xF0)
+                low = 0x90;
+            else if (c == 0xF4)
+                high = 0x8F;
+        } else {
+            return false;
+        }
+        if (i + extra >= n)
+            return false;
+        if (p[i + 1] < low || p[i + 1] > high)
+            return false;
+        for (int k = 2; k <= extra; ++k) {
+            if ((p[i + k] & 0xC0) != 0x80)
+                return false;
+        }
+        i += extra + 1;
+    }
+    return true;
+}
+
+QByteArray sourceBytesAsUtf8(const QByteArray &bytes)
+{
+    if (hasUtf16Bom(bytes))
+        return decodeUtf16(bytes).toUtf8();
+    QByteArrayView view(bytes);
+    const bool bom = view.startsWith(Utf8Bom);
+    if (bom)
+        view = view.sliced(Utf8Bom.size());
+    if (isValidUtf8(view))
+        return bom ? view.toByteArray() : bytes;
+    return fromWindows1252(view).toUtf8();
+}
+
+QString decodeSourceText(QByteArrayView bytes)
+{
+    if (hasUtf16Bom(bytes))
+        return decodeUtf16(bytes);
+    if (bytes.startsWith(Utf8Bom))
+        bytes = bytes.sliced(Utf8Bom.size());
+    if (isValidUtf8(bytes))
+        return QString::fromUtf8(bytes);
+    return fromWindows1252(bytes);
+}
+
+QByteArrayView LineReader::next()
+{
+    if (atEnd())
+        return {};
+    const char *data = m_text.data();
+    const qsizetype n = m_text.size();
+    qsizetype i = m_position;
+    while (i < n && data[i] != '\n' && data[i] != '\r')
+        ++i;
+    const QByteArrayView line = m_text.sliced(m_position, i - m_position);
+    if (i < n)
+        i += (data[i] == '\r' && i + 1 < n && data[i + 1] == '\n') ? 2 : 1;
+    m_position = i;
+    ++m_lines;
+    return line;
+}
+
+qsizetype countLines(QByteArrayView text)
+{
+    LineReader reader(text);
+    while (!reader.atEnd())
+        (void)reader.next();
+    return reader.lineCount();
+}
+
+} // namespace larkspan::importexport

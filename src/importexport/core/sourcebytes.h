@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+namespace larkspan::importexport {
+
+// Source files come from anywhere. Their bytes are read once and brought to
+// one form before any parser sees them:
+//   - a UTF-16 file (little or big endian) is known by its byte-order mark;
+//   - a UTF-8 byte-order mark is dropped;
+//   - valid UTF-8 stays UTF-8, anything else is read as Windows-1252.
+// The parsers then work on UTF-8 bytes: every keyword and marker they look
+// for is ASCII, and no byte of a multi-byte UTF-8 character is ASCII, so an
+// ASCII test can never match inside a character.
+
+// The file's text as UTF-8 without a byte-order mark. Valid UTF-8 without a
+// mark comes back as the same (shared) bytes, without a copy.
+QByteArray sourceBytesAsUtf8(const QByteArray &bytes);
+
+// The file's text decoded, by the same rules.
+QString decodeSourceText(QByteArrayView bytes);
+
+// Single pieces of the rules above.
+QString fromWindows1252(QByteArrayView bytes);
+// UTF-16 with or without its mark; without one, little endian.
+QString decodeUtf16(QByteArrayView bytes);
+bool isValidUtf8(QByteArrayView bytes);
+
+// Text handed from a parser to the store. The bytes are UTF-8 by the rules
+// above, so this never fails.
+inline QString toText(QByteArrayView utf8) { return QString::fromUtf8(utf8); }
+
+// The lines of a source text. CR LF, LF and a lone CR each end a line; a
+// last line without a line end counts, an empty text has no line, and a
+// text that ends with a line end has no empty line after it. The views
+// point into the text the reader was given, which must outlive them.
+class LineReader
+{
+public:
+    explicit LineReader(QByteArrayView text) : m_text(text) {}
+
+    bool atEnd() const { return m_position >= m_text.size(); }
+    // The next line without its line end; empty past the end.
+    QByteArrayView next();
+    // Lines taken so far.
+    qsizetype lineCount() const { return m_lines; }
+
+private:
+    QByteArrayView m_text;
+    qsizetype m_position = 0;
+    qsizetype m_lines = 0;
+};
+
+// The number of lines a LineReader would give.
+qsizetype countLines(QByteArrayView text);
+
+} // namespace larkspan::importexport

@@ -1,0 +1,390 @@
+#include "vbparser.h"
+
+#include "bytetext.h"
+#include "commentnotes.h"
+#include "sourcebytes.h"
+
+namespace larkspan::importexport {
+
+namespace {
+
+const QByteArrayView CrLf("\r\n", 2);
+const QByteArrayView TwoCrLf("\r\n\r\n", 4);
+
+struct BytePrefix
+{
+    QByteArray text;
+    ProcedureKind kind;
+};
+
+const QList<BytePrefix> &bytePrefixes()
+{
+    static const QList<BytePrefix> prefixes = [] {
+        QList<BytePrefix> list;
+        for (const ProcedurePrefix &p : procedurePrefixes())
+            list.append({p.text.toLatin1(), p.kind});
+        return list;
+    }();
+    return prefixes;
+}
+
+bool isBlankOrTab(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// The logical lines of a VB file: physical lines joined where a line ends
+// with "_". Each one comes in two views: the raw lines as read (joined with
+// CR LF) and the squeezed text that the line tests look at.
+class LogicalLines
+{
+public:
+    explicit LogicalLines(QByteArrayView text) : m_reader(text) {}
+
+    bool atEnd() const { return m_reader.atEnd(); }
+    qsizetype lineCount() const { return m_reader.lineCount(); }
+    QByteArrayView physicalLine() { return m_reader.next(); }
+
+    // Reads the next logical line into raw and squeezed.
+    void next(QByteArray &raw, QByteArray &squeezed)
+    {
+        const QByteArrayView first = m_reader.next();
+        QByteArrayView trimmed = trimAllBytes(first);
+        if (trimmed.isEmpty() || !trimmed.endsWith('_') || m_reader.atEnd()) {
+            raw = first.toByteArray();
+            squeezed = squeezeSpaces(trimmed);
+            return;
+        }
+        raw = first.toByteArray();
+        QByteArray text = trimmed.toByteArray();
+        while (!text.isEmpty() && text.endsWith('_') && !m_reader.atEnd()) {
+            const QByteArrayView more = m_reader.next();
+            raw += CrLf;
+            raw += more;
+            text.chop(1);
+            text += ' ';
+            text += trimAllBytes(more);
+        }
+        squeezed = squeezeSpaces(text);
+    }
+
+private:
+    LineReader m_reader;
+};
+
+// The class text after the first procedure, in pieces: plain text and the
+// procedures' marker lines.
+class ClassText
+{
+public:
+    void appendPlain(QByteArrayView text) { m_pending += text; }
+    void appendMarker(const QString &marker, int procedure)
+    {
+        flush();
+        m_pieces.append({marker, procedure});
+    }
+    // Removes one CR LF when the text ends with two (as after a marker).
+    void dropLastLineEndOfPair()
+    {
+        flush();
+        if (!m_pieces.isEmpty() && m_pieces.constLast().text.endsWith(QStringLiteral("\r\n\r\n")))
+            m_pieces.last().text.chop(2);
+    }
+    bool isEmpty() const { return m_pieces.isEmpty() && m_pending.isEmpty(); }
+    QList<ClassTextPiece> finish()
+    {
+        flush();
+        QList<ClassTextPiece> pieces;
+        for (const ClassTextPiece &piece : std::as_const(m_pieces)) {
+            if (!piece.text.isEmpty() || piece.procedure >= 0)
+                pieces.append(piece);
+        }
+        return pieces;
+    }
+
+private:
+    void flush()
+    {
+        if (m_pending.isEmpty())
+            return;
+        if (m_pieces.isEmpty() || m_pieces.constLast().procedure >= 0)
+            m_pieces.append({QString(), -1});
+        m_pieces.last().text += toText(m_pending);
+        m_pending.clear();
+    }
+
+    QList<ClassTextPiece> m_pieces;
+    QByteArray m_pending;   // plain text not yet decoded into the last piece
+};
+
+class VBFileParser
+{
+public:
+    VBFileParser(QByteArrayView utf8, const ParseInput &input)
+        : m_lines(utf8), m_input(input), m_class(&input.isDate), m_pending(&input.isDate)
+    {
+    }
+
+    ImportPlan run()
+    {
+        if (readClassHeader()) {
+            if (m_haveHeaderLine) {
+                importProcedure(m_headerLine, m_headerRaw, m_headerKind);
+                m_plan.procedureMark = QStringLiteral("hasCode");
+            }
+            readProcedures();
+            if (!m_classText.isEmpty())
+                m_plan.steps.emplace_back(ClassTextStep{m_classText.finish()});
+        }
+        m_plan.lineCount = m_lines.lineCount();
+        return std::move(m_plan);
+    }
+
+private:
+    // From the start of the file to its first procedure header. False when
+    // the file gives no class.
+    bool readClassHeader()
+    {
+        QByteArray className;
+        QByteArray header;
+        QByteArray raw;
+        QByteArray squeezed;
+        int separatorCount = 0;
+        int commentLineNo = 0;
+        bool phaseOver = false;
+        bool labelFound = false;
+        while (!m_lines.atEnd()) {
+            m_lines.next(raw, squeezed);
+            if (isVBCommentLine(squeezed)) {
+                ++commentLineNo;
+                if (hasSeparatorRun(squeezed))
+                    ++separatorCount;
+                if (!phaseOver && !labelFound)
+                    labelFound = isLabelLine(squeezed, separatorCount, commentLineNo);
+                if (!labelFound && (separatorCount >= 3 || phaseOver))
+                    m_pending.addCommentLine(raw);
+                else
+                    m_class.addCommentLine(raw);
+                continue;
+            }
+            ProcedureKind kind = ProcedureKind::Sub;
+            if (isVBProcedureHeader(squeezed, &kind)) {
+                m_headerLine = ensureParentheses(squeezed);
+                m_headerRaw = raw;
+                m_headerKind = kind;
+                m_haveHeaderLine = true;
+                break;
+            }
+            if (!squeezed.isEmpty() && !m_pending.commentEmpty())
+                header += m_pending.takeComment();
+            if (!raw.isEmpty()) {
+                header += raw;
+                header += CrLf;
+            } else if (!header.endsWith(TwoCrLf)) {
+                header += CrLf;
+            }
+            if (!phaseOver && !m_class.commentEmpty()) {
+                phaseOver = true;
+                labelFound = false;
+            }
+            if (className.isEmpty())
+                className = getVBName(squeezed);
+        }
+
+        QString name = toText(className);
+        if (name.isEmpty())
+            name = m_input.baseName;
+        if (name.isEmpty()) {
+            // A file named only by its extension: no class to file it under,
+            // and the reserved class 1 is never filled by an import.
+            m_plan.steps.emplace_back(ReportStep{QStringLiteral("  Class name is missing.")});
+            return false;
+        }
+        if (header.isEmpty() && m_class.commentEmpty() && !m_haveHeaderLine)
+            return false;
+        m_className = cutName(name);
+        if (separatorCount < 3 && !phaseOver)
+            m_class.handOverTo(m_pending);
+        m_plan.steps.emplace_back(ClassStep{m_className, m_class.notes(), toText(header)});
+        return true;
+    }
+
+    void readProcedures()
+    {
+        QByteArray raw;
+        QByteArray squeezed;
+        while (!m_lines.atEnd()) {
+            m_lines.next(raw, squeezed);
+            ProcedureKind kind = ProcedureKind::Sub;
+            if (squeezed.isEmpty())
+                continue;
+            if (isVBCommentLine(squeezed)) {
+                m_pending.addCommentLine(raw);
+            } else if (isVBProcedureHeader(squeezed, &kind)) {
+                importProcedure(ensureParentheses(squeezed), raw, kind);
+            } else if (equalsNoCase(squeezed, "#end if")) {
+                // A procedure inside a conditional block keeps its #End If
+                // directly under its marker.
+                m_classText.dropLastLineEndOfPair();
+                m_classText.appendPlain(raw);
+                m_classText.appendPlain(TwoCrLf);
+            } else {
+                m_classText.appendPlain(raw);
+                m_classText.appendPlain(CrLf);
+            }
+        }
+    }
+
+    void importProcedure(const QByteArray &header, const QByteArray &raw, ProcedureKind kind)
+    {
+        const QString signature = cutName(toText(getVBSignature(header, kind)));
+        const QString marker = QStringLiteral("'***Procedure ") + signature + QStringLiteral("***\r\n\r\n");
+        if (signature.isEmpty()) {
+            m_classText.appendMarker(marker, -1);
+            m_plan.steps.emplace_back(ReportStep{
+                QStringLiteral("  Procedure name missing in one of the code units in the class ") + m_className
+                + QLatin1Char('.')});
+            m_pending.clear();
+            return;
+        }
+        m_classText.appendMarker(marker, m_procedureCount++);
+        QByteArray body = raw;
+        body += CrLf;
+        while (!m_lines.atEnd()) {
+            const QByteArrayView line = m_lines.physicalLine();
+            body += line;
+            body += CrLf;
+            if (isVBProcedureEnd(line, kind))
+                break;
+        }
+        m_plan.steps.emplace_back(ProcedureStep{signature, m_pending.notes(), toText(body), 0});
+        m_pending.clear();
+    }
+
+    LogicalLines m_lines;
+    const ParseInput &m_input;
+    ImportPlan m_plan;
+    NotesBuilder m_class;
+    NotesBuilder m_pending;
+    QString m_className;
+    ClassText m_classText;
+    int m_procedureCount = 0;
+    bool m_haveHeaderLine = false;
+    QByteArray m_headerLine;
+    QByteArray m_headerRaw;
+    ProcedureKind m_headerKind = ProcedureKind::Sub;
+};
+
+} // namespace
+
+QByteArray squeezeSpaces(QByteArrayView text)
+{
+    QByteArray s = replaceAll(text, QByteArray(12, ' '), " ");
+    s = replaceAll(s, QByteArray(5, ' '), " ");
+    s = replaceAll(s, "   ", " ");
+    s = replaceAll(s, "  ", " ");
+    for (const char op : {'=', '>', '('}) {
+        const char around[] = {' ', op, ' '};
+        const char after[] = {op, ' '};
+        const char before[] = {' ', op};
+        const QByteArrayView bare(&op, 1);
+        s = replaceAll(s, QByteArrayView(around, 3), bare);
+        s = replaceAll(s, QByteArrayView(after, 2), bare);
+        s = replaceAll(s, QByteArrayView(before, 2), bare);
+    }
+    return trimSpaces(s).toByteArray();
+}
+
+bool isVBCommentLine(QByteArrayView squeezed)
+{
+    return squeezed.startsWith('\'');
+}
+
+bool isVBProcedureHeader(QByteArrayView squeezed, ProcedureKind *kind)
+{
+    for (const BytePrefix &prefix : bytePrefixes()) {
+        if (startsWithNoCase(squeezed, prefix.text)) {
+            *kind = prefix.kind;
+            return true;
+        }
+    }
+    return false;
+}
+
+QByteArray getVBName(QByteArrayView squeezed)
+{
+    const QByteArrayView label("Attribute VB_Name=");
+    const qsizetype p = inStrNoCase(squeezed, label);
+    if (p == 0)
+        return {};
+    QByteArrayView name = trimAllBytes(mid(squeezed, p + label.size()));
+    if (name.startsWith('"'))
+        name = name.sliced(1);
+    if (name.endsWith('"'))
+        name.chop(1);
+    return trimAllBytes(name).toByteArray();
+}
+
+QByteArray ensureParentheses(QByteArrayView header)
+{
+    QByteArray text = header.toByteArray();
+    if (!text.contains('('))
+        text += "()";
+    return text;
+}
+
+QByteArray getVBSignature(QByteArrayView header, ProcedureKind kind)
+{
+    QByteArrayView word = "Sub ";
+    if (kind == ProcedureKind::Function)
+        word = "Function ";
+    else if (kind == ProcedureKind::Property)
+        word = "Property ";
+    const qsizetype at = inStrNoCase(header, word);
+    if (at == 0)
+        return {};
+    const qsizetype start = at + word.size() - 1;   // the blank after the word
+    const qsizetype end = inStrRev(header, ")");
+    if (end <= start)
+        return {};
+    return trimSpaces(mid(header, start, end - start + 1)).toByteArray();
+}
+
+bool isVBProcedureEnd(QByteArrayView line, ProcedureKind kind)
+{
+    QByteArrayView t = trimAllBytes(line);
+    if (!startsWithNoCase(t, "end") || t.size() < 4 || !isBlankOrTab(t[3]))
+        return false;
+    t = t.sliced(3);
+    qsizetype i = 0;
+    while (i < t.size() && isBlankOrTab(t[i]))
+        ++i;
+    t = t.sliced(i);
+    QByteArrayView word = "sub";
+    if (kind == ProcedureKind::Function)
+        word = "function";
+    else if (kind == ProcedureKind::Property)
+        word = "property";
+    if (!startsWithNoCase(t, word))
+        return false;
+    t = t.sliced(word.size());
+    if (t.isEmpty())
+        return true;
+    if (!isBlankOrTab(t[0]) && t[0] != '\'')
+        return false;
+    i = 0;
+    while (i < t.size() && isBlankOrTab(t[i]))
+        ++i;
+    t = t.sliced(i);
+    if (t.startsWith('\''))
+        return true;
+    return startsWithNoCase(t, "rem") && (t.size() == 3 || isBlankOrTab(t[3]));
+}
+
+ImportPlan parseVBFile(QByteArrayView bytes, const ParseInput &input)
+{
+    const QByteArray utf8 = sourceBytesAsUtf8(bytes.toByteArray());
+    return VBFileParser(utf8, input).run();
+}
+
+} // namespace larkspan::importexport

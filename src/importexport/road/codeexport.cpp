@@ -1,0 +1,82 @@
+#include "codeexport.h"
+
+#include "datastore/browsequeries.h"
+
+namespace larkspan::importexport {
+
+namespace {
+
+using datastore::Library;
+
+constexpr int ExportClassFileCode = 10977;
+constexpr int AppendProcedureFileCode = 10982;
+constexpr int WriteProcedureFileCode = 10984;
+
+std::optional<QString> nullableText(const datastore::RecordSet &rs, int row, QStringView field)
+{
+    if (rs.isNull(row, field))
+        return std::nullopt;
+    return rs.text(row, field);
+}
+
+bool written(const Library &lib, int code, bool ok, const QString &error)
+{
+    if (!ok)
+        lib.report(code, datastore::Error{5, error});
+    return ok;
+}
+
+} // namespace
+
+QList<ProcedureText> classProcedureTexts(const Library &lib, int classID)
+{
+    QList<ProcedureText> list;
+    const auto rs = datastore::openClassCodeNamesComments(lib, classID);
+    if (!rs)
+        return list;
+    for (int row = 0; row < rs->rowCount(); ++row)
+        list.append({rs->text(row, u"codeName"), rs->text(row, u"code"), nullableText(*rs, row, u"codeComment")});
+    return list;
+}
+
+bool exportClassFile(Library &lib, const QString &path, int classID, const QString &classComment,
+                     const QString &classText, int languageID)
+{
+    const QString text = classFileText(languageID, classComment, classText,
+                                       classProcedureTexts(lib, classID));
+    QString error;
+    return written(lib, ExportClassFileCode, writeTextFile(path, text, &error), error);
+}
+
+bool exportStoredClass(Library &lib, const QString &path, int classID)
+{
+    const auto rs = datastore::openClassDICommentLanguage(lib, classID);
+    if (!rs || rs->isEmpty())
+        return false;
+    return exportClassFile(lib, path, classID, rs->text(0, u"classComment"), rs->text(0, u"classDI"),
+                           static_cast<int>(rs->integer(0, u"languageID")));
+}
+
+QString buildProcedureText(Library &lib, int codeID)
+{
+    const auto rs = datastore::openCodeCommentCode(lib, codeID);
+    if (!rs || rs->isEmpty())
+        return {};
+    return nullableText(*rs, 0, u"codeComment").value_or(QString()) + rs->text(0, u"code");
+}
+
+bool writeProcedureFile(Library &lib, const QString &path, int codeID)
+{
+    QString error;
+    return written(lib, WriteProcedureFileCode,
+                   writeTextFile(path, buildProcedureText(lib, codeID) + QStringLiteral("\r\n"), &error), error);
+}
+
+bool appendProcedureFile(Library &lib, const QString &path, int codeID)
+{
+    QString error;
+    return written(lib, AppendProcedureFileCode,
+                   appendTextFile(path, buildProcedureText(lib, codeID) + QStringLiteral("\r\n"), &error), error);
+}
+
+} // namespace larkspan::importexport

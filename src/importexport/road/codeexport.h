@@ -1,0 +1,32 @@
+#pragma once
+
+#include "datastore/library.h"
+#include "importexport/core/codefilewriter.h"
+
+#include <QList>
+#include <QString>
+
+namespace larkspan::importexport {
+
+// The code file writer against the library: what the export dialog calls.
+// Each one reports its own failure (a file that cannot be written, a failed
+// read) with its code and answers false; nothing is then written.
+
+// The class's procedures as the writer expands them, in the order the
+// library returns them; empty after a reported failure.
+QList<ProcedureText> classProcedureTexts(const datastore::Library &lib, int classID);
+
+// Writes the class to a new file at path (replacing one that exists).
+bool exportClassFile(datastore::Library &lib, const QString &path, int classID, const QString &classComment,
+                     const QString &classText, int languageID);
+// The class as stored: its comment, declaration text and language read
+// from the library, then exportClassFile.
+bool exportStoredClass(datastore::Library &lib, const QString &path, int classID);
+
+// The procedure's comment (when not null) followed directly by its code;
+// empty when the procedure no longer exists.
+QString buildProcedureText(datastore::Library &lib, int codeID);
+bool writeProcedureFile(datastore::Library &lib, const QString &path, int codeID);
+bool appendProcedureFile(datastore::Library &lib, const QString &path, int codeID);
+
+} // namespace larkspan::importexport

@@ -1,0 +1,314 @@
+#include "importroad.h"
+
+#include "datastore/dates.h"
+#include "datastore/items.h"
+#include "datastore/keywordtexts.h"
+#include "datastore/lookups.h"
+#include "datastore/msgutil.h"
+#include "importexport/core/importreport.h"
+#include "importexport/core/languages.h"
+#include "importexport/core/parsers.h"
+#include "importexport/core/sourcebytes.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+
+namespace larkspan::importexport {
+
+namespace {
+
+using datastore::CrLf;
+using datastore::Library;
+
+constexpr qint64 YieldIntervalMs = 50;
+
+qint64 monotonicMs()
+{
+    static QElapsedTimer clock = [] {
+        QElapsedTimer t;
+        t.start();
+        return t;
+    }();
+    return clock.elapsed();
+}
+
+// The extension of the file's last name, without the dot.
+QString extensionOf(const QString &file)
+{
+    const QString name = QFileInfo(QString(file).replace(u'\\', u'/')).fileName();
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot < 0 ? QString() : name.mid(dot + 1);
+}
+
+QString baseNameOf(const QString &file)
+{
+    const QString name = QFileInfo(QString(file).replace(u'\\', u'/')).fileName();
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot < 0 ? name : name.left(dot);
+}
+
+void logNotSupported(Library &lib, const QString &file)
+{
+    lib.import.importLog += QStringLiteral("  ") + file + QStringLiteral(" was not imported as its extension is not supported.") + CrLf;
+}
+
+} // namespace
+
+ImportRoad::ImportRoad(Library &lib, ImportFace &face, KeywordMaker makeKeywords, DateTest isDate)
+    : m_lib(lib), m_face(face), m_makeKeywords(std::move(makeKeywords)), m_isDate(std::move(isDate))
+{
+    if (!m_makeKeywords) {
+        m_makeKeywords = [](Library &library, const QString &, const QString &, const QString &comment) {
+            int keywordID = 0;
+            datastore::addImportKeywords(library, comment, keywordID);
+            return keywordID;
+        };
+    }
+    if (!m_isDate)
+        m_isDate = [](const QString &text) { return datastore::parseDate(text).has_value(); };
+}
+
+QString ImportRoad::timeLabel(qint64 s)
+{
+    return QStringLiteral("Time: %1 :%2 :%3").arg(s / 3600).arg((s % 3600) / 60).arg(s % 60);
+}
+
+bool ImportRoad::isBlankText(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c != u' ' && c != u'\t' && c != u'\r' && c != u'\n')
+            return false;
+    }
+    return true;
+}
+
+void ImportRoad::maybeYield()
+{
+    const qint64 now = monotonicMs();
+    if (now - m_lastYield < YieldIntervalMs)
+        return;
+    m_lastYield = now;
+    m_face.yieldToEvents();
+}
+
+void ImportRoad::closingSteps()
+{
+    m_face.closeGeneralProgress();
+    if (m_lib.import.overwriteAnswer == 6) {
+        m_face.refreshIndex();
+        m_lib.import.overwriteAnswer = 0;
+    }
+}
+
+ImportResult ImportRoad::run(const ImportRequest &request)
+{
+    ImportResult result;
+    if (m_running)
+        return result;
+    m_running = true;
+    struct Reset
+    {
+        bool &flag;
+        ~Reset() { flag = false; }
+    } reset{m_running};
+
+    auto &messages = m_lib.messages();
+    auto &state = m_lib.import;
+
+    QString check;
+    if (request.files.isEmpty()) {
+        check = QStringLiteral("Please select file(s) that you wish to import.");
+        result.focus = ImportFocus::SourceList;
+    } else if (isBlankText(request.appPath)) {
+        check = QStringLiteral("Please specify an application path.");
+        result.focus = ImportFocus::AppPath;
+    } else if (isBlankText(request.languageText)) {
+        check = QStringLiteral("Please specify the programming language for your application.");
+        result.focus = ImportFocus::Language;
+    }
+    if (!check.isEmpty()) {
+        datastore::showInfoMessage(messages, check, datastore::InfoTitle);
+        closingSteps();
+        return result;
+    }
+    const qsizetype fileCount = request.files.size();
+
+    if (isBlankText(request.appName)) {
+        const int answer = datastore::askYesNo(
+            messages,
+            QStringLiteral("Please specify an application name.") + CrLf + CrLf
+                + QStringLiteral("If you do not supply an application name, all the classes/code imported will be "
+                                 "listed under the category: Application Undefined.")
+                + CrLf + CrLf + QStringLiteral("Would you like to supply an application name?"),
+            datastore::QuestionTitle);
+        if (answer == datastore::MessageService::Yes) {
+            result.focus = ImportFocus::AppName;
+            closingSteps();
+            return result;
+        }
+    }
+    QString appName = isBlankText(request.appName) ? QString() : request.appName;
+    const QString appPath = request.appPath;
+
+    int appID = 1;
+    bool appInTree = false;
+    if (!appName.isEmpty()) {
+        if (datastore::getAppIDByName(m_lib, appName) >= 1) {
+            const int answer = datastore::askYesNoCancel(
+                messages,
+                QStringLiteral("The application '") + appName
+                    + QStringLiteral("' exists in the database. If the classes you would like to import now are also "
+                                     "found in the database, would you like to overwrite the old contents?")
+                    + CrLf + CrLf
+                    + QStringLiteral("Click Yes to overwrite the old contents, click No to import new class contents "
+                                     "only, click cancel to stop importing."),
+                datastore::QuestionTitle);
+            state.overwriteAnswer = answer;
+            if (answer == datastore::MessageService::Cancel) {
+                state.overwriteAnswer = 0;
+                return result;
+            }
+            appID = datastore::getAppIDByName(m_lib, appName);
+            appInTree = true;
+        } else {
+            appID = datastore::insertApplicationWithPath(m_lib, appName, appPath);
+            if (appID <= 0) {
+                // The insert reported its failure. Nothing may go to
+                // "Application Undefined" instead.
+                state.importLog.clear();
+                state.importedFiles.clear();
+                state.somethingImported = false;
+                state.fileLoggedProblem = false;
+                closingSteps();
+                return result;
+            }
+        }
+    }
+
+    const QDateTime start = QDateTime::currentDateTime();
+    const float step = static_cast<float>(99.0 / static_cast<double>(fileCount));
+    float total = 0;
+    m_face.showProgress();
+    m_lastYield = monotonicMs();
+
+    for (qsizetype i = 0; i < fileCount; ++i) {
+        const QString &file = request.files.at(i);
+        const int languageID = getLanguageIdByExt(extensionOf(file), m_incNotSupported);
+        if (languageID < 1) {
+            logNotSupported(m_lib, file);
+            ++result.problems;
+        } else {
+            m_face.fileStarted(QStringLiteral("Importing ") + file);
+            importCodeFile(appID, appName, appPath, languageID, file, appInTree, result);
+            if (state.fileLoggedProblem) {
+                state.fileLoggedProblem = false;
+                ++result.problems;
+            } else {
+                state.importedFiles << file;
+            }
+        }
+        m_face.fileProgress(0);
+        total += step;
+        m_face.totalProgress(total);
+        maybeYield();
+        if (m_lib.abortRequested)
+            break;
+    }
+    m_face.closeProgress();
+
+    const qint64 seconds = start.secsTo(QDateTime::currentDateTime());
+    result.timeLabel = timeLabel(seconds);
+    m_incNotSupported = false;
+
+    if (m_lib.abortRequested) {
+        datastore::showInfoMessage(messages, QStringLiteral("Code import was not completed."), ImportResultTitle);
+        m_lib.abortRequested = false;
+    } else if (state.importLog.isEmpty() && state.somethingImported) {
+        datastore::showInfoMessage(messages, QStringLiteral("The code has been successfully imported."),
+                                   ImportResultTitle);
+    } else if (!state.importLog.isEmpty()) {
+        m_face.showReport(importReportText(state.importLog, state.importedFiles));
+    } else {
+        datastore::showInfoMessage(messages, QStringLiteral("No code was found in the file(s)."), ImportResultTitle);
+    }
+    state.somethingImported = false;
+    state.importLog.clear();
+    state.importedFiles.clear();
+    result.ranToResult = true;
+    closingSteps();
+    return result;
+}
+
+void ImportRoad::importCodeFile(int appID, const QString &appName, const QString &appPath, int languageID,
+                                const QString &file, bool &appInTree, ImportResult &result)
+{
+    auto &state = m_lib.import;
+    const Parser parser = parserForLanguage(languageID);
+    if (!parser) {
+        logNotSupported(m_lib, file);
+        state.fileLoggedProblem = true;
+        return;
+    }
+    const QString relative = QString(file).replace(u'\\', u'/');
+    QFile source(appPath + QLatin1Char('/') + relative);
+    QByteArray bytes;
+    bool read = source.open(QIODevice::ReadOnly);
+    if (read) {
+        bytes = source.readAll();
+        read = source.error() == QFileDevice::NoError;
+    }
+    if (!read) {
+        state.importLog += QStringLiteral("  The file ") + file + QStringLiteral(" could not be read, so it was not imported.") + CrLf;
+        state.fileLoggedProblem = true;
+        return;
+    }
+    if (bytes.isEmpty())
+        return;   // a file of no line: nothing to store, nothing to report
+    ++result.files;
+
+    ParseInput input;
+    input.classPath = relative;
+    input.baseName = baseNameOf(relative);
+    input.languageID = languageID;
+    input.isDate = m_isDate;
+    const ImportPlan plan = parser(bytes, input);
+    m_face.fileProgress(50);
+    if (plan.notThisLanguage) {
+        m_incNotSupported = true;
+        logNotSupported(m_lib, file);
+        state.fileLoggedProblem = true;
+        return;
+    }
+
+    PlanTarget target;
+    target.appID = appID;
+    target.appName = appName;
+    target.classPath = relative;
+    target.languageID = languageID;
+    const ApplyOutcome outcome = applyPlan(m_lib, plan, target, m_makeKeywords, [this] { maybeYield(); });
+    m_face.fileProgress(100);
+    if (outcome.failed) {
+        state.fileLoggedProblem = true;
+        return;
+    }
+    if (outcome.classStored)
+        ++result.classes;
+    result.procedures += outcome.proceduresStored;
+    if (outcome.classID != 0)
+        m_face.showImportedClass(appID, appName, outcome.classID, plan.procedureMark, appInTree);
+}
+
+bool askToStopImport(Library &lib)
+{
+    const int answer = datastore::askYesNo(lib.messages(),
+                                           QStringLiteral("Some code has been imported.  Are you sure you want to stop? ")
+                                               + CrLf + CrLf
+                                               + QStringLiteral("           Click Yes to stop.  Click No to continue."),
+                                           QStringLiteral("Import Code File"));
+    lib.abortRequested = answer == datastore::MessageService::Yes;
+    return lib.abortRequested;
+}
+
+} // namespace larkspan::importexport

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "planapplier.h"
+
+#include "datastore/library.h"
+#include "importexport/core/commentnotes.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace larkspan::importexport {
+
+// The face a window puts on the import road. The road itself opens no
+// window: it asks its questions through the library's message service and
+// shows everything else through this interface. Every member has a
+// do-nothing default, so a headless run (tests, benchmarks) overrides only
+// what it watches.
+class ImportFace
+{
+public:
+    virtual ~ImportFace() = default;
+
+    // The progress window "Action in Progress.  Please wait...", shown with
+    // its labels set (ImportProgressTitle, "File Progress:", "Total
+    // Progress:"), both bars at 0.
+    virtual void showProgress() {}
+    virtual void fileStarted(const QString &content) { (void)content; }   // "Importing " & file
+    virtual void fileProgress(int percent) { (void)percent; }
+    virtual void totalProgress(float value) { (void)value; }
+    virtual void closeProgress() {}
+    // Lets the event loop in. The road calls it after a file and the applier
+    // between store steps, at most every ~50 ms; the progress window's Cancel
+    // question (askToStopImport) may set lib.abortRequested meanwhile.
+    virtual void yieldToEvents() {}
+    // The report window, modal: returns when the user closed it.
+    virtual void showReport(const QString &text) { (void)text; }
+    // The contents tree after a file whose class was stored or found.
+    virtual void showImportedClass(int appID, const QString &appName, int classID, const QString &procedureMark,
+                                   bool &appInTree)
+    {
+        (void)appID, (void)appName, (void)classID, (void)procedureMark, (void)appInTree;
+    }
+    // The closing steps: the general progress window that store operations
+    // may have left open is closed; the index list reloads after a run that
+    // overwrote (its new words were not added one by one).
+    virtual void closeGeneralProgress() {}
+    virtual void refreshIndex() {}
+};
+
+// What the import dialog holds when Import is pressed.
+struct ImportRequest
+{
+    QStringList files;      // lstSelFiles: names relative to appPath ("\" or "/" between folders)
+    QString appName;        // txtApp, as typed
+    QString appPath;        // txtAppPath, as typed
+    QString languageText;   // txtLanguage
+};
+
+enum class ImportFocus { None, SourceList, AppPath, Language, AppName };
+
+struct ImportResult
+{
+    // The run reached its result: the dialog empties lstSelFiles and
+    // txtLanguage and marks the index dirty.
+    bool ranToResult = false;
+    ImportFocus focus = ImportFocus::None;
+    // lblTime's text; empty while it is hidden.
+    QString timeLabel;
+    // The run's counts: files handed to a parser, classes and procedures
+    // stored, files with a report line (the extension ones included).
+    int files = 0;
+    int classes = 0;
+    int procedures = 0;
+    int problems = 0;
+};
+
+inline const QString ImportProgressCaption = QStringLiteral("Action in Progress.  Please wait...");
+inline const QString ImportProgressTitle = QStringLiteral("Larkspan is importing code, please wait...");
+inline const QString ImportResultTitle = QStringLiteral("Import Code");
+
+class ImportRoad
+{
+public:
+    // Without a keyword maker the library's import keywords are made
+    // (datastore::addImportKeywords); without a date test the library's
+    // date reader decides.
+    ImportRoad(datastore::Library &lib, ImportFace &face, KeywordMaker makeKeywords = {}, DateTest isDate = {});
+
+    // The import road of the dialog's Import button. A press while a run is
+    // under way is ignored.
+    ImportResult run(const ImportRequest &request);
+    bool isRunning() const { return m_running; }
+
+    // The time label's text for a number of seconds: "Time: 1 :2 :5".
+    static QString timeLabel(qint64 seconds);
+    // True when every character is a blank, TAB, CR or LF (also for "").
+    static bool isBlankText(const QString &text);
+
+private:
+    void importCodeFile(int appID, const QString &appName, const QString &appPath, int languageID,
+                        const QString &file, bool &appInTree, ImportResult &result);
+    void maybeYield();
+    void closingSteps();
+
+    datastore::Library &m_lib;
+    ImportFace &m_face;
+    KeywordMaker m_makeKeywords;
+    DateTest m_isDate;
+    bool m_running = false;
+    bool m_incNotSupported = false;
+    qint64 m_lastYield = 0;
+};
+
+// The progress window's Cancel: asks whether to stop and sets
+// lib.abortRequested to the answer. True for Yes.
+bool askToStopImport(datastore::Library &lib);
+
+} // namespace larkspan::importexport

@@ -1,0 +1,187 @@
+#include "planapplier.h"
+
+#include "datastore/authorsdates.h"
+#include "datastore/cleanup.h"
+#include "datastore/items.h"
+#include "datastore/keywordtexts.h"
+#include "datastore/lookups.h"
+#include "datastore/markers.h"
+#include "datastore/msgutil.h"
+
+#include <QSet>
+
+namespace larkspan::importexport {
+
+namespace {
+
+using datastore::Library;
+
+constexpr int ClassOwner = 2;
+constexpr int CodeOwner = 3;
+constexpr int ApplyPlanCode = 10995;   // importCodeFile's code: the file's import as a whole
+
+// The old keyword row, author links and date links of an item that is being
+// overwritten, so the new ones replace them instead of joining them.
+bool dropOldNotes(Library &lib, datastore::IdSet keywordSet, int id, int ownerTableID)
+{
+    using datastore::IdSet;
+    return datastore::deleteKeywordsBySubquery(lib, {keywordSet, id})
+           && datastore::clearKeywordID(lib, id, ownerTableID)
+           && datastore::deleteAuthorLinks(lib, {IdSet::One, id}, ownerTableID)
+           && datastore::deleteDateLinks(lib, {IdSet::One, id}, ownerTableID);
+}
+
+class Applier
+{
+public:
+    Applier(Library &lib, const PlanTarget &target, const KeywordMaker &makeKeywords,
+            const std::function<void()> &yield)
+        : m_lib(lib), m_target(target), m_makeKeywords(makeKeywords), m_yield(yield)
+    {
+    }
+
+    // False after a store failure.
+    bool run(const ImportPlan &plan)
+    {
+        int procedure = 0;
+        for (const PlanStep &step : plan.steps) {
+            if (m_yield)
+                m_yield();
+            bool ok = true;
+            if (const auto *line = std::get_if<ReportStep>(&step)) {
+                m_lib.import.importLog += line->line + datastore::CrLf;
+                m_lib.import.fileLoggedProblem = true;
+            } else if (const auto *cls = std::get_if<ClassStep>(&step)) {
+                ok = storeClass(*cls);
+                if (ok && m_outcome.classID == 0)
+                    return true;   // the store refused the class (reported): nothing more of this file
+            } else if (const auto *code = std::get_if<ProcedureStep>(&step)) {
+                ok = m_outcome.classID == 0 || storeProcedure(*code, procedure++);
+            } else if (const auto *text = std::get_if<ClassTextStep>(&step)) {
+                ok = m_outcome.classID == 0 || appendClassText(*text);
+            }
+            if (!ok)
+                return false;
+        }
+        return true;
+    }
+
+    ApplyOutcome outcome() const { return m_outcome; }
+
+private:
+    bool overwrite() const { return m_lib.import.overwriteAnswer == 6; }
+
+    int makeKeywords(const QString &kind, const QString &name, const QString &comment)
+    {
+        return m_makeKeywords ? m_makeKeywords(m_lib, kind, name, comment) : 0;
+    }
+
+    bool storeClass(const ClassStep &step)
+    {
+        m_className = step.name;
+        int classID = datastore::getClassIDByNamePath(m_lib, m_className, m_target.classPath, m_target.appID);
+        if (classID != 0 && !overwrite()) {
+            m_outcome.classID = classID;
+            m_lib.import.somethingImported = true;
+            return true;
+        }
+        QString comment = step.notes.comment;
+        QString declaration = step.declarationText;
+        datastore::checkTextLengths(m_lib, m_className, comment, declaration, QStringLiteral("class"), m_target.appID);
+        if (classID != 0 && !dropOldNotes(m_lib, datastore::IdSet::KeywordOfClass, classID, ClassOwner))
+            return false;
+        const int keywordID = makeKeywords(QStringLiteral("Class"), m_className, comment);
+        datastore::saveImportedClass(m_lib, m_target.appID, classID, m_className, m_target.classPath, comment,
+                                     declaration, step.notes.dates, m_target.languageID, keywordID);
+        if (classID == 0)
+            return true;
+        const auto authorIDs = datastore::getAuthorIDs(m_lib, step.notes.authors);
+        if (!datastore::addAuthorLinks(m_lib, classID, authorIDs, ClassOwner))
+            return false;
+        m_outcome.classID = classID;
+        m_outcome.classStored = true;
+        m_lib.import.somethingImported = true;
+        return true;
+    }
+
+    bool storeProcedure(const ProcedureStep &step, int number)
+    {
+        QString name = step.name;
+        const int classID = m_outcome.classID;
+        int codeID = datastore::getCodeIDByName(m_lib, name, classID);
+        m_lib.import.somethingImported = true;
+        if (codeID != 0 && !overwrite())
+            return true;
+        QString comment = step.notes.comment;
+        QString code = step.code;
+        datastore::checkTextLengths(m_lib, name, comment, code, QStringLiteral("function"), classID);
+        const bool isNew = codeID == 0;
+        if (!isNew && !dropOldNotes(m_lib, datastore::IdSet::KeywordOfCode, codeID, CodeOwner))
+            return false;
+        const int keywordID = comment.isEmpty() ? 0 : makeKeywords(QStringLiteral("Code"), name, comment);
+        datastore::saveImportedCode(m_lib, codeID, classID, name, comment, step.notes.dates, code, keywordID);
+        if (codeID == 0)
+            return true;   // the insert was refused; the store wrote its report line
+        const auto authorIDs = datastore::getAuthorIDs(m_lib, step.notes.authors);
+        if (!datastore::addAuthorLinks(m_lib, codeID, authorIDs, CodeOwner))
+            return false;
+        if (step.scriptLanguageID > 0 && !datastore::insertCodeLanguage(m_lib, codeID, step.scriptLanguageID))
+            return false;
+        ++m_outcome.proceduresStored;
+        if (isNew)
+            m_newProcedures.insert(number);
+        return true;
+    }
+
+    bool appendClassText(const ClassTextStep &step)
+    {
+        QString text;
+        for (const ClassTextPiece &piece : step.pieces) {
+            if (m_outcome.classStored || (piece.procedure >= 0 && m_newProcedures.contains(piece.procedure)))
+                text += piece.text;
+        }
+        if (text.isEmpty())
+            return true;
+        return datastore::appendClassDI(m_lib, m_outcome.classID, m_className, text, m_target.appID);
+    }
+
+    Library &m_lib;
+    const PlanTarget &m_target;
+    const KeywordMaker &m_makeKeywords;
+    const std::function<void()> &m_yield;
+    ApplyOutcome m_outcome;
+    QString m_className;
+    QSet<int> m_newProcedures;
+};
+
+} // namespace
+
+ApplyOutcome applyPlan(Library &lib, const ImportPlan &plan, const PlanTarget &target,
+                       const KeywordMaker &makeKeywords, const std::function<void()> &yield)
+{
+    ApplyOutcome failed;
+    failed.failed = true;
+    auto db = lib.db();
+    if (!db) {
+        lib.report(ApplyPlanCode, db.error());
+        return failed;
+    }
+    // Words stored for the index list reach it only once the file is in.
+    datastore::IndexWordsAfterCommit indexWords(lib);
+    datastore::Transaction tx(**db);
+    if (!tx.begun()) {
+        lib.report(ApplyPlanCode, tx.begun().error());
+        return failed;
+    }
+    Applier applier(lib, target, makeKeywords, yield);
+    if (!applier.run(plan))
+        return failed;   // the failing step reported; leaving the scope rolls the file back
+    if (auto r = tx.commit(); !r) {
+        lib.report(ApplyPlanCode, r.error());
+        return failed;
+    }
+    indexWords.flush();
+    return applier.outcome();
+}
+
+} // namespace larkspan::importexport

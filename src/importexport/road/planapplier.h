@@ -1,0 +1,56 @@
+#pragma once
+
+#include "datastore/library.h"
+#include "importexport/core/importplan.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace larkspan::importexport {
+
+// Makes the keyword row of an imported item from its comment: owner kind
+// ("Class" or "Code"), the item's name and its comment in, the new
+// keywordID out (0 when the comment gives no word).
+using KeywordMaker = std::function<int(datastore::Library &lib, const QString &ownerKind, const QString &name,
+                                       const QString &comment)>;
+
+// Where one file's plan goes.
+struct PlanTarget
+{
+    int appID = 1;
+    QString appName;
+    QString classPath;    // relative to the application's folder, with "/"
+    int languageID = 0;
+};
+
+struct ApplyOutcome
+{
+    int classID = 0;               // the file's class, stored or found; 0 for none
+    bool classStored = false;      // inserted or overwritten
+    int proceduresStored = 0;      // inserted or overwritten
+    bool failed = false;           // a store failure (reported): nothing of the file stays
+};
+
+// Carries a plan out against the library, in one transaction for the whole
+// file: its class, procedures, keywords, authors, dates and declaration text
+// are stored together or not at all.
+//
+// The overwrite rule reads lib.import.overwriteAnswer: 6 (Yes) overwrites a
+// class of the same name and path in the application and procedures of the
+// same name in it; any other value stores only what is new. An overwritten
+// item's old keyword row, author links and date links are replaced (the
+// shared rows nothing links any more go with them). When an existing class
+// is not overwritten, only the markers of the procedures this file added
+// are appended to its declaration text, so every procedure keeps exactly
+// one marker.
+//
+// Report lines of the plan go to lib.import.importLog and mark the file as
+// having a problem; so do texts cut at the 64,000-character limit and
+// procedures the store refused. `yield` is called between steps (the run
+// decides whether enough time has passed to let the event loop in); a stop
+// request is not looked at here: a file is applied whole.
+ApplyOutcome applyPlan(datastore::Library &lib, const ImportPlan &plan, const PlanTarget &target,
+                       const KeywordMaker &makeKeywords, const std::function<void()> &yield = {});
+
+} // namespace larkspan::importexport

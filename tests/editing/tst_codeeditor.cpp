@@ -1,0 +1,406 @@
+// The procedure editor through the program's own windows: the frame's
+// questions and roads, the Save road's checks, moves, markers, script
+// languages and the contents tree.
+#include "editorfixture.h"
+
+#include "datastore/markers.h"
+#include "editing/codeeditor.h"
+#include "editing/languagechooser.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+using namespace larkspan;
+using namespace larkspan::testsupport;
+using editing::CodeEditor;
+
+namespace {
+
+constexpr int Yes = 6;
+constexpr int No = 7;
+constexpr int Cancel = 2;
+
+const QString NewCodeQuestion = u"You are adding a new code, but have not saved it.\r\nWould you like to save it?"_qs;
+
+// The small library plus a C class with brace markers and an ASP page:
+//   application 2 "Alpha": class 5 "Shapes" (C) holding procedure 5 "area"
+//   application 4 "Gamma": class 6 "Page" (ASP)
+void fillWithMarkers(TempLibrary &t)
+{
+    fillSmallLibrary(t);
+    t.exec(u"INSERT INTO tblClass (classID, className, appID, languageID, classDI) VALUES "
+           "(5, 'Shapes', 2, 5, '#include <math.h>\r\n/***Procedure area***/\r\n'), (6, 'Page', 4, 6, NULL)"_qs);
+    t.exec(u"INSERT INTO tblCode (codeID, codeName, code, classID) VALUES (5, 'area', 'int area() { return 1; }', 5)"_qs);
+}
+
+class TestCodeEditor : public QObject
+{
+    Q_OBJECT
+
+private:
+    CodeEditor *openNew(EditorWindow &e)
+    {
+        e.action(u"mnuFileNewCode"_qs)->trigger();
+        return e.window<CodeEditor>(editing::CodeEditorName);
+    }
+
+    CodeEditor *openEdit(EditorWindow &e, const QString &key)
+    {
+        e.selectNode(key);
+        e.action(u"mnuEditCode"_qs)->trigger();
+        return e.window<CodeEditor>(editing::CodeEditorName);
+    }
+
+    static void fill(CodeEditor &d, const QString &name, const QString &code)
+    {
+        d.txtCodeName->setText(name);
+        d.txtCode->setPlainText(code);
+    }
+
+    static QString classDI(EditorWindow &e, int classID) { return datastore::getClassDI(e.t.lib(), classID); }
+
+private slots:
+    void closingAsksOnlyWhenSomethingChanged()
+    {
+        EditorWindow e;
+        QVERIFY(e.started);
+        e.selectNode(QString());
+        CodeEditor *d = openNew(e);
+        QVERIFY(d && d->isVisible());
+        QCOMPARE(d->cboAppName->currentText(), u"Select an application"_qs);
+        QCOMPARE(d->cboClassName->count(), 0);
+        QVERIFY(!d->cmdKeywords->isEnabled());
+        QPointer<CodeEditor> guard(d);
+        d->close();
+        QTRY_VERIFY(guard.isNull());
+        QVERIFY(e.t.messages.shown.isEmpty());
+    }
+
+    // A new dialog opened on a class counts its preset class as a change.
+    // Cancel keeps it, Yes whose save fails a check keeps it too (the edits
+    // are not lost), No closes it.
+    void askSaveRoads()
+    {
+        EditorWindow e;
+        e.selectNode(u"a2f2"_qs);
+        CodeEditor *d = openNew(e);
+        QCOMPARE(d->cboAppName->currentText(), u"Alpha"_qs);
+        QCOMPARE(d->cboClassName->currentText(), u"Parser"_qs);
+        QPointer<CodeEditor> guard(d);
+
+        e.t.messages.answers = {Cancel};
+        d->close();
+        QVERIFY(d->isVisible());
+        QCOMPARE(e.t.messages.last().text, NewCodeQuestion);
+        QCOMPARE(e.t.messages.last().title, u"Larkspan Question"_qs);
+
+        e.t.messages.answers = {Yes};   // the name is empty: the save stops
+        d->close();
+        QVERIFY(d->isVisible());
+        QCOMPARE(e.t.messages.last().text, u"Please enter code name."_qs);
+        QCOMPARE(e.t.messages.last().title, u"Add Or Modify Code"_qs);
+
+        d->txtCodeName->setText(u"typed"_qs);
+        e.t.messages.answers = {Cancel};
+        d->cmdAddNew_Click();
+        QCOMPARE(d->txtCodeName->text(), u"typed"_qs);
+
+        e.t.messages.answers = {No};
+        d->cmdAddNew_Click();
+        QCOMPARE(d->txtCodeName->text(), QString());
+        QCOMPARE(d->cboAppName->currentText(), u"Select an application"_qs);
+        QVERIFY(!d->txtDate->text().isEmpty());
+
+        // Cleared: nothing counts as changed any more.
+        e.t.messages.clear();
+        d->close();
+        QTRY_VERIFY(guard.isNull());
+        QVERIFY(e.t.messages.shown.isEmpty());
+        QCOMPARE(e.t.count(u"tblCode"_qs), 4);
+    }
+
+    void updateWordingNamesTheFirstChangedField()
+    {
+        EditorWindow e;
+        CodeEditor *d = openEdit(e, u"a2f2c1"_qs);
+        QCOMPARE(d->txtCodeName->text(), u"parse"_qs);
+        QVERIFY(!d->cboAppName->isEnabled());
+        d->txtCode->setPlainText(u"Sub parse(x)\nEnd Sub"_qs);
+        d->txtDate->setText(u"1/2/2003"_qs);
+        e.t.messages.answers = {Cancel};
+        d->close();
+        QCOMPARE(e.t.messages.last().text,
+                 u"You have changed Code, and possibly other information.\r\nWould you like to update the changes?"_qs);
+        e.t.messages.answers = {No};
+        d->close();
+    }
+
+    void newProcedureUnderASelectedProcedure()
+    {
+        EditorWindow e;
+        e.selectNode(u"a2f2c1"_qs);
+        CodeEditor *d = openNew(e);
+        QCOMPARE(d->codeID(), 0);
+        fill(*d, u"it's new"_qs, u"Sub added()\nEnd Sub"_qs);
+        d->txtCodeComment->setPlainText(u"A comment"_qs);
+        d->cmdSave->click();
+        QCOMPARE(e.t.messages.last().text, u"The code information has been successfully saved."_qs);
+        const int id = d->codeID();
+        QVERIFY(id > 4);
+        QCOMPARE(d->txtCodeID->text(), QString::number(id));
+        QVERIFY(d->cmdKeywords->isEnabled());
+        QCOMPARE(e.t.scalar(u"SELECT codeName FROM tblCode WHERE codeID = ?1"_qs, {id}).toString(), u"it's new"_qs);
+        QCOMPARE(e.t.scalar(u"SELECT code FROM tblCode WHERE codeID = ?1"_qs, {id}).toString(),
+                 u"Sub added()\r\nEnd Sub"_qs);
+        QCOMPARE(e.t.scalar(u"SELECT codeName FROM tblCode WHERE codeID = 1"_qs).toString(), u"parse"_qs);
+        QCOMPARE(e.nodeText(u"a2f2c"_qs + QString::number(id)), u"it's new"_qs);
+        QCOMPARE(e.w->state().currentClassID, 2);
+        QCOMPARE(e.w->state().currentAppID, 2);
+        // Saved: the next save has nothing to store.
+        d->cmdSave->click();
+        QCOMPARE(e.t.messages.last().text, u"Changes to the procedure have been successfully saved."_qs);
+    }
+
+    // The dialog edits the record it was opened with, wherever the tree's
+    // selection goes afterwards.
+    void recordStaysFixedWhileTheSelectionMoves()
+    {
+        EditorWindow e;
+        CodeEditor *d = openEdit(e, u"a2f2c1"_qs);
+        e.selectNode(u"a4f4c4"_qs);
+        e.action(u"mnuEditCode"_qs)->trigger();
+        QCOMPARE(d->codeID(), 1);
+        d->txtCodeName->setText(u"parseAll"_qs);
+        e.t.messages.answers = {Yes};
+        d->cmdSave->click();
+        QCOMPARE(e.t.scalar(u"SELECT codeName FROM tblCode WHERE codeID = 1"_qs).toString(), u"parseAll"_qs);
+        QCOMPARE(e.t.scalar(u"SELECT codeName FROM tblCode WHERE codeID = 4"_qs).toString(), u"helper"_qs);
+        QCOMPARE(e.nodeText(u"a2f2c1"_qs), u"parseAll"_qs);
+        // A second save with another change does not re-label from a stale flag.
+        e.t.messages.answers = {Yes};
+        d->txtCode->setPlainText(u"Sub parseAll()\nEnd Sub"_qs);
+        d->cmdSave->click();
+        QCOMPARE(e.t.messages.last().text, u"The code information has been successfully saved."_qs);
+    }
+
+    void checksRefuseAndWriteNothing_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("app");
+        QTest::addColumn<QString>("cls");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<QString>("message");
+        const QString dateMessage = u"Please enter a correct date.\r\n\r\n If there are more than one dates, please "
+                                    "separate them with a semicolon(;)."_qs;
+        QTest::newRow("no name") << "" << "Alpha" << "Parser" << "x" << "" << "Please enter code name.";
+        QTest::newRow("placeholder app") << "n" << "select AN application" << "Parser" << "x" << ""
+                                         << "Please select an application.";
+        QTest::newRow("empty app") << "n" << "" << "Parser" << "x" << "" << "Please select an application.";
+        QTest::newRow("placeholder class") << "n" << "Alpha" << "Select a class" << "x" << ""
+                                           << "Please select a class.";
+        QTest::newRow("no code") << "n" << "Alpha" << "Parser" << "  " << "" << "Please enter code.";
+        QTest::newRow("bad date") << "n" << "Alpha" << "Parser" << "x" << "3/4/2001;" << dateMessage;
+        QTest::newRow("unknown application") << "n" << "Nowhere" << "Parser" << "x" << ""
+                                             << "Please select an application.";
+        QTest::newRow("unknown class") << "n" << "Alpha" << "Nothing" << "x" << "" << "Please select a class.";
+        QTest::newRow("duplicate") << "tokenize" << "Alpha" << "Parser" << "x" << ""
+                                   << "A procedure named 'tokenize' already exists in the current class 'Parser'.  "
+                                      "Please use a unique name for your new procedure.";
+    }
+
+    void checksRefuseAndWriteNothing()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, app);
+        QFETCH(QString, cls);
+        QFETCH(QString, code);
+        QFETCH(QString, date);
+        QFETCH(QString, message);
+        EditorWindow e;
+        e.selectNode(QString());
+        CodeEditor *d = openNew(e);
+        fill(*d, name, code);
+        d->cboAppName->setEditText(app);
+        d->cboClassName->setEditText(cls);
+        d->txtDate->setText(date);
+        d->cmdSave->click();
+        QCOMPARE(e.t.messages.last().text, message);
+        QCOMPARE(e.t.messages.last().style, 16);
+        QCOMPARE(e.t.count(u"tblCode"_qs), 4);
+        QCOMPARE(d->codeID(), 0);
+    }
+
+    void renameOntoAnotherProcedureIsRefused()
+    {
+        EditorWindow e;
+        CodeEditor *d = openEdit(e, u"a2f2c1"_qs);
+        d->txtCodeName->setText(u"tokenize"_qs);
+        e.t.messages.answers = {Yes};
+        d->cmdSave->click();
+        QCOMPARE(e.t.messages.last().style, 16);
+        QCOMPARE(e.t.scalar(u"SELECT codeName FROM tblCode WHERE codeID = 1"_qs).toString(), u"parse"_qs);
+        // Its own name in another letter case is its own.
+        d->txtCodeName->setText(u"Parse"_qs);
+        e.t.messages.answers = {Yes};
+        d->cmdSave->click();
+        QCOMPARE(e.t.scalar(u"SELECT codeName FROM tblCode WHERE codeID = 1"_qs).toString(), u"Parse"_qs);
+    }
+
+    void renameInACClassRenamesItsMarker()
+    {
+        EditorWindow e(fillWithMarkers);
+        CodeEditor *d = openEdit(e, u"a2f5c5"_qs);
+        d->txtCodeName->setText(u"surface"_qs);
+        e.t.messages.answers = {Yes};
+        d->cmdSave->click();
+        QCOMPARE(classDI(e, 5), u"#include <math.h>\r\n/***Procedure surface***/\r\n"_qs);
+        QCOMPARE(e.nodeText(u"a2f5c5"_qs), u"surface"_qs);
+    }
+
+    void newProcedureInACClassGetsItsMarker()
+    {
+        EditorWindow e(fillWithMarkers);
+        e.selectNode(u"a2f5"_qs);
+        CodeEditor *d = openNew(e);
+        fill(*d, u"volume"_qs, u"int volume() { return 2; }"_qs);
+        e.t.messages.answers = {No};   // no keywords
+        d->cmdSave->click();
+        QVERIFY(classDI(e, 5).contains(u"/***Procedure volume***/"_qs));
+        QCOMPARE(classDI(e, 5).count(u"/***Procedure "_qs), 2);
+    }
+
+    // A procedure waiting in "Application Undefined" moves to a class of
+    // another application: its node and its marker follow.
+    void moveFromApplicationUndefined()
+    {
+        EditorWindow e(fillWithMarkers);
+        CodeEditor *d = openEdit(e, u"a1f1c3"_qs);
+        QVERIFY(d->cboAppName->isEnabled());
+        e.selectNode(u"a2f5"_qs);   // the class's node is loaded
+        d->cboAppName->setEditText(u"Alpha"_qs);
+        d->cboClassName->setEditText(u"Shapes"_qs);
+        e.t.messages.answers = {Yes};
+        d->cmdSave->click();
+        QCOMPARE(e.t.messages.last().text, u"The code information has been successfully saved."_qs);
+        QCOMPARE(e.t.scalar(u"SELECT classID FROM tblCode WHERE codeID = 3"_qs).toInt(), 5);
+        QVERIFY(classDI(e, 5).contains(u"/***Procedure loose***/"_qs));
+        QVERIFY(!e.tree().contains(u"a1f1c3"_qs));
+        QCOMPARE(e.nodeText(u"a2f5c3"_qs), u"loose"_qs);
+        QCOMPARE(e.w->state().currentClassID, 5);
+    }
+
+    void moveOntoATakenNameIsRefused()
+    {
+        EditorWindow e;
+        e.t.exec(u"UPDATE tblCode SET codeName = 'parse' WHERE codeID = 3"_qs);
+        CodeEditor *d = openEdit(e, u"a1f1c3"_qs);
+        d->cboAppName->setEditText(u"Alpha"_qs);
+        d->cboClassName->setEditText(u"Parser"_qs);
+        e.t.messages.answers = {Yes};
+        d->cmdSave->click();
+        QVERIFY(e.t.messages.last().text.startsWith(u"A procedure named 'parse' already exists in the class 'Parser'."_qs));
+        QCOMPARE(d->cboClassName->currentText(), u"Class/Module Undefined"_qs);
+        QCOMPARE(e.t.scalar(u"SELECT classID FROM tblCode WHERE codeID = 3"_qs).toInt(), 1);
+    }
+
+    void pageScriptLanguage_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("chooserOpens");
+        QTest::addColumn<int>("language");   // -1: nothing stored
+        QTest::newRow("vbscript") << "Sub go()\nEnd Sub\n" << false << 8;
+        QTest::newRow("javascript") << "function go() { return \"}\" + 1; }" << false << 7;
+        QTest::newRow("chooser cancelled") << "Sub go()\nEnd Sub" << true << -1;
+        QTest::newRow("chooser picks C") << "print 1" << true << 5;
+    }
+
+    void pageScriptLanguage()
+    {
+        QFETCH(QString, code);
+        QFETCH(bool, chooserOpens);
+        QFETCH(int, language);
+        EditorWindow e(fillWithMarkers);
+        e.registry.scripts.insert(editing::LanguageChooserName, [language](QWidget *w) {
+            auto *chooser = qobject_cast<editing::LanguageChooser *>(w);
+            QVERIFY(chooser);
+            if (language <= 0)
+                return;
+            const auto items = chooser->lstLanguage->findItems(u"C"_qs, Qt::MatchExactly);
+            QCOMPARE(items.size(), 1);
+            chooser->lstLanguage->setCurrentItem(items.first());
+            chooser->cmdOK->click();
+        });
+        e.selectNode(u"a4f6"_qs);
+        CodeEditor *d = openNew(e);
+        fill(*d, u"go"_qs, code);
+        e.t.messages.answers = {No};   // no keywords
+        d->cmdSave->click();
+        QCOMPARE(e.registry.modalOpened.contains(editing::LanguageChooserName), chooserOpens);
+        if (language < 0) {
+            QCOMPARE(e.t.count(u"tblCode"_qs), 5);
+            QCOMPARE(e.t.count(u"tblCode_Link_Language"_qs), 0);
+            return;
+        }
+        QCOMPARE(e.t.scalar(u"SELECT languageID FROM tblCode_Link_Language WHERE codeID = ?1"_qs, {d->codeID()}).toInt(),
+                 language);
+        // The page class keeps its markers in its own form.
+        QVERIFY(classDI(e, 6).contains(u"<!--**Procedure go**-->"_qs));
+    }
+
+    // A new procedure without comment asks for keywords: Cancel stores
+    // nothing, No stores it without. A comment makes the keyword row and is
+    // stored in the class language's style while the box keeps the text.
+    void keywordsAndComment()
+    {
+        EditorWindow e;
+        e.selectNode(u"a4f4"_qs);
+        CodeEditor *d = openNew(e);
+        fill(*d, u"twice"_qs, u"int twice(int x)\n{\n  return 2 * x;\n}"_qs);
+        e.t.messages.answers = {Cancel};
+        d->cmdSave->click();
+        QCOMPARE(e.t.messages.last().text,
+                 u"Would you like to add keywords to this procedure?\r\n\r\nKeywords help to find this procedure easily."_qs);
+        QCOMPARE(e.t.count(u"tblCode"_qs), 4);
+        QCOMPARE(d->codeID(), 0);
+        e.t.messages.answers = {No};
+        d->cmdSave->click();
+        QVERIFY(d->codeID() > 4);
+        QCOMPARE(e.t.scalar(u"SELECT keywordID FROM tblCode WHERE codeID = ?1"_qs, {d->codeID()}).toInt(), 0);
+
+        d->txtCodeComment->setPlainText(u"Doubles the number"_qs);
+        e.t.messages.answers = {Yes};
+        d->cmdSave->click();
+        const QString stored =
+            e.t.scalar(u"SELECT codeComment FROM tblCode WHERE codeID = ?1"_qs, {d->codeID()}).toString();
+        QVERIFY2(stored.startsWith(u"/*"_qs) && stored.contains(u"Doubles the number"_qs), qPrintable(stored));
+        QCOMPARE(d->txtCodeComment->toPlainText(), u"Doubles the number"_qs);
+        const int keywordID = e.t.scalar(u"SELECT keywordID FROM tblCode WHERE codeID = ?1"_qs, {d->codeID()}).toInt();
+        QVERIFY(keywordID > 0);
+        QCOMPARE(d->keywords().savedValue(), QString::number(keywordID));
+        QVERIFY(e.t.scalar(u"SELECT COUNT(*) FROM tblSearchWord WHERE searchWord = 'Doubles'"_qs).toInt() == 1);
+        e.verifySound();
+    }
+
+    void emptiedDateBoxClearsTheDates()
+    {
+        EditorWindow e;
+        e.t.exec(u"INSERT INTO tblDate (dateID, dDate) VALUES (1, '2001-03-04')"_qs);
+        e.t.exec(u"INSERT INTO tbl_date_link (ownerID, dateID, ownerTableID) VALUES (1, 1, 3)"_qs);
+        CodeEditor *d = openEdit(e, u"a2f2c1"_qs);
+        QVERIFY(!d->txtDate->text().isEmpty());
+        d->txtDate->clear();
+        e.t.messages.answers = {Yes};
+        d->cmdSave->click();
+        QCOMPARE(e.t.scalar(u"SELECT COUNT(*) FROM tbl_date_link WHERE ownerTableID = 3 AND ownerID = 1"_qs).toInt(), 0);
+        e.verifySound();
+    }
+};
+
+} // namespace
+
+QTEST_MAIN(TestCodeEditor)
+#include "tst_codeeditor.moc"

@@ -1,0 +1,104 @@
+// Class and procedure files: marker expansion by language group, where the
+// class comment goes, and the safe write.
+#include "importexport/core/codefilewriter.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace larkspan::importexport;
+
+namespace {
+
+ProcedureText proc(const QString &name, const QString &code, std::optional<QString> comment = std::nullopt)
+{
+    return {name, code, std::move(comment)};
+}
+
+} // namespace
+
+class tst_CodeFileWriter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void classFiles_data();
+    void classFiles();
+    void expansionNeverExpandsCodeAgain();
+    void writesUtf8CrLfAndReplacesWhole();
+};
+
+void tst_CodeFileWriter::classFiles_data()
+{
+    QTest::addColumn<int>("languageID");
+    QTest::addColumn<QString>("comment");
+    QTest::addColumn<QString>("classText");
+    QTest::addColumn<QString>("file");
+
+    const QList<ProcedureText> none;
+    QTest::newRow("VB: comment before Option Explicit")
+        << 1 << QStringLiteral("' c") << QStringLiteral("Attribute x\r\noption explicit\r\n'***Procedure A()***\r\n")
+        << QStringLiteral("Attribute x\r\n\r\n' c\r\noption explicit\r\n' a\r\nSub A()\r\n\r\n\r\n");
+    QTest::newRow("VB: text begins with Option Explicit")
+        << 8 << QStringLiteral("' c") << QStringLiteral("Option Explicit\r\n")
+        << QStringLiteral("' c\r\nOption Explicit\r\n\r\n");
+    QTest::newRow("VB: unknown marker stays, empty comment adds a line")
+        << 1 << QString() << QStringLiteral("'***Procedure Gone()***\r\n'***Procedure B()***\r\n")
+        << QStringLiteral("'***Procedure Gone()***\r\n\r\nSub B()\r\n\r\n\r\n");
+    QTest::newRow("brace: marker's line end stays")
+        << 5 << QStringLiteral("/* c */") << QStringLiteral("int x;\r\n/***Procedure f()***/\r\n")
+        << QStringLiteral("/* c */\r\nint x;\r\n/* f */int f() {}\r\n\r\n");
+    QTest::newRow("page: comment after the <% line")
+        << 6 << QStringLiteral("<!-- c -->") << QStringLiteral("<%@ Language=VBScript %>\r\n<html>\r\n")
+        << QStringLiteral("<%@ Language=VBScript %>\r\n<!-- c -->\r\n<html>\r\n\r\n");
+    QTest::newRow("page: other start") << 9 << QStringLiteral("<!-- c -->") << QStringLiteral("<html>\r\n")
+                                       << QStringLiteral("<!-- c -->\r\n<html>\r\n\r\n");
+}
+
+void tst_CodeFileWriter::classFiles()
+{
+    QFETCH(int, languageID);
+    QFETCH(QString, comment);
+    QFETCH(QString, classText);
+    QFETCH(QString, file);
+    const QList<ProcedureText> procedures{proc(QStringLiteral("A()"), QStringLiteral("Sub A()\r\n"), QStringLiteral("' a")),
+                                          proc(QStringLiteral("B()"), QStringLiteral("Sub B()\r\n"), QString(QLatin1String(""))),
+                                          proc(QStringLiteral("f()"), QStringLiteral("int f() {}"), QStringLiteral("/* f */"))};
+    QCOMPARE(classFileText(languageID, comment, classText, procedures), file);
+}
+
+void tst_CodeFileWriter::expansionNeverExpandsCodeAgain()
+{
+    // Each procedure's code holds the next one's marker twice: expanded
+    // again and again, the text would double with every procedure.
+    QList<ProcedureText> procedures;
+    QString classText;
+    for (int i = 0; i < 40; ++i) {
+        const QString next = QStringLiteral("'***Procedure P%1()***\r\n").arg(i + 1);
+        procedures << proc(QStringLiteral("P%1()").arg(i), next + next);
+        classText += QStringLiteral("'***Procedure P%1()***\r\n").arg(i);
+    }
+    const QString text = expandMarkers(ExportGroup::VB, classText, procedures);
+    QVERIFY(text.size() < 40 * 200);
+    QCOMPARE(text.count(QStringLiteral("'***Procedure P40()***")), 2);
+}
+
+void tst_CodeFileWriter::writesUtf8CrLfAndReplacesWhole()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.bas"));
+    QVERIFY(writeTextFile(path, QStringLiteral("old\r\nlonger text\r\n")));
+    QVERIFY(writeTextFile(path, QStringLiteral("Jos\u00e9\nx\ry\r\n")));
+    QVERIFY(appendTextFile(path, QStringLiteral("z\r\n")));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("Jos\xC3\xA9\r\nx\r\ny\r\nz\r\n"));
+    QString error;
+    QVERIFY(!writeTextFile(dir.filePath(QStringLiteral("missing/out.bas")), QStringLiteral("x"), &error));
+    QVERIFY(!error.isEmpty());
+    QVERIFY(!appendTextFile(dir.filePath(QStringLiteral("none.bas")), QStringLiteral("x")));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("out.bas")});
+}
+
+QTEST_GUILESS_MAIN(tst_CodeFileWriter)
+#include "tst_codefilewriter.moc"

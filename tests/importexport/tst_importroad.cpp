@@ -1,0 +1,280 @@
+// The headless import road: its checks, questions, result messages, report
+// text and what it leaves behind, with scripted answers.
+#include "importfixture.h"
+
+#include "importexport/core/importreport.h"
+
+#include <QTest>
+
+using namespace larkspan;
+using namespace importtest;
+using datastore::MessageService;
+using importexport::ImportFocus;
+using importexport::ImportRequest;
+using importexport::ImportRoad;
+using testsupport::TempLibrary;
+
+namespace {
+
+const QString CrLf = QStringLiteral("\r\n");
+
+const QString OverwriteQuestion =
+    QStringLiteral("The application 'Demo' exists in the database. If the classes you would like to import now are "
+                   "also found in the database, would you like to overwrite the old contents?\r\n\r\nClick Yes to "
+                   "overwrite the old contents, click No to import new class contents only, click cancel to stop "
+                   "importing.");
+
+const QByteArray Module = "Attribute VB_Name = \"M\"\nSub A()\nEnd Sub\n";
+
+ImportRequest request(const QString &folder, const QStringList &files, const QString &appName = QStringLiteral("Demo"))
+{
+    ImportRequest r;
+    r.files = files;
+    r.appName = appName;
+    r.appPath = folder;
+    r.languageText = QStringLiteral("Visual Basic");
+    return r;
+}
+
+} // namespace
+
+class tst_ImportRoad : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void checksComeInOrder_data();
+    void checksComeInOrder();
+    void nameQuestion_data();
+    void nameQuestion();
+    void overwriteCancel_stopsBeforeAnything();
+    void resultMessages_data();
+    void resultMessages();
+    void reportListsProblemsAndImportedFiles();
+    void stopDuringARun_keepsWholeFiles();
+    void failedApplicationInsert_stopsTheRun();
+    void timeLabelAndStopQuestion();
+};
+
+void tst_ImportRoad::checksComeInOrder_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("focus");
+
+    QTest::newRow("nothing selected") << QStringList{} << QStringLiteral("   ") << QString()
+                                      << QStringLiteral("Please select file(s) that you wish to import.")
+                                      << int(ImportFocus::SourceList);
+    QTest::newRow("blank path first") << QStringList{QStringLiteral("a.bas")} << QStringLiteral(" \t ") << QString()
+                                      << QStringLiteral("Please specify an application path.") << int(ImportFocus::AppPath);
+    QTest::newRow("blank language") << QStringList{QStringLiteral("a.bas")} << QStringLiteral("/x") << QStringLiteral("\r\n")
+                                    << QStringLiteral("Please specify the programming language for your application.")
+                                    << int(ImportFocus::Language);
+}
+
+void tst_ImportRoad::checksComeInOrder()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QString, path);
+    QFETCH(QString, language);
+    QFETCH(QString, message);
+    QFETCH(int, focus);
+    TempLibrary t;
+    RecordingFace face;
+    ImportRoad road(t.lib(), face);
+    ImportRequest r = request(path, files);
+    r.languageText = language;
+    const auto result = road.run(r);
+    QCOMPARE(int(result.focus), focus);
+    QVERIFY(!result.ranToResult);
+    QVERIFY(result.timeLabel.isEmpty());
+    QCOMPARE(t.messages.shownTexts(), QStringList{message});
+    QCOMPARE(t.messages.shownTitles(), QStringList{QStringLiteral("Larkspan Information")});
+    QCOMPARE(t.count(QStringLiteral("tblApplication")), 1);
+    QCOMPARE(face.progressShown, 0);
+}
+
+void tst_ImportRoad::nameQuestion_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("imported");
+    QTest::newRow("yes: supply a name") << int(MessageService::Yes) << false;
+    QTest::newRow("no: Application Undefined") << int(MessageService::No) << true;
+}
+
+void tst_ImportRoad::nameQuestion()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, imported);
+    TempLibrary t;
+    SourceFolder folder;
+    folder.write(QStringLiteral("M.bas"), Module);
+    RecordingFace face;
+    t.messages.answers = {answer};
+    const auto result = importFiles(t, face, folder.path(), {QStringLiteral("M.bas")}, QStringLiteral("  "));
+    QCOMPARE(t.messages.shown.first().text,
+             QStringLiteral("Please specify an application name.\r\n\r\nIf you do not supply an application name, all "
+                            "the classes/code imported will be listed under the category: Application Undefined."
+                            "\r\n\r\nWould you like to supply an application name?"));
+    QCOMPARE(t.messages.shown.first().title, QStringLiteral("Larkspan Question"));
+    QCOMPARE(result.ranToResult, imported);
+    QCOMPARE(result.focus, imported ? ImportFocus::None : ImportFocus::AppName);
+    QCOMPARE(t.count(QStringLiteral("tblApplication")), 1);
+    QCOMPARE(t.scalar(QStringLiteral("SELECT count(*) FROM tblClass WHERE appID = 1 AND className = 'M'")).toInt(),
+             imported ? 1 : 0);
+}
+
+void tst_ImportRoad::overwriteCancel_stopsBeforeAnything()
+{
+    TempLibrary t;
+    SourceFolder folder;
+    folder.write(QStringLiteral("M.bas"), Module);
+    RecordingFace face;
+    importFiles(t, face, folder.path(), {QStringLiteral("M.bas")}, QStringLiteral("Demo"));
+    t.messages.clear();
+    t.lib().import.overwriteAnswer = 0;
+    t.messages.answers = {MessageService::Cancel};
+    const auto result = importFiles(t, face, folder.path(), {QStringLiteral("M.bas")}, QStringLiteral("Demo"));
+    QCOMPARE(t.messages.shownTexts(), QStringList{OverwriteQuestion});
+    QCOMPARE(t.messages.shown.first().style, MessageService::Question | MessageService::YesNoCancel);
+    QVERIFY(!result.ranToResult);
+    QVERIFY(result.timeLabel.isEmpty());
+    QCOMPARE(t.lib().import.overwriteAnswer, 0);
+    QCOMPARE(face.progressShown, 1);   // only the first run's
+    QCOMPARE(face.indexRefreshes, 0);
+}
+
+void tst_ImportRoad::resultMessages_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("stop");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("imported") << Module << QStringLiteral("M.bas") << false
+                              << QStringLiteral("The code has been successfully imported.");
+    QTest::newRow("empty file") << QByteArray() << QStringLiteral("M.bas") << false
+                                << QStringLiteral("No code was found in the file(s).");
+    QTest::newRow("stopped, even with report lines") << Module << QStringLiteral("M.txt") << true
+                                                     << QStringLiteral("Code import was not completed.");
+    QTest::newRow("report") << Module << QStringLiteral("M.txt") << false << QString();
+}
+
+void tst_ImportRoad::resultMessages()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, file);
+    QFETCH(bool, stop);
+    QFETCH(QString, message);
+    TempLibrary t;
+    SourceFolder folder;
+    folder.write(file, content);
+    RecordingFace face;
+    if (stop)
+        t.lib().abortRequested = true;
+    const auto result = importFiles(t, face, folder.path(), {file}, QStringLiteral("Demo"));
+    QVERIFY(result.ranToResult);
+    if (message.isEmpty()) {
+        QCOMPARE(face.reports.size(), 1);
+        QVERIFY(t.messages.shown.isEmpty());
+    } else {
+        QCOMPARE(t.messages.shownTexts(), QStringList{message});
+        QCOMPARE(t.messages.shown.first().title, QStringLiteral("Import Code"));
+        QCOMPARE(t.messages.shown.first().style, int(MessageService::Information));
+        QVERIFY(face.reports.isEmpty());
+    }
+    QCOMPARE(face.progressShown, 1);
+    QCOMPARE(face.progressClosed, 1);
+    QVERIFY(!t.lib().abortRequested);
+    QVERIFY(t.lib().import.importLog.isEmpty());
+    QVERIFY(t.lib().import.importedFiles.isEmpty());
+    QVERIFY(!t.lib().import.somethingImported);
+    QVERIFY(result.timeLabel.startsWith(QStringLiteral("Time: 0 :0 :")));
+}
+
+void tst_ImportRoad::reportListsProblemsAndImportedFiles()
+{
+    TempLibrary t;
+    SourceFolder folder;
+    folder.write(QStringLiteral("a.txt"), "x");
+    folder.write(QStringLiteral("sub/M.bas"), Module);
+    folder.write(QStringLiteral("b.doc"), "x");
+    folder.write(QStringLiteral("Huge.bas"), "Sub Big()\n" + QByteArray(64010, 'x') + "\nEnd Sub\n");
+    RecordingFace face;
+    const auto result = importFiles(t, face, folder.path(),
+                                    {QStringLiteral("a.txt"), QStringLiteral("sub\\M.bas"), QStringLiteral("b.doc"),
+                                     QStringLiteral("Huge.bas"), QStringLiteral("gone.bas")},
+                                    QStringLiteral("Demo"));
+    QCOMPARE(face.reports.size(), 1);
+    QCOMPARE(face.reports.first(),
+             QStringLiteral("The following error(s) occurred during code import:\r\n\r\n"
+                            "  a.txt was not imported as its extension is not supported.\r\n"
+                            "  b.doc was not imported as its extension is not supported.\r\n"
+                            "  The procedure Big() is too long (over 64,000 characters) in the class Huge.\r\n"
+                            "  The file gone.bas could not be read, so it was not imported.\r\n"
+                            "\r\nThe following files were successfully imported:\r\n\r\n"
+                            "  sub\\M.bas\r\n"));
+    QCOMPARE(face.contents, (QStringList{QStringLiteral("Importing sub\\M.bas"), QStringLiteral("Importing Huge.bas"),
+                                         QStringLiteral("Importing gone.bas")}));
+    QCOMPARE(result.problems, 4);
+    QCOMPARE(result.classes, 2);
+    QCOMPARE(t.scalar(QStringLiteral("SELECT length(code) FROM tblCode WHERE codeName = 'Big()'")).toInt(), 64000);
+}
+
+void tst_ImportRoad::stopDuringARun_keepsWholeFiles()
+{
+    TempLibrary t;
+    SourceFolder folder;
+    QStringList files;
+    for (int i = 1; i <= 5; ++i) {
+        const QString name = QStringLiteral("M%1.bas").arg(i);
+        folder.write(name, "Sub A()\nEnd Sub\nSub B()\nEnd Sub\n");
+        files << name;
+    }
+    RecordingFace face;
+    face.onFileStarted = [&](const QString &content) {
+        if (content.endsWith(QStringLiteral("M3.bas")))
+            t.lib().abortRequested = true;
+    };
+    importFiles(t, face, folder.path(), files, QStringLiteral("Demo"));
+    QCOMPARE(t.messages.shownTexts(), QStringList{QStringLiteral("Code import was not completed.")});
+    QCOMPARE(t.count(QStringLiteral("tblClass")), 1 + 3);
+    QCOMPARE(t.count(QStringLiteral("tblCode")), 2 * 3);
+}
+
+void tst_ImportRoad::failedApplicationInsert_stopsTheRun()
+{
+    TempLibrary t;
+    SourceFolder folder;
+    folder.write(QStringLiteral("M.bas"), Module);
+    t.exec(QStringLiteral("CREATE TRIGGER refuseApps BEFORE INSERT ON tblApplication BEGIN SELECT RAISE(ABORT, 'no'); END"));
+    RecordingFace face;
+    const auto result = importFiles(t, face, folder.path(), {QStringLiteral("M.bas")}, QStringLiteral("New one"));
+    QVERIFY(!result.ranToResult);
+    QCOMPARE(t.messages.shown.size(), 1);
+    QCOMPARE(t.messages.shown.first().title, QStringLiteral("Larkspan Error Message"));
+    QCOMPARE(t.count(QStringLiteral("tblClass")), 1);
+    QCOMPARE(face.progressShown, 0);
+}
+
+void tst_ImportRoad::timeLabelAndStopQuestion()
+{
+    QCOMPARE(ImportRoad::timeLabel(3725), QStringLiteral("Time: 1 :2 :5"));
+    QCOMPARE(ImportRoad::timeLabel(59), QStringLiteral("Time: 0 :0 :59"));
+    TempLibrary t;
+    t.messages.answers = {MessageService::Yes, MessageService::No};
+    QVERIFY(importexport::askToStopImport(t.lib()));
+    QVERIFY(t.lib().abortRequested);
+    QVERIFY(!importexport::askToStopImport(t.lib()));
+    QVERIFY(!t.lib().abortRequested);
+    QCOMPARE(t.messages.shown.first().text,
+             QStringLiteral("Some code has been imported.  Are you sure you want to stop? \r\n\r\n"
+                            "           Click Yes to stop.  Click No to continue."));
+    QCOMPARE(t.messages.shown.first().title, QStringLiteral("Import Code File"));
+    QCOMPARE(t.messages.shown.first().style, MessageService::Question | MessageService::YesNo);
+}
+
+QTEST_GUILESS_MAIN(tst_ImportRoad)
+#include "tst_importroad.moc"

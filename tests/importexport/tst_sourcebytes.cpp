@@ -1,0 +1,162 @@
+// How source files are read: encodings, line ends, and the 1-based text
+// routines every parser uses (none may read past a text's end).
+#include "importexport/core/bytetext.h"
+#include "importexport/core/sourcebytes.h"
+#include "importexport/core/languages.h"
+
+#include <QTest>
+
+using namespace larkspan::importexport;
+
+class tst_SourceBytes : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void encodingsBecomeUtf8_data();
+    void encodingsBecomeUtf8();
+    void everyLineEndEndsALine_data();
+    void everyLineEndEndsALine();
+    void positionsAreOneBasedAndClamped_data();
+    void positionsAreOneBasedAndClamped();
+    void trimAllBytesKeepsLettersOfAnyScript_data();
+    void trimAllBytesKeepsLettersOfAnyScript();
+    void extensionTable_data();
+    void extensionTable();
+};
+
+void tst_SourceBytes::encodingsBecomeUtf8_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+
+    const QString accented = QStringLiteral("Jos\u00e9 \u20ac");
+    QTest::newRow("plain UTF-8") << accented.toUtf8() << accented;
+    QTest::newRow("UTF-8 mark dropped") << QByteArray("\xEF\xBB\xBF") + accented.toUtf8() << accented;
+    QTest::newRow("Windows-1252") << QByteArray("Jos\xE9 \x80") << accented;
+    QTest::newRow("UTF-16 LE with mark") << QByteArray("\xFF\xFEJ\0o\0s\0\xE9\0 \0\xAC\x20", 14) << accented;
+    QTest::newRow("UTF-16 BE with mark") << QByteArray("\xFE\xFF\0J\0o\0s\0\xE9\0 \x20\xAC", 14) << accented;
+    QTest::newRow("overlong form is no UTF-8") << QByteArray("a\xC0\xAF") << QStringLiteral("a\u00c0\u00af");
+    QTest::newRow("cut character is no UTF-8") << QByteArray("a\xE2\x82") << QStringLiteral("a\u00e2\u201a");
+    QTest::newRow("surrogate is no UTF-8") << QByteArray("\xED\xA0\x80") << QStringLiteral("\u00ed\u00a0\u20ac");
+}
+
+void tst_SourceBytes::encodingsBecomeUtf8()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(QString::fromUtf8(sourceBytesAsUtf8(bytes)), text);
+    QCOMPARE(decodeSourceText(bytes), text);
+}
+
+void tst_SourceBytes::everyLineEndEndsALine_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QList<QByteArray>>("lines");
+
+    QTest::newRow("empty") << QByteArray() << QList<QByteArray>{};
+    QTest::newRow("no line end") << QByteArray("a") << QList<QByteArray>{"a"};
+    QTest::newRow("mixed ends") << QByteArray("a\r\nb\nc\rd") << QList<QByteArray>{"a", "b", "c", "d"};
+    QTest::newRow("final end adds no line") << QByteArray("a\r\n") << QList<QByteArray>{"a"};
+    QTest::newRow("LF CR is two ends") << QByteArray("a\n\rb") << QList<QByteArray>{"a", "", "b"};
+    QTest::newRow("empty lines") << QByteArray("\r\n\r\n") << QList<QByteArray>{"", ""};
+}
+
+void tst_SourceBytes::everyLineEndEndsALine()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QList<QByteArray>, lines);
+    LineReader reader(text);
+    QList<QByteArray> read;
+    while (!reader.atEnd())
+        read << reader.next().toByteArray();
+    QCOMPARE(read, lines);
+    QCOMPARE(reader.lineCount(), lines.size());
+    QCOMPARE(countLines(text), lines.size());
+    QVERIFY(reader.next().isEmpty());
+}
+
+void tst_SourceBytes::positionsAreOneBasedAndClamped_data()
+{
+    QTest::addColumn<QByteArray>("what");
+    QTest::addColumn<qsizetype>("got");
+    QTest::addColumn<qsizetype>("expected");
+
+    const QByteArray t("Sub Foo(a) ' (b)");
+    QTest::newRow("inStr first") << QByteArray("inStr") << inStr(t, "(") << qsizetype(8);
+    QTest::newRow("inStr from start") << QByteArray("inStr") << inStr(t, "(", 9) << qsizetype(14);
+    QTest::newRow("inStr start past end") << QByteArray("inStr") << inStr(t, "(", 99) << qsizetype(0);
+    QTest::newRow("inStr start below 1") << QByteArray("inStr") << inStr(t, "S", -5) << qsizetype(1);
+    QTest::newRow("inStr no case") << QByteArray("inStrNoCase") << inStrNoCase(t, "foo") << qsizetype(5);
+    QTest::newRow("needle longer than text") << QByteArray("inStr") << inStr("ab", "abc") << qsizetype(0);
+    QTest::newRow("inStrRev") << QByteArray("inStrRev") << inStrRev(t, ")") << qsizetype(16);
+    QTest::newRow("inStrRev none") << QByteArray("inStrRev") << inStrRev(t, "]") << qsizetype(0);
+    QTest::newRow("mid past end") << QByteArray("mid") << mid(t, 50, 3).size() << qsizetype(0);
+    QTest::newRow("mid long length") << QByteArray("mid") << mid(t, 15, 99).size() << qsizetype(2);
+    QTest::newRow("mid start 0") << QByteArray("mid") << mid(t, 0, 3).size() << qsizetype(3);
+    QTest::newRow("left negative") << QByteArray("left") << left(t, -1).size() << qsizetype(0);
+    QTest::newRow("right too long") << QByteArray("right") << right(t, 99).size() << t.size();
+}
+
+void tst_SourceBytes::positionsAreOneBasedAndClamped()
+{
+    QFETCH(qsizetype, got);
+    QFETCH(qsizetype, expected);
+    QCOMPARE(got, expected);
+}
+
+void tst_SourceBytes::trimAllBytesKeepsLettersOfAnyScript_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("trimmed");
+
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("controls only") << QStringLiteral("\t\r\n \x7f") << QString();
+    QTest::newRow("accented ends stay") << QStringLiteral(" \u00c9mile Jos\u00e9\t") << QStringLiteral("\u00c9mile Jos\u00e9");
+    QTest::newRow("no-break spaces go") << QStringLiteral("\u00a0x\u00a0\u3000") << QStringLiteral("x");
+    QTest::newRow("inner blanks stay") << QStringLiteral("  a   b ") << QStringLiteral("a   b");
+    QTest::newRow("tilde and bang stay") << QStringLiteral("!~") << QStringLiteral("!~");
+    QTest::newRow("one character") << QStringLiteral("   z") << QStringLiteral("z");
+}
+
+void tst_SourceBytes::trimAllBytesKeepsLettersOfAnyScript()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, trimmed);
+    const QByteArray bytes = text.toUtf8();
+    QCOMPARE(QString::fromUtf8(trimAllBytes(bytes)), trimmed);
+}
+
+void tst_SourceBytes::extensionTable_data()
+{
+    QTest::addColumn<QString>("extension");
+    QTest::addColumn<bool>("incNotSupported");
+    QTest::addColumn<int>("languageID");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("bas any case") << QStringLiteral("BaS") << false << 1 << QStringLiteral("Visual Basic");
+    QTest::newRow("dsr") << QStringLiteral("dsr") << false << 1 << QStringLiteral("Visual Basic");
+    QTest::newRow("vbi") << QStringLiteral("vbi") << false << 8 << QStringLiteral("VBScript");
+    QTest::newRow("inc") << QStringLiteral("inc") << false << 6 << QStringLiteral("ASP");
+    QTest::newRow("inc after a non-ASP one") << QStringLiteral("INC") << true << 0 << QStringLiteral("ASP");
+    QTest::newRow("html") << QStringLiteral("html") << false << 9 << QStringLiteral("HTML");
+    QTest::newRow("hpp has no name") << QStringLiteral("hpp") << false << 4 << QString();
+    QTest::newRow("cs") << QStringLiteral("cs") << false << 2 << QStringLiteral("C#");
+    QTest::newRow("h") << QStringLiteral("h") << false << 10 << QStringLiteral("C/C++ Header");
+    QTest::newRow("hh") << QStringLiteral("hh") << false << 11 << QStringLiteral("C++ Header");
+    QTest::newRow("other") << QStringLiteral("txt") << false << 0 << QString();
+    QTest::newRow("none") << QString() << false << 0 << QString();
+}
+
+void tst_SourceBytes::extensionTable()
+{
+    QFETCH(QString, extension);
+    QFETCH(bool, incNotSupported);
+    QFETCH(int, languageID);
+    QFETCH(QString, name);
+    QCOMPARE(getLanguageIdByExt(extension, incNotSupported), languageID);
+    QCOMPARE(getLanguageNameByExt(extension), name);
+}
+
+QTEST_GUILESS_MAIN(tst_SourceBytes)
+#include "tst_sourcebytes.moc"

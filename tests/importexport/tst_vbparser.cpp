@@ -1,0 +1,283 @@
+// The VB-family parser as a pure function: its line tests and the plans it
+// makes of small modules.
+#include "importexport/core/vbparser.h"
+
+#include <QTest>
+
+using namespace larkspan::importexport;
+
+Q_DECLARE_METATYPE(larkspan::importexport::ProcedureKind)
+
+namespace {
+
+ImportPlan parse(const QByteArray &text, const QString &baseName = QStringLiteral("Module1"))
+{
+    ParseInput input;
+    input.baseName = baseName;
+    input.classPath = baseName + QStringLiteral(".bas");
+    input.languageID = 1;
+    return parseVBFile(text, input);
+}
+
+template <class Step>
+QList<Step> stepsOf(const ImportPlan &plan)
+{
+    QList<Step> steps;
+    for (const PlanStep &step : plan.steps) {
+        if (const auto *s = std::get_if<Step>(&step))
+            steps << *s;
+    }
+    return steps;
+}
+
+QString classText(const ImportPlan &plan)
+{
+    QString text;
+    for (const auto &step : stepsOf<ClassTextStep>(plan)) {
+        for (const ClassTextPiece &piece : step.pieces)
+            text += piece.text;
+    }
+    return text;
+}
+
+} // namespace
+
+class tst_VBParser : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void squeezeSpaces_data();
+    void squeezeSpaces();
+    void signature_data();
+    void signature();
+    void endLines_data();
+    void endLines();
+    void moduleName_data();
+    void moduleName();
+    void classCommentOrFirstProcedureComment_data();
+    void classCommentOrFirstProcedureComment();
+    void continuedHeaderIsOneHeader();
+    void declarationBetweenProceduresAndConditionalBlock();
+    void endLineWithCommentEndsTheProcedure();
+    void headerWithoutNameIsReported();
+    void longNamesAreCutAlikeInMarkerAndName();
+    void hugeInputsStayLinear();
+};
+
+void tst_VBParser::squeezeSpaces_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QByteArray>("squeezed");
+
+    QTest::newRow("nine blanks become two") << QByteArray("a" + QByteArray(9, ' ') + "b") << QByteArray("a  b");
+    QTest::newRow("twelve become one") << QByteArray("a" + QByteArray(12, ' ') + "b") << QByteArray("a b");
+    QTest::newRow("equal sign") << QByteArray("x  =  1") << QByteArray("x=1");
+    QTest::newRow("not equal keeps the blank before") << QByteArray("a <> b") << QByteArray("a <>b");
+    QTest::newRow("bracket") << QByteArray("Sub  Foo ( x )") << QByteArray("Sub Foo(x )");
+    QTest::newRow("ends") << QByteArray("  x ") << QByteArray("x");
+    QTest::newRow("empty") << QByteArray() << QByteArray();
+}
+
+void tst_VBParser::squeezeSpaces()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QByteArray, squeezed);
+    QCOMPARE(larkspan::importexport::squeezeSpaces(text), squeezed);
+}
+
+void tst_VBParser::signature_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QByteArray>("signature");
+
+    QTest::newRow("extra blanks") << QByteArray("Public  Sub   Foo ( x )") << 1 << QByteArray("Foo(x )");
+    QTest::newRow("function") << QByteArray("Private Function Twice(ByVal n As Long) As Long") << 2
+                              << QByteArray("Twice(ByVal n As Long)");
+    QTest::newRow("property keeps its verb") << QByteArray("Public Property Get Name()") << 3 << QByteArray("Get Name()");
+    QTest::newRow("property let") << QByteArray("Property Let Name(ByVal s As String)") << 3
+                                  << QByteArray("Let Name(ByVal s As String)");
+    QTest::newRow("no parentheses get them") << QByteArray("sub main") << 1 << QByteArray("main()");
+    QTest::newRow("lower case") << QByteArray("public function f(a)") << 2 << QByteArray("f(a)");
+    QTest::newRow("unclosed bracket") << QByteArray("Sub Foo(a As Long") << 1 << QByteArray();
+    QTest::newRow("not a header") << QByteArray("Dim Subtotal") << 0 << QByteArray();
+    QTest::newRow("SUBMIT is no SUB") << QByteArray("Submit(x)") << 0 << QByteArray();
+}
+
+void tst_VBParser::signature()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(int, kind);
+    QFETCH(QByteArray, signature);
+    const QByteArray squeezed = larkspan::importexport::squeezeSpaces(line);
+    ProcedureKind found = ProcedureKind::Sub;
+    QCOMPARE(isVBProcedureHeader(squeezed, &found), kind != 0);
+    if (kind == 0)
+        return;
+    QCOMPARE(static_cast<int>(found), kind);
+    QCOMPARE(getVBSignature(ensureParentheses(squeezed), found), signature);
+}
+
+void tst_VBParser::endLines_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("ends");
+
+    QTest::newRow("end sub") << QByteArray("End Sub") << 1 << true;
+    QTest::newRow("any case, indented") << QByteArray("\tEND SUB  ") << 1 << true;
+    QTest::newRow("two blanks") << QByteArray("End  Sub") << 1 << true;
+    QTest::newRow("apostrophe comment") << QByteArray("End Sub ' done") << 1 << true;
+    QTest::newRow("apostrophe right after") << QByteArray("End Sub'done") << 1 << true;
+    QTest::newRow("rem comment") << QByteArray("End Function   Rem done") << 2 << true;
+    QTest::newRow("end property") << QByteArray("end property") << 3 << true;
+    QTest::newRow("other kind") << QByteArray("End Function") << 1 << false;
+    QTest::newRow("end if") << QByteArray("End If") << 1 << false;
+    QTest::newRow("more after") << QByteArray("End Sub x") << 1 << false;
+    QTest::newRow("longer word") << QByteArray("End Subs") << 1 << false;
+    QTest::newRow("remark word") << QByteArray("End Sub Remark") << 1 << false;
+    QTest::newRow("no blank") << QByteArray("EndSub") << 1 << false;
+    QTest::newRow("empty") << QByteArray() << 1 << false;
+}
+
+void tst_VBParser::endLines()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(int, kind);
+    QFETCH(bool, ends);
+    QCOMPARE(isVBProcedureEnd(line, static_cast<ProcedureKind>(kind)), ends);
+}
+
+void tst_VBParser::moduleName_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QByteArray>("name");
+
+    QTest::newRow("quoted") << QByteArray("Attribute VB_Name = \"Module1\"") << QByteArray("Module1");
+    QTest::newRow("any case") << QByteArray("attribute vb_name=\"M\"") << QByteArray("M");
+    QTest::newRow("short label line") << QByteArray("Attribute VB_Name=") << QByteArray();
+    QTest::newRow("label not at the start") << QByteArray("x Attribute VB_Name=\"Late\"") << QByteArray("Late");
+    QTest::newRow("unquoted") << QByteArray("Attribute VB_Name = Bare") << QByteArray("Bare");
+    QTest::newRow("other attribute") << QByteArray("Attribute VB_Exposed = False") << QByteArray();
+}
+
+void tst_VBParser::moduleName()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QByteArray, name);
+    QCOMPARE(getVBName(larkspan::importexport::squeezeSpaces(line)), name);
+}
+
+void tst_VBParser::classCommentOrFirstProcedureComment_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("classComment");
+    QTest::addColumn<QString>("procedureComment");
+
+    QTest::newRow("block, Option Explicit, block")
+        << QByteArray("Attribute VB_Name = \"M\"\n' one\nOption Explicit\n' two\nSub A()\nEnd Sub\n")
+        << QStringLiteral("' one\r\n") << QStringLiteral("' two\r\n");
+    QTest::newRow("blocks run together above the procedure")
+        << QByteArray("' one\n' two\nSub A()\nEnd Sub\n") << QString() << QStringLiteral("' one\r\n' two\r\n");
+    QTest::newRow("a blank line makes it the class's")
+        << QByteArray("' one\n\nSub A()\nEnd Sub\n") << QStringLiteral("' one\r\n") << QString();
+    QTest::newRow("third separator hands the rest on")
+        << QByteArray("'==========\n' c\n'==========\n'==========\n' p\nSub A()\nEnd Sub\n")
+        << QStringLiteral("'==========\r\n' c\r\n'==========\r\n") << QStringLiteral("'==========\r\n' p\r\n");
+    QTest::newRow("label keeps the block with the class")
+        << QByteArray("' Class Comment\n'==========\n'==========\n'==========\n\nOption Explicit\n' p\nSub A()\nEnd Sub\n")
+        << QStringLiteral("' Class Comment\r\n'==========\r\n'==========\r\n'==========\r\n") << QStringLiteral("' p\r\n");
+}
+
+void tst_VBParser::classCommentOrFirstProcedureComment()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, classComment);
+    QFETCH(QString, procedureComment);
+    const ImportPlan plan = parse(text);
+    const auto classes = stepsOf<ClassStep>(plan);
+    const auto procedures = stepsOf<ProcedureStep>(plan);
+    QCOMPARE(classes.size(), 1);
+    QCOMPARE(procedures.size(), 1);
+    QCOMPARE(classes.first().notes.comment, classComment);
+    QCOMPARE(procedures.first().notes.comment, procedureComment);
+}
+
+void tst_VBParser::continuedHeaderIsOneHeader()
+{
+    const ImportPlan plan = parse("Public Sub Foo(ByVal a As Long, _\n               ByVal b As Long)\n  x = 1\nEnd Sub\n");
+    const auto procedures = stepsOf<ProcedureStep>(plan);
+    QCOMPARE(procedures.size(), 1);
+    QCOMPARE(procedures.first().name, QStringLiteral("Foo(ByVal a As Long, ByVal b As Long)"));
+    QCOMPARE(procedures.first().code, QStringLiteral("Public Sub Foo(ByVal a As Long, _\r\n               ByVal b As "
+                                                     "Long)\r\n  x = 1\r\nEnd Sub\r\n"));
+    QCOMPARE(plan.procedureMark, QStringLiteral("hasCode"));
+    QCOMPARE(plan.lineCount, 4);
+}
+
+void tst_VBParser::declarationBetweenProceduresAndConditionalBlock()
+{
+    const ImportPlan plan = parse("Sub A()\nEnd Sub\n\nDim x As Long\n\n#If Win32 Then\nSub B()\nEnd Sub\n#End If\n"
+                                  "Dim y\n#End If\n");
+    QCOMPARE(stepsOf<ProcedureStep>(plan).size(), 2);
+    QCOMPARE(classText(plan), QStringLiteral("'***Procedure A()***\r\n\r\nDim x As Long\r\n#If Win32 Then\r\n"
+                                             "'***Procedure B()***\r\n#End If\r\n\r\nDim y\r\n#End If\r\n\r\n"));
+    const auto pieces = stepsOf<ClassTextStep>(plan).first().pieces;
+    QList<int> markers;
+    for (const ClassTextPiece &piece : pieces) {
+        if (piece.procedure >= 0)
+            markers << piece.procedure;
+    }
+    QCOMPARE(markers, (QList<int>{0, 1}));
+}
+
+void tst_VBParser::endLineWithCommentEndsTheProcedure()
+{
+    const ImportPlan plan = parse("Sub A()\n  a = 1\nEnd Sub ' of A\nSub B()\nEnd  Sub\n");
+    const auto procedures = stepsOf<ProcedureStep>(plan);
+    QCOMPARE(procedures.size(), 2);
+    QCOMPARE(procedures.at(0).code, QStringLiteral("Sub A()\r\n  a = 1\r\nEnd Sub ' of A\r\n"));
+    QCOMPARE(procedures.at(1).code, QStringLiteral("Sub B()\r\nEnd  Sub\r\n"));
+}
+
+void tst_VBParser::headerWithoutNameIsReported()
+{
+    // A header whose bracket is never closed names no procedure; its lines
+    // stay in the class text.
+    const ImportPlan bad = parse("Option Explicit\nSub Broken(a As Long\nEnd Sub\n");
+    const auto reports = stepsOf<ReportStep>(bad);
+    QCOMPARE(reports.size(), 1);
+    QCOMPARE(reports.first().line,
+             QStringLiteral("  Procedure name missing in one of the code units in the class Module1."));
+    QCOMPARE(stepsOf<ProcedureStep>(bad).size(), 0);
+    QCOMPARE(classText(bad), QStringLiteral("'***Procedure ***\r\n\r\nEnd Sub\r\n"));
+}
+
+void tst_VBParser::longNamesAreCutAlikeInMarkerAndName()
+{
+    const QByteArray longName(300, 'n');
+    const ImportPlan plan = parse("Sub " + longName + "()\nEnd Sub\n");
+    const auto procedures = stepsOf<ProcedureStep>(plan);
+    QCOMPARE(procedures.size(), 1);
+    QCOMPARE(procedures.first().name.size(), 255);
+    QVERIFY(classText(plan).contains(QStringLiteral("'***Procedure ") + procedures.first().name + QStringLiteral("***")));
+}
+
+void tst_VBParser::hugeInputsStayLinear()
+{
+    // A megabyte on one line and 100,000 continued lines: plans come back
+    // whole (timing belongs to the benchmark).
+    QByteArray oneLine = "Sub A()\n  s = \"" + QByteArray(1 << 20, 'x') + "\"\nEnd Sub\n";
+    QCOMPARE(stepsOf<ProcedureStep>(parse(oneLine)).size(), 1);
+    QByteArray continued = "Dim a As String _\n";
+    for (int i = 0; i < 100000; ++i)
+        continued += "  & \"x\" _\n";
+    continued += "\n";
+    const ImportPlan plan = parse(continued);
+    QCOMPARE(plan.lineCount, 100002);
+    QCOMPARE(stepsOf<ClassStep>(plan).size(), 1);
+}
+
+QTEST_GUILESS_MAIN(tst_VBParser)
+#include "tst_vbparser.moc"
