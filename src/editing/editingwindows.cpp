@@ -1,5 +1,6 @@
 #include "editingwindows.h"
 
+#include "applicationeditor.h"
 #include "classeditor.h"
 #include "codeeditor.h"
 #include "languagechooser.h"
@@ -30,6 +31,7 @@ void registerEditingWindows(browser::BrowserServices &services)
 {
     browser::WindowRegistry &registry = services.registry();
     registerEditor<CodeEditor>(services, CodeEditorName, &browser::WindowRequest::codeID);
+    registerEditor<ApplicationEditor>(services, ApplicationEditorName, &browser::WindowRequest::appID);
     registerEditor<ClassEditor>(services, ClassEditorName, &browser::WindowRequest::classID);
     registry.registerWindow(
         LanguageChooserName, [&services] { return new LanguageChooser(services.library(), services.mainWidget()); },
