@@ -4,8 +4,11 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QList>
 
 #include <sqlite3.h>
+
+#include <optional>
 
 namespace larkspan::datastore {
 
@@ -24,6 +27,22 @@ int collateIgnoringCase(void *, int aLength, const void *a, int bLength, const v
     return compareIgnoringCaseUtf8(static_cast<const char *>(a), aLength, static_cast<const char *>(b), bLength);
 }
 
+void dropPattern(void *pattern)
+{
+    delete static_cast<LikePattern *>(pattern);
+}
+
+// The one character of an ESCAPE clause, or nothing when it is not one.
+std::optional<char32_t> escapeCharacter(sqlite3_value *value)
+{
+    const QString e = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(value)),
+                                        sqlite3_value_bytes(value));
+    const QList<uint> characters = e.toUcs4();
+    if (characters.size() != 1)
+        return std::nullopt;
+    return static_cast<char32_t>(characters.at(0));
+}
+
 void likeFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
 {
     // like(pattern, text [, escape]); NULL in, NULL out, as SQL has it.
@@ -35,19 +54,32 @@ void likeFunction(sqlite3_context *context, int argc, sqlite3_value **argv)
     }
     const auto *pattern = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
     const int patternLength = sqlite3_value_bytes(argv[0]);
-    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[1]));
-    const int textLength = sqlite3_value_bytes(argv[1]);
+    if (patternLength > LikePatternLimit) {
+        const QByteArray message = likePatternTooLongText().toUtf8();
+        sqlite3_result_error(context, message.constData(), static_cast<int>(message.size()));
+        return;
+    }
     char32_t escape = 0;
     if (argc == 3) {
-        const QString e = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(argv[2])));
-        if (e.size() != 1) {
+        const auto e = escapeCharacter(argv[2]);
+        if (!e) {
             sqlite3_result_error(context, "ESCAPE expression must be a single character", -1);
             return;
         }
-        escape = e.at(0).unicode();
+        escape = *e;
     }
-    sqlite3_result_int(context, likeMatchesUtf8(pattern ? pattern : "", patternLength, text ? text : "",
-                                                textLength, escape) ? 1 : 0);
+    // The pattern is parsed once per statement while it stays the same
+    // (SQLite keeps it with the pattern's value), not once per row.
+    const auto *cached = static_cast<const LikePattern *>(sqlite3_get_auxdata(context, 0));
+    std::unique_ptr<LikePattern> fresh;
+    if (!cached || cached->escape() != escape)
+        fresh = std::make_unique<LikePattern>(pattern ? pattern : "", patternLength, escape);
+    const LikePattern &parsed = fresh ? *fresh : *cached;
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[1]));
+    const bool matched = parsed.matches(text ? text : "", sqlite3_value_bytes(argv[1]));
+    if (fresh)
+        sqlite3_set_auxdata(context, 0, fresh.release(), dropPattern);
+    sqlite3_result_int(context, matched ? 1 : 0);
 }
 
 void foldFunction(sqlite3_context *context, int, sqlite3_value **argv)

@@ -1,12 +1,20 @@
 #include "textmatch.h"
 
+#include <QChar>
+
 #include <algorithm>
+#include <memory>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace larkspan::datastore {
 
 namespace {
+
+constexpr char32_t Replacement = 0xFFFD;
+constexpr size_t NotFound = std::string::npos;
 
 bool isAscii(const char *s, int n)
 {
@@ -22,105 +30,336 @@ char asciiFold(char c)
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-// One step of a pattern: how many pattern units it spans and whether it
-// accepts a given (already folded) text character.
-template <class Ch>
-struct Matcher
+bool isContinuation(unsigned char b)
 {
-    const Ch *p;
-    qsizetype pn;
-    const Ch *t;
-    qsizetype tn;
-    bool hasEscape;
-    Ch escape;
+    return (b & 0xC0) == 0x80;
+}
 
-    // Position just after the closing ] of a list starting at i, or -1.
-    qsizetype listEnd(qsizetype i) const
-    {
-        qsizetype j = i + 1;
-        if (j < pn && p[j] == Ch('!'))
-            ++j;
-        if (j < pn && p[j] == Ch(']'))   // a ] first in the list is a member
-            ++j;
-        while (j < pn && p[j] != Ch(']'))
-            ++j;
-        return j < pn ? j + 1 : -1;
+// One character of UTF-8 at s[i] (i < n), moving i past it. A malformed
+// sequence (stray continuation byte, overlong form, surrogate, beyond
+// U+10FFFF, cut short) gives one replacement character for its first byte.
+char32_t decode(const unsigned char *s, size_t n, size_t &i)
+{
+    const unsigned char b = s[i];
+    if (b < 0x80) {
+        ++i;
+        return b;
     }
+    int extra = 0;
+    char32_t c = 0;
+    char32_t least = 0;
+    if ((b & 0xE0) == 0xC0) {
+        extra = 1;
+        c = b & 0x1F;
+        least = 0x80;
+    } else if ((b & 0xF0) == 0xE0) {
+        extra = 2;
+        c = b & 0x0F;
+        least = 0x800;
+    } else if ((b & 0xF8) == 0xF0) {
+        extra = 3;
+        c = b & 0x07;
+        least = 0x10000;
+    } else {
+        ++i;
+        return Replacement;
+    }
+    if (n - i <= static_cast<size_t>(extra)) {   // cut short
+        ++i;
+        return Replacement;
+    }
+    for (int k = 1; k <= extra; ++k) {
+        const unsigned char next = s[i + static_cast<size_t>(k)];
+        if (!isContinuation(next)) {
+            ++i;
+            return Replacement;
+        }
+        c = (c << 6) | (next & 0x3F);
+    }
+    if (c < least || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+        ++i;
+        return Replacement;
+    }
+    i += static_cast<size_t>(extra) + 1;
+    return c;
+}
 
-    bool inList(qsizetype open, qsizetype close, Ch c) const
+void encode(std::string &out, char32_t c)
+{
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// Case folding one character at a time gives what QString::toCaseFolded
+// gives for the whole text: Qt folds every character to exactly one.
+char32_t fold(char32_t c)
+{
+    if (c < 0x80)
+        return static_cast<char32_t>(asciiFold(static_cast<char>(c)));
+    return QChar::toCaseFolded(c);
+}
+
+// The folded text as well-formed UTF-8, in `out`. ASCII (the usual source
+// text) is folded byte by byte in place; the rest from its first other byte.
+void foldText(const char *text, size_t n, std::string &out)
+{
+    out.resize(n);
+    const auto *s = reinterpret_cast<const unsigned char *>(text);
+    char *o = out.data();
+    size_t i = 0;
+    for (; i < n && s[i] < 0x80; ++i)
+        o[i] = asciiFold(static_cast<char>(s[i]));
+    if (i == n)
+        return;
+    out.resize(i);
+    while (i < n) {
+        if (s[i] < 0x80) {
+            out += asciiFold(static_cast<char>(s[i]));
+            ++i;
+        } else {
+            encode(out, fold(decode(s, n, i)));
+        }
+    }
+}
+
+} // namespace
+
+// A parsed, folded pattern: runs separated by %. The first run is anchored
+// at the text's start, the last at its end (when there is more than one run).
+struct LikePattern::Data
+{
+    // One step: a given character, any character, or one of a list.
+    struct Element
     {
-        qsizetype j = open + 1;
-        const bool negate = p[j] == Ch('!');
-        if (negate)
+        enum Kind : unsigned char { Literal, Any, Set };
+        Kind kind = Literal;
+        char32_t ch = 0;        // Literal
+        unsigned set = 0;       // Set: index into sets
+    };
+
+    struct CharSet
+    {
+        bool negate = false;
+        std::vector<std::pair<char32_t, char32_t>> ranges;   // a single member is a range of one
+
+        bool accepts(char32_t c) const
+        {
+            bool found = false;
+            for (const auto &[low, high] : ranges)
+                found = found || (low <= c && c <= high);
+            return found != negate;
+        }
+    };
+
+    // The steps between two % (or an end of the pattern).
+    struct Run
+    {
+        size_t first = 0;       // index of its first element
+        size_t count = 0;       // elements, each one character of the text
+        bool plain = true;      // literals only
+        std::string bytes;      // a plain run's folded UTF-8
+    };
+
+    std::vector<Element> elements;
+    std::vector<CharSet> sets;
+    std::vector<Run> runs;
+    char32_t escape = 0;
+};
+
+namespace {
+
+using Pattern = LikePattern::Data;
+using Element = Pattern::Element;
+using CharSet = Pattern::CharSet;
+using Run = Pattern::Run;
+
+Pattern parse(const char *pattern, size_t n, char32_t escape)
+{
+    std::vector<char32_t> p;
+    p.reserve(n);
+    const auto *s = reinterpret_cast<const unsigned char *>(pattern);
+    for (size_t i = 0; i < n;)
+        p.push_back(fold(decode(s, n, i)));
+    const bool hasEscape = escape != 0;
+    const char32_t esc = hasEscape ? fold(escape) : 0;
+
+    Pattern result;
+    result.escape = escape;
+    result.runs.emplace_back();
+    auto addLiteral = [&](char32_t c) {
+        Run &run = result.runs.back();
+        result.elements.push_back({Element::Literal, c, 0});
+        ++run.count;
+        encode(run.bytes, c);
+    };
+    auto addWildcard = [&](Element element) {
+        Run &run = result.runs.back();
+        result.elements.push_back(element);
+        ++run.count;
+        run.plain = false;
+    };
+    // Position just after the closing ] of a list opened at i, or 0.
+    auto listEnd = [&](size_t i) -> size_t {
+        size_t j = i + 1;
+        if (j < p.size() && p[j] == U'!')
             ++j;
-        const qsizetype last = close - 2;   // last member; close - 1 holds the ]
-        bool found = false;
-        while (j <= last) {
-            if (j + 2 <= last && p[j + 1] == Ch('-')) {
-                found = found || (p[j] <= c && c <= p[j + 2]);
-                j += 3;
-            } else {
-                found = found || p[j] == c;
+        if (j < p.size() && p[j] == U']')   // a ] first in the list is a member
+            ++j;
+        while (j < p.size() && p[j] != U']')
+            ++j;
+        return j < p.size() ? j + 1 : 0;
+    };
+
+    for (size_t i = 0; i < p.size();) {
+        const char32_t c = p[i];
+        if (hasEscape && c == esc) {
+            // The escape before the pattern's end takes the next character as it is.
+            addLiteral(i + 1 < p.size() ? p[i + 1] : c);
+            i += i + 1 < p.size() ? 2 : 1;
+        } else if (c == U'%') {
+            result.runs.emplace_back();
+            result.runs.back().first = result.elements.size();
+            ++i;
+        } else if (c == U'_') {
+            addWildcard({Element::Any, 0, 0});
+            ++i;
+        } else if (const size_t end = c == U'[' ? listEnd(i) : 0; end > 0) {
+            CharSet set;
+            size_t j = i + 1;
+            set.negate = p[j] == U'!';
+            if (set.negate)
                 ++j;
+            const size_t last = end - 2;   // the last member; end - 1 holds the ]
+            while (j <= last) {
+                if (j + 2 <= last && p[j + 1] == U'-') {
+                    set.ranges.emplace_back(p[j], p[j + 2]);
+                    j += 3;
+                } else {
+                    set.ranges.emplace_back(p[j], p[j]);
+                    ++j;
+                }
             }
+            result.sets.push_back(std::move(set));
+            addWildcard({Element::Set, 0, static_cast<unsigned>(result.sets.size() - 1)});
+            i = end;
+        } else {
+            addLiteral(c);
+            ++i;
         }
-        return found != negate;
     }
+    return result;
+}
 
-    // Matches one pattern element at pi against the text character c.
-    // Returns the pattern length consumed, or 0 when it does not match.
-    qsizetype matchOne(qsizetype pi, Ch c) const
+class Matcher
+{
+public:
+    Matcher(const Pattern &pattern, const std::string &text, LikePath path)
+        : m_p(pattern), m_t(reinterpret_cast<const unsigned char *>(text.data())), m_n(text.size()), m_path(path)
     {
-        const Ch pc = p[pi];
-        if (hasEscape && pc == escape) {
-            if (pi + 1 < pn)
-                return p[pi + 1] == c ? 2 : 0;
-            return pc == c ? 1 : 0;
-        }
-        if (pc == Ch('_'))
-            return 1;
-        if (pc == Ch('[')) {
-            if (const qsizetype end = listEnd(pi); end > 0)
-                return inList(pi, end, c) ? end - pi : 0;
-        }
-        return pc == c ? 1 : 0;
     }
-
-    bool isStar(qsizetype pi) const { return p[pi] == Ch('%') && !(hasEscape && escape == Ch('%')); }
 
     bool run() const
     {
-        qsizetype pi = 0, ti = 0;
-        qsizetype starP = -1, starT = 0;
-        while (ti < tn) {
-            if (pi < pn && isStar(pi)) {
-                while (pi < pn && isStar(pi))
-                    ++pi;
-                if (pi == pn)
-                    return true;
-                starP = pi;
-                starT = ti;
-                continue;
-            }
-            if (pi < pn) {
-                if (const qsizetype used = matchOne(pi, t[ti])) {
-                    pi += used;
-                    ++ti;
-                    continue;
-                }
-            }
-            if (starP < 0)
+        const auto &runs = m_p.runs;
+        if (runs.size() == 1)
+            return matchAt(runs.front(), 0) == m_n;
+        // The first run stands at the start, the last at the end, and each
+        // one between is taken where it first occurs: an occurrence further
+        // on never leaves more room for the runs after it.
+        size_t at = matchAt(runs.front(), 0);
+        if (at == NotFound)
+            return false;
+        for (size_t r = 1; r + 1 < runs.size(); ++r) {
+            at = find(runs[r], at);
+            if (at == NotFound)
                 return false;
-            pi = starP;
-            ti = ++starT;
         }
-        while (pi < pn && isStar(pi))
-            ++pi;
-        return pi == pn;
+        const Run &last = runs.back();
+        const size_t start = startOfLast(last.count, at);
+        return start != NotFound && matchAt(last, start) == m_n;
     }
+
+private:
+    bool accepts(const Element &e, char32_t c) const
+    {
+        switch (e.kind) {
+        case Element::Literal: return e.ch == c;
+        case Element::Any: return true;
+        case Element::Set: return m_p.sets[e.set].accepts(c);
+        }
+        return false;
+    }
+
+    bool bytewise(const Run &run) const { return run.plain && m_path == LikePath::Fast; }
+
+    // Where the run ends when it stands at `at`; NotFound when it does not.
+    size_t matchAt(const Run &run, size_t at) const
+    {
+        if (bytewise(run)) {
+            const size_t k = run.bytes.size();
+            return k <= m_n - at && std::memcmp(m_t + at, run.bytes.data(), k) == 0 ? at + k : NotFound;
+        }
+        size_t i = at;
+        for (size_t e = run.first; e < run.first + run.count; ++e) {
+            if (i >= m_n || !accepts(m_p.elements[e], decode(m_t, m_n, i)))
+                return NotFound;
+        }
+        return i;
+    }
+
+    // The end of the run's first occurrence from `from` on.
+    size_t find(const Run &run, size_t from) const
+    {
+        if (run.count == 0)
+            return from;
+        if (bytewise(run)) {
+            const void *hit = memmem(m_t + from, m_n - from, run.bytes.data(), run.bytes.size());
+            if (!hit)
+                return NotFound;
+            return static_cast<size_t>(static_cast<const unsigned char *>(hit) - m_t) + run.bytes.size();
+        }
+        for (size_t at = from; at < m_n;) {
+            if (const size_t end = matchAt(run, at); end != NotFound)
+                return end;
+            decode(m_t, m_n, at);
+        }
+        return NotFound;
+    }
+
+    // The start of the text's last `count` characters, when it is not
+    // before `notBefore`.
+    size_t startOfLast(size_t count, size_t notBefore) const
+    {
+        size_t at = m_n;
+        for (size_t k = 0; k < count; ++k) {
+            if (at == 0)
+                return NotFound;
+            --at;
+            while (at > 0 && isContinuation(m_t[at]))
+                --at;
+        }
+        return at >= notBefore ? at : NotFound;
+    }
+
+    const Pattern &m_p;
+    const unsigned char *m_t;
+    size_t m_n;
+    LikePath m_path;
 };
 
-thread_local std::string t_foldedPattern;
 thread_local std::string t_foldedText;
 
 } // namespace
@@ -132,33 +371,46 @@ int compareIgnoringCase(QStringView a, QStringView b)
     return QStringView(fa).compare(QStringView(fb), Qt::CaseSensitive);
 }
 
-bool likeMatches(QStringView pattern, QStringView text, QChar escape)
+bool likePatternFits(QStringView pattern)
 {
-    const QString fp = pattern.toString().toCaseFolded();
-    const QString ft = text.toString().toCaseFolded();
-    const QChar foldedEscape = escape.isNull() ? QChar() : QString(escape).toCaseFolded().at(0);
-    const Matcher<char16_t> m{reinterpret_cast<const char16_t *>(fp.utf16()), fp.size(),
-                              reinterpret_cast<const char16_t *>(ft.utf16()), ft.size(), !escape.isNull(),
-                              foldedEscape.unicode()};
-    return m.run();
+    return pattern.toUtf8().size() <= LikePatternLimit;
 }
 
-bool likeMatchesUtf8(const char *pattern, int patternLength, const char *text, int textLength,
-                     char32_t escape)
+QString likePatternTooLongText()
 {
-    if (escape < 0x80 && isAscii(pattern, patternLength) && isAscii(text, textLength)) {
-        t_foldedPattern.resize(static_cast<size_t>(patternLength));
-        std::transform(pattern, pattern + patternLength, t_foldedPattern.begin(), asciiFold);
-        t_foldedText.resize(static_cast<size_t>(textLength));
-        std::transform(text, text + textLength, t_foldedText.begin(), asciiFold);
-        const Matcher<char> m{t_foldedPattern.data(), patternLength, t_foldedText.data(), textLength,
-                              escape != 0, asciiFold(static_cast<char>(escape))};
-        return m.run();
-    }
-    QChar esc;
-    if (escape != 0 && escape <= 0xFFFF)
-        esc = QChar(static_cast<char16_t>(escape));
-    return likeMatches(QString::fromUtf8(pattern, patternLength), QString::fromUtf8(text, textLength), esc);
+    return QStringLiteral("The search text is too long: a LIKE pattern may hold at most 50,000 bytes.");
+}
+
+bool likeMatches(QStringView pattern, QStringView text, QChar escape)
+{
+    const QByteArray p = pattern.toUtf8();
+    const QByteArray t = text.toUtf8();
+    return likeMatchesUtf8(p.constData(), static_cast<int>(p.size()), t.constData(), static_cast<int>(t.size()),
+                           escape.unicode());
+}
+
+LikePattern::LikePattern(const char *pattern, int length, char32_t escape)
+    : d(std::make_unique<Data>(parse(pattern, static_cast<size_t>(length), escape)))
+{
+}
+
+LikePattern::~LikePattern() = default;
+
+char32_t LikePattern::escape() const
+{
+    return d->escape;
+}
+
+bool LikePattern::matches(const char *text, int length, LikePath path) const
+{
+    foldText(text, static_cast<size_t>(length), t_foldedText);
+    return Matcher(*d, t_foldedText, path).run();
+}
+
+bool likeMatchesUtf8(const char *pattern, int patternLength, const char *text, int textLength, char32_t escape,
+                     LikePath path)
+{
+    return LikePattern(pattern, patternLength, escape).matches(text, textLength, path);
 }
 
 int compareIgnoringCaseUtf8(const char *a, int aLength, const char *b, int bLength)
