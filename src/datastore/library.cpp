@@ -4,9 +4,11 @@
 #include "progress.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <sqlite3.h>
 
@@ -17,6 +19,8 @@ namespace larkspan::datastore {
 namespace {
 
 constexpr int CompactDatabaseCode = 11153;
+constexpr int OpenWaitMilliseconds = 30000;
+constexpr int BusyPollMilliseconds = 20;
 
 Error engineError(sqlite3 *db, int rc)
 {
@@ -30,6 +34,17 @@ bool isBusy(const Error &error)
 }
 
 enum class LockState { Free, HeldElsewhere };
+
+// The file change counter of a library's header, read past the engine's
+// cache; every commit by anybody changes it.
+Result<quint32> changeCounter(sqlite3_file *file)
+{
+    unsigned char bytes[4] = {};
+    const int rc = file->pMethods->xRead(file, bytes, sizeof bytes, 24);
+    if (rc != SQLITE_OK)
+        return Error{-rc, QString::fromUtf8(sqlite3_errstr(rc))};
+    return quint32(bytes[0]) << 24 | quint32(bytes[1]) << 16 | quint32(bytes[2]) << 8 | quint32(bytes[3]);
+}
 
 // Compacts the library through the temporary file. The caller holds the
 // library's lock exclusive, so no other program has the file open; the
@@ -63,8 +78,19 @@ Result<LockState> compactThroughCopy(const Library &lib, const QString &temporar
         return check.error();
     if (check->rowCount() != 1 || check->value(0, 0).toString() != QStringLiteral("ok"))
         return Error{-SQLITE_CORRUPT, QStringLiteral("The compacted copy failed its integrity check.")};
+    // The copy holds the library as it is now: the write lock kept every
+    // commit out since the copy began. The change counter in the file's
+    // header tells whether one slips in before the copy-back locks the file.
+    sqlite3_file *file = nullptr;
+    if (sqlite3_file_control(library, "main", SQLITE_FCNTL_FILE_POINTER, &file) != SQLITE_OK || !file)
+        return engineError(library, SQLITE_ERROR);
+    const auto copied = changeCounter(file);
+    if (!copied)
+        return copied.error();
     if (auto r = (*guard)->executeScript(QStringLiteral("ROLLBACK")); !r)
         return r.error();
+    if (lib.beforeCopyBack)
+        lib.beforeCopyBack();
 
     // The checked copy goes back into the library file itself, page by page,
     // in one unit under the library's own rollback journal: a crash at any
@@ -73,15 +99,54 @@ Result<LockState> compactThroughCopy(const Library &lib, const QString &temporar
     sqlite3_backup *backup = sqlite3_backup_init(library, "main", (*copy)->handle(), "main");
     if (!backup)
         return engineError(library, sqlite3_errcode(library));
-    int rc = sqlite3_backup_step(backup, -1);
+    // A first step of no pages only locks the library for the copy-back.
+    int rc = sqlite3_backup_step(backup, 0);
+    bool changed = false;
+    if (rc == SQLITE_OK) {
+        const auto now = changeCounter(file);
+        changed = now && *now != *copied;
+        if (now && !changed)
+            rc = sqlite3_backup_step(backup, -1);
+        else if (!now)
+            rc = -now.error().number;
+    }
+    // Ending a copy-back that has not run to its end leaves the library as it was.
     const int finished = sqlite3_backup_finish(backup);
+    if (changed || rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+        return LockState::HeldElsewhere;
     if (rc == SQLITE_DONE)
         rc = finished;
-    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
-        return LockState::HeldElsewhere;
     if (rc != SQLITE_OK)
         return engineError(library, rc);
     return LockState::Free;
+}
+
+// Opens a library file and checks that it is one. Another program that
+// writes without pause can keep a reader out for longer than a statement
+// waits; opening waits longer for it rather than give up a sound library.
+Result<std::unique_ptr<Connection>> openLibraryFile(const QString &path)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        Error error;
+        auto opened = Connection::open(path);
+        if (opened) {
+            // Only a file that holds the library's tables is a library.
+            auto tables = (*opened)->query(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' "
+                                                          "AND name IN ('tblApplication', 'tblSavedQuery')"));
+            if (tables && tables->value(0, 0).toInt() == 2)
+                return std::move(*opened);
+            if (tables)
+                return Error{-SQLITE_NOTADB, QStringLiteral("The file holds no library.")};
+            error = tables.error();
+        } else {
+            error = opened.error();
+        }
+        if (!isBusy(error) || clock.elapsed() >= OpenWaitMilliseconds)
+            return error;
+        QThread::msleep(BusyPollMilliseconds);
+    }
 }
 
 // Takes the library's lock exclusive, then compacts. The temporary file is
@@ -153,18 +218,12 @@ void openDatabase(Library &lib)
 {
     lib.m_connection.reset();
     lib.m_lock.release();
-    // Taken before the file is opened and held while it is open: another
-    // program's compaction then cannot replace what this one reads.
+    // Taken before the file is opened and held while it is open: no other
+    // program compacts the library while this one has it.
     lib.m_lock = LibraryLock::shared(lib.databasePath());
-    auto opened = Connection::open(lib.databasePath());
-    if (opened) {
-        // Only a file that holds the library's tables is a library.
-        auto tables = (*opened)->query(QStringLiteral(
-            "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN ('tblApplication', 'tblSavedQuery')"));
-        if (tables && tables->value(0, 0).toInt() == 2) {
-            lib.m_connection = std::move(*opened);
-            return;
-        }
+    if (auto opened = openLibraryFile(lib.databasePath())) {
+        lib.m_connection = std::move(*opened);
+        return;
     }
     lib.m_lock.release();
     lib.abortRequested = true;

@@ -65,6 +65,9 @@ public:
     int progressValue = 0;
     // How long a compaction waits for another program to let the library go.
     int lockWaitMilliseconds = 1000;
+    // Called by a compaction between the check of its copy and the copy-back
+    // into the library; tests write from elsewhere at that moment.
+    std::function<void()> beforeCopyBack;
 
 private:
     friend void openDatabase(Library &);

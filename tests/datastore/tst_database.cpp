@@ -73,6 +73,7 @@ private slots:
     void compaction_failureLeavesLibraryUnchanged();
     void compaction_readOnlyFolderLeavesLibraryUnchanged();
     void compaction_writeLockElsewhere_isReported();
+    void compaction_writeElsewhereBeforeCopyBack_isKept();
     void compaction_keepsFileAndPermissions_data();
     void compaction_keepsFileAndPermissions();
     void compaction_ofLinkedLibrary_compactsTheTargetInItsFolder();
@@ -201,6 +202,35 @@ void tst_Database::compaction_writeLockElsewhere_isReported()
     QVERIFY((*other)->executeScript(u"COMMIT"_qs));
     // The library is usable again at once.
     QCOMPARE(t.scalar(u"SELECT commonWord FROM tblCommonWord"_qs).toString(), u"pending"_qs);
+}
+
+void tst_Database::compaction_writeElsewhereBeforeCopyBack_isKept()
+{
+    // Something that is not this program (the sqlite3 shell, say) commits
+    // after the copy was made and before it goes back: the copy would lose
+    // that unit, so the compaction stops and changes nothing.
+    TempLibrary t;
+    QVERIFY(t.ok());
+    addDeletedBulk(t);
+    const qint64 size = QFileInfo(t.path()).size();
+    t.lib().beforeCopyBack = [&] {
+        auto other = Connection::open(t.path());
+        QVERIFY(other);
+        QVERIFY((*other)->execute(u"INSERT INTO tblCommonWord VALUES ('meanwhile')"_qs));
+    };
+
+    compactAndReopenDatabase(t.lib());
+
+    QCOMPARE(t.messages.shownTexts(), QStringList{LockedText});
+    QCOMPARE(t.scalar(u"SELECT count(*) FROM tblCommonWord WHERE commonWord = 'meanwhile'"_qs).toInt(), 1);
+    QCOMPARE(QFileInfo(t.path()).size(), size);
+    QVERIFY(!QFile::exists(t.lib().compactionPath()));
+    // Without a writer elsewhere the next one runs.
+    t.lib().beforeCopyBack = nullptr;
+    t.messages.shown.clear();
+    compactAndReopenDatabase(t.lib());
+    QCOMPARE(t.messages.shownTexts(), QStringList{SuccessText});
+    QCOMPARE(t.scalar(u"SELECT count(*) FROM tblCommonWord WHERE commonWord = 'meanwhile'"_qs).toInt(), 1);
 }
 
 void tst_Database::compaction_keepsFileAndPermissions_data()
