@@ -171,10 +171,12 @@ int runRoundTripBench(const ImportBenchOptions &options)
     const QDir source(QDir(options.folder).absolutePath());
     for (int row = 0; row < classes->rowCount(); ++row) {
         const QString relative = classes->text(row, u"classPathInApp");
-        const QString target = QDir(outFolder).filePath(relative);
-        QDir().mkpath(QFileInfo(target).path());
         ++files;
-        if (!importexport::exportStoredClass(lib, target, static_cast<int>(classes->integer(row, u"classID")))
+        const auto under = importexport::pathUnderRoot(outFolder, relative);
+        const QString target = under.value_or(QString());
+        if (under)
+            QDir().mkpath(QFileInfo(target).path());
+        if (!under || !importexport::exportStoredClass(lib, target, static_cast<int>(classes->integer(row, u"classID")))
             || withoutBlanks(readSource(target)) != withoutBlanks(readSource(source.filePath(relative))))
             differ << relative;
     }

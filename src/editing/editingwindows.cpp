@@ -3,6 +3,7 @@
 #include "applicationeditor.h"
 #include "classeditor.h"
 #include "codeeditor.h"
+#include "copydialogs.h"
 #include "languagechooser.h"
 
 #include "browser/browserservices.h"
@@ -39,6 +40,14 @@ void registerEditingWindows(browser::BrowserServices &services)
             if (auto *dialog = qobject_cast<LanguageChooser *>(w))
                 dialog->prepare();
         });
+    const auto prepareCopy = [](QWidget *w, const browser::WindowRequest &request) {
+        if (auto *dialog = qobject_cast<CopyDialog *>(w))
+            dialog->prepare(request);
+    };
+    registry.registerWindow(
+        AddClassDialogName, [&services] { return new AddClassDialog(services, services.mainWidget()); }, prepareCopy);
+    registry.registerWindow(
+        AddCodeDialogName, [&services] { return new AddCodeDialog(services, services.mainWidget()); }, prepareCopy);
 }
 
 } // namespace larkspan::editing

@@ -51,6 +51,7 @@ struct RecordingFace : importexport::ImportFace
 {
     QStringList reports;
     QStringList contents;
+    QList<float> totals;
     int indexRefreshes = 0;
     int progressShown = 0;
     int progressClosed = 0;
@@ -66,6 +67,7 @@ struct RecordingFace : importexport::ImportFace
             onFileStarted(content);
     }
     void showReport(const QString &text) override { reports << text; }
+    void totalProgress(float value) override { totals << value; }
     void refreshIndex() override { ++indexRefreshes; }
     void showImportedClass(int, const QString &, int, const QString &, bool &appInTree) override
     {

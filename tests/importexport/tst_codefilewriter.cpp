@@ -26,6 +26,7 @@ private slots:
     void classFiles();
     void expansionNeverExpandsCodeAgain();
     void writesUtf8CrLfAndReplacesWhole();
+    void pathsStayUnderTheRoot();
 };
 
 void tst_CodeFileWriter::classFiles_data()
@@ -98,6 +99,21 @@ void tst_CodeFileWriter::writesUtf8CrLfAndReplacesWhole()
     QVERIFY(!error.isEmpty());
     QVERIFY(!appendTextFile(dir.filePath(QStringLiteral("none.bas")), QStringLiteral("x")));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("out.bas")});
+}
+
+void tst_CodeFileWriter::pathsStayUnderTheRoot()
+{
+    QTemporaryDir dir;
+    QTemporaryDir outside;
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("sub")));
+    QVERIFY(QFile::link(outside.path(), dir.filePath(QStringLiteral("escape"))));
+    QVERIFY(QFile::link(outside.filePath(QStringLiteral("x.bas")), dir.filePath(QStringLiteral("file.bas"))));
+    QCOMPARE(pathUnderRoot(dir.path(), QStringLiteral("sub\\M.bas")), dir.filePath(QStringLiteral("sub/M.bas")));
+    QCOMPARE(pathUnderRoot(dir.path(), QStringLiteral("new/deeper/M.bas")), dir.filePath(QStringLiteral("new/deeper/M.bas")));
+    for (const QString &bad : {QStringLiteral(""), QStringLiteral("/etc/passwd"), QStringLiteral("..\\x.bas"),
+                               QStringLiteral("sub/../../x.bas"), QStringLiteral("escape/x.bas"),
+                               QStringLiteral("escape/new/x.bas"), QStringLiteral("file.bas")})
+        QVERIFY2(!pathUnderRoot(dir.path(), bad), qPrintable(bad));
 }
 
 QTEST_GUILESS_MAIN(tst_CodeFileWriter)

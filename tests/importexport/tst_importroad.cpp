@@ -219,6 +219,9 @@ void tst_ImportRoad::reportListsProblemsAndImportedFiles()
     QCOMPARE(face.contents, (QStringList{QStringLiteral("Importing sub\\M.bas"), QStringLiteral("Importing Huge.bas"),
                                          QStringLiteral("Importing gone.bas")}));
     QCOMPARE(result.problems, 4);
+    // The total bar moves by 99 / 5 after each file and ends at 99.
+    QCOMPARE(face.totals.size(), 5);
+    QVERIFY(qAbs(face.totals.last() - 99.0f) < 0.001f);
     QCOMPARE(result.classes, 2);
     QCOMPARE(t.scalar(QStringLiteral("SELECT length(code) FROM tblCode WHERE codeName = 'Big()'")).toInt(), 64000);
 }

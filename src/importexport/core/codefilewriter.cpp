@@ -1,6 +1,8 @@
 #include "codefilewriter.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QSaveFile>
 
@@ -171,6 +173,32 @@ QString classFileText(int languageID, const QString &classComment, const QString
 QString procedureFileText(const ProcedureText &procedure)
 {
     return procedure.comment.value_or(QString()) + procedure.code + CrLf;
+}
+
+std::optional<QString> pathUnderRoot(const QString &root, const QString &relative)
+{
+    const QString rel = QString(relative).replace(u'\\', u'/');
+    if (rel.isEmpty() || rel.startsWith(u'/') || QDir::isAbsolutePath(rel))
+        return std::nullopt;
+    const QStringList steps = rel.split(u'/', Qt::SkipEmptyParts);
+    if (steps.isEmpty() || steps.contains(QStringLiteral("..")))
+        return std::nullopt;
+    const QString rootPath = QDir(root).absolutePath();
+    const QString path = QDir(rootPath).filePath(steps.join(u'/'));
+    // The deepest folder of the path that exists must lie inside the root
+    // once links are followed.
+    const QString canonicalRoot = QFileInfo(rootPath).canonicalFilePath();
+    QString existing = QFileInfo(path).absolutePath();
+    while (!QFileInfo::exists(existing) && existing.size() > rootPath.size())
+        existing = QFileInfo(existing).absolutePath();
+    const QString canonical = QFileInfo(existing).canonicalFilePath();
+    if (canonicalRoot.isEmpty() || canonical.isEmpty()
+        || (canonical != canonicalRoot && !canonical.startsWith(canonicalRoot + u'/')))
+        return std::nullopt;
+    // The file itself may be a link that points elsewhere: refuse it too.
+    if (QFileInfo(path).isSymLink())
+        return std::nullopt;
+    return path;
 }
 
 bool writeTextFile(const QString &path, const QString &text, QString *error)

@@ -49,6 +49,12 @@ QString classFileText(int languageID, const QString &classComment, const QString
 // code, and CR LF.
 QString procedureFileText(const ProcedureText &procedure);
 
+// The path of a file to write, built from stored or typed text under a
+// chosen root folder: "\" and "/" both separate folders; nothing when the
+// relative part is empty, absolute, holds a ".." step, or leads out of the
+// root through a symbolic link of a folder that exists.
+std::optional<QString> pathUnderRoot(const QString &root, const QString &relative);
+
 // Writes the text as UTF-8 without BOM with CR LF line ends (a lone LF or CR
 // becomes CR LF), through a temporary file in the target's folder that is
 // renamed over the target, so a failed write leaves the old file whole.
