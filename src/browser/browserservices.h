@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 namespace larkspan::datastore {
@@ -13,6 +15,7 @@ class Library;
 namespace larkspan::browser {
 
 class KeyedTree;
+class PaneWindow;
 class ProgressPort;
 class WindowRegistry;
 
@@ -61,6 +64,10 @@ public:
 
     // The search pane docked at its side, and the status bar's panels.
     virtual void showSearchPane() = 0;
+    // Gives the search pane its behaviour: the browser creates the pane's
+    // window and hands it to `attach` once, before it is first shown.
+    using PaneAttacher = std::function<void(PaneWindow &)>;
+    virtual void setSearchPaneAttacher(PaneAttacher attach) = 0;
     virtual void pressStatusPanel(StatusPanel panel) = 0;
     virtual void arrangePagePane() = 0;
 

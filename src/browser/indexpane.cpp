@@ -4,6 +4,7 @@
 #include "guards.h"
 #include "mainwindow.h"
 #include "pagetext.h"
+#include "topicdisplay.h"
 #include "panewindow.h"
 #include "treeloading.h"
 #include "windowregistry.h"
@@ -32,7 +33,6 @@ namespace larkspan::browser {
 
 namespace {
 
-const QString ApplicationWindow = QStringLiteral("fApplication");
 const QString TopicsWindow = QStringLiteral("fTopicsFound");
 const QString WordWindow = QStringLiteral("fEditSearchWord");
 
@@ -227,9 +227,7 @@ void IndexPane::display()
     const auto rows = datastore::findCodeBySearchWordName(m_lib, word);
     if (!rows)
         return;   // the look-up has reported its failure
-    BrowserState &state = m_main.state();
     WindowRegistry &registry = m_main.registry();
-    bool pageFilled = false;
     if (rows->rowCount() > 1) {
         if (QWidget *topics = registry.window(TopicsWindow)) {
             if (auto *list = topics->findChild<QTreeWidget *>(QStringLiteral("lstVwTopic")))
@@ -237,18 +235,8 @@ void IndexPane::display()
         }
         registry.open({TopicsWindow, QString(), Modality::Modeless});
     } else if (rows->rowCount() == 1) {
-        state.currentCodeID = static_cast<int>(rows->integer(0, u"codeID"));
-        state.currentAppID = static_cast<int>(rows->integer(0, u"appID"));
-        state.currentClassID = static_cast<int>(rows->integer(0, u"classID"));
-        if (state.currentCodeID != 0) {
-            m_main.openOnPage(state.currentCodeID, QStringLiteral("c"));
-            pageFilled = true;
-        } else if (state.currentClassID != 0) {
-            m_main.openOnPage(state.currentClassID, QStringLiteral("f"));
-            pageFilled = true;
-        } else {
-            registry.open({ApplicationWindow, QString(), Modality::Modeless, state.currentAppID, 0, 0});
-        }
+        displayTopic(m_main, topicKey(rows->integer(0, u"appID"), rows->integer(0, u"classID"),
+                                      rows->integer(0, u"codeID")));
     } else {
         datastore::showInfoMessage(m_lib.messages(),
                                    QStringLiteral("The keyword related fuction/sub has been deleted."),
@@ -257,10 +245,6 @@ void IndexPane::display()
         return;
     }
     m_text->setText(word);
-    // The favorites pane offers the item on the page; its title has to
-    // name that item, or Add would file another one than it shows.
-    if (pageFilled && state.bookmarkShown)
-        updateFavoriteTopic(m_main);
     m_main.adjustment();
 }
 

@@ -197,6 +197,8 @@ void MainWindow::registerWindows()
     });
     m_registry.registerWindow(paneName(Pane::Search), [this, addPane] {
         PaneWindow *pane = addPane(createSearchPane(nullptr));
+        if (m_attachSearchPane)
+            m_attachSearchPane(*pane);
         pane->onUnload = [this](PaneWindow &w) { return paneUnloading(Pane::Search, w); };
         return pane;
     });

@@ -73,6 +73,7 @@ public:
     void addIndexWord(const QString &word) override;
     void removeIndexWord(const QString &word) override;
     void showSearchPane() override { showPane(Pane::Search); }
+    void setSearchPaneAttacher(PaneAttacher attach) override { m_attachSearchPane = std::move(attach); }
     void pressStatusPanel(StatusPanel panel) override;
     void showHelp(const QString &anchor) override;
 
@@ -137,6 +138,7 @@ private:
     StatusPanels *m_status;
     int m_layoutDepth = 0;
     bool m_unloadedMain = false;
+    PaneAttacher m_attachSearchPane;
 };
 
 } // namespace larkspan::browser

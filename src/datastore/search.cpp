@@ -296,6 +296,47 @@ std::optional<RecordSet> run(const Library &lib, int code, const SearchStatement
     return runQuery(lib, code, statement.sql, statement.values);
 }
 
+// A condition whose brackets close one it did not open, or leave one open,
+// would close or swallow the statement's own language or owner test, so
+// that the search found what it must not: such a condition is refused.
+bool balanced(QStringView sql)
+{
+    int depth = 0;
+    for (const QChar c : sql) {
+        if (c == u'(')
+            ++depth;
+        else if (c == u')' && --depth < 0)
+            return false;
+    }
+    return depth == 0;
+}
+
+// The joins of the further words close two brackets each, then " WHERE ("
+// opens the one the statement closes after the conditions.
+bool joinsBalanced(const SqlCondition &joins, int joinCount)
+{
+    static const QString Where = QStringLiteral(" WHERE (");
+    const QString &sql = joins.sql();
+    const qsizetype where = sql.indexOf(Where);
+    if (where < 0 || joinCount < 0)
+        return false;
+    const QStringView chain = QStringView(sql).first(where);
+    return chain.count(u'(') == 0 && chain.count(u')') == 2 * joinCount
+           && balanced(QStringView(sql).sliced(where + Where.size()));
+}
+
+std::optional<RecordSet> refuseUnbalanced(const Library &lib, int code)
+{
+    lib.report(code, Error{0, QStringLiteral("The brackets of the search condition do not balance.")});
+    return std::nullopt;
+}
+
+std::optional<RecordSet> runWith(const Library &lib, int code, const SqlCondition &condition,
+                                 const SearchStatement &statement)
+{
+    return balanced(condition.sql()) ? run(lib, code, statement) : refuseUnbalanced(lib, code);
+}
+
 // The procedure level of a language search, one branch per language group:
 // pages, scripts (a first and a second branch joined by UNION) and others.
 struct LanguageForms
@@ -534,22 +575,22 @@ std::optional<RecordSet> findCodeBySearchWordName(const Library &lib, QString &w
 
 std::optional<RecordSet> findCodeWhere(const Library &lib, const SqlCondition &condition)
 {
-    return run(lib, FindCodeWhereCode, codeWhereStatement(condition));
+    return runWith(lib, FindCodeWhereCode, condition, codeWhereStatement(condition));
 }
 
 std::optional<RecordSet> findCodeWhereLanguage(const Library &lib, const SqlCondition &condition, int languageID)
 {
-    return run(lib, FindCodeWhereLanguageCode, codeWhereLanguageStatement(condition, languageID));
+    return runWith(lib, FindCodeWhereLanguageCode, condition, codeWhereLanguageStatement(condition, languageID));
 }
 
 std::optional<RecordSet> findByKeywordWhere(const Library &lib, const SqlCondition &clause)
 {
-    return run(lib, FindByKeywordWhereCode, keywordWhereStatement(clause));
+    return runWith(lib, FindByKeywordWhereCode, clause, keywordWhereStatement(clause));
 }
 
 std::optional<RecordSet> findByKeywordWhereLanguage(const Library &lib, const SqlCondition &clause, int languageID)
 {
-    return run(lib, FindByKeywordWhereLanguageCode, keywordWhereLanguageStatement(clause, languageID));
+    return runWith(lib, FindByKeywordWhereLanguageCode, clause, keywordWhereLanguageStatement(clause, languageID));
 }
 
 std::optional<RecordSet> findBySearchWord(const Library &lib, const QString &word)
@@ -559,35 +600,41 @@ std::optional<RecordSet> findBySearchWord(const Library &lib, const QString &wor
 
 std::optional<RecordSet> findBySearchWordWhere(const Library &lib, const SqlCondition &condition)
 {
-    return run(lib, FindBySearchWordWhereCode, searchWordWhereStatement(condition));
+    return runWith(lib, FindBySearchWordWhereCode, condition, searchWordWhereStatement(condition));
 }
 
 std::optional<RecordSet> findBySearchWordWhereLanguage(const Library &lib, const SqlCondition &condition,
                                                        int languageID)
 {
-    return run(lib, FindBySearchWordWhereLanguageCode, searchWordWhereLanguageStatement(condition, languageID));
+    return runWith(lib, FindBySearchWordWhereLanguageCode, condition,
+                   searchWordWhereLanguageStatement(condition, languageID));
 }
 
 std::optional<RecordSet> findBySearchWordsJoin(const Library &lib, const SqlCondition &joins, int joinCount)
 {
+    if (!joinsBalanced(joins, joinCount))
+        return refuseUnbalanced(lib, FindBySearchWordsJoinCode);
     return run(lib, FindBySearchWordsJoinCode, searchWordsJoinStatement(joins, joinCount));
 }
 
 std::optional<RecordSet> findBySearchWordsJoinLanguage(const Library &lib, const SqlCondition &joins,
                                                        int languageID, int joinCount)
 {
+    if (!joinsBalanced(joins, joinCount))
+        return refuseUnbalanced(lib, FindBySearchWordsJoinLanguageCode);
     return run(lib, FindBySearchWordsJoinLanguageCode, searchWordsJoinLanguageStatement(joins, languageID, joinCount));
 }
 
 std::optional<RecordSet> findByAuthorWhere(const Library &lib, const SqlCondition &condition)
 {
-    return run(lib, FindByAuthorWhereCode, authorWhereStatement(condition));
+    return runWith(lib, FindByAuthorWhereCode, condition, authorWhereStatement(condition));
 }
 
 std::optional<RecordSet> findByAuthorWhereLanguage(const Library &lib, const SqlCondition &condition,
                                                    int languageID)
 {
-    return run(lib, FindByAuthorWhereLanguageCode, authorWhereLanguageStatement(condition, languageID));
+    return runWith(lib, FindByAuthorWhereLanguageCode, condition,
+                   authorWhereLanguageStatement(condition, languageID));
 }
 
 std::optional<RecordSet> findByDateRange(const Library &lib, const QDate &dateFrom, const QDate &dateTo)

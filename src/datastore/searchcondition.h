@@ -30,6 +30,7 @@ public:
     static SearchField joinedSearchWord(int part);
 
     QString sql() const;
+    SearchColumn column() const { return m_column; }
 
 private:
     SearchField(SearchColumn column, int part) : m_column(column), m_part(part) {}

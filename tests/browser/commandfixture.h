@@ -15,17 +15,21 @@
 #include <QTest>
 
 #include <functional>
+#include <map>
 #include <memory>
 
 namespace larkspan::testsupport {
 
 // Records what the commands ask of the windows it stands in for, instead of
-// showing them; every other window opens as in the program.
+// showing them; every other window opens as in the program, except that a
+// modal window with a script is shown without blocking and handed to its
+// script, which plays the user's part.
 class RecordingRegistry final : public browser::WindowRegistry
 {
 public:
     QStringList available;
     QList<browser::WindowRequest> requests;
+    std::map<QString, std::function<void(QWidget *)>> scripts;
 
     bool canOpen(const QString &name) const override
     {
@@ -37,7 +41,15 @@ public:
             requests << request;
             return true;
         }
-        return WindowRegistry::open(request);
+        const auto script = scripts.find(request.name);
+        if (request.modality != browser::Modality::Modal || script == scripts.end())
+            return WindowRegistry::open(request);
+        browser::WindowRequest shown = request;
+        shown.modality = browser::Modality::Modeless;
+        if (!WindowRegistry::open(shown))
+            return false;
+        script->second(window(request.name));
+        return true;
     }
 };
 

@@ -182,7 +182,7 @@ const QHash<QString, Search> &everythingSearches()
          }},
         {u"name"_qs,
          [](Library &l, int lang) {
-             return lang ? findCodeByNameLanguage(l, u"proc"_qs, lang) : findCodeByName(l, u"proc"_qs);
+             return lang ? findCodeByNameLanguage(l, u"%proc"_qs, lang) : findCodeByName(l, u"%proc"_qs);
          }},
         {u"searchWordName"_qs,
          [](Library &l, int) {

@@ -364,9 +364,10 @@ FROM tblApplication a INNER JOIN tblClass cls ON a.appID = cls.appID
 WHERE cls.languageID = ?2 AND cls.classComment LIKE ?1
 
 -- query: qryCodeClassAppRSByName
+-- The name as typed, with its wildcards; without any it is the whole name.
 SELECT a.appName, a.appID, cls.classID, cls.className, cd.codeID, cd.codeName
 FROM tblApplication a INNER JOIN tblClass cls ON a.appID = cls.appID INNER JOIN tblCode cd ON cls.classID = cd.classID
-WHERE cd.codeName LIKE '%' || ?1 || '%'
+WHERE cd.codeName LIKE ?1
 
 -- query: qryCodeClassAppRSByNameLanguage
 -- The language groups of every search: pages (6, 9) by the class's language
@@ -374,7 +375,7 @@ WHERE cd.codeName LIKE '%' || ?1 || '%'
 -- the procedure's own language; any other by the class's language.
 SELECT a.appName, a.appID, cls.classID, cls.className, cd.codeID, cd.codeName
 FROM tblApplication a INNER JOIN tblClass cls ON a.appID = cls.appID INNER JOIN tblCode cd ON cls.classID = cd.classID
-WHERE cd.codeName LIKE '%' || ?1 || '%'
+WHERE cd.codeName LIKE ?1
   AND CASE WHEN ?2 IN (6, 9)
            THEN cls.languageID = ?2 AND EXISTS (SELECT 1 FROM tblCode_Link_Language cl WHERE cl.codeID = cd.codeID)
            WHEN ?2 IN (7, 8)

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+namespace larkspan::browser {
+
+class BrowserServices;
+
+// Displays the item of a topic key ("a", "f" or "c" + identifier), as the
+// search pane, the topics window and the index do: the current selection
+// becomes the item with its application and class (0 for the levels the
+// item lacks); an application opens in the application editor, a class or
+// a procedure on the page, whose title the favorites pane then offers. A
+// procedure that no longer exists keeps the application and class as they
+// were; the page reports it. Nothing happens for an empty key.
+void displayTopic(BrowserServices &services, const QString &key);
+
+} // namespace larkspan::browser
