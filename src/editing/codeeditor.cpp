@@ -393,7 +393,8 @@ bool CodeEditor::save()
 
     const int codeID = recordID();
     int storedClassID = 0;
-    const QString oldName = savedValue(txtCodeName);
+    // The name as stored: its marker carries that name.
+    const QString oldName = codeID != 0 ? datastore::getCodeNameByID(lib(), codeID) : QString();
     int scriptLanguageID = 0;
     int askedKeywordID = 0;
     if (codeID != 0) {

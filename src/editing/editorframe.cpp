@@ -9,10 +9,11 @@
 #include "datastore/library.h"
 #include "datastore/msgutil.h"
 #include "core/commentformat.h"
-#include "importexport/core/texttrim.h"
+#include "core/datelist.h"
 
 #include <QCloseEvent>
 #include <QDate>
+#include <QDateTime>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -133,7 +134,8 @@ int EditorFrame::askSave()
 
 QString EditorFrame::todayText()
 {
-    return datastore::formatShortDate(QDate::currentDate());
+    return todayDateText([] { return QDateTime::currentDateTime(); },
+                         [](const QDate &date) { return datastore::formatShortDate(date); });
 }
 
 void EditorFrame::setTodayDate()
@@ -145,22 +147,7 @@ void EditorFrame::setTodayDate()
 
 bool EditorFrame::splitDates(const QString &text, QStringList &dates)
 {
-    dates.clear();
-    if (text.isEmpty()) {
-        dates << QString();
-        return true;
-    }
-    if (datastore::parseDate(text)) {
-        dates << text;
-        return true;
-    }
-    for (const QString &part : text.split(u';')) {
-        const QString date = importexport::trimAll(part);
-        dates << date;
-        if (date.isEmpty() || !datastore::parseDate(date))
-            return false;
-    }
-    return true;
+    return splitDateList(text, dates, [](const QString &date) { return datastore::parseDate(date).has_value(); });
 }
 
 // ---- the Save road's shared steps ------------------------------------------------

@@ -85,9 +85,8 @@ public:
 
     // Today's date as a date box shows it.
     static QString todayText();
-    // Checks a date list: an empty text, or dates separated by ";", each
-    // trimmed of blanks. dates receives the parts as they will be stored;
-    // an empty text gives the one empty element that means "no dates".
+    // Checks the date box's list (splitDateList) with the library's date
+    // test; an empty text gives the one empty element that means "no dates".
     static bool splitDates(const QString &text, QStringList &dates);
 
 protected:
