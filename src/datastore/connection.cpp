@@ -203,6 +203,9 @@ Result<std::unique_ptr<Connection>> Connection::open(const QString &path, Create
     }
     sqlite3_extended_result_codes(db, 1);
     sqlite3_busy_timeout(db, 2000);
+    // Savepoints of nested units keep their undo pages in memory, not in a
+    // temporary file per statement.
+    sqlite3_exec(db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
     if (auto r = registerFunctions(db); !r) {
         sqlite3_close_v2(db);
         return r.error();
