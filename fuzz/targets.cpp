@@ -1,5 +1,6 @@
 #include "targets.h"
 
+#include "importexport/core/braceparser.h"
 #include "importexport/core/vbparser.h"
 
 #include <QByteArrayView>
@@ -65,10 +66,27 @@ int fuzzVBParser(const std::uint8_t *data, std::size_t size)
     return 0;
 }
 
+int fuzzBraceParser(const std::uint8_t *data, std::size_t size)
+{
+    // The first byte chooses the language, the rest is the file.
+    static const int languages[] = {5, 4, 2, 7, 10, 11};
+    if (size == 0)
+        return 0;
+    ParseInput input;
+    input.languageID = languages[data[0] % 6];
+    input.baseName = QStringLiteral("Fuzz");
+    input.classPath = QStringLiteral("Fuzz.c");
+    input.isDate = [](const QString &text) { return text.size() == 10 && text.at(2) == u'/'; };
+    checkPlan(parseBraceFile(QByteArrayView(reinterpret_cast<const char *>(data + 1), static_cast<qsizetype>(size - 1)),
+                             input));
+    return 0;
+}
+
 const std::vector<FuzzTarget> &fuzzTargets()
 {
     static const std::vector<FuzzTarget> targets{
         {"vbparser", &fuzzVBParser},
+        {"braceparser", &fuzzBraceParser},
     };
     return targets;
 }

@@ -244,6 +244,14 @@ void NotesBuilder::addCommentLine(QByteArrayView line)
     }
 }
 
+void NotesBuilder::setCommentBlock(QByteArrayView block)
+{
+    clear();
+    m_comment = block.toByteArray();
+    if (!m_comment.isEmpty())
+        addCommentLine({});
+}
+
 QByteArray NotesBuilder::takeComment()
 {
     QByteArray comment;

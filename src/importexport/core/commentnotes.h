@@ -29,6 +29,10 @@ public:
     // rules "Created/Modified", author label and "Date:" only the first that
     // applies is used: authors are those of the last author line, dates add up.
     void addCommentLine(QByteArrayView line);
+    // A whole comment block at once, as the brace languages gather it: the
+    // comment becomes the block (its lines already end with CR LF) and the
+    // block is examined as one text.
+    void setCommentBlock(QByteArrayView block);
 
     const QByteArray &comment() const { return m_comment; }
     bool commentEmpty() const { return m_comment.isEmpty(); }

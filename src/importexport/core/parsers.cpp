@@ -1,5 +1,6 @@
 #include "parsers.h"
 
+#include "braceparser.h"
 #include "languages.h"
 #include "vbparser.h"
 
@@ -11,6 +12,13 @@ Parser parserForLanguage(int languageID)
     case VisualBasic:
     case VBScript:
         return &parseVBFile;
+    case CLanguage:
+    case CPlusPlus:
+    case JavaOrCSharp:
+    case JavaScript:
+    case CHeader:
+    case CPlusPlusHeader:
+        return &parseBraceFile;
     default:
         return nullptr;
     }

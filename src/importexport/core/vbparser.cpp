@@ -2,6 +2,7 @@
 
 #include "bytetext.h"
 #include "commentnotes.h"
+#include "classtextpieces.h"
 #include "sourcebytes.h"
 
 namespace larkspan::importexport {
@@ -70,51 +71,6 @@ public:
 
 private:
     LineReader m_reader;
-};
-
-// The class text after the first procedure, in pieces: plain text and the
-// procedures' marker lines.
-class ClassText
-{
-public:
-    void appendPlain(QByteArrayView text) { m_pending += text; }
-    void appendMarker(const QString &marker, int procedure)
-    {
-        flush();
-        m_pieces.append({marker, procedure});
-    }
-    // Removes one CR LF when the text ends with two (as after a marker).
-    void dropLastLineEndOfPair()
-    {
-        flush();
-        if (!m_pieces.isEmpty() && m_pieces.constLast().text.endsWith(QStringLiteral("\r\n\r\n")))
-            m_pieces.last().text.chop(2);
-    }
-    bool isEmpty() const { return m_pieces.isEmpty() && m_pending.isEmpty(); }
-    QList<ClassTextPiece> finish()
-    {
-        flush();
-        QList<ClassTextPiece> pieces;
-        for (const ClassTextPiece &piece : std::as_const(m_pieces)) {
-            if (!piece.text.isEmpty() || piece.procedure >= 0)
-                pieces.append(piece);
-        }
-        return pieces;
-    }
-
-private:
-    void flush()
-    {
-        if (m_pending.isEmpty())
-            return;
-        if (m_pieces.isEmpty() || m_pieces.constLast().procedure >= 0)
-            m_pieces.append({QString(), -1});
-        m_pieces.last().text += toText(m_pending);
-        m_pending.clear();
-    }
-
-    QList<ClassTextPiece> m_pieces;
-    QByteArray m_pending;   // plain text not yet decoded into the last piece
 };
 
 class VBFileParser

@@ -1,0 +1,4 @@
+function f(a) {
+ var s = "}" + '{' + `}` + /}/;
+}
+function (x) {}

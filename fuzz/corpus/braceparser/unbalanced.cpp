@@ -1,0 +1,11 @@
+}
+}
+int f(int x) {
+  if (x) { }
+#if A
+{
+#else
+{
+#endif
+}
+int g(

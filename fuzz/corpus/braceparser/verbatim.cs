@@ -1,0 +1,4 @@
+class A {
+  string p = @"c:\""}";
+  void M() { }
+}

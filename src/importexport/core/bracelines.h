@@ -1,0 +1,97 @@
+#pragma once
+
+#include "sourcebytes.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+namespace larkspan::importexport {
+
+// Tests on single lines of C-like code (C, C++, Java, C#, JavaScript), used
+// by the brace-language parser and by the script blocks of pages. Texts are
+// the UTF-8 bytes of sourcebytes.h; positions are 0-based, -1 for none.
+
+// String and character literals. One left-to-right scan of the text marks
+// every byte that lies inside a literal: "..." and '...' with backslash
+// escapes, JavaScript template literals `...`, C# verbatim strings @"..."
+// (a doubled quote inside), C++ raw strings R"x(...)x" and their L, u, U and
+// u8 forms, and C++ digit separators (1'000) left alone. The opening quote
+// is outside its literal, the closing one inside, as "the text before it is
+// inside a literal" would say. Comments are known to the scan: a quote in a
+// "//" or "/* */" comment opens nothing (their bytes stay unmarked). A line
+// break ends every literal; a literal left open at it runs to the line end.
+//
+// The mask has the text's length; a marked byte is LiteralByte, every other
+// byte is the text's own, so searching the mask for "{", ";" or "//" finds
+// only those outside literals.
+inline constexpr char LiteralByte = '\x01';
+QByteArray maskLiterals(QByteArrayView text);
+
+// A text with its mask, grown line by line without scanning again what was
+// scanned (each appended piece starts outside any literal).
+struct ScannedText
+{
+    QByteArray text;
+    QByteArray mask;
+
+    void append(QByteArrayView piece);
+    void clear();
+};
+
+// True when the byte at `pos` lies inside a literal (its text before it is
+// inside one).
+bool isInsideStringLiteral(QByteArrayView text, qsizetype pos);
+
+// "{" minus "}" (and "(" minus ")") outside literals. Braces in comments
+// count like any other.
+int countBraceBalance(QByteArrayView text);
+int countParenBalance(QByteArrayView text);
+// The same on an already scanned mask.
+int braceBalanceOfMask(QByteArrayView mask);
+int parenBalanceOfMask(QByteArrayView mask);
+
+// The first "{" outside literals; -1 when none.
+qsizetype findCodeBrace(QByteArrayView text);
+
+// The trimmed text begins with "catch", "for", "if", "while", "else" or
+// "switch" as a whole word, in any letter case: "iffy_function(" and
+// "format(" do not.
+bool startsWithControlKeyword(QByteArrayView text);
+
+// C comment tests on a trimmed text.
+bool isLineCommentStart(QByteArrayView text);
+// A block comment opens on the line and is not closed on it.
+bool opensBlockComment(QByteArrayView text);
+// The text begins with "/*" or "//". oneLine: the comment ends on the
+// line ("//" always; "/*" when the text holds "*/"); closePos: the 0-based
+// position of the "/" of the first "*/", -1 for "//" and for an open one.
+bool isCCommentLine(QByteArrayView text, bool *oneLine = nullptr, qsizetype *closePos = nullptr);
+
+// Preprocessor lines: one rule for every reader. "#if", "#ifdef" and
+// "#ifndef" open a conditional, "#elif" and "#else" switch to its next
+// branch, "#endif" closes it; blanks may follow the "#", any letter case,
+// and the word must end there (a blank, a comment or the line's end).
+enum class Preprocessor { None, Open, Switch, Close, Other };
+Preprocessor preprocessorKind(QByteArrayView trimmed);
+
+// Steps over a block comment that opens on `line` and is not closed on it,
+// for readers of brace code in other files (script blocks of pages): lines
+// are read from `lines` until one holds "*/" or the text ends. The
+// braces of the code before "/*" and after "*/" are added to `balance`;
+// `line` becomes the comment, a blank and the code after "*/", trimmed of
+// blanks.
+void skipBlockComment(LineReader &lines, QByteArray &line, int &balance);
+
+// The signature of a procedure header: `line` is the header joined from its
+// lines, openPos the "(" that opens the parameter list and closePos the
+// last ")" before the body's "{" (0-based). "void CFoo::Bar(int x)" gives
+// "CFoo::Bar(int x)", "char *Foo(int x)" keeps its "char *", an
+// initializer list and an exception specification are left out.
+QByteArray getCSignature(QByteArrayView line, qsizetype openPos, qsizetype closePos);
+
+// A signature whose name (the text before its first "(") is a control word
+// (if, else, switch, while, for, case, try, catch, do) or "function" (the
+// JavaScript keyword of an anonymous function) names no procedure.
+bool isReservedCallName(QByteArrayView signature);
+
+} // namespace larkspan::importexport

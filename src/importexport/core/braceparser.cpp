@@ -1,0 +1,957 @@
+#include "braceparser.h"
+
+#include "bytetext.h"
+#include "classtextpieces.h"
+#include "commentnotes.h"
+#include "languages.h"
+#include "sourcebytes.h"
+
+namespace larkspan::importexport {
+
+namespace {
+
+const QByteArrayView CrLf("\r\n", 2);
+
+// The trimmed part of a scanned text with the matching part of its mask.
+struct TrimmedView
+{
+    QByteArrayView text;
+    QByteArrayView mask;
+    qsizetype offset = 0;   // of the trimmed part in the whole text
+};
+
+TrimmedView trimmedOf(const ScannedText &line)
+{
+    const QByteArrayView t = trimAllBytes(line.text);
+    const qsizetype offset = t.isEmpty() ? 0 : t.data() - line.text.constData();
+    return {t, QByteArrayView(line.mask).sliced(offset, t.size()), offset};
+}
+
+// Appends a line read to step over a block: its trimmed text to the line,
+// its raw text to rawText.
+void appendStepped(ScannedText &line, QByteArray &rawText, QByteArrayView text, QByteArrayView raw)
+{
+    line.append(text);
+    line.append(CrLf);
+    rawText += raw;
+    rawText += CrLf;
+}
+
+// Reads lines until one satisfies `ends` (that line included) or the text ends.
+template <typename Ends>
+void readBlockUntil(BraceReader &reader, ScannedText &line, QByteArray &rawText, Ends ends)
+{
+    QByteArray raw;
+    while (!reader.atEnd()) {
+        const QByteArrayView t = reader.readTrimmedLine(raw);
+        appendStepped(line, rawText, t, raw);
+        if (ends(t))
+            return;
+    }
+}
+
+bool rejectScanned(BraceReader &reader, ScannedText &line, QByteArray &rawText, qsizetype start)
+{
+    const TrimmedView v = trimmedOf(line);
+    const QByteArrayView t = v.text;
+    const QByteArrayView m = v.mask;
+
+    // A ";" ends a statement, unless code follows it on the line.
+    for (qsizetype pos = qMax<qsizetype>(0, start); pos < m.size();) {
+        const qsizetype p = m.indexOf(';', pos);
+        if (p < 0)
+            break;
+        if (p == t.size() - 1)
+            return m.contains('}') || !m.contains('{');
+        const QByteArrayView rest = trimAllBytes(t.sliced(p + 1));
+        const qsizetype restAt = rest.data() - t.data();
+        bool oneLine = false;
+        qsizetype close = -1;
+        if (isCCommentLine(rest, &oneLine, &close)) {
+            if (!oneLine || close < 0 || close + 2 == rest.size())
+                return true;   // a "//" comment, or a block comment to the line's end
+            pos = restAt + close + 2;
+            continue;
+        }
+        pos = p + 1;
+    }
+
+    if (t.startsWith('#')) {
+        const bool continued = t.endsWith('\\');
+        if (preprocessorKind(t) == Preprocessor::Switch) {
+            int level = 1;
+            readBlockUntil(reader, line, rawText, [&level](QByteArrayView l) {
+                const Preprocessor kind = preprocessorKind(l);
+                if (kind == Preprocessor::Open)
+                    ++level;
+                else if (kind == Preprocessor::Close)
+                    --level;
+                return level == 0;
+            });
+        }
+        if (continued)
+            readBlockUntil(reader, line, rawText, [](QByteArrayView l) { return !l.endsWith('\\'); });
+        return true;
+    }
+
+    // Message maps and their kin are blocks of macro lines.
+    if (t.contains("_MAP") && t.startsWith("BEGIN_")) {
+        readBlockUntil(reader, line, rawText, [](QByteArrayView l) { return l.startsWith("END_"); });
+        return true;
+    }
+    if (line.text.contains("MAP") && line.text.contains("_BEGIN")) {
+        readBlockUntil(reader, line, rawText, [](QByteArrayView l) { return l.contains("_END"); });
+        return true;
+    }
+    if (line.text.contains("IMPL_LINK_INLINE_START")) {
+        readBlockUntil(reader, line, rawText, [](QByteArrayView l) { return l.contains("IMPL_LINK_INLINE_END"); });
+        return true;
+    }
+    if (t.startsWith("IMPLEMENT_"))
+        return true;
+
+    if (const qsizetype end = t.indexOf("END_"); end >= 0) {
+        const QByteArrayView after = t.sliced(end + 4);
+        return after.isEmpty() || t.indexOf(after) < end;
+    }
+    if (startsWithNoCase(t, "namespace ") && t.contains('{'))
+        return true;
+    if (startsWithNoCase(t, "class ") && t.contains('{'))
+        return true;
+    if (const qsizetype c = inStrNoCase(t, " class ") - 1; c >= 1 && t.contains('{'))
+        return c < t.indexOf('{') && !t.contains('(');
+    return t.startsWith('}');
+}
+
+// The "(" that the ")" at closePos closes, outside literals; -1 when none.
+qsizetype matchingOpenParen(QByteArrayView mask, qsizetype closePos)
+{
+    int depth = 0;
+    for (qsizetype i = closePos; i >= 0; --i) {
+        if (mask[i] == ')') {
+            ++depth;
+        } else if (mask[i] == '(' && --depth == 0) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+// Reads the lines of a block whose "{" was met, while the depth is above 0;
+// comments do not count. The block's raw lines go to rawText and come back.
+QByteArray skipBlock(BraceReader &reader, QByteArray &rawText, int &depth)
+{
+    QByteArray block;
+    QByteArray raw;
+    while (!reader.atEnd() && depth > 0) {
+        const QByteArrayView t = reader.readTrimmedLine(raw);
+        QByteArray code;
+        qsizetype lineComment = -1;
+        qsizetype blockComment = -1;
+        if (findComment(t, &lineComment, &blockComment)) {
+            QByteArray dropped;
+            reader.splitCommentFromLine(t, raw, code, dropped);
+        } else {
+            code = t.toByteArray();
+        }
+        block += raw;
+        block += CrLf;
+        depth += countBraceBalance(code);
+    }
+    rawText += block;
+    return block;
+}
+
+bool opensRawText(const QByteArray &comment, const QByteArray &rawText)
+{
+    return !comment.isEmpty() && trimAllBytes(rawText).startsWith(comment.first(qMin<qsizetype>(10, comment.size())));
+}
+
+// The comment above a procedure is its comment when the body begins with
+// it: the body then loses those lines. Otherwise the comment is dropped
+// and the body keeps them.
+void checkCommentAgainstBody(QByteArray &body, QByteArray &comment)
+{
+    if (comment.isEmpty())
+        return;
+    if (equalsNoCase(left(body, 10), left(comment, 10)))
+        body.remove(0, comment.size());
+    else
+        comment.clear();
+}
+
+QString cutClassName(const QString &name)
+{
+    if (name.size() <= ItemNameLength)
+        return name;
+    QString cut = name.left(250);
+    if (!cut.isEmpty() && cut.back().isHighSurrogate())
+        cut.chop(1);
+    return cut;
+}
+
+enum class Family { C, JavaScript, Java, Header };
+
+Family familyOf(int languageID)
+{
+    switch (languageID) {
+    case JavaScript:
+        return Family::JavaScript;
+    case JavaOrCSharp:
+        return Family::Java;
+    case CHeader:
+    case CPlusPlusHeader:
+        return Family::Header;
+    default:
+        return Family::C;
+    }
+}
+
+struct FoundProcedure
+{
+    QByteArray body;
+    QByteArray signature;
+    QByteArray comment;
+};
+
+class BraceFileParser
+{
+public:
+    BraceFileParser(QByteArrayView utf8, const ParseInput &input, Family family)
+        : m_reader(utf8), m_input(input), m_family(family)
+    {
+    }
+
+    ImportPlan run()
+    {
+        m_className = classNameOf();
+        if (m_family == Family::Header)
+            runHeaderFile();
+        else
+            runCodeFile();
+        m_plan.lineCount = m_reader.lineCount();
+        return std::move(m_plan);
+    }
+
+private:
+    QString classNameOf() const
+    {
+        if (m_family != Family::Header)
+            return m_input.baseName;
+        const qsizetype slash = m_input.classPath.lastIndexOf(u'/');
+        const QString fileName = m_input.classPath.mid(slash + 1);
+        // A file named only by its extension has no name to file it under.
+        return m_input.baseName.isEmpty() ? QString() : fileName;
+    }
+
+    // ---- the class ----------------------------------------------------
+
+    // Stores the class at the end of its header phase; false when the file
+    // gives none.
+    bool storeClass(bool haveProcedure)
+    {
+        if (m_className.isEmpty()) {
+            m_plan.steps.emplace_back(ReportStep{QStringLiteral("  Class name is missing.")});
+            return false;
+        }
+        if (m_classComment.isEmpty() && m_classText.isEmpty() && !haveProcedure)
+            return false;
+        NotesBuilder notes(&m_input.isDate);
+        notes.setCommentBlock(m_classComment);
+        ClassStep step{cutClassName(m_className), notes.notes(), toText(m_classText)};
+        m_classDates = step.notes.dates;
+        m_storedName = step.name;
+        m_plan.steps.emplace_back(std::move(step));
+        m_classText.clear();
+        m_classStored = true;
+        return true;
+    }
+
+    void appendText(QByteArrayView text)
+    {
+        if (m_classStored)
+            m_rest.appendPlain(text);
+        else
+            m_classText += text;
+    }
+
+    void releaseHeld()
+    {
+        appendText(m_held);
+        m_held.clear();
+    }
+
+    // ---- procedures ---------------------------------------------------
+
+    void storePending(bool last)
+    {
+        if (!m_pending)
+            return;
+        const QString signature = cutName(toText(trimSpaces(m_pending->signature)));
+        QString marker = QStringLiteral("/***Procedure ") + signature + QStringLiteral("***/\r\n");
+        if (!last && (m_family == Family::JavaScript || m_family == Family::Java))
+            marker += QStringLiteral("\r\n");
+        NotesBuilder notes(&m_input.isDate);
+        notes.setCommentBlock(m_pending->comment);
+        ItemNotes itemNotes = notes.notes();
+        if (itemNotes.dates.isEmpty())
+            itemNotes.dates = m_classDates;
+        const QByteArrayView body = trimAllBytes(m_pending->body);
+        if (signature.isEmpty()) {
+            m_rest.appendPlain(marker.toUtf8());
+            m_plan.steps.emplace_back(ReportStep{
+                QStringLiteral("  Procedure name missing in one of the code units in the class ") + m_storedName
+                + QLatin1Char('.')});
+        } else {
+            m_rest.appendMarker(marker, m_procedureCount++);
+            m_plan.steps.emplace_back(ProcedureStep{signature, itemNotes, toText(body), 0});
+        }
+        m_plan.procedureMark = QStringLiteral("hasCode");
+        m_pending.reset();
+    }
+
+    // A header was accepted: reads its body. True for a procedure, which
+    // `found` then holds (its comment checked against its body); false for
+    // a declaration, whose text is in m_raw.
+    bool readProcedure(const QByteArray &signature, int depth, FoundProcedure &found)
+    {
+        bool isDeclaration = false;
+        QByteArray body = readProcedureBody(m_reader, m_raw, depth, isDeclaration);
+        if (isDeclaration)
+            return false;
+        checkCommentAgainstBody(body, m_comment);
+        found = {body, signature, m_comment};
+        return true;
+    }
+
+    enum class LineKind { Other, Declaration, Procedure };
+
+    // What a code line begins: a procedure (then in `found`), a declaration
+    // with a body (its lines in m_raw) or other code.
+    LineKind takeProcedure(QByteArray &line, FoundProcedure &found)
+    {
+        QByteArray signature;
+        int depth = 0;
+        if (!detectProcedureHeader(m_reader, line, signature, m_raw, depth))
+            return LineKind::Other;
+        return readProcedure(signature, depth, found) ? LineKind::Procedure : LineKind::Declaration;
+    }
+
+    // The procedure waits to be stored until the next line is read; a held
+    // block stood above its direct comment.
+    void holdAsPending(FoundProcedure &found)
+    {
+        found.comment = m_held + found.comment;
+        m_held.clear();
+        m_pending = std::move(found);
+        clearLine();
+    }
+
+    // ---- drivers -------------------------------------------------------
+
+    void runCodeFile()
+    {
+        std::optional<FoundProcedure> first;
+        switch (m_family) {
+        case Family::C:
+            first = readCClassHeader();
+            break;
+        case Family::JavaScript:
+            first = readJavaScriptClassHeader();
+            break;
+        default:
+            first = readJavaClassHeader();
+            break;
+        }
+        if (!storeClass(first.has_value()))
+            return;
+        if (first) {
+            m_pending = std::move(first);
+            switch (m_family) {
+            case Family::C:
+                readCProcedures();
+                break;
+            case Family::JavaScript:
+                readJavaScriptProcedures();
+                break;
+            default:
+                readJavaProcedures();
+                break;
+            }
+        }
+        storePending(true);
+        releaseHeld();
+        // What was read after the last code line (a comment at the file's
+        // end) stays in the class text.
+        appendText(m_raw);
+        m_raw.clear();
+        if (!m_rest.isEmpty())
+            m_plan.steps.emplace_back(ClassTextStep{m_rest.finishTrimmed()});
+    }
+
+    void clearLine()
+    {
+        m_raw.clear();
+        m_comment.clear();
+    }
+
+    bool classTextEmpty() const { return m_classText.isEmpty(); }
+
+    std::optional<FoundProcedure> readCClassHeader()
+    {
+        bool firstRead = true;
+        while (!m_reader.atEnd()) {
+            QByteArray line = firstRead ? m_reader.readNonBlankCodeLine(m_comment, m_raw)
+                                        : m_reader.readCodeLine(m_comment, m_raw);
+            firstRead = false;
+            if (line.isEmpty()) {
+                cHeaderBlankLine();
+                clearLine();
+                continue;
+            }
+            FoundProcedure found;
+            const LineKind kind = takeProcedure(line, found);
+            if (kind == LineKind::Other)
+                cHeaderOtherLine(line);
+            else if (kind == LineKind::Declaration)
+                m_classText += m_raw;
+            if (kind != LineKind::Procedure) {
+                clearLine();
+                continue;
+            }
+            found.comment = m_held + found.comment;
+            m_held.clear();
+            clearLine();
+            return found;
+        }
+        // A block held at the file's end goes where a blank line would put it.
+        if (!m_held.isEmpty()) {
+            if (!m_classComment.isEmpty() && classTextEmpty())
+                m_classComment += m_held;
+            else
+                m_classText += m_held;
+            m_held.clear();
+        }
+        m_classText += m_raw;
+        clearLine();
+        return std::nullopt;
+    }
+
+    void cHeaderBlankLine()
+    {
+        const bool comment = !m_comment.isEmpty();
+        if (m_classComment.isEmpty() && classTextEmpty()) {
+            if (comment) {
+                if (opensRawText(m_comment, m_raw))
+                    m_classComment += m_comment;
+                else
+                    m_classText += m_raw;
+            } else if (!trimAllBytes(m_raw).isEmpty()) {
+                m_classText += m_raw;
+            }
+        } else if (classTextEmpty()) {
+            m_classComment += m_held;
+            m_held.clear();
+            if (comment) {
+                m_held = m_comment;
+                m_held += CrLf;
+            }
+        } else {
+            m_classText += m_held;
+            m_held.clear();
+            if (comment)
+                m_held = m_raw;
+            else
+                m_classText += m_raw;
+        }
+    }
+
+    void cHeaderOtherLine(const QByteArray &line)
+    {
+        const bool comment = !m_comment.isEmpty();
+        if (m_classComment.isEmpty() && classTextEmpty()) {
+            if (comment && opensRawText(m_comment, m_raw)) {
+                m_classComment += m_comment;
+                m_classComment += CrLf;
+                m_classText += line;
+            } else {
+                m_classText += m_raw;
+            }
+        } else if (classTextEmpty()) {
+            if (!m_held.isEmpty()) {
+                m_classComment += CrLf;
+                m_classComment += m_held;
+                m_held.clear();
+            }
+            if (comment && opensRawText(m_comment, m_raw)) {
+                m_classComment += m_comment;
+                m_classText += line;
+                m_classText += CrLf;
+            } else {
+                m_classText += m_raw;
+            }
+        } else {
+            if (!m_held.isEmpty() && !m_classText.contains(m_held))
+                m_classText += m_held;
+            m_held.clear();
+            m_classText += m_raw;
+        }
+    }
+
+    void readCProcedures()
+    {
+        while (!m_reader.atEnd()) {
+            storePending(false);
+            QByteArray line = m_reader.readCodeLine(m_comment, m_raw);
+            if (line.isEmpty()) {
+                if (!m_comment.isEmpty()) {
+                    m_held += m_raw;
+                    m_comment.clear();
+                } else {
+                    releaseHeld();
+                    appendText(m_raw);
+                }
+                m_raw.clear();
+                continue;
+            }
+            FoundProcedure found;
+            const LineKind kind = takeProcedure(line, found);
+            if (kind == LineKind::Procedure) {
+                holdAsPending(found);
+                continue;
+            }
+            releaseHeld();
+            if (kind == LineKind::Other && !m_comment.isEmpty() && !trimAllBytes(m_raw).contains(left(m_comment, 10)))
+                appendText(m_comment);
+            appendText(m_raw);
+            clearLine();
+        }
+    }
+
+    std::optional<FoundProcedure> readJavaScriptClassHeader()
+    {
+        while (!m_reader.atEnd()) {
+            QByteArray line = m_reader.readCodeLine(m_comment, m_raw);
+            if (line.isEmpty()) {
+                if (!classTextEmpty()) {
+                    m_classText += m_held;
+                    m_held.clear();
+                    if (!m_comment.isEmpty()) {
+                        m_held = m_raw;
+                        m_held += CrLf;
+                    } else {
+                        m_classText += m_raw;
+                    }
+                } else if (!m_comment.isEmpty()) {
+                    m_classComment += m_comment;
+                    m_classComment += CrLf;
+                }
+                clearLine();
+                continue;
+            }
+            if (startsWithNoCase(trimAllBytes(line), "function ")) {
+                FoundProcedure found;
+                const LineKind kind = takeProcedure(line, found);
+                if (kind == LineKind::Other)
+                    continue;   // its lines go to the class text with the next line that does
+                if (kind == LineKind::Procedure) {
+                    found.comment = m_held + found.comment;
+                    m_held.clear();
+                    clearLine();
+                    return found;
+                }
+                // A declaration: its lines are all in the raw text.
+                line = m_raw.startsWith(m_comment) ? m_raw.sliced(m_comment.size()) : m_raw;
+            }
+            if (!m_held.isEmpty()) {
+                m_classText += m_held;
+                m_classText += CrLf;
+                m_held.clear();
+            }
+            if (classTextEmpty() && !m_comment.isEmpty()) {
+                m_classComment += m_comment;
+                m_classComment += CrLf;
+                m_classText += line;
+            } else {
+                m_classText += m_raw;
+            }
+            clearLine();
+        }
+        m_classText += m_held;
+        m_held.clear();
+        m_classText += m_raw;
+        clearLine();
+        return std::nullopt;
+    }
+
+    void readJavaScriptProcedures()
+    {
+        while (!m_reader.atEnd()) {
+            storePending(false);
+            QByteArray line = m_reader.readCodeLine(m_comment, m_raw);
+            if (line.isEmpty()) {
+                releaseHeld();
+                if (!m_comment.isEmpty()) {
+                    m_held = m_raw;
+                    m_held += CrLf;
+                } else {
+                    appendText(m_raw);
+                }
+                clearLine();
+                continue;
+            }
+            FoundProcedure found;
+            if (startsWithNoCase(trimAllBytes(line), "function ")
+                && takeProcedure(line, found) == LineKind::Procedure) {
+                holdAsPending(found);
+                continue;
+            }
+            releaseHeld();
+            appendText(m_raw);
+            clearLine();
+        }
+    }
+
+    std::optional<FoundProcedure> readJavaClassHeader()
+    {
+        bool classLineSeen = false;
+        while (!m_reader.atEnd()) {
+            QByteArray line = m_reader.readCodeLine(m_comment, m_raw);
+            if (!classLineSeen) {
+                if (line.isEmpty()) {
+                    if (classTextEmpty()) {
+                        if (!m_comment.isEmpty()) {
+                            m_classComment += m_comment;
+                            m_classComment += CrLf;
+                        }
+                    } else {
+                        m_classText += m_raw;
+                    }
+                } else {
+                    classLineSeen = readClassOrInterfaceHeader(m_reader, line, m_raw);
+                    if (classTextEmpty()) {
+                        m_classComment += m_comment;
+                        m_classText += line;
+                    } else {
+                        m_classText += m_raw;
+                    }
+                }
+                clearLine();
+                continue;
+            }
+            if (line.isEmpty()) {
+                // A comment waiting for its procedure keeps its lines, blank
+                // ones included, so the comment check finds them.
+                if (m_comment.isEmpty())
+                    m_raw.clear();
+                continue;
+            }
+            FoundProcedure found;
+            if (takeProcedure(line, found) == LineKind::Procedure) {
+                clearLine();
+                return found;
+            }
+            m_classText += m_raw;
+            clearLine();
+        }
+        m_classText += m_raw;
+        clearLine();
+        return std::nullopt;
+    }
+
+    void readJavaProcedures()
+    {
+        while (!m_reader.atEnd()) {
+            storePending(false);
+            QByteArray line = m_reader.readCodeLine(m_comment, m_raw);
+            if (line.isEmpty()) {
+                if (m_comment.isEmpty()) {
+                    appendText(m_raw);
+                    m_raw.clear();
+                }
+                continue;
+            }
+            FoundProcedure found;
+            if (takeProcedure(line, found) == LineKind::Procedure) {
+                holdAsPending(found);   // Java keeps no held block: m_held is empty
+                continue;
+            }
+            appendText(m_raw);
+            clearLine();
+        }
+    }
+
+    void runHeaderFile()
+    {
+        while (!m_reader.atEnd()) {
+            QByteArray line = m_reader.readCodeLine(m_comment, m_raw);
+            if (line.isEmpty()) {
+                if (!m_comment.isEmpty())
+                    m_classComment += m_raw;
+                clearLine();
+                continue;
+            }
+            if (opensRawText(m_comment, m_raw)) {
+                m_classComment += m_comment;
+                m_classText += line;
+            } else {
+                m_classText += m_raw;
+            }
+            clearLine();
+            break;
+        }
+        if (!storeClass(false))
+            return;
+        // The rest of the file is class text as it stands.
+        QByteArray rest;
+        while (!m_reader.atEnd()) {
+            rest += m_reader.readRawLine();
+            rest += CrLf;
+        }
+        m_rest.appendPlain(rest);
+        if (!m_rest.isEmpty()) {
+            auto pieces = m_rest.finishTrimmed();
+            if (!pieces.isEmpty())
+                m_plan.steps.emplace_back(ClassTextStep{pieces});
+        }
+    }
+
+    BraceReader m_reader;
+    const ParseInput &m_input;
+    Family m_family;
+    ImportPlan m_plan;
+    QString m_className;
+    QString m_storedName;
+    QString m_classDates;
+    bool m_classStored = false;
+
+    QByteArray m_classComment;
+    QByteArray m_classText;   // up to the class's storing
+    ClassText m_rest;         // after it
+    QByteArray m_held;
+    QByteArray m_comment;     // the reader's comment since the last line
+    QByteArray m_raw;         // the reader's raw lines since the last line
+    std::optional<FoundProcedure> m_pending;
+    int m_procedureCount = 0;
+};
+
+} // namespace
+
+bool rejectCodeLine(BraceReader &reader, QByteArray &line, QByteArray &rawText, qsizetype start)
+{
+    ScannedText scanned;
+    scanned.append(line);
+    const bool rejected = rejectScanned(reader, scanned, rawText, start);
+    line = scanned.text;
+    return rejected;
+}
+
+bool readClassOrInterfaceHeader(BraceReader &reader, QByteArray &line, QByteArray &rawText)
+{
+    qsizetype at = inStrNoCase(line, "class") - 1;
+    qsizetype length = 5;
+    if (at < 0) {
+        at = inStrNoCase(line, "interface") - 1;
+        length = 9;
+    }
+    if (at < 0 || isInsideStringLiteral(line, at))
+        return false;
+    if (maskLiterals(line).indexOf('{', at + length) >= 0)
+        return true;
+    while (!reader.atEnd()) {
+        const QByteArrayView next = reader.readRawLine();
+        line += CrLf;
+        line += next;
+        rawText += next;
+        rawText += CrLf;
+        if (next.contains('{'))
+            return true;
+    }
+    return false;
+}
+
+bool detectProcedureHeader(BraceReader &reader, QByteArray &lineText, QByteArray &signature, QByteArray &rawText,
+                           int &depth)
+{
+    ScannedText line;
+    line.append(lineText);
+    const auto give = [&](bool result) {
+        lineText = line.text;
+        return result;
+    };
+    if (rejectScanned(reader, line, rawText, 0))
+        return give(false);
+    qsizetype bracePos = line.mask.indexOf('{');
+    if (bracePos >= 0)
+        depth = braceBalanceOfMask(line.mask);
+    int parenDepth = parenBalanceOfMask(line.mask);
+
+    // Lines read while parentheses stay open belong to the header. False
+    // when the last of them ends a call or a prototype (")" then ";").
+    const auto readOpenParentheses = [&]() {
+        qsizetype lastFrom = -1;
+        while (parenDepth > 0 && !reader.atEnd()) {
+            QByteArray ignored;
+            const QByteArray code = reader.readCodeLine(ignored, rawText);
+            if (code.isEmpty())
+                continue;
+            lastFrom = line.text.size();
+            line.append(code);
+            parenDepth += parenBalanceOfMask(QByteArrayView(line.mask).sliced(lastFrom));
+        }
+        if (lastFrom < 0)
+            return true;
+        const QByteArrayView lastMask = trimAllBytes(QByteArrayView(line.mask).sliced(lastFrom));
+        const qsizetype semicolon = lastMask.lastIndexOf(';');
+        if (semicolon > 0 && lastMask[semicolon - 1] == ')')
+            return false;
+        const QByteArrayView tail = QByteArrayView(line.mask).sliced(lastFrom);
+        if (const qsizetype brace = tail.indexOf('{'); brace >= 0) {
+            bracePos = lastFrom + brace;
+            depth += braceBalanceOfMask(tail);
+        }
+        return true;
+    };
+
+    while (bracePos < 0) {
+        if (reader.atEnd())
+            return give(false);
+        if (parenDepth > 0) {
+            if (!readOpenParentheses())
+                return give(false);
+            continue;
+        }
+        QByteArray ignored;
+        const QByteArray code = reader.readCodeLine(ignored, rawText);
+        if (code.isEmpty())
+            continue;
+        const QByteArrayView trimmed = trimAllBytes(code);
+        if (trimmed.startsWith('#')) {
+            const Preprocessor kind = preprocessorKind(trimmed);
+            if (kind == Preprocessor::Switch) {
+                // The other branch is read as it stands up to its #endif.
+                int level = 1;
+                while (level > 0 && !reader.atEnd()) {
+                    const QByteArrayView raw = reader.readRawLine();
+                    rawText += raw;
+                    rawText += CrLf;
+                    const Preprocessor k = preprocessorKind(trimAllBytes(raw));
+                    if (k == Preprocessor::Open)
+                        ++level;
+                    else if (k == Preprocessor::Close)
+                        --level;
+                }
+            } else if (kind != Preprocessor::Open) {
+                ScannedText directive;
+                directive.append(code);
+                rejectScanned(reader, directive, rawText, 0);
+                return give(false);
+            }
+            continue;
+        }
+        line.append(" ");
+        const qsizetype from = line.text.size();
+        line.append(code);
+        const QByteArrayView added = QByteArrayView(line.mask).sliced(from);
+        parenDepth += parenBalanceOfMask(added);
+        if (parenDepth > 0) {
+            if (!readOpenParentheses())
+                return give(false);
+            continue;
+        }
+        // Only the new line can bring a ";" that was not judged before.
+        if (rejectScanned(reader, line, rawText, from - trimmedOf(line).offset))
+            return give(false);
+        if (const qsizetype brace = added.indexOf('{'); brace >= 0) {
+            bracePos = from + brace;
+            depth += braceBalanceOfMask(added);
+        }
+    }
+
+    const qsizetype closePos = QByteArrayView(line.mask).first(bracePos).lastIndexOf(')');
+    if (closePos < 0) {
+        // A struct, enum, initializer or the like: its block stays with it.
+        line.text += skipBlock(reader, rawText, depth);
+        return give(false);
+    }
+    if (startsWithControlKeyword(line.text)) {
+        line.text += skipBlock(reader, rawText, depth);
+        line.text += CrLf;
+        return give(false);
+    }
+    const qsizetype openPos = matchingOpenParen(line.mask, closePos);
+    if (openPos < 0)
+        return give(false);
+    signature = trimSpaces(getCSignature(line.text, openPos, closePos)).toByteArray();
+    if (signature.isEmpty() || isReservedCallName(signature))
+        return give(false);
+    return give(true);
+}
+
+QByteArray readProcedureBody(BraceReader &reader, QByteArray &rawText, int &depth, bool &isDeclaration)
+{
+    QByteArray body = rawText;
+    QByteArray lastCode;
+    QByteArray raw;
+    bool skipping = false;
+    int nesting = 0;
+    while (!reader.atEnd() && depth > 0) {
+        const QByteArrayView t = reader.readTrimmedLine(raw);
+        QByteArray code;
+        const Preprocessor kind = preprocessorKind(t);
+        if (skipping) {
+            // A later branch of a conditional: its braces do not count.
+            if (kind == Preprocessor::Open)
+                ++nesting;
+            else if (kind == Preprocessor::Close && --nesting == 0)
+                skipping = false;
+        } else if (kind == Preprocessor::Switch) {
+            skipping = true;
+            nesting = 1;
+        } else {
+            qsizetype lineComment = -1;
+            qsizetype blockComment = -1;
+            if (findComment(t, &lineComment, &blockComment)) {
+                QByteArray dropped;
+                reader.splitCommentFromLine(t, raw, code, dropped);
+            } else {
+                code = t.toByteArray();
+                // A macro's continued lines are one code text.
+                QByteArrayView last = t;
+                while (last.endsWith('\\') && !reader.atEnd()) {
+                    body += raw;
+                    body += CrLf;
+                    rawText += raw;
+                    rawText += CrLf;
+                    last = reader.readTrimmedLine(raw);
+                    code += CrLf;
+                    code += last;
+                }
+            }
+        }
+        body += raw;
+        body += CrLf;
+        rawText += raw;
+        rawText += CrLf;
+        if (!trimAllBytes(code).isEmpty()) {
+            depth += countBraceBalance(code);
+            lastCode = code;
+        }
+    }
+    const QByteArrayView tested = trimAllBytes(lastCode.isEmpty() ? body : lastCode);
+    isDeclaration = tested.endsWith(';');
+    return isDeclaration ? QByteArray() : body;
+}
+
+ImportPlan parseBraceFile(QByteArrayView bytes, const ParseInput &input)
+{
+    const QByteArray utf8 = sourceBytesAsUtf8(bytes.toByteArray());
+    return BraceFileParser(utf8, input, familyOf(input.languageID)).run();
+}
+
+ImportPlan parseJavaScriptText(QByteArrayView utf8, const ParseInput &input)
+{
+    return BraceFileParser(utf8, input, Family::JavaScript).run();
+}
+
+} // namespace larkspan::importexport

@@ -1,0 +1,175 @@
+#include "bracereader.h"
+
+#include "bracelines.h"
+#include "bytetext.h"
+
+namespace larkspan::importexport {
+
+namespace {
+
+const QByteArrayView CrLf("\r\n", 2);
+
+} // namespace
+
+bool findComment(QByteArrayView text, qsizetype *lineCommentPos, qsizetype *blockCommentPos)
+{
+    const QByteArray mask = maskLiterals(text);
+    *lineCommentPos = mask.indexOf("//");
+    *blockCommentPos = mask.indexOf("/*");
+    return *lineCommentPos >= 0 || *blockCommentPos >= 0;
+}
+
+QByteArrayView BraceReader::readTrimmedLine(QByteArray &raw)
+{
+    if (m_lines.atEnd()) {
+        raw.clear();
+        return {};
+    }
+    const QByteArrayView line = m_lines.next();
+    const QByteArrayView trimmed = trimAllBytes(line);
+    if (trimmed.isEmpty())
+        raw.clear();
+    else
+        raw = line.toByteArray();
+    return trimmed;
+}
+
+void BraceReader::splitCommentFromLine(QByteArrayView text, QByteArray &raw, QByteArray &code, QByteArray &comment)
+{
+    // The line is taken apart from the left, one comment at a time; what
+    // follows a closed block comment is looked at again (a loop, so no
+    // line can nest calls). `current` is the physical line being split and
+    // its mask is scanned once: after a comment's closer the scan stands
+    // outside any literal, as a fresh scan of the rest would.
+    QByteArray pieces;
+    QByteArray current = text.toByteArray();
+    QByteArray mask = maskLiterals(current);
+    qsizetype at = 0;
+    bool firstLine = true;
+    while (at < current.size()) {
+        const QByteArrayView rest = QByteArrayView(current).sliced(at);
+        const QByteArrayView restMask = QByteArrayView(mask).sliced(at);
+        const qsizetype lineComment = restMask.indexOf("//");
+        const qsizetype blockComment = restMask.indexOf("/*");
+        if (lineComment < 0 && blockComment < 0) {
+            pieces += rest;
+            break;
+        }
+        if (lineComment >= 0 && (blockComment < 0 || lineComment < blockComment)) {
+            if (lineComment == 0 && at == 0 && firstLine) {
+                comment += raw;   // the whole line with its indentation
+                comment += CrLf;
+            } else {
+                pieces += rest.first(lineComment);
+            }
+            break;
+        }
+        pieces += rest.first(blockComment);
+        const qsizetype close = rest.indexOf("*/", blockComment + 2);
+        if (close >= 0) {
+            comment += rest.sliced(blockComment, close + 2 - blockComment);
+            comment += CrLf;
+            at += close + 2;
+            continue;
+        }
+        // Open to a later line: the comment gets this line from its opener
+        // (a line that begins with it keeps its indentation), then every
+        // line up to the closer.
+        if (blockComment == 0 && at == 0 && firstLine)
+            comment += raw;
+        else
+            comment += rest.sliced(blockComment);
+        comment += CrLf;
+        bool closed = false;
+        while (!m_lines.atEnd()) {
+            const QByteArrayView line = m_lines.next();
+            raw += CrLf;
+            raw += line;
+            const qsizetype closer = line.indexOf("*/");
+            if (closer < 0) {
+                comment += line;
+                comment += CrLf;
+                continue;
+            }
+            comment += line.first(closer + 2);
+            comment += CrLf;
+            // What follows the closer is the last code of the line, or
+            // another comment.
+            current = trimAllBytes(line.sliced(closer + 2)).toByteArray();
+            mask = maskLiterals(current);
+            at = 0;
+            firstLine = false;
+            closed = true;
+            break;
+        }
+        if (!closed)
+            break;
+    }
+    if (!trimAllBytes(pieces).isEmpty()) {
+        code += pieces;
+        code += CrLf;
+    }
+}
+
+QByteArray BraceReader::codeOfLine(QByteArrayView text, QByteArray &raw, QByteArray &comment, QByteArray &rawText)
+{
+    QByteArray code;
+    qsizetype lineComment = -1;
+    qsizetype blockComment = -1;
+    if (findComment(text, &lineComment, &blockComment)) {
+        splitCommentFromLine(text, raw, code, comment);
+    } else {
+        code = raw;
+        code += CrLf;
+        // A call spread over lines that end with ",", or a macro whose lines
+        // end with "\", is one logical line.
+        for (const char joiner : {',', '\\'}) {
+            if (!text.endsWith(joiner))
+                continue;
+            QByteArrayView last = text;
+            while (last.endsWith(joiner) && !m_lines.atEnd()) {
+                rawText += raw;
+                rawText += CrLf;
+                last = readTrimmedLine(raw);
+                code += raw;
+                code += CrLf;
+            }
+            break;
+        }
+    }
+    rawText += raw;
+    rawText += CrLf;
+    return code;
+}
+
+QByteArray BraceReader::readCodeLine(QByteArray &comment, QByteArray &rawText)
+{
+    QByteArray raw;
+    while (!m_lines.atEnd()) {
+        const QByteArrayView text = readTrimmedLine(raw);
+        if (text.isEmpty()) {
+            rawText += CrLf;
+            return {};
+        }
+        QByteArray code = codeOfLine(text, raw, comment, rawText);
+        if (!code.isEmpty())
+            return code;
+    }
+    return {};
+}
+
+QByteArray BraceReader::readNonBlankCodeLine(QByteArray &comment, QByteArray &rawText)
+{
+    QByteArray raw;
+    while (!m_lines.atEnd()) {
+        const QByteArrayView text = readTrimmedLine(raw);
+        if (text.isEmpty()) {
+            rawText += CrLf;
+            continue;
+        }
+        return codeOfLine(text, raw, comment, rawText);
+    }
+    return {};
+}
+
+} // namespace larkspan::importexport

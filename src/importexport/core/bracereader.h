@@ -1,0 +1,64 @@
+#pragma once
+
+#include "sourcebytes.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+namespace larkspan::importexport {
+
+// The brace languages' reader. It hands out the next physical line or the
+// next logical code line of a source text in three views that its caller
+// keeps apart:
+//   - the code: the line with its comments taken out (headers are
+//     recognised and braces counted on it);
+//   - the comment: the comments met on the way, for the class or the next
+//     procedure;
+//   - the raw text: every physical line as the file has it, each followed
+//     by CR LF, so that what is stored reproduces the file.
+// Texts are UTF-8 bytes (sourcebytes.h). The reader only appends to the
+// caller's comment and raw text.
+class BraceReader
+{
+public:
+    explicit BraceReader(QByteArrayView utf8) : m_lines(utf8) {}
+
+    bool atEnd() const { return m_lines.atEnd(); }
+    qsizetype lineCount() const { return m_lines.lineCount(); }
+
+    // The next physical line as read, without its line end.
+    QByteArrayView readRawLine() { return m_lines.next(); }
+    // The next physical line trimmed (trimAll); raw gets the line as read,
+    // or "" when it is blank. At the end: "" and raw "".
+    QByteArrayView readTrimmedLine(QByteArray &raw);
+
+    // Splits one trimmed line into code (appended to code, the line's pieces
+    // joined and followed by one CR LF; nothing when all pieces are empty)
+    // and comments (appended to comment). A block comment that the line
+    // leaves open is read on to its closer; raw then holds every physical
+    // line of it, joined by CR LF. A "//" comment after code is dropped.
+    void splitCommentFromLine(QByteArrayView text, QByteArray &raw, QByteArray &code, QByteArray &comment);
+
+    // The code of the next logical line, comment-only lines passed over
+    // (their comments gathered, their raw lines in rawText). "" at a blank
+    // line (rawText gets its CR LF) and at the end. A line without comment
+    // that ends with "," or "\" is joined with the lines that follow while
+    // they end so.
+    QByteArray readCodeLine(QByteArray &comment, QByteArray &rawText);
+    // Blank lines passed over (each adds CR LF to rawText); then the code of
+    // the first other line, "" when it holds only a comment.
+    QByteArray readNonBlankCodeLine(QByteArray &comment, QByteArray &rawText);
+
+private:
+    // One non-blank line (trimmed text, raw line as read) into code and
+    // comment; its raw lines go to rawText.
+    QByteArray codeOfLine(QByteArrayView text, QByteArray &raw, QByteArray &comment, QByteArray &rawText);
+
+    LineReader m_lines;
+};
+
+// The first "//" and the first "/*" outside literals (0-based, -1 when
+// absent); true when the text holds either.
+bool findComment(QByteArrayView text, qsizetype *lineCommentPos, qsizetype *blockCommentPos);
+
+} // namespace larkspan::importexport
