@@ -17,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <sys/resource.h>
+
 namespace larkspan::bench {
 
 namespace {
@@ -38,6 +40,36 @@ QStringList sourceFiles(const QString &folder)
     return files;
 }
 
+// The longest time between two files of the run: the slowest file's parse
+// and store.
+struct TimingFace : importexport::ImportFace
+{
+    QElapsedTimer clock;
+    qint64 last = 0;
+    QString lastFile;
+    qint64 slowest = 0;
+    QString slowestFile;
+
+    void fileStarted(const QString &content) override
+    {
+        lap();
+        lastFile = content;
+    }
+    void lap()
+    {
+        if (!clock.isValid()) {
+            clock.start();
+            return;
+        }
+        const qint64 now = clock.elapsed();
+        if (!lastFile.isEmpty() && now - last > slowest) {
+            slowest = now - last;
+            slowestFile = lastFile;
+        }
+        last = now;
+    }
+};
+
 struct ImportedLibrary
 {
     QTemporaryDir dir;
@@ -46,6 +78,8 @@ struct ImportedLibrary
     importexport::ImportResult result;
     qint64 milliseconds = 0;
     QString appName;
+    QStringList files;
+    TimingFace face;
 };
 
 bool importTree(const ImportBenchOptions &options, ImportedLibrary &imported)
@@ -64,19 +98,20 @@ bool importTree(const ImportBenchOptions &options, ImportedLibrary &imported)
         err << "cannot open the library: " << imported.messages.firstError() << Qt::endl;
         return false;
     }
-    importexport::ImportFace face;
-    importexport::ImportRoad road(*imported.lib, face);
+    importexport::ImportRoad road(*imported.lib, imported.face);
     importexport::ImportRequest request;
     request.appPath = QDir(options.folder).absolutePath();
     request.files = sourceFiles(request.appPath);
     request.appName = QDir(request.appPath).dirName();
     request.languageText = QStringLiteral("Visual Basic");
     imported.appName = request.appName;
+    imported.files = request.files;
     imported.lib->import.overwriteAnswer = 6;   // what Yes to the overwrite question sets
     QElapsedTimer clock;
     clock.start();
     imported.result = road.run(request);
     imported.milliseconds = clock.elapsed();
+    imported.face.lap();
     if (!imported.result.ranToResult) {
         err << "the import did not run: " << imported.messages.firstError() << Qt::endl;
         return false;
@@ -97,6 +132,35 @@ qint64 ctagsMilliseconds(const QString &folder)
     if (!process.waitForFinished(-1) || process.exitCode() != 0)
         return -1;
     return clock.elapsed();
+}
+
+// ctags' function tags on the files the import parses as procedures (its
+// C, C++, Java, C# and JavaScript files; header files give the import no
+// procedures, so they are left out here too), or -1 without ctags.
+qint64 ctagsFunctionCount(const QString &folder, const QStringList &files)
+{
+    const QString ctags = QStandardPaths::findExecutable(QStringLiteral("ctags"));
+    if (ctags.isEmpty())
+        return -1;
+    QByteArray list;
+    for (const QString &file : files) {
+        const int language = importexport::getLanguageIdByExt(QFileInfo(file).suffix());
+        if (language == importexport::CLanguage || language == importexport::CPlusPlus
+            || language == importexport::JavaOrCSharp || language == importexport::JavaScript)
+            list += QDir(folder).filePath(file).toUtf8() + '\n';
+    }
+    if (list.isEmpty())
+        return 0;
+    QProcess process;
+    process.start(ctags, {QStringLiteral("-x"), QStringLiteral("--kinds-C=f"), QStringLiteral("--kinds-C++=f"),
+                          QStringLiteral("--kinds-Java=m"), QStringLiteral("--kinds-C#=m"),
+                          QStringLiteral("--kinds-JavaScript=f"), QStringLiteral("--langmap=C++:+.odl"),
+                          QStringLiteral("-L"), QStringLiteral("-")});
+    process.write(list);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(-1) || process.exitCode() != 0)
+        return -1;
+    return process.readAllStandardOutput().count('\n');
 }
 
 // The text without blanks, tabs and line ends.
@@ -132,9 +196,18 @@ int runImportBench(const ImportBenchOptions &options)
         << "classes " << imported.result.classes << '\n'
         << "procedures " << imported.result.procedures << '\n'
         << "problems " << imported.result.problems << '\n';
+    out << "slowest_file_ms " << imported.face.slowest << '\n';
+    if (!imported.face.slowestFile.isEmpty())
+        out << "slowest_file " << imported.face.slowestFile << '\n';
+    struct rusage usage {};
+    if (getrusage(RUSAGE_SELF, &usage) == 0)
+        out << "peak_rss_kb " << usage.ru_maxrss << '\n';
     const qint64 ctags = ctagsMilliseconds(QDir(options.folder).absolutePath());
     if (ctags >= 0)
         out << "ctags_ms " << ctags << '\n';
+    const qint64 functions = ctagsFunctionCount(QDir(options.folder).absolutePath(), imported.files);
+    if (functions >= 0)
+        out << "ctags_functions " << functions << '\n';
     else
         QTextStream(stderr) << "ctags is not installed (Debian package universal-ctags): ctags_ms left out" << Qt::endl;
     out.flush();

@@ -50,7 +50,47 @@ void readBlockUntil(BraceReader &reader, ScannedText &line, QByteArray &rawText,
     }
 }
 
-bool rejectScanned(BraceReader &reader, ScannedText &line, QByteArray &rawText, qsizetype start)
+// What the later rules of rejectCodeLine ask of the whole trimmed line,
+// gathered as the line grows: a header joined from many lines is not
+// searched again from its start for every line added. Pieces are joined at
+// line ends or blanks, so no word lies across two of them.
+struct LineFacts
+{
+    qsizetype scanned = 0;        // bytes of the trimmed line looked at
+    bool map = false;             // "MAP"
+    bool underscoreMap = false;   // "_MAP"
+    bool underscoreBegin = false; // "_BEGIN"
+    bool implLinkStart = false;   // "IMPL_LINK_INLINE_START"
+    bool paren = false;           // "("
+    qsizetype firstBrace = -1;    // the first "{"
+    qsizetype firstEnd = -1;      // the first "END_"
+    qsizetype firstClass = -1;    // the first " class ", any case
+
+    void update(QByteArrayView t)
+    {
+        if (scanned >= t.size())
+            return;
+        // One word may have been cut by the last look's end: go back a little.
+        const qsizetype from = qMax<qsizetype>(0, scanned - 24);
+        const QByteArrayView added = t.sliced(from);
+        map = map || added.contains("MAP");
+        underscoreMap = underscoreMap || added.contains("_MAP");
+        underscoreBegin = underscoreBegin || added.contains("_BEGIN");
+        implLinkStart = implLinkStart || added.contains("IMPL_LINK_INLINE_START");
+        paren = paren || added.contains('(');
+        const auto firstOf = [&](qsizetype &found, qsizetype at) {
+            if (found < 0 && at >= 0)
+                found = from + at;
+        };
+        firstOf(firstBrace, added.indexOf('{'));
+        firstOf(firstEnd, added.indexOf("END_"));
+        firstOf(firstClass, inStrNoCase(added, " class ") - 1);
+        scanned = t.size();
+    }
+};
+
+bool rejectScanned(BraceReader &reader, ScannedText &line, QByteArray &rawText, qsizetype start,
+                   LineFacts *knownFacts = nullptr)
 {
     const TrimmedView v = trimmedOf(line);
     const QByteArrayView t = v.text;
@@ -94,32 +134,38 @@ bool rejectScanned(BraceReader &reader, ScannedText &line, QByteArray &rawText, 
         return true;
     }
 
+    LineFacts localFacts;
+    LineFacts &facts = knownFacts ? *knownFacts : localFacts;
+    facts.update(t);
+
     // Message maps and their kin are blocks of macro lines.
-    if (t.contains("_MAP") && t.startsWith("BEGIN_")) {
+    if (facts.underscoreMap && t.startsWith("BEGIN_")) {
         readBlockUntil(reader, line, rawText, [](QByteArrayView l) { return l.startsWith("END_"); });
         return true;
     }
-    if (line.text.contains("MAP") && line.text.contains("_BEGIN")) {
+    if (facts.map && facts.underscoreBegin) {
         readBlockUntil(reader, line, rawText, [](QByteArrayView l) { return l.contains("_END"); });
         return true;
     }
-    if (line.text.contains("IMPL_LINK_INLINE_START")) {
+    if (facts.implLinkStart) {
         readBlockUntil(reader, line, rawText, [](QByteArrayView l) { return l.contains("IMPL_LINK_INLINE_END"); });
         return true;
     }
     if (t.startsWith("IMPLEMENT_"))
         return true;
 
-    if (const qsizetype end = t.indexOf("END_"); end >= 0) {
+    if (const qsizetype end = facts.firstEnd; end >= 0) {
         const QByteArrayView after = t.sliced(end + 4);
-        return after.isEmpty() || t.indexOf(after) < end;
+        // Only an occurrence that begins before the "END_" counts.
+        return after.isEmpty() || (after.size() <= end && t.first(end - 1 + after.size()).indexOf(after) >= 0);
     }
-    if (startsWithNoCase(t, "namespace ") && t.contains('{'))
+    const bool brace = facts.firstBrace >= 0;
+    if (startsWithNoCase(t, "namespace ") && brace)
         return true;
-    if (startsWithNoCase(t, "class ") && t.contains('{'))
+    if (startsWithNoCase(t, "class ") && brace)
         return true;
-    if (const qsizetype c = inStrNoCase(t, " class ") - 1; c >= 1 && t.contains('{'))
-        return c < t.indexOf('{') && !t.contains('(');
+    if (const qsizetype c = facts.firstClass; c >= 1 && brace)
+        return c < facts.firstBrace && !facts.paren;
     return t.startsWith('}');
 }
 
@@ -551,9 +597,9 @@ private:
             }
             if (startsWithNoCase(trimAllBytes(line), "function ")) {
                 FoundProcedure found;
+                // A "function " line that begins no procedure (an anonymous
+                // function) is class text like any other code.
                 const LineKind kind = takeProcedure(line, found);
-                if (kind == LineKind::Other)
-                    continue;   // its lines go to the class text with the next line that does
                 if (kind == LineKind::Procedure) {
                     found.comment = m_held + found.comment;
                     m_held.clear();
@@ -779,7 +825,8 @@ bool detectProcedureHeader(BraceReader &reader, QByteArray &lineText, QByteArray
         lineText = line.text;
         return result;
     };
-    if (rejectScanned(reader, line, rawText, 0))
+    LineFacts facts;
+    if (rejectScanned(reader, line, rawText, 0, &facts))
         return give(false);
     qsizetype bracePos = line.mask.indexOf('{');
     if (bracePos >= 0)
@@ -860,7 +907,7 @@ bool detectProcedureHeader(BraceReader &reader, QByteArray &lineText, QByteArray
             continue;
         }
         // Only the new line can bring a ";" that was not judged before.
-        if (rejectScanned(reader, line, rawText, from - trimmedOf(line).offset))
+        if (rejectScanned(reader, line, rawText, from - trimmedOf(line).offset, &facts))
             return give(false);
         if (const qsizetype brace = added.indexOf('{'); brace >= 0) {
             bracePos = from + brace;

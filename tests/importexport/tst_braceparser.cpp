@@ -1,0 +1,199 @@
+// The brace-language parser alone: small files in, the plan out, compared as
+// text (planprinter.h: "|" stands for CR LF).
+#include "planprinter.h"
+
+#include "importexport/core/braceparser.h"
+#include "importexport/core/languages.h"
+
+#include <QTest>
+
+using namespace larkspan::importexport;
+using importtest::planText;
+
+namespace {
+
+ImportPlan parse(const QByteArray &text, int languageID, const QString &name = QStringLiteral("m"))
+{
+    ParseInput input;
+    input.baseName = name;
+    input.classPath = name + QStringLiteral(".x");
+    input.languageID = languageID;
+    input.isDate = [](const QString &t) { return t.size() == 10 && t.at(2) == u'/'; };
+    return parseBraceFile(text, input);
+}
+
+QStringList namesOf(const ImportPlan &plan)
+{
+    QStringList names;
+    for (const PlanStep &step : plan.steps) {
+        if (const auto *code = std::get_if<ProcedureStep>(&step))
+            names << code->name;
+    }
+    return names;
+}
+
+} // namespace
+
+class tst_BraceParser : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void plans_data();
+    void plans();
+    void procedureNames_data();
+    void procedureNames();
+    void unbalancedBraceNeverSwallowsTheFile();
+    void longLinesAndManyLinesStayLinear();
+};
+
+void tst_BraceParser::plans_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QByteArray>("source");
+    QTest::addColumn<QString>("plan");
+
+    QTest::newRow("C: comment shorter than 10 stays in the code")
+        << int(CLanguage) << QByteArray("int a;\n// hi\nint f() {\n  return 1;\n}\n")
+        << QStringLiteral("CLASS m\nTEXT\nint a;|\n\nPROCEDURE f()\nCODE\n// hi|\nint f() {|\n  return 1;|\n}\n"
+                          "REST\n[0]/***Procedure f()***/\n");
+    QTest::newRow("C: comment, one blank line, function")
+        << int(CLanguage) << QByteArray("int a;\n// Returns one.\n\nint f() {\n  return 1;\n}\n")
+        << QStringLiteral("CLASS m\nTEXT\nint a;|\n\nPROCEDURE f()\nCOMMENT\n// Returns one.|\n|\n\nCODE\n"
+                          "int f() {|\n  return 1;|\n}\nREST\n[0]/***Procedure f()***/\n");
+    QTest::newRow("C: comment, two blank lines, function")
+        << int(CLanguage) << QByteArray("int a;\n// Returns one.\n\n\nint f() {\n  return 1;\n}\n")
+        << QStringLiteral("CLASS m\nTEXT\nint a;|\n// Returns one.|\n|\n|\n\nPROCEDURE f()\nCODE\n"
+                          "int f() {|\n  return 1;|\n}\nREST\n[0]/***Procedure f()***/\n");
+    QTest::newRow("C: comment, blank, comment, function: neither lost")
+        << int(CLanguage)
+        << QByteArray("int g() {\n}\n// First block.\n\n// Second block.\nint f() {\n  return 1;\n}\n")
+        << QStringLiteral("CLASS m\nTEXT\n\nPROCEDURE g()\nCODE\nint g() {|\n}\nPROCEDURE f()\nCOMMENT\n"
+                          "// First block.|\n|\n// Second block.|\n\nCODE\nint f() {|\n  return 1;|\n}\n"
+                          "REST\n[0]/***Procedure g()***/|\n[1]/***Procedure f()***/\n");
+    QTest::newRow("C: header over lines, brace on its own line, prototype, struct, trailing comment")
+        << int(CLanguage)
+        << QByteArray("int p(int a);\nstruct s {\n  int (*cb)(void);\n};\nstatic int\nsum(int a,\n    int b)\n{\n"
+                      "  return a + b;\n}\n// the end\n")
+        << QStringLiteral("CLASS m\nTEXT\nint p(int a);|\nstruct s {|\n  int (*cb)(void);|\n};|\n\n"
+                          "PROCEDURE sum(int a, int b)\nCODE\nstatic int|\nsum(int a,|\n    int b)|\n{|\n"
+                          "  return a + b;|\n}\nREST\n[0]/***Procedure sum(int a, int b)***/|\n// the end\n");
+    QTest::newRow("C: #if/#else branches each opening a brace")
+        << int(CLanguage)
+        << QByteArray("int f(int x) {\n#if A\n  if (x) {\n#else\n  if (!x) {\n#endif\n    x++;\n  }\n  return x;\n}\n"
+                      "int g() { return 2; }\n")
+        << QStringLiteral("CLASS m\nTEXT\n\nPROCEDURE f(int x)\nCODE\nint f(int x) {|\n#if A|\n  if (x) {|\n#else|\n"
+                          "  if (!x) {|\n#endif|\n    x++;|\n  }|\n  return x;|\n}\nPROCEDURE g()\nCODE\n"
+                          "int g() { return 2; }\nREST\n[0]/***Procedure f(int x)***/|\n[1]/***Procedure g()***/\n");
+    QTest::newRow("C: control headers are no procedures, their blocks stay")
+        << int(CLanguage) << QByteArray("int v;\nif (v) {\n  v = f(1);\n}\nwhile (v) {\n}\n")
+        << QStringLiteral("CLASS m\nTEXT\nint v;|\nif (v) {|\n  v = f(1);|\n}|\nwhile (v) {|\n}|\n\n");
+    QTest::newRow("JavaScript: assigned and anonymous functions are class text")
+        << int(JavaScript)
+        << QByteArray("var a = function (x) {\n  return x;\n};\nfunction (y) { return y; }\nfunction b() {\n}\n")
+        << QStringLiteral("CLASS m\nTEXT\nvar a = function (x) {|\n  return x;|\n};|\nfunction (y) { return y; }|\n\n"
+                          "PROCEDURE b()\nCODE\nfunction b() {|\n}\nREST\n[0]/***Procedure b()***/\n");
+    QTest::newRow("JavaScript: a held block goes above the direct comment")
+        << int(JavaScript)
+        << QByteArray("var a;\nfunction g() {\n}\n// held\n\n// direct\nfunction f() {\n}\n")
+        << QStringLiteral("CLASS m\nTEXT\nvar a;|\n\nPROCEDURE g()\nCODE\nfunction g() {|\n}\nPROCEDURE f()\n"
+                          "COMMENT\n// held|\n|\n|\n// direct|\n\nCODE\nfunction f() {|\n}\n"
+                          "REST\n[0]/***Procedure g()***/|\n|\n[1]/***Procedure f()***/\n");
+    QTest::newRow("Java: comment, blank line, method keeps its comment")
+        << int(JavaOrCSharp)
+        << QByteArray("class A {\n    int x;\n    // Gets x.\n\n    int getX() {\n        return x;\n    }\n}\n"
+                      "// the end\n")
+        << QStringLiteral("CLASS m\nTEXT\nclass A {|\n    int x;|\n\nPROCEDURE getX()\nCOMMENT\n    // Gets x.|\n\n"
+                          "CODE\nint getX() {|\n        return x;|\n    }\nREST\n[0]/***Procedure getX()***/|\n|\n}|\n"
+                          "// the end\n");
+    QTest::newRow("C# namespace and properties")
+        << int(JavaOrCSharp)
+        << QByteArray("namespace N\n{\n  class C\n  {\n    int P { get; set; }\n    int Q\n    {\n      get { return 1; }\n"
+                      "    }\n    void M() { }\n  }\n}\n")
+        << QStringLiteral("CLASS m\nTEXT\nnamespace N|\n{|\n  class C|\n  {|\n    int P { get; set; }|\n    int Q|\n"
+                          "    {|\n      get { return 1; }|\n    }|\n\nPROCEDURE M()\nCODE\nvoid M() { }\n"
+                          "REST\n[0]/***Procedure M()***/|\n|\n  }|\n}\n");
+    QTest::newRow("header file: whole text after the leading comment")
+        << int(CHeader) << QByteArray("/* Things. */\n\n#pragma once\nint f(int x) { return x; }\n")
+        << QStringLiteral("CLASS m.x\nCOMMENT\n/* Things. */|\n|\n\nTEXT\n#pragma once|\n\n"
+                          "REST\nint f(int x) { return x; }\n");
+}
+
+void tst_BraceParser::plans()
+{
+    QFETCH(int, language);
+    QFETCH(QByteArray, source);
+    QFETCH(QString, plan);
+    QCOMPARE(planText(parse(source, language)), plan);
+}
+
+void tst_BraceParser::procedureNames_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QByteArray>("source");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("one-letter names") << int(CLanguage) << QByteArray("int f(int a) {\n}\nvoid g() {\n}\nint x() { }\n")
+                                      << QStringList{QStringLiteral("f(int a)"), QStringLiteral("g()"), QStringLiteral("x()")};
+    QTest::newRow("names that begin like keywords")
+        << int(CLanguage)
+        << QByteArray("int iffy_function(int a) {\n}\ndouble compute() {\n}\nvoid format(char *s) {\n}\nint se(int a) {\n}\n")
+        << QStringList{QStringLiteral("iffy_function(int a)"), QStringLiteral("compute()"), QStringLiteral("format(char *s)"), QStringLiteral("se(int a)")};
+    QTest::newRow("brace and parenthesis in literals")
+        << int(CPlusPlus)
+        << QByteArray("void a(const char *s = \"{(\") {\n  puts(\"}\");\n  char c = '}';\n}\nvoid b() {\n}\n")
+        << QStringList{QStringLiteral("a(const char *s = \"{(\")"), QStringLiteral("b()")};
+    QTest::newRow("raw and verbatim strings") << int(CPlusPlus)
+                                              << QByteArray("void a() {\n  auto s = R\"x(}})x\";\n}\nvoid b() {\n}\n")
+                                              << QStringList{QStringLiteral("a()"), QStringLiteral("b()")};
+    QTest::newRow("C# verbatim string") << int(JavaOrCSharp)
+                                        << QByteArray("class C {\n  void A() {\n    var p = @\"c:\\\"\"}\";\n  }\n"
+                                                      "  void B() {\n  }\n}\n")
+                                        << QStringList{QStringLiteral("A()"), QStringLiteral("B()")};
+    QTest::newRow("Java annotation with arguments")
+        << int(JavaOrCSharp)
+        << QByteArray("class C {\n  @SuppressWarnings(\"x\")\n  public void run(int n) {\n  }\n}\n")
+        << QStringList{QStringLiteral("run(int n)")};
+    QTest::newRow("constructor with initializer list, exception specification")
+        << int(CPlusPlus) << QByteArray("A::A(int x) : m(x) {\n}\nvoid A::f() throw(int) {\n}\n")
+        << QStringList{QStringLiteral("A::A(int x)"), QStringLiteral("A::f()")};
+}
+
+void tst_BraceParser::procedureNames()
+{
+    QFETCH(int, language);
+    QFETCH(QByteArray, source);
+    QFETCH(QStringList, names);
+    QCOMPARE(namesOf(parse(source, language)), names);
+}
+
+void tst_BraceParser::unbalancedBraceNeverSwallowsTheFile()
+{
+    // A "}" in a regular expression ends the body early; what follows is
+    // still read line by line and the next function is found.
+    const ImportPlan plan = parse("function f(s) {\n  var r = /}/;\n  return s;\n}\nfunction g() {\n  return 1;\n}\n",
+                                  JavaScript);
+    QCOMPARE(namesOf(plan), QStringList{QStringLiteral("g()")});
+    const QString text = planText(plan);
+    QVERIFY2(text.contains(QStringLiteral("  return s;|\n}|\n\nPROCEDURE g()")), qPrintable(text));
+}
+
+void tst_BraceParser::longLinesAndManyLinesStayLinear()
+{
+    // A 1 MB line of literals and braces, and 100,000 short lines: each is
+    // read once (the benchmark times them; here they must simply finish
+    // with their text kept).
+    QByteArray longLine = "int f() { const char *s = \"";
+    longLine += QByteArray(1 << 20, '{');
+    longLine += "\"; }\n";
+    ImportPlan plan = parse(longLine, CLanguage);
+    QCOMPARE(namesOf(plan), QStringList{QStringLiteral("f()")});
+
+    QByteArray manyLines;
+    for (int i = 0; i < 100000; ++i)
+        manyLines += "X(a)\n";
+    plan = parse(manyLines, CLanguage);
+    QCOMPARE(plan.lineCount, qsizetype(100000));
+}
+
+QTEST_GUILESS_MAIN(tst_BraceParser)
+#include "tst_braceparser.moc"
