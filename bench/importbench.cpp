@@ -3,13 +3,12 @@
 #include "nullmessages.h"
 
 #include "datastore/library.h"
-#include "importexport/core/languages.h"
+#include "importexport/core/folderlisting.h"
 #include "importexport/core/sourcebytes.h"
 #include "importexport/road/codeexport.h"
 #include "importexport/road/importroad.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -22,19 +21,13 @@ namespace larkspan::bench {
 namespace {
 
 // The files the import dialog lists for a folder with Include Subfolder:
-// every file of an imported type, relative to the folder, in name order.
+// the folder's own files, then those of its subfolders, through the same
+// listing.
 QStringList sourceFiles(const QString &folder)
 {
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    const QDir root(folder);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString relative = root.relativeFilePath(path);
-        if (importexport::getLanguageIdByExt(QFileInfo(path).suffix()) > 0)
-            files << relative;
-    }
-    files.sort();
+    importexport::ListingFace face;
+    QStringList files = importexport::listFolderFiles(folder).files;
+    files += importexport::listSubfolderFiles(folder, face).files;
     return files;
 }
 
