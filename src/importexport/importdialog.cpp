@@ -311,9 +311,14 @@ ImportDialog::ImportDialog(browser::BrowserServices &services, QWidget *parent)
         close();
     });
 
+    // The drives: the mounted file systems that hold files (not the
+    // kernel's own views of processes and devices).
     for (const QStorageInfo &volume : QStorageInfo::mountedVolumes()) {
-        if (volume.isValid())
-            m_drives->addItem(volume.rootPath(), volume.rootPath());
+        const QString root = volume.rootPath();
+        const bool system = root.startsWith(QStringLiteral("/proc")) || root.startsWith(QStringLiteral("/sys"))
+                            || root.startsWith(QStringLiteral("/dev")) || root.startsWith(QStringLiteral("/run"));
+        if (volume.isValid() && !system)
+            m_drives->addItem(root, root);
     }
     const QString start = QDir::currentPath();
     const QStorageInfo here(start);

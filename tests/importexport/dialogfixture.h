@@ -24,6 +24,31 @@ namespace importtest {
 
 using namespace larkspan;
 
+inline void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        qWarning("cannot write %s", qPrintable(path));
+    file.write(bytes);
+}
+
+inline QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// Saves a picture of the window when LARKSPAN_SHOTS names a folder.
+inline void shoot(QWidget *w, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("LARKSPAN_SHOTS");
+    if (folder.isEmpty() || !w)
+        return;
+    QDir().mkpath(folder);
+    w->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
+}
+
 struct ImportExportWindow
 {
     explicit ImportExportWindow(const std::function<void(testsupport::TempLibrary &)> &prepare = {})
@@ -87,6 +112,7 @@ struct ImportExportWindow
         registry.scripts[importexport::OverwriteBoxName] = [this](QWidget *w) {
             auto *box = qobject_cast<importexport::OverwriteBox *>(w);
             questions << (box ? box->question() : QString());
+            shoot(w, QStringLiteral("overwrite-box"));
             if (overwriteAnswers.isEmpty()) {
                 unscripted << importexport::OverwriteBoxName;
                 return;
@@ -105,30 +131,5 @@ struct ImportExportWindow
     QStringList overwriteAnswers;
     QStringList questions;
 };
-
-inline void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        qWarning("cannot write %s", qPrintable(path));
-    file.write(bytes);
-}
-
-inline QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-// Saves a picture of the window when LARKSPAN_SHOTS names a folder.
-inline void shoot(QWidget *w, const QString &name)
-{
-    const QString folder = qEnvironmentVariable("LARKSPAN_SHOTS");
-    if (folder.isEmpty() || !w)
-        return;
-    QDir().mkpath(folder);
-    w->grab().save(QDir(folder).filePath(name + QStringLiteral(".png")));
-}
 
 } // namespace importtest
