@@ -4,6 +4,9 @@
 
 #include "datastore/library.h"
 #include "importexport/core/folderlisting.h"
+#include "importexport/core/languages.h"
+#include "importexport/core/parsers.h"
+#include "importexport/core/textlimits.h"
 #include "importexport/core/sourcebytes.h"
 #include "datastore/lookups.h"
 #include "importexport/road/codeexport.h"
@@ -158,6 +161,39 @@ qint64 ctagsFunctionCount(const QString &folder, const QStringList &files)
     return process.readAllStandardOutput().count('\n');
 }
 
+// True when the import of the file logs a problem (a report line, or a text
+// cut at the store's limit): such files are not compared in the round trip.
+bool fileLogsProblem(const QString &path)
+{
+    const importexport::Parser parser =
+        importexport::parserForLanguage(importexport::getLanguageIdByExt(QFileInfo(path).suffix()));
+    QFile file(path);
+    if (!parser || !file.open(QIODevice::ReadOnly))
+        return true;
+    importexport::ParseInput input;
+    input.classPath = QFileInfo(path).fileName();
+    input.baseName = QFileInfo(path).completeBaseName();
+    input.languageID = importexport::getLanguageIdByExt(QFileInfo(path).suffix());
+    const importexport::ImportPlan plan = parser(file.readAll(), input);
+    qsizetype classText = 0;
+    for (const importexport::PlanStep &step : plan.steps) {
+        if (std::holds_alternative<importexport::ReportStep>(step))
+            return true;
+        if (const auto *cls = std::get_if<importexport::ClassStep>(&step)) {
+            classText += cls->declarationText.size();
+            if (cls->notes.comment.size() > importexport::LongTextLimit)
+                return true;
+        } else if (const auto *code = std::get_if<importexport::ProcedureStep>(&step)) {
+            if (code->code.size() > importexport::LongTextLimit || code->notes.comment.size() > importexport::LongTextLimit)
+                return true;
+        } else if (const auto *text = std::get_if<importexport::ClassTextStep>(&step)) {
+            for (const importexport::ClassTextPiece &piece : text->pieces)
+                classText += piece.text.size() + 2;
+        }
+    }
+    return classText > importexport::LongTextLimit;
+}
+
 // The text without blanks, tabs and line ends.
 QString withoutBlanks(const QString &text)
 {
@@ -284,16 +320,23 @@ int runRoundTripBench(const ImportBenchOptions &options)
     const int appID = datastore::getAppIDByName(lib, imported.appName);
     importexport::exportApplication(lib, appID, outFolder, true, run, face);
     int files = 0;
+    int skipped = 0;
     QStringList differ;
     const QDir source(QDir(options.folder).absolutePath());
     for (int row = 0; row < classes->rowCount(); ++row) {
         const QString relative = classes->text(row, u"classPathInApp");
+        if (fileLogsProblem(source.filePath(relative))) {
+            ++skipped;
+            continue;
+        }
         ++files;
         const auto under = importexport::pathUnderRoot(outFolder, relative);
         if (!under || withoutBlanks(readSource(*under)) != withoutBlanks(readSource(source.filePath(relative))))
             differ << relative;
     }
-    out << "roundtrip_files " << files << '\n' << "roundtrip_differ " << differ.size() << '\n';
+    out << "roundtrip_files " << files << '\n'
+        << "roundtrip_skipped " << skipped << '\n'
+        << "roundtrip_differ " << differ.size() << '\n';
     for (const QString &path : std::as_const(differ))
         out << "differs " << path << '\n';
     return 0;
