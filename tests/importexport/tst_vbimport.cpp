@@ -22,24 +22,6 @@ QString lines(const QStringList &list)
     return text;
 }
 
-int classIDOf(TempLibrary &t, const QString &name)
-{
-    return t.scalar(QStringLiteral("SELECT classID FROM tblClass WHERE className = ?1"), {name}).toInt();
-}
-
-QString classDI(TempLibrary &t, const QString &name)
-{
-    return t.scalar(QStringLiteral("SELECT classDI FROM tblClass WHERE className = ?1"), {name}).toString();
-}
-
-QString readFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("<unreadable>");
-    return QString::fromUtf8(file.readAll());
-}
-
 // Every procedure's code occurs exactly once in the text.
 void verifyEachProcedureOnce(TempLibrary &t, const QString &text)
 {
