@@ -86,7 +86,7 @@ inline QString classDI(testsupport::TempLibrary &t, const QString &name)
     return t.scalar(QStringLiteral("SELECT classDI FROM tblClass WHERE className = ?1"), {name}).toString();
 }
 
-inline QString readFile(const QString &path)
+inline QString readText(const QString &path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))

@@ -50,7 +50,7 @@ QString exportClass(TempLibrary &t, const QString &name)
     const QString path = out.filePath(QStringLiteral("export.asp"));
     if (!importexport::exportStoredClass(t.lib(), path, classIDOf(t, name)))
         return QStringLiteral("<export failed>");
-    return readFile(path);
+    return readText(path);
 }
 
 } // namespace

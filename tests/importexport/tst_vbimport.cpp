@@ -168,7 +168,7 @@ void tst_VBImport::reimportAnsweredNo_addsOnlyTheNewProcedureAndItsMarker()
     QTemporaryDir out;
     const QString path = out.filePath(QStringLiteral("Fixture.bas"));
     QVERIFY(importexport::exportStoredClass(t.lib(), path, classIDOf(t, QStringLiteral("Fixture"))));
-    verifyEachProcedureOnce(t, readFile(path));
+    verifyEachProcedureOnce(t, readText(path));
 }
 
 void tst_VBImport::reimportAnsweredYes_keepsCountsAndReplacesKeywords()
