@@ -18,6 +18,7 @@ struct FuzzTarget
 const std::vector<FuzzTarget> &fuzzTargets();
 
 int fuzzVBParser(const std::uint8_t *data, std::size_t size);
+int fuzzPageParser(const std::uint8_t *data, std::size_t size);
 // The first byte chooses the brace language: C, C++, Java/C#, JavaScript,
 // C header, C++ header (byte % 6).
 int fuzzBraceParser(const std::uint8_t *data, std::size_t size);

@@ -1,9 +1,9 @@
 #include "braceparser.h"
 
 #include "bytetext.h"
-#include "classtextpieces.h"
 #include "commentnotes.h"
 #include "languages.h"
+#include "parserparts.h"
 #include "sourcebytes.h"
 
 namespace larkspan::importexport {

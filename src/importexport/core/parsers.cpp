@@ -2,6 +2,7 @@
 
 #include "braceparser.h"
 #include "languages.h"
+#include "pageparser.h"
 #include "vbparser.h"
 
 namespace larkspan::importexport {
@@ -19,6 +20,9 @@ Parser parserForLanguage(int languageID)
     case CHeader:
     case CPlusPlusHeader:
         return &parseBraceFile;
+    case Asp:
+    case Html:
+        return &parsePageFile;
     default:
         return nullptr;
     }

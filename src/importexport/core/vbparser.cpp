@@ -2,7 +2,7 @@
 
 #include "bytetext.h"
 #include "commentnotes.h"
-#include "classtextpieces.h"
+#include "parserparts.h"
 #include "sourcebytes.h"
 
 namespace larkspan::importexport {
@@ -33,45 +33,6 @@ bool isBlankOrTab(char c)
 {
     return c == ' ' || c == '\t';
 }
-
-// The logical lines of a VB file: physical lines joined where a line ends
-// with "_". Each one comes in two views: the raw lines as read (joined with
-// CR LF) and the squeezed text that the line tests look at.
-class LogicalLines
-{
-public:
-    explicit LogicalLines(QByteArrayView text) : m_reader(text) {}
-
-    bool atEnd() const { return m_reader.atEnd(); }
-    qsizetype lineCount() const { return m_reader.lineCount(); }
-    QByteArrayView physicalLine() { return m_reader.next(); }
-
-    // Reads the next logical line into raw and squeezed.
-    void next(QByteArray &raw, QByteArray &squeezed)
-    {
-        const QByteArrayView first = m_reader.next();
-        QByteArrayView trimmed = trimAllBytes(first);
-        if (trimmed.isEmpty() || !trimmed.endsWith('_') || m_reader.atEnd()) {
-            raw = first.toByteArray();
-            squeezed = squeezeSpaces(trimmed);
-            return;
-        }
-        raw = first.toByteArray();
-        QByteArray text = trimmed.toByteArray();
-        while (!text.isEmpty() && text.endsWith('_') && !m_reader.atEnd()) {
-            const QByteArrayView more = m_reader.next();
-            raw += CrLf;
-            raw += more;
-            text.chop(1);
-            text += ' ';
-            text += trimAllBytes(more);
-        }
-        squeezed = squeezeSpaces(text);
-    }
-
-private:
-    LineReader m_reader;
-};
 
 class VBFileParser
 {
