@@ -28,11 +28,6 @@ int classIDOf(TempLibrary &t, const QString &name)
     return t.scalar(QStringLiteral("SELECT classID FROM tblClass WHERE className = ?1"), {name}).toInt();
 }
 
-QString classDI(TempLibrary &t, const QString &name)
-{
-    return t.scalar(QStringLiteral("SELECT classDI FROM tblClass WHERE className = ?1"), {name}).toString();
-}
-
 // Compares with a golden file of the fixtures; on a difference the actual
 // text is left in the temporary folder for a look with diff (never in the
 // source tree).

@@ -78,6 +78,10 @@ void tst_BraceParser::plans_data()
         << QStringLiteral("CLASS m\nTEXT\nint p(int a);|\nstruct s {|\n  int (*cb)(void);|\n};|\n\n"
                           "PROCEDURE sum(int a, int b)\nCODE\nstatic int|\nsum(int a,|\n    int b)|\n{|\n"
                           "  return a + b;|\n}\nREST\n[0]/***Procedure sum(int a, int b)***/|\n// the end\n");
+    QTest::newRow("C: an indented comment above other code is kept once")
+        << int(CLanguage) << QByteArray("int f() {\n}\n  // Two queues.\n  int q0;\n")
+        << QStringLiteral("CLASS m\nTEXT\n\nPROCEDURE f()\nCODE\nint f() {|\n}\n"
+                          "REST\n[0]/***Procedure f()***/|\n  // Two queues.|\n  int q0;\n");
     QTest::newRow("C: #if/#else branches each opening a brace")
         << int(CLanguage)
         << QByteArray("int f(int x) {\n#if A\n  if (x) {\n#else\n  if (!x) {\n#endif\n    x++;\n  }\n  return x;\n}\n"

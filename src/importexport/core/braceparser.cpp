@@ -567,7 +567,10 @@ private:
                 continue;
             }
             releaseHeld();
-            if (kind == LineKind::Other && !m_comment.isEmpty() && !trimAllBytes(m_raw).contains(left(m_comment, 10)))
+            // The comment's lines are in the raw text as read (an indented
+            // "//" line keeps its indentation in both), so it is looked for
+            // there untrimmed; otherwise it would be written twice.
+            if (kind == LineKind::Other && !m_comment.isEmpty() && !m_raw.contains(left(m_comment, 10)))
                 appendText(m_comment);
             appendText(m_raw);
             clearLine();
