@@ -4,6 +4,7 @@
 #include "handbacks.h"
 
 #include "browser/browserservices.h"
+#include "browser/helpviewer.h"
 #include "browser/windowregistry.h"
 #include "datastore/authorsdates.h"
 #include "datastore/browsequeries.h"
@@ -16,7 +17,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QVBoxLayout>
@@ -106,6 +106,7 @@ AuthorsDialog::AuthorsDialog(browser::BrowserServices &services, QWidget *parent
     connect(cmdDelete, &QPushButton::clicked, this, &AuthorsDialog::cmdDelete_Click);
     connect(cmdSave, &QPushButton::clicked, this, &AuthorsDialog::cmdSave_Click);
     connect(CmdExit, &QPushButton::clicked, this, &QDialog::reject);
+    browser::installHelpKey(*this, services.library(), HelpAnchor);
     endAuthorEdit();
 }
 
@@ -325,15 +326,6 @@ void AuthorsDialog::cmdDelete_Click()
         return;
     removeEntry(index);
     syncQueue();
-}
-
-void AuthorsDialog::keyReleaseEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_F1) {
-        m_services.showHelp(HelpAnchor);
-        return;
-    }
-    QDialog::keyReleaseEvent(event);
 }
 
 } // namespace larkspan::editing

@@ -65,9 +65,6 @@ public:
     void cmdSave_Click();
     void cmdDelete_Click();
 
-protected:
-    void keyReleaseEvent(QKeyEvent *event) override;
-
 private:
     enum class Mode { Idle, Adding, Editing };
 

@@ -3,13 +3,13 @@
 #include "formwidgets.h"
 
 #include "browser/browserservices.h"
+#include "browser/helpviewer.h"
 #include "datastore/library.h"
 #include "datastore/msgutil.h"
 #include "datastore/noisewords.h"
 #include "importexport/core/texttrim.h"
 
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 
@@ -45,6 +45,7 @@ NoiseWordsDialog::NoiseWordsDialog(browser::BrowserServices &services, QWidget *
     connect(cmdAdd, &QPushButton::clicked, this, &NoiseWordsDialog::cmdAdd_Click);
     connect(cmdDelete, &QPushButton::clicked, this, &NoiseWordsDialog::cmdDelete_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    browser::installHelpKey(*this, services.library(), QStringLiteral("UseSetCommonWord"));
 }
 
 void NoiseWordsDialog::prepare()
@@ -95,15 +96,6 @@ void NoiseWordsDialog::cmdDelete_Click()
         return;
     if (datastore::deleteCommonWord(lib, item->text()))
         fillNoiseWordList();
-}
-
-void NoiseWordsDialog::keyReleaseEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_F1) {
-        m_services.showHelp(QStringLiteral("UseSetCommonWord"));
-        return;
-    }
-    QDialog::keyReleaseEvent(event);
 }
 
 } // namespace larkspan::editing

@@ -38,9 +38,6 @@ public:
     void cmdAdd_Click();
     void cmdDelete_Click();
 
-protected:
-    void keyReleaseEvent(QKeyEvent *event) override;
-
 private:
     void fillNoiseWordList();
 

@@ -334,6 +334,53 @@ private slots:
         f.e.verifySound();
     }
 
+    // Each action is all or nothing: when its last statement fails, what
+    // it wrote before is undone and the list stays as it was.
+    void failedActionWritesNothing_data()
+    {
+        QTest::addColumn<QString>("trigger");
+        QTest::addColumn<QString>("action");
+        QTest::newRow("delete: the author row refuses to go")
+            << u"BEFORE DELETE ON tblAuthor"_qs << u"delete"_qs;
+        QTest::newRow("rename of a shared author: the link refuses to move")
+            << u"BEFORE UPDATE ON tbl_Author_Link"_qs << u"rename"_qs;
+        QTest::newRow("add: the link refuses to be written")
+            << u"BEFORE INSERT ON tbl_Author_Link"_qs << u"add"_qs;
+    }
+
+    void failedActionWritesNothing()
+    {
+        QFETCH(QString, trigger);
+        QFETCH(QString, action);
+        AuthorsFixture f;
+        const int ann = f.author(u"Ann"_qs, {}, u"Lee"_qs);
+        f.link(2, ann);
+        if (action == u"rename"_qs)
+            f.link(3, ann);
+        f.e.t.exec(u"CREATE TRIGGER refuse "_qs + trigger + u" BEGIN SELECT RAISE(ABORT, 'refused'); END"_qs);
+        const auto tables = [&] {
+            return f.e.t.scalar(u"SELECT (SELECT group_concat(authorID || authorFName || authorLName) FROM tblAuthor)"
+                                " || '/' || (SELECT group_concat(ownerID || ':' || authorID) FROM tbl_Author_Link)"_qs)
+                .toString();
+        };
+        const QString before = tables();
+        f.openClass(2, [&](AuthorsDialog &d) {
+            f.e.t.messages.answers = {Yes};
+            if (action == u"delete"_qs) {
+                d.lstAuthors->setCurrentRow(0);
+                d.cmdDelete->click();
+            } else if (action == u"rename"_qs) {
+                editEntry(d, 0, u"Ann"_qs, QString(), u"Lyle"_qs);
+            } else {
+                addAuthor(d, u"Bo"_qs, QString(), u"Ray"_qs);
+            }
+            QCOMPARE(f.e.t.messages.last().title, u"Larkspan Error Message"_qs);
+            QCOMPARE(entries(d), QStringList{u"Ann  Lee"_qs});
+            QCOMPARE(d.authorIDs(), datastore::LongArray({ann}));
+        });
+        QCOMPARE(tables(), before);
+    }
+
     // An unsaved item: nothing is linked; the choices wait in its editor's
     // queue, come back when the dialog opens again, and are linked at the
     // first save. An author of another item renamed in the queue stays

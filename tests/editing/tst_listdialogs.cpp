@@ -2,6 +2,8 @@
 // menu: adding, duplicates, length limits, renames and deletes.
 #include "editorfixture.h"
 
+#include "browser/helpviewer.h"
+#include "editing/authorsdialog.h"
 #include "editing/languagesdialog.h"
 #include "editing/noisewordsdialog.h"
 
@@ -75,6 +77,35 @@ class TestListDialogs : public QObject
     Q_OBJECT
 
 private slots:
+    void f1OpensTheDialogsTopic_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("anchor");
+        QTest::newRow("noise words") << u"fCommonWord"_qs << QString() << u"UseSetCommonWord"_qs;
+        QTest::newRow("noise word box") << u"fCommonWord"_qs << u"txtAddcommonWord"_qs << u"UseSetCommonWord"_qs;
+        QTest::newRow("noise word Add") << u"fCommonWord"_qs << u"cmdAdd"_qs << u"UseSetCommonWord"_qs;
+        QTest::newRow("authors list") << u"fAuthors"_qs << u"lstAuthors"_qs << u"UseDocEdit"_qs;
+        QTest::newRow("author's last name") << u"fAuthors"_qs << u"txtAuthorLName"_qs << u"UseDocEdit"_qs;
+        QTest::newRow("authors Exit") << u"fAuthors"_qs << u"CmdExit"_qs << u"UseDocEdit"_qs;
+        QTest::newRow("languages: no topic") << u"fLanguage"_qs << u"txtLanguage"_qs << QString();
+    }
+
+    void f1OpensTheDialogsTopic()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, control);
+        QFETCH(QString, anchor);
+        EditorWindow e;
+        QWidget *w = e.registry.window(window);
+        QVERIFY(w);
+        QWidget *target = control.isEmpty() ? w : w->findChild<QWidget *>(control);
+        QVERIFY(target);
+        QTest::keyRelease(target, Qt::Key_F1);
+        QCOMPARE(e.t.messages.helpUrls,
+                 anchor.isEmpty() ? QStringList() : QStringList{browser::helpAddress(e.t.folder(), anchor)});
+    }
+
     // A word is stored trimmed of blanks, once; an empty box and a word of
     // 256 characters are refused with their messages.
     void noiseWordAdd()
