@@ -4,7 +4,9 @@
 #include "classeditor.h"
 #include "codeeditor.h"
 #include "copydialogs.h"
+#include "keywordsdialog.h"
 #include "languagechooser.h"
+#include "searchworddialog.h"
 
 #include "browser/browserservices.h"
 #include "browser/windowregistry.h"
@@ -23,6 +25,18 @@ void registerEditor(browser::BrowserServices &services, const QString &name, int
         [id](QWidget *w, const browser::WindowRequest &request) {
             if (auto *editor = qobject_cast<Editor *>(w))
                 editor->loadOnce(request.*id);
+        });
+}
+
+// A modal dialog that takes its opener's request before each showing.
+template <typename Dialog>
+void registerDialog(browser::BrowserServices &services, const QString &name)
+{
+    services.registry().registerWindow(
+        name, [&services] { return new Dialog(services, services.mainWidget()); },
+        [](QWidget *w, const browser::WindowRequest &request) {
+            if (auto *dialog = qobject_cast<Dialog *>(w))
+                dialog->prepare(request);
         });
 }
 
@@ -48,6 +62,8 @@ void registerEditingWindows(browser::BrowserServices &services)
         AddClassDialogName, [&services] { return new AddClassDialog(services, services.mainWidget()); }, prepareCopy);
     registry.registerWindow(
         AddCodeDialogName, [&services] { return new AddCodeDialog(services, services.mainWidget()); }, prepareCopy);
+    registerDialog<KeywordsDialog>(services, KeywordsWindowName);
+    registerDialog<SearchWordDialog>(services, SearchWordDialogName);
 }
 
 } // namespace larkspan::editing
