@@ -305,10 +305,16 @@ void KeywordsDialog::dropGoneIndexWords(const QStringList &wordsBefore)
 
 void KeywordsDialog::cmdSave_Click()
 {
-    if (save() == Outcome::Saved) {
-        m_owner->handBack();
-        QDialog::reject();
-    }
+    if (save() == Outcome::Saved)
+        closeAndHandBack();
+}
+
+void KeywordsDialog::closeAndHandBack()
+{
+    m_owner->handBack();
+    // The editor may go before the dialog is shown again.
+    m_owner = &m_nobody;
+    QDialog::reject();
 }
 
 void KeywordsDialog::cmdDelete_Click()
@@ -357,8 +363,7 @@ void KeywordsDialog::reject()
             return;
         }
     }
-    m_owner->handBack();
-    QDialog::reject();
+    closeAndHandBack();
 }
 
 void KeywordsDialog::keyReleaseEvent(QKeyEvent *event)

@@ -74,6 +74,7 @@ private:
     // words, all in one transaction. False when nothing was written.
     bool saveKeywords(const QString &text, int separatorID);
     void markKeywordsSaved();
+    void closeAndHandBack();
     void fillSeparatorList();
     void selectSeparator(const QString &description);
     void showOwnerKind(int ownerType);

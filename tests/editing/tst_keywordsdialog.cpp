@@ -107,6 +107,7 @@ void tst_KeywordsDialog::suggestionFromTheCommentIsOfferedOnClose()
         shown = {d->windowTitle(), d->lblName->text(), d->txtName->text(), d->txtKeywords->toPlainText(),
                  d->cboSeparator->currentText()};
         change = d->getKeywordsChange();
+        QTest::keyRelease(d->cboSeparator, Qt::Key_F1);
         saveShotsAtTwoSizes(*d, u"keywords"_qs);
         e.t.messages.answers = {Yes};
     };
@@ -115,6 +116,8 @@ void tst_KeywordsDialog::suggestionFromTheCommentIsOfferedOnClose()
     QCOMPARE(shown, QStringList({u"Class Keywords"_qs, u"Class:"_qs, u"Parser"_qs, u"Reads source text times"_qs,
                                  u"Space ( )"_qs}));
     QCOMPARE(change, u"Keywords"_qs);
+    QCOMPARE(e.t.messages.helpUrls.size(), 1);
+    QVERIFY(e.t.messages.helpUrls.constFirst().endsWith(u"#UseDocEdit"_qs));
     QCOMPARE(e.t.messages.shownTexts(),
              QStringList({u"You have changed Keywords, and possibly other information.\r\n"
                           "Would you like to update the changes?"_qs,
@@ -311,16 +314,18 @@ void tst_KeywordsDialog::newItemGetsTheRowMadeForIt()
     QVERIFY(editor);
     editor->txtName->setText(u"Delta"_qs);
     QStringList shown;
-    int ownersWhileOpen = -1;
+    int madeID = 0;
+    int ownersWhileOpen = -1;   // items that point to the row the dialog made
     e.registry.scripts[editing::KeywordsWindowName] = [&](QWidget *w) {
         auto *d = qobject_cast<KeywordsDialog *>(w);
         shown = {d->windowTitle(), d->lblName->text(), d->txtName->text(), d->txtKeywords->toPlainText()};
         d->txtKeywords->setPlainText(u"delta tools"_qs);
         d->cmdSave->click();
+        madeID = editor->keywords().keywordID();
         ownersWhileOpen = e.t.scalar(u"SELECT (SELECT count(*) FROM tblApplication WHERE keywordID = ?1) + "
                                      "(SELECT count(*) FROM tblClass WHERE keywordID = ?1) + "
                                      "(SELECT count(*) FROM tblCode WHERE keywordID = ?1)"_qs,
-                                     {d->keywordID()})
+                                     {madeID})
                               .toInt();
     };
     e.t.messages.answers = {Yes};
@@ -330,6 +335,7 @@ void tst_KeywordsDialog::newItemGetsTheRowMadeForIt()
     QCOMPARE(ownersWhileOpen, 0);
     const int keywordID = e.t.scalar(u"SELECT keywordID FROM tblApplication WHERE appName = 'Delta'"_qs).toInt();
     QVERIFY(keywordID > 0);
+    QCOMPARE(madeID, keywordID);
     QCOMPARE(e.t.count(u"tblApplication WHERE keywordID = "_qs + QString::number(keywordID)), 1);
     QCOMPARE(e.t.count(u"tblClass WHERE keywordID = "_qs + QString::number(keywordID)), 0);
     QCOMPARE(e.t.count(u"tblCode WHERE keywordID = "_qs + QString::number(keywordID)), 0);
