@@ -1,11 +1,14 @@
 #include "editingwindows.h"
 
 #include "applicationeditor.h"
+#include "authorsdialog.h"
 #include "classeditor.h"
 #include "codeeditor.h"
 #include "copydialogs.h"
 #include "keywordsdialog.h"
 #include "languagechooser.h"
+#include "languagesdialog.h"
+#include "noisewordsdialog.h"
 #include "searchworddialog.h"
 
 #include "browser/browserservices.h"
@@ -58,6 +61,19 @@ void registerEditingWindows(browser::BrowserServices &services)
         if (auto *dialog = qobject_cast<CopyDialog *>(w))
             dialog->prepare(request);
     };
+    registerDialog<AuthorsDialog>(services, AuthorsWindowName);
+    registry.registerWindow(
+        LanguagesWindowName, [&services] { return new LanguagesDialog(services.library(), services.mainWidget()); },
+        [](QWidget *w, const browser::WindowRequest &) {
+            if (auto *dialog = qobject_cast<LanguagesDialog *>(w))
+                dialog->prepare();
+        });
+    registry.registerWindow(
+        NoiseWordsWindowName, [&services] { return new NoiseWordsDialog(services, services.mainWidget()); },
+        [](QWidget *w, const browser::WindowRequest &) {
+            if (auto *dialog = qobject_cast<NoiseWordsDialog *>(w))
+                dialog->prepare();
+        });
     registry.registerWindow(
         AddClassDialogName, [&services] { return new AddClassDialog(services, services.mainWidget()); }, prepareCopy);
     registry.registerWindow(
