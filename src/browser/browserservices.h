@@ -61,6 +61,11 @@ public:
     virtual void refreshIndex() = 0;
     virtual void addIndexWord(const QString &word) = 0;
     virtual void removeIndexWord(const QString &word) = 0;
+    // The index word dialog's Save for one keyword row: the new word renames
+    // the old one for every item, or, when it is another index word already,
+    // takes over this row's link; the index list follows. False, after a
+    // notice, when the dialog stays open (no word, too long, refused).
+    virtual bool editIndexWord(int keywordID, const QString &oldWord, const QString &newWord) = 0;
 
     // The search pane docked at its side, and the status bar's panels.
     virtual void showSearchPane() = 0;

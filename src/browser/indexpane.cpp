@@ -19,6 +19,7 @@
 #include "datastore/search.h"
 #include "datastore/textmatch.h"
 #include "editing/core/ownertype.h"
+#include "importexport/core/texttrim.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -316,7 +317,8 @@ void IndexPane::editSearchWord(int appID, int classID, int codeID, const QString
 
 bool IndexPane::saveSearchWordEdit(int keywordID, const QString &oldWord, const QString &newWord)
 {
-    const QString word = newWord.trimmed();
+    // Blanks only: a letter of any script at either end is part of the word.
+    const QString word = importexport::trimAll(newWord);
     if (word.isEmpty()) {
         datastore::showInfoMessage(m_lib.messages(), QStringLiteral("Please enter a new word."),
                                    datastore::InfoTitle);

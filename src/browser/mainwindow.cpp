@@ -851,6 +851,13 @@ void MainWindow::removeIndexWord(const QString &word)
         index->removeWord(word);
 }
 
+bool MainWindow::editIndexWord(int keywordID, const QString &oldWord, const QString &newWord)
+{
+    // The word dialog is opened from the index pane only.
+    IndexPane *index = indexPaneOf(loadedPane(Pane::Index));
+    return index && index->saveSearchWordEdit(keywordID, oldWord, newWord);
+}
+
 void MainWindow::showHelp(const QString &anchor)
 {
     browser::showHelp(m_lib, anchor);

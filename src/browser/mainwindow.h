@@ -76,6 +76,7 @@ public:
     void updateFavoriteTopic() override;
     void addIndexWord(const QString &word) override;
     void removeIndexWord(const QString &word) override;
+    bool editIndexWord(int keywordID, const QString &oldWord, const QString &newWord) override;
     void showSearchPane() override { showPane(Pane::Search); }
     void setSearchPaneAttacher(PaneAttacher attach) override { m_attachSearchPane = std::move(attach); }
     void pressStatusPanel(StatusPanel panel) override;

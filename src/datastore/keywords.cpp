@@ -179,6 +179,38 @@ bool deleteSearchWordByID(Library &lib, int searchWordID)
     return deleted && *deleted > 0;
 }
 
+std::optional<QStringList> getKeywordSearchWords(const Library &lib, int code, int keywordID)
+{
+    const auto rs = runQuery(lib, code,
+                             QStringLiteral("SELECT sw.searchWord FROM tblKeyword_link_searchWord l"
+                                            " INNER JOIN tblSearchWord sw ON sw.searchWordID = l.searchWordID"
+                                            " WHERE l.keywordID = ?1"),
+                             {keywordID});
+    if (!rs)
+        return std::nullopt;
+    QStringList words;
+    for (const QVariantList &row : rs->rows())
+        words << row.value(0).toString();
+    return words;
+}
+
+QStringList searchWordsGone(const Library &lib, int code, const QStringList &words)
+{
+    QStringList gone;
+    for (const QString &word : words) {
+        const auto id = findSearchWord(lib, code, word);
+        if (!id || *id == 0) {
+            gone << word;
+            continue;
+        }
+        const auto rs = runQuery(lib, code, QStringLiteral("SELECT searchWord FROM tblSearchWord WHERE searchWordID = ?1"),
+                                 {*id});
+        if (!rs || rs->isEmpty() || rs->value(0, 0).toString() != word)
+            gone << word;
+    }
+    return gone;
+}
+
 int getKeywordIDByAppID(const Library &lib, int appID)
 {
     const auto rs = runSavedQuery(lib, GetKeywordIdByAppIdCode, QStringLiteral("qryKeywordIDByAppID"), {appID});

@@ -3,6 +3,9 @@
 #include "library.h"
 
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 namespace larkspan::datastore {
 
@@ -61,6 +64,15 @@ Relink relinkSearchWord(Library &lib, int keywordID, int oldSearchWordID, int ne
 // Deletes a search word that no keyword row links; a linked word stays.
 // True when the row is deleted.
 bool deleteSearchWordByID(Library &lib, int searchWordID);
+
+// The search words a keyword row links, as stored; nothing after a failure,
+// reported with the caller's code.
+std::optional<QStringList> getKeywordSearchWords(const Library &lib, int code, int keywordID);
+// Of the given words, those the library no longer holds as written: deleted,
+// or stored now in another letter case. An index list that showed them drops
+// them; a failed look-up (reported with the caller's code) counts as gone, so
+// the list never keeps a word it cannot vouch for.
+QStringList searchWordsGone(const Library &lib, int code, const QStringList &words);
 
 // The application's keyword row; 0 when it has none.
 int getKeywordIDByAppID(const Library &lib, int appID);

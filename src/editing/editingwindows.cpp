@@ -5,9 +5,11 @@
 #include "classeditor.h"
 #include "codeeditor.h"
 #include "copydialogs.h"
+#include "keywordsdialog.h"
 #include "languagechooser.h"
 #include "languagesdialog.h"
 #include "noisewordsdialog.h"
+#include "searchworddialog.h"
 
 #include "browser/browserservices.h"
 #include "browser/windowregistry.h"
@@ -29,6 +31,18 @@ void registerEditor(browser::BrowserServices &services, const QString &name, int
         });
 }
 
+// A modal dialog that takes its opener's request before each showing.
+template <typename Dialog>
+void registerDialog(browser::BrowserServices &services, const QString &name)
+{
+    services.registry().registerWindow(
+        name, [&services] { return new Dialog(services, services.mainWidget()); },
+        [](QWidget *w, const browser::WindowRequest &request) {
+            if (auto *dialog = qobject_cast<Dialog *>(w))
+                dialog->prepare(request);
+        });
+}
+
 } // namespace
 
 void registerEditingWindows(browser::BrowserServices &services)
@@ -47,12 +61,7 @@ void registerEditingWindows(browser::BrowserServices &services)
         if (auto *dialog = qobject_cast<CopyDialog *>(w))
             dialog->prepare(request);
     };
-    registry.registerWindow(
-        AuthorsWindowName, [&services] { return new AuthorsDialog(services, services.mainWidget()); },
-        [](QWidget *w, const browser::WindowRequest &request) {
-            if (auto *dialog = qobject_cast<AuthorsDialog *>(w))
-                dialog->prepare(request);
-        });
+    registerDialog<AuthorsDialog>(services, AuthorsWindowName);
     registry.registerWindow(
         LanguagesWindowName, [&services] { return new LanguagesDialog(services.library(), services.mainWidget()); },
         [](QWidget *w, const browser::WindowRequest &) {
@@ -69,6 +78,8 @@ void registerEditingWindows(browser::BrowserServices &services)
         AddClassDialogName, [&services] { return new AddClassDialog(services, services.mainWidget()); }, prepareCopy);
     registry.registerWindow(
         AddCodeDialogName, [&services] { return new AddCodeDialog(services, services.mainWidget()); }, prepareCopy);
+    registerDialog<KeywordsDialog>(services, KeywordsWindowName);
+    registerDialog<SearchWordDialog>(services, SearchWordDialogName);
 }
 
 } // namespace larkspan::editing
