@@ -21,7 +21,8 @@ using datastore::SqlCondition;
 
 namespace {
 
-const QString Eq = QStringLiteral(" = ? COLLATE UNOCASE");
+// A whole-word test compares the column's stored key with the folded value.
+const QString Eq = QStringLiteral("Key = ufold(?)");
 
 // How a row of the tables is translated.
 enum class Entry { SearchWord, ClassDI, Code, Authors, Joined };
