@@ -22,17 +22,21 @@ struct KeyedNames
     const char *nameColumns;  // the columns whose change clears the marker
     const char *index;
     const char *indexColumns;
+    // For an index whose first column is not the marker: a partial index of
+    // the rows without keys, so that finding them at open is no scan.
+    const char *unkeyedIndex = nullptr;
+    const char *rowKey = nullptr;
 };
 
 constexpr KeyedNames Keyed[] = {
     {"tblApplication", "appNameKey", "appNameKey TEXT", "appNameKey = ufold(appName)", "appName IS NOT NULL",
      "appName", "idxApplicationNameKey", "appNameKey"},
     {"tblClass", "classNameKey", "classNameKey TEXT", "classNameKey = ufold(className)", "className IS NOT NULL",
-     "className", "idxClassNameKey", "appID, classNameKey"},
+     "className", "idxClassNameKey", "appID, classNameKey", "idxClassWithoutKey", "classID"},
     {"tblCode", "codeNameKey", "codeNameKey TEXT", "codeNameKey = ufold(codeName)", "codeName IS NOT NULL",
-     "codeName", "idxCodeNameKey", "classID, codeNameKey"},
+     "codeName", "idxCodeNameKey", "classID, codeNameKey", "idxCodeWithoutKey", "codeID"},
     {"tblSearchWord", "searchWordKey", "searchWordKey TEXT", "searchWordKey = ufold(searchWord)",
-     "searchWord IS NOT NULL", "searchWord", "idxSearchWordKey", "searchWordKey"},
+     "searchWord IS NOT NULL", "searchWord", "idxSearchWordKey", "searchWordKey, searchWord"},
     {"tblAuthor", "authorLNameKey", "authorFNameKey TEXT;authorMNameKey TEXT;authorLNameKey TEXT",
      "authorFNameKey = ufold(COALESCE(authorFName, '')), authorMNameKey = ufold(COALESCE(authorMName, '')), "
      "authorLNameKey = ufold(COALESCE(authorLName, ''))",
@@ -60,6 +64,9 @@ Result<void> addNameKeys(Connection &db)
             script << QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(table, column);
         script << QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
                       .arg(QLatin1String(k.index), table, QLatin1String(k.indexColumns));
+        if (k.unkeyedIndex)
+            script << QStringLiteral("CREATE INDEX %1 ON %2 (%3) WHERE %4 IS NULL")
+                          .arg(QLatin1String(k.unkeyedIndex), table, QLatin1String(k.rowKey), QLatin1String(k.marker));
         // A rename that kept the old key is one made by a tool that knows
         // nothing of keys. lower() knows ASCII only, which is enough to let
         // this program's own renames of letter case alone keep their keys.

@@ -49,7 +49,7 @@ void fillLibrary(TempLibrary &t)
 }
 
 // The plan's lines that read a whole table of the library (or, for a
-// statement that reads one whole, that sort it).
+// statement that reads one whole, that sort it or visit every row).
 QStringList fullScans(Connection &db, const QString &sql, const Params &params, bool wholeTable = false)
 {
     auto plan = db.query(u"EXPLAIN QUERY PLAN "_qs + sql, params);
@@ -58,7 +58,13 @@ QStringList fullScans(Connection &db, const QString &sql, const Params &params, 
     QStringList scans;
     for (const auto &row : plan->rows()) {
         const QString detail = row.last().toString();
-        if (wholeTable ? detail.contains(u"TEMP B-TREE FOR ORDER BY"_qs) : detail.startsWith(u"SCAN tbl"_qs))
+        // A scan of a partial index of the rows without keys reads only those.
+        const bool scan = detail.startsWith(u"SCAN tbl"_qs) && !detail.contains(u"WithoutKey"_qs);
+        // A whole list is read in the order of an index that holds it all:
+        // no sort, and no look-up of every row in the table.
+        const bool unordered = detail.contains(u"TEMP B-TREE FOR ORDER BY"_qs)
+            || (detail.startsWith(u"SCAN tbl"_qs) && !detail.contains(u"COVERING INDEX"_qs));
+        if (wholeTable ? unordered : scan)
             scans << detail;
     }
     return scans;
@@ -112,6 +118,11 @@ void tst_NameKeys::lookUpsByNameUseAnIndex_data()
     const auto statement = [](const char *name, const SearchStatement &s) {
         QTest::newRow(name) << QString() << s.sql << s.values;
     };
+    // What every open asks: are there rows another tool wrote without keys?
+    statement("classes without keys", {u"SELECT EXISTS (SELECT 1 FROM tblClass WHERE classNameKey IS NULL "
+                                        "AND className IS NOT NULL)"_qs, {}});
+    statement("procedures without keys", {u"SELECT EXISTS (SELECT 1 FROM tblCode WHERE codeNameKey IS NULL "
+                                           "AND codeName IS NOT NULL)"_qs, {}});
     statement("search by one word", searchWordStatement(u"WORD7"_qs));
     statement("search by word condition",
               searchWordWhereStatement(SqlCondition::equals(SearchColumn::SearchWord, u"WORD7"_qs)));
@@ -226,7 +237,8 @@ void tst_NameKeys::olderLibraryUpgradedOnceAtOpen()
     for (const QString &table : tables)
         script << u"DROP TRIGGER IF EXISTS trg%1KeyCleared"_qs.arg(table);
     for (const char *index : {"idxApplicationNameKey", "idxClassNameKey", "idxCodeNameKey", "idxSearchWordKey",
-                              "idxAuthorNameKey", "idxLanguageKey", "idxCommonWordKey"})
+                              "idxAuthorNameKey", "idxLanguageKey", "idxCommonWordKey", "idxClassWithoutKey",
+                              "idxCodeWithoutKey"})
         script << u"DROP INDEX "_qs + QLatin1String(index);
     for (const char *column : {"tblApplication.appNameKey", "tblClass.classNameKey", "tblCode.codeNameKey",
                                "tblSearchWord.searchWordKey", "tblAuthor.authorFNameKey", "tblAuthor.authorMNameKey",

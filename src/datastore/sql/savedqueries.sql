@@ -31,8 +31,10 @@ ORDER BY c.className COLLATE UNOCASE, c.classID
 SELECT codeID, codeName FROM tblCode WHERE classID = ?1 ORDER BY codeName COLLATE UNOCASE, codeID
 
 -- query: qryAllSearchWords
--- In the order of the key index: no sort however many words there are.
-SELECT searchWord FROM tblSearchWord ORDER BY searchWordKey
+-- The key index holds the words too: they are read from it alone, in its
+-- order, with no sort however many words there are (words another tool
+-- added without a key come first until the next open).
+SELECT searchWord FROM tblSearchWord ORDER BY searchWordKey, searchWord
 
 -- query: qryMiniClassRSByClassID
 SELECT className, classDI, classComment FROM tblClass WHERE classID = ?1
