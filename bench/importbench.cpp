@@ -3,13 +3,14 @@
 #include "nullmessages.h"
 
 #include "datastore/library.h"
-#include "importexport/core/languages.h"
+#include "importexport/core/folderlisting.h"
 #include "importexport/core/sourcebytes.h"
+#include "datastore/lookups.h"
 #include "importexport/road/codeexport.h"
+#include "importexport/road/exportroad.h"
 #include "importexport/road/importroad.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -22,19 +23,13 @@ namespace larkspan::bench {
 namespace {
 
 // The files the import dialog lists for a folder with Include Subfolder:
-// every file of an imported type, relative to the folder, in name order.
+// the folder's own files, then those of its subfolders, through the same
+// listing.
 QStringList sourceFiles(const QString &folder)
 {
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    const QDir root(folder);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString relative = root.relativeFilePath(path);
-        if (importexport::getLanguageIdByExt(QFileInfo(path).suffix()) > 0)
-            files << relative;
-    }
-    files.sort();
+    importexport::ListingFace face;
+    QStringList files = importexport::listFolderFiles(folder).files;
+    files += importexport::listSubfolderFiles(folder, face).files;
     return files;
 }
 
@@ -119,7 +114,46 @@ QString readSource(const QString &path)
     return importexport::decodeSourceText(file.readAll());
 }
 
+// Writes `bytes` to DIR/name.
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
 } // namespace
+
+int runShapesBench(const ImportBenchOptions &options)
+{
+    // Two shapes that would show a scan that is not linear: one line of a
+    // megabyte, and one logical line continued over 100,000 physical lines.
+    QByteArray longLine = "Attribute VB_Name = \"LongLine\"\r\nPrivate Const Big = \"";
+    longLine += QByteArray(1024 * 1024, 'x');
+    longLine += "\"\r\n";
+    QByteArray continued = "Attribute VB_Name = \"Continued\"\r\nPublic Function Joined( _\r\n";
+    for (int i = 0; i < 100000; ++i)
+        continued += "    ByVal a" + QByteArray::number(i) + " As Long, _\r\n";
+    continued += "    ByVal last As Long) As Long\r\n    Joined = last\r\nEnd Function\r\n";
+
+    QTextStream out(stdout);
+    const std::pair<const char *, const QByteArray *> shapes[] = {{"single_line_1mb", &longLine},
+                                                                  {"continuation_100k_lines", &continued}};
+    for (const auto &[name, bytes] : shapes) {
+        QTemporaryDir folder;
+        if (!folder.isValid() || !writeFile(folder.filePath(QString::fromLatin1(name) + QStringLiteral(".bas")), *bytes)) {
+            QTextStream(stderr) << "cannot write the file " << name << Qt::endl;
+            return 1;
+        }
+        ImportBenchOptions shape = options;
+        shape.folder = folder.path();
+        ImportedLibrary imported;
+        if (!importTree(shape, imported))
+            return 1;
+        out << name << "_ms " << imported.milliseconds << '\n'
+            << name << "_procedures " << imported.result.procedures << '\n';
+    }
+    return 0;
+}
 
 int runImportBench(const ImportBenchOptions &options)
 {
@@ -157,6 +191,10 @@ int runRoundTripBench(const ImportBenchOptions &options)
     datastore::Library &lib = *imported.lib;
     QTemporaryDir written;
     const QString outFolder = options.outFolder.isEmpty() ? written.path() : QDir(options.outFolder).absolutePath();
+    if (!QDir().mkpath(outFolder)) {
+        QTextStream(stderr) << "cannot make the folder " << outFolder << Qt::endl;
+        return 1;
+    }
     auto classes = lib.connection()->query(QStringLiteral(
         "SELECT c.classID, c.classPathInApp FROM tblClass c JOIN tblApplication a ON a.appID = c.appID "
         "WHERE a.appName = ?1 ORDER BY c.classPathInApp"),
@@ -165,7 +203,13 @@ int runRoundTripBench(const ImportBenchOptions &options)
         QTextStream(stderr) << classes.error().description << Qt::endl;
         return 1;
     }
+    // Written through the export dialog's road, every question answered
+    // as by Yes (a fresh folder holds no file to ask about anyway).
     QTextStream out(stdout);
+    importexport::ExportRun run;
+    importexport::ExportFace face;
+    const int appID = datastore::getAppIDByName(lib, imported.appName);
+    importexport::exportApplication(lib, appID, outFolder, true, run, face);
     int files = 0;
     QStringList differ;
     const QDir source(QDir(options.folder).absolutePath());
@@ -173,11 +217,7 @@ int runRoundTripBench(const ImportBenchOptions &options)
         const QString relative = classes->text(row, u"classPathInApp");
         ++files;
         const auto under = importexport::pathUnderRoot(outFolder, relative);
-        const QString target = under.value_or(QString());
-        if (under)
-            QDir().mkpath(QFileInfo(target).path());
-        if (!under || !importexport::exportStoredClass(lib, target, static_cast<int>(classes->integer(row, u"classID")))
-            || withoutBlanks(readSource(target)) != withoutBlanks(readSource(source.filePath(relative))))
+        if (!under || withoutBlanks(readSource(*under)) != withoutBlanks(readSource(source.filePath(relative))))
             differ << relative;
     }
     out << "roundtrip_files " << files << '\n' << "roundtrip_differ " << differ.size() << '\n';
