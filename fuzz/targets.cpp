@@ -1,5 +1,6 @@
 #include "targets.h"
 
+#include "importexport/core/pageparser.h"
 #include "importexport/core/vbparser.h"
 
 #include <QByteArrayView>
@@ -22,6 +23,8 @@ using namespace larkspan::importexport;
 // The plan's shape as importplan.h promises it to the applier.
 void checkPlan(const ImportPlan &plan)
 {
+    if (plan.notThisLanguage && !plan.steps.empty())
+        broken("a file given up still stores");
     int classes = 0;
     int procedures = 0;
     bool textSeen = false;
@@ -45,6 +48,9 @@ void checkPlan(const ImportPlan &plan)
             for (const ClassTextPiece &piece : text->pieces) {
                 if (piece.procedure >= procedures || (piece.procedure >= 0 && piece.procedure <= last))
                     broken("marker of no procedure");
+                // The writer finds a marker on its own line.
+                if (piece.procedure >= 0 && piece.text.trimmed().contains(u'\n'))
+                    broken("marker over two lines");
                 if (piece.procedure >= 0)
                     last = piece.procedure;
             }
@@ -65,10 +71,27 @@ int fuzzVBParser(const std::uint8_t *data, std::size_t size)
     return 0;
 }
 
+int fuzzPageParser(const std::uint8_t *data, std::size_t size)
+{
+    const QByteArrayView bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
+    ParseInput input;
+    input.baseName = QStringLiteral("Fuzz");
+    input.languageID = 6;
+    input.isDate = [](const QString &text) { return text.size() == 10 && text.at(2) == u'/'; };
+    // Every input twice: as a page that stays a page, and as an .inc file,
+    // which gives up on a header without a name.
+    input.classPath = QStringLiteral("Fuzz.asp");
+    checkPlan(parsePageFile(bytes, input));
+    input.classPath = QStringLiteral("Fuzz.inc");
+    checkPlan(parsePageFile(bytes, input));
+    return 0;
+}
+
 const std::vector<FuzzTarget> &fuzzTargets()
 {
     static const std::vector<FuzzTarget> targets{
         {"vbparser", &fuzzVBParser},
+        {"pageparser", &fuzzPageParser},
     };
     return targets;
 }

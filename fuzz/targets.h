@@ -18,5 +18,6 @@ struct FuzzTarget
 const std::vector<FuzzTarget> &fuzzTargets();
 
 int fuzzVBParser(const std::uint8_t *data, std::size_t size);
+int fuzzPageParser(const std::uint8_t *data, std::size_t size);
 
 } // namespace larkspan::fuzz

@@ -76,6 +76,24 @@ struct RecordingFace : importexport::ImportFace
     }
 };
 
+inline int classIDOf(testsupport::TempLibrary &t, const QString &name)
+{
+    return t.scalar(QStringLiteral("SELECT classID FROM tblClass WHERE className = ?1"), {name}).toInt();
+}
+
+inline QString classDI(testsupport::TempLibrary &t, const QString &name)
+{
+    return t.scalar(QStringLiteral("SELECT classDI FROM tblClass WHERE className = ?1"), {name}).toString();
+}
+
+inline QString readText(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("<unreadable>");
+    return QString::fromUtf8(file.readAll());
+}
+
 // Runs the import road on files of a folder as application appName.
 inline importexport::ImportResult importFiles(testsupport::TempLibrary &t, RecordingFace &face, const QString &folder,
                                               const QStringList &files, const QString &appName)

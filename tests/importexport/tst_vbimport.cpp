@@ -22,24 +22,6 @@ QString lines(const QStringList &list)
     return text;
 }
 
-int classIDOf(TempLibrary &t, const QString &name)
-{
-    return t.scalar(QStringLiteral("SELECT classID FROM tblClass WHERE className = ?1"), {name}).toInt();
-}
-
-QString classDI(TempLibrary &t, const QString &name)
-{
-    return t.scalar(QStringLiteral("SELECT classDI FROM tblClass WHERE className = ?1"), {name}).toString();
-}
-
-QString readFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QStringLiteral("<unreadable>");
-    return QString::fromUtf8(file.readAll());
-}
-
 // Every procedure's code occurs exactly once in the text.
 void verifyEachProcedureOnce(TempLibrary &t, const QString &text)
 {
@@ -186,7 +168,7 @@ void tst_VBImport::reimportAnsweredNo_addsOnlyTheNewProcedureAndItsMarker()
     QTemporaryDir out;
     const QString path = out.filePath(QStringLiteral("Fixture.bas"));
     QVERIFY(importexport::exportStoredClass(t.lib(), path, classIDOf(t, QStringLiteral("Fixture"))));
-    verifyEachProcedureOnce(t, readFile(path));
+    verifyEachProcedureOnce(t, readText(path));
 }
 
 void tst_VBImport::reimportAnsweredYes_keepsCountsAndReplacesKeywords()

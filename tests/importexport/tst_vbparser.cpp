@@ -2,9 +2,12 @@
 // makes of small modules.
 #include "importexport/core/vbparser.h"
 
+#include "planfixture.h"
+
 #include <QTest>
 
 using namespace larkspan::importexport;
+using plantest::stepsOf;
 
 Q_DECLARE_METATYPE(larkspan::importexport::ProcedureKind)
 
@@ -17,17 +20,6 @@ ImportPlan parse(const QByteArray &text, const QString &baseName = QStringLitera
     input.classPath = baseName + QStringLiteral(".bas");
     input.languageID = 1;
     return parseVBFile(text, input);
-}
-
-template <class Step>
-QList<Step> stepsOf(const ImportPlan &plan)
-{
-    QList<Step> steps;
-    for (const PlanStep &step : plan.steps) {
-        if (const auto *s = std::get_if<Step>(&step))
-            steps << *s;
-    }
-    return steps;
 }
 
 QString classText(const ImportPlan &plan)

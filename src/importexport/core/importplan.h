@@ -32,7 +32,10 @@ namespace larkspan::importexport {
 // - The ClassTextStep, when there is one, comes last: the text outside the
 //   procedures that follows the first procedure, with the procedures'
 //   marker lines in it. It is appended to the class's declaration text after
-//   a CR LF.
+//   a CR LF. A page's ClassTextStep is the whole page instead (wholeText):
+//   it becomes the declaration text of a class the file stores. Either way
+//   an existing class that is not overwritten gets only the markers of the
+//   procedures this file added.
 //
 // Every text is the store's plain text (decoded, CR LF line ends as the
 // file had them); the applier applies the 64,000-character limit with its
@@ -83,6 +86,7 @@ struct ClassTextPiece
 struct ClassTextStep
 {
     QList<ClassTextPiece> pieces;
+    bool wholeText = false;   // the pieces are the class's whole declaration text
 };
 
 // A line of the import report about this file, without its CR LF. It marks

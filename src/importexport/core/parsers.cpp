@@ -1,6 +1,7 @@
 #include "parsers.h"
 
 #include "languages.h"
+#include "pageparser.h"
 #include "vbparser.h"
 
 namespace larkspan::importexport {
@@ -11,6 +12,9 @@ Parser parserForLanguage(int languageID)
     case VisualBasic:
     case VBScript:
         return &parseVBFile;
+    case Asp:
+    case Html:
+        return &parsePageFile;
     default:
         return nullptr;
     }

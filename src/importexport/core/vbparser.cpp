@@ -2,6 +2,7 @@
 
 #include "bytetext.h"
 #include "commentnotes.h"
+#include "parserparts.h"
 #include "sourcebytes.h"
 
 namespace larkspan::importexport {
@@ -32,90 +33,6 @@ bool isBlankOrTab(char c)
 {
     return c == ' ' || c == '\t';
 }
-
-// The logical lines of a VB file: physical lines joined where a line ends
-// with "_". Each one comes in two views: the raw lines as read (joined with
-// CR LF) and the squeezed text that the line tests look at.
-class LogicalLines
-{
-public:
-    explicit LogicalLines(QByteArrayView text) : m_reader(text) {}
-
-    bool atEnd() const { return m_reader.atEnd(); }
-    qsizetype lineCount() const { return m_reader.lineCount(); }
-    QByteArrayView physicalLine() { return m_reader.next(); }
-
-    // Reads the next logical line into raw and squeezed.
-    void next(QByteArray &raw, QByteArray &squeezed)
-    {
-        const QByteArrayView first = m_reader.next();
-        QByteArrayView trimmed = trimAllBytes(first);
-        if (trimmed.isEmpty() || !trimmed.endsWith('_') || m_reader.atEnd()) {
-            raw = first.toByteArray();
-            squeezed = squeezeSpaces(trimmed);
-            return;
-        }
-        raw = first.toByteArray();
-        QByteArray text = trimmed.toByteArray();
-        while (!text.isEmpty() && text.endsWith('_') && !m_reader.atEnd()) {
-            const QByteArrayView more = m_reader.next();
-            raw += CrLf;
-            raw += more;
-            text.chop(1);
-            text += ' ';
-            text += trimAllBytes(more);
-        }
-        squeezed = squeezeSpaces(text);
-    }
-
-private:
-    LineReader m_reader;
-};
-
-// The class text after the first procedure, in pieces: plain text and the
-// procedures' marker lines.
-class ClassText
-{
-public:
-    void appendPlain(QByteArrayView text) { m_pending += text; }
-    void appendMarker(const QString &marker, int procedure)
-    {
-        flush();
-        m_pieces.append({marker, procedure});
-    }
-    // Removes one CR LF when the text ends with two (as after a marker).
-    void dropLastLineEndOfPair()
-    {
-        flush();
-        if (!m_pieces.isEmpty() && m_pieces.constLast().text.endsWith(QStringLiteral("\r\n\r\n")))
-            m_pieces.last().text.chop(2);
-    }
-    bool isEmpty() const { return m_pieces.isEmpty() && m_pending.isEmpty(); }
-    QList<ClassTextPiece> finish()
-    {
-        flush();
-        QList<ClassTextPiece> pieces;
-        for (const ClassTextPiece &piece : std::as_const(m_pieces)) {
-            if (!piece.text.isEmpty() || piece.procedure >= 0)
-                pieces.append(piece);
-        }
-        return pieces;
-    }
-
-private:
-    void flush()
-    {
-        if (m_pending.isEmpty())
-            return;
-        if (m_pieces.isEmpty() || m_pieces.constLast().procedure >= 0)
-            m_pieces.append({QString(), -1});
-        m_pieces.last().text += toText(m_pending);
-        m_pending.clear();
-    }
-
-    QList<ClassTextPiece> m_pieces;
-    QByteArray m_pending;   // plain text not yet decoded into the last piece
-};
 
 class VBFileParser
 {

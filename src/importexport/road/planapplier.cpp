@@ -146,6 +146,11 @@ private:
         }
         if (text.isEmpty())
             return true;
+        if (step.wholeText && m_outcome.classStored) {
+            QString noComment;
+            datastore::checkTextLengths(m_lib, m_className, noComment, text, QStringLiteral("class"), m_target.appID);
+            return datastore::setClassDI(m_lib, m_outcome.classID, text);
+        }
         return datastore::appendClassDI(m_lib, m_outcome.classID, m_className, text, m_target.appID);
     }
 

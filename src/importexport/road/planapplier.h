@@ -48,7 +48,8 @@ using ApplyYield = std::function<bool(int done, int total)>;
 // shared rows nothing links any more go with them). When an existing class
 // is not overwritten, only the markers of the procedures this file added
 // are appended to its declaration text, so every procedure keeps exactly
-// one marker.
+// one marker. A page's whole text (ClassTextStep::wholeText) replaces the
+// declaration text of a class the file stored.
 //
 // Report lines of the plan go to lib.import.importLog and mark the file as
 // having a problem; so do texts cut at the 64,000-character limit and

@@ -1,0 +1,620 @@
+#include "pageparser.h"
+
+#include "bytetext.h"
+#include "commentnotes.h"
+#include "languages.h"
+#include "parserparts.h"
+#include "sourcebytes.h"
+#include "texttrim.h"
+#include "vbparser.h"
+
+namespace larkspan::importexport {
+
+namespace {
+
+const QByteArrayView CrLf("\r\n", 2);
+
+enum class OpenTag { None, Script, Percent };
+
+// Comment kinds of a page: a C comment ("/*" or "//"), an apostrophe
+// comment, an HTML comment ("<!--").
+enum CommentKind { NoComment = 0, CComment = 7, ApostropheComment = 8, HtmlComment = 9 };
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// One left-to-right walk over a line that knows whether it is inside a
+// "..." or '...' string literal; a quote after an odd number of
+// backslashes inside a literal does not end it. Calls f(i) for every
+// byte outside a literal.
+template <class F>
+void forEachOutsideLiterals(QByteArrayView text, F f)
+{
+    char quote = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (quote != 0) {
+            if (c == '\\')
+                ++i;
+            else if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (!f(i)) {
+            return;
+        }
+    }
+}
+
+// The number of `open` minus the number of `close` outside string literals.
+qsizetype countBalance(QByteArrayView text, char open, char close)
+{
+    qsizetype balance = 0;
+    forEachOutsideLiterals(text, [&](qsizetype i) {
+        if (text[i] == open)
+            ++balance;
+        else if (text[i] == close)
+            --balance;
+        return true;
+    });
+    return balance;
+}
+
+// True when the line holds a "{" outside string literals.
+bool hasCodeBrace(QByteArrayView text)
+{
+    bool found = false;
+    forEachOutsideLiterals(text, [&](qsizetype i) {
+        found = text[i] == '{';
+        return !found;
+    });
+    return found;
+}
+
+// True when the text before the line's first "{" is not inside a string
+// literal (false without a "{").
+bool firstBraceIsCode(QByteArrayView text)
+{
+    const qsizetype brace = text.indexOf('{');
+    if (brace < 0)
+        return false;
+    bool outside = false;
+    forEachOutsideLiterals(text.first(brace + 1), [&](qsizetype i) {
+        outside = i == brace;
+        return true;
+    });
+    return outside;
+}
+
+bool isCCommentLine(QByteArrayView text)
+{
+    return text.startsWith("/*") || text.startsWith("//");
+}
+
+// A block comment opened on the line and not closed on it.
+bool opensBlockComment(QByteArrayView text)
+{
+    if (text.startsWith("//"))
+        return false;
+    const qsizetype open = text.indexOf("/*");
+    if (open < 0)
+        return false;
+    const qsizetype close = text.indexOf("*/");
+    return close < 0 || open > close;
+}
+
+bool isHtmlCommentLine(QByteArrayView text)
+{
+    return text.startsWith("<!--") && inStrNoCase(text, "#include") == 0;
+}
+
+// The tag a block opening line opens: "<script" before "<%".
+OpenTag blockOpenTag(QByteArrayView text)
+{
+    if (inStrNoCase(text, "<script") > 0)
+        return OpenTag::Script;
+    if (inStr(text, "<%") > 0)
+        return OpenTag::Percent;
+    return OpenTag::None;
+}
+
+bool isBlockCloseLine(QByteArrayView text, OpenTag tag)
+{
+    if (tag == OpenTag::Script)
+        return inStrNoCase(text, "</script>") > 0;
+    if (tag == OpenTag::Percent)
+        return inStr(text, "%>") > 0;
+    return false;
+}
+
+// The name of the script language a comment is written in: an apostrophe
+// comment is VBScript, a C comment JavaScript, any other none.
+QByteArrayView commentScriptLanguage(QByteArrayView comment)
+{
+    const QByteArrayView text = trimAllBytes(comment);
+    if (text.startsWith('\''))
+        return "vbscript";
+    if (isCCommentLine(text))
+        return "javascript";
+    return {};
+}
+
+QByteArray stripQuotes(QByteArrayView value)
+{
+    for (const char quote : {'"', '\''}) {
+        const qsizetype first = value.indexOf(quote);
+        const qsizetype last = value.lastIndexOf(quote);
+        if (first >= 0 && last > first)
+            return value.sliced(first + 1, last - first - 1).toByteArray();
+    }
+    return value.toByteArray();
+}
+
+class PageFileParser
+{
+public:
+    PageFileParser(QByteArrayView utf8, const ParseInput &input)
+        : m_lines(utf8), m_input(input), m_class(&input.isDate), m_pending(&input.isDate)
+    {
+    }
+
+    ImportPlan run()
+    {
+        if (readPageHeader()) {
+            readProcedures();
+            if (m_gaveUp) {
+                m_plan.steps.clear();
+                m_plan.procedureMark.clear();
+                m_plan.notThisLanguage = true;
+            } else {
+                QList<ClassTextPiece> pieces = m_pageText.finish();
+                trimPieces(pieces);
+                if (!pieces.isEmpty())
+                    m_plan.steps.emplace_back(ClassTextStep{pieces, true});
+            }
+        }
+        m_plan.lineCount = m_lines.lineCount();
+        return std::move(m_plan);
+    }
+
+private:
+    // From the start of the page up to its first procedure header. False
+    // when the page gives no class.
+    bool readPageHeader()
+    {
+        int separatorCount = 0;
+        m_inComment = false;
+        QByteArray raw;
+        QByteArray squeezed;
+        while (!m_lines.atEnd()) {
+            m_lines.next(raw, squeezed);
+            if (isPageCommentLine(squeezed)) {
+                if (hasSeparatorRun(squeezed))
+                    ++separatorCount;
+                if (!squeezed.isEmpty())
+                    (separatorCount < 3 ? m_class : m_pending).addCommentLine(raw);
+                continue;
+            }
+            handlePageLine(squeezed, raw);
+            if (!m_class.commentEmpty() && separatorCount < 3)
+                separatorCount = 3;
+            if (m_haveHeader)
+                break;
+        }
+        const QString name = m_input.baseName;
+        if (name.isEmpty()) {
+            m_plan.steps.emplace_back(ReportStep{QStringLiteral("  Class name is missing.")});
+            return false;
+        }
+        if (m_class.commentEmpty() && !m_haveHeader)
+            return false;   // no comment, no procedure: nothing of the page is kept
+        m_className = cutName(name);
+        if (separatorCount < 3)
+            m_class.handOverTo(m_pending);
+        m_plan.steps.emplace_back(ClassStep{m_className, m_class.notes(), QString()});
+        return true;
+    }
+
+    void readProcedures()
+    {
+        m_inComment = false;
+        QByteArray raw;
+        QByteArray squeezed;
+        for (;;) {
+            if (m_haveHeader) {
+                handleHeader();
+                if (m_gaveUp)
+                    return;
+            }
+            if (m_lines.atEnd())
+                return;
+            m_lines.next(raw, squeezed);
+            if (isPageCommentLine(squeezed)) {
+                if (!squeezed.isEmpty())
+                    m_pending.addCommentLine(squeezed);
+            } else {
+                handlePageLine(squeezed, raw);
+            }
+        }
+    }
+
+    // Whether the line is (part of) a comment, with the comment state.
+    bool isPageCommentLine(QByteArrayView text)
+    {
+        if (!m_inComment) {
+            if (isCCommentLine(text))
+                m_commentKind = CComment;
+            else if (text.startsWith('\''))
+                m_commentKind = ApostropheComment;
+            else if (m_blockLanguage != JavaScript && isHtmlCommentLine(text))
+                m_commentKind = HtmlComment;
+            else
+                return false;
+            m_inComment = true;
+        }
+        QByteArrayView closer;
+        if (m_commentKind == HtmlComment)
+            closer = "-->";
+        else if (m_commentKind == CComment)
+            closer = "*/";
+        if (closer.isEmpty() || inStr(text, closer) > 0 || text.startsWith("//") || text.startsWith('\'')) {
+            m_inComment = false;
+            m_commentKind = NoComment;
+        }
+        return true;
+    }
+
+    // A line that is no comment: block boundaries, a procedure header, or
+    // page text.
+    void handlePageLine(QByteArrayView squeezed, QByteArrayView raw)
+    {
+        const OpenTag tag = blockOpenTag(squeezed);
+        if (tag != OpenTag::None) {
+            m_openTag = tag;
+            if (squeezed.startsWith("<%@")) {
+                // A directive without a Language attribute leaves the
+                // page's language as it was.
+                if (inStrNoCase(squeezed, "language") > 0)
+                    m_pageLanguage = getBlockLanguage(squeezed, m_pageLanguage);
+            } else if (isBlockCloseLine(squeezed, tag)) {
+                m_openTag = OpenTag::None;
+            } else if (inStrNoCase(squeezed, " src=") == 0) {
+                m_inBlock = true;
+                m_blockLanguage = getBlockLanguage(squeezed, m_pageLanguage);
+            }
+            appendPageLine(raw);
+            return;
+        }
+        // Only script speaks procedures: "Function ..." in the HTML around
+        // the blocks is text of the page.
+        ProcedureKind kind = ProcedureKind::Sub;
+        if (m_inBlock && isVBProcedureHeader(squeezed, &kind)) {
+            m_headerLine = squeezed.toByteArray();
+            m_headerRaw = raw.toByteArray();
+            m_haveHeader = true;
+            return;
+        }
+        appendPageLine(raw);
+        if (m_inBlock && isBlockCloseLine(squeezed, m_openTag)) {
+            m_inBlock = false;
+            m_blockLanguage = 0;
+            m_openTag = OpenTag::None;
+        }
+    }
+
+    // The waiting comment text, then the line. The comment's authors and
+    // dates stay for the next procedure.
+    void appendPageLine(QByteArrayView raw)
+    {
+        m_pageText.appendPlain(m_pending.takeComment());
+        m_pageText.appendPlain(raw);
+        m_pageText.appendPlain(CrLf);
+    }
+
+    void handleHeader()
+    {
+        m_haveHeader = false;
+        QByteArray raw = m_headerRaw;
+        QByteArray named = raw;
+        if (m_blockLanguage == JavaScript) {
+            readScriptHeader(raw);
+            named = raw;
+        } else if (m_blockLanguage == VBScript) {
+            named = ensureParentheses(raw);
+        }
+        const QString signature = cutName(toText(getPageSignature(named)));
+        if (signature.isEmpty()) {
+            if (endsWithNoCase(m_input.classPath.toUtf8(), "inc")) {
+                m_gaveUp = true;
+                return;
+            }
+            m_plan.steps.emplace_back(ReportStep{
+                QStringLiteral("  Procedure name missing in one of the code units in the class ") + m_className
+                + QLatin1Char('.')});
+            // The header stays where it stood, as text of the page.
+            appendPageLine(raw);
+            m_pending.clear();
+            return;
+        }
+        m_pageText.appendMarker(QStringLiteral("<!--**Procedure ") + signature + QStringLiteral("**-->\r\n"),
+                                m_procedureCount++);
+        importPageProcedure(raw, signature);
+        m_plan.procedureMark = signature;
+        m_pending.clear();
+    }
+
+    // A JavaScript header whose parameter list goes on over further lines.
+    void readScriptHeader(QByteArray &raw)
+    {
+        qsizetype balance = countBalance(m_headerLine, '(', ')');
+        while (balance > 0 && !m_lines.atEnd()) {
+            const QByteArrayView line = m_lines.physicalLine();
+            raw += CrLf;
+            raw += line;
+            balance += countBalance(line, '(', ')');
+        }
+    }
+
+    // The next physical line trimmed; `raw` gets the line as read, or
+    // nothing for a blank line.
+    QByteArrayView readTrimmedLine(QByteArrayView &raw)
+    {
+        raw = m_lines.physicalLine();
+        const QByteArrayView text = trimAllBytes(raw);
+        if (text.isEmpty())
+            raw = {};
+        return text;
+    }
+
+    void importPageProcedure(const QByteArray &rawHeader, const QString &signature)
+    {
+        QByteArray body = rawHeader;
+        body += CrLf;
+        int language = m_blockLanguage;
+        bool complete = false;
+        if (rawHeader.contains('{')) {
+            if (firstBraceIsCode(rawHeader))
+                language = JavaScript;
+        } else {
+            QByteArrayView raw;
+            QByteArrayView text;
+            while (text.isEmpty() && !m_lines.atEnd()) {
+                text = readTrimmedLine(raw);
+                body += raw;
+                body += CrLf;
+            }
+            if (hasCodeBrace(text))
+                language = JavaScript;
+            complete = language != JavaScript && isScriptProcedureEnd(text);
+        }
+        qsizetype balance = countBalance(body, '{', '}');
+        if (language == JavaScript)
+            complete = balance < 1;
+
+        while (!complete && !m_lines.atEnd()) {
+            QByteArrayView raw;
+            const QByteArrayView text = readTrimmedLine(raw);
+            body += raw;
+            body += CrLf;
+            if (isScriptProcedureEnd(text)) {
+                complete = true;
+                language = VBScript;
+            } else if (language != JavaScript) {
+                // The comments of a body of unknown language tell it; their
+                // rules apply from the next line.
+                if (isCCommentLine(text))
+                    language = JavaScript;
+                else if (text.startsWith('\''))
+                    language = VBScript;
+            } else if (opensBlockComment(text)) {
+                complete = skipBlockComment(text, balance, body);
+            } else if (!text.startsWith("//")) {
+                balance += countBalance(text, '{', '}');
+                complete = balance < 1;
+            }
+        }
+
+        if (language == 0) {
+            QByteArrayView name;
+            if (!m_pending.commentEmpty())
+                name = commentScriptLanguage(m_pending.comment());
+            else if (m_pageLanguage >= 1)
+                language = m_pageLanguage;
+            else
+                name = m_class.commentEmpty() ? QByteArrayView("javascript") : commentScriptLanguage(m_class.comment());
+            if (language == 0)
+                language = getScriptLanguageID(name);
+        }
+        m_blockLanguage = language;
+
+        ItemNotes notes = m_pending.notes();
+        if (notes.dates.isEmpty())
+            notes.dates = m_class.dates();
+        m_plan.steps.emplace_back(ProcedureStep{signature, notes, toText(body), language});
+    }
+
+    // A block comment opened on `text` (a body line already in the body):
+    // reads on to the line that closes it, each line into the body. The
+    // braces of the code before "/*" and after "*/" count, the comment's do
+    // not. True when that completes the body.
+    bool skipBlockComment(QByteArrayView text, qsizetype &balance, QByteArray &body)
+    {
+        QByteArray code = text.first(text.indexOf("/*")).toByteArray();
+        while (!m_lines.atEnd()) {
+            const QByteArrayView line = m_lines.physicalLine();
+            body += line;
+            body += CrLf;
+            const qsizetype close = line.indexOf("*/");
+            if (close >= 0) {
+                code += line.sliced(close + 2);
+                break;
+            }
+        }
+        if (!code.isEmpty())
+            balance += countBalance(code, '{', '}');
+        return balance < 1;
+    }
+
+    // The page text without blanks at its two ends.
+    static void trimPieces(QList<ClassTextPiece> &pieces)
+    {
+        while (!pieces.isEmpty()) {
+            QString &text = pieces.first().text;
+            text.remove(0, firstNonBlankPos(text));
+            if (!text.isEmpty() || pieces.first().procedure >= 0)
+                break;
+            pieces.removeFirst();
+        }
+        while (!pieces.isEmpty()) {
+            QString &text = pieces.last().text;
+            text.truncate(lastNonBlankEnd(text));
+            if (!text.isEmpty() || pieces.last().procedure >= 0)
+                break;
+            pieces.removeLast();
+        }
+    }
+
+    LogicalLines m_lines;
+    const ParseInput &m_input;
+    ImportPlan m_plan;
+    NotesBuilder m_class;
+    NotesBuilder m_pending;
+    QString m_className;
+    ClassText m_pageText;
+    int m_procedureCount = 0;
+    bool m_gaveUp = false;
+
+    int m_pageLanguage = VBScript;
+    int m_blockLanguage = 0;
+    bool m_inBlock = false;
+    OpenTag m_openTag = OpenTag::None;
+    bool m_inComment = false;
+    int m_commentKind = NoComment;
+
+    bool m_haveHeader = false;
+    QByteArray m_headerLine;   // squeezed
+    QByteArray m_headerRaw;
+};
+
+} // namespace
+
+int getScriptLanguageID(QByteArrayView name)
+{
+    if (equalsNoCase(name, "vbscript"))
+        return VBScript;
+    if (equalsNoCase(name, "jscript") || equalsNoCase(name, "javascript"))
+        return JavaScript;
+    return 0;
+}
+
+QByteArray getAttributeValue(QByteArrayView text, QByteArrayView attribute)
+{
+    const qsizetype at = inStrNoCase(text, attribute);
+    if (at == 0)
+        return {};
+    const qsizetype equals = inStr(text, "=", at);
+    if (equals == 0)
+        return {};
+    const qsizetype start = equals + 1;
+    qsizetype end = inStr(text, " ", start);
+    if (end == 0)
+        end = inStr(text, "%", start);
+    if (end == 0)
+        end = inStr(text, ">", start);
+    const QByteArrayView value = end > start ? mid(text, start, end - start) : mid(text, start);
+    return stripQuotes(value);
+}
+
+bool isTagClosedOnLine(QByteArrayView text, QByteArrayView tag)
+{
+    const QByteArray opener = QByteArray("<") + tag.toByteArray();
+    const QByteArrayView closer = equalsNoCase(tag, "script") ? QByteArrayView("</script>") : QByteArrayView("%>");
+    bool closed = false;
+    qsizetype from = 1;
+    for (;;) {
+        const qsizetype open = inStrNoCase(text, opener, from);
+        if (open == 0)
+            return closed;
+        const qsizetype close = inStrNoCase(text, closer, open + opener.size());
+        if (close == 0)
+            return false;
+        closed = true;
+        from = close + closer.size();
+    }
+}
+
+int getBlockLanguage(QByteArrayView text, int &pageLanguage)
+{
+    if (inStr(text, "<%") > 0 && !isTagClosedOnLine(text, "%"))
+        return pageLanguage >= 1 ? pageLanguage : VBScript;
+    if ((inStrNoCase(text, "<script") > 0 && !isTagClosedOnLine(text, "script")) || inStr(text, "<%@") > 0) {
+        QByteArray name = getAttributeValue(text, "language");
+        if (name.isEmpty())
+            name = "javascript";
+        return getScriptLanguageID(name);
+    }
+    pageLanguage = VBScript;
+    return 0;
+}
+
+QByteArray getPageSignature(QByteArrayView rawHeader)
+{
+    qsizetype start = inStrNoCase(rawHeader, "sub ");
+    if (start > 0) {
+        start += 3;
+    } else if ((start = inStrNoCase(rawHeader, "function ")) > 0) {
+        start += 8;
+    } else if ((start = inStrNoCase(rawHeader, "property ")) > 0) {
+        start += 12;   // the verb (Get, Let, Set) is no part of the name
+    } else {
+        return {};
+    }
+    const qsizetype end = inStrRev(rawHeader, ")");
+    if (end <= start)
+        return {};
+    const QByteArrayView between = mid(rawHeader, start, end - start + 1);
+
+    // One line: "_" CR LF goes, any other line break with the blanks around
+    // it becomes one blank.
+    QByteArray signature;
+    signature.reserve(between.size());
+    for (qsizetype i = 0; i < between.size(); ++i) {
+        const char c = between[i];
+        if (c != '\r' && c != '\n') {
+            signature += c;
+            continue;
+        }
+        qsizetype next = i + 1;
+        if (c == '\r' && next < between.size() && between[next] == '\n')
+            ++next;
+        qsizetype keep = signature.size();
+        while (keep > 0 && isBlank(signature[keep - 1]))
+            --keep;
+        if (keep > 0 && signature[keep - 1] == '_') {
+            signature.truncate(keep - 1);
+        } else {
+            signature.truncate(keep);
+            signature += ' ';
+            while (next < between.size() && isBlank(between[next]))
+                ++next;
+        }
+        i = next - 1;
+    }
+    return trimSpaces(signature).toByteArray();
+}
+
+bool isScriptProcedureEnd(QByteArrayView line)
+{
+    return isVBProcedureEnd(line, ProcedureKind::Sub) || isVBProcedureEnd(line, ProcedureKind::Function)
+           || isVBProcedureEnd(line, ProcedureKind::Property);
+}
+
+ImportPlan parsePageFile(QByteArrayView bytes, const ParseInput &input)
+{
+    const QByteArray utf8 = sourceBytesAsUtf8(bytes.toByteArray());
+    return PageFileParser(utf8, input).run();
+}
+
+} // namespace larkspan::importexport

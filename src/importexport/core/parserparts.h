@@ -1,0 +1,59 @@
+#pragma once
+
+#include "importplan.h"
+#include "sourcebytes.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QList>
+#include <QString>
+
+namespace larkspan::importexport {
+
+// Pieces the VB-family and page parsers share. Texts are the UTF-8 bytes of
+// sourcebytes.h.
+
+// The logical lines of a VB or script file: physical lines joined where a
+// line ends with "_". Each one comes in two views: the raw lines as read
+// (joined with CR LF) and the squeezed text that the line tests look at.
+class LogicalLines
+{
+public:
+    explicit LogicalLines(QByteArrayView text) : m_reader(text) {}
+
+    bool atEnd() const { return m_reader.atEnd(); }
+    qsizetype lineCount() const { return m_reader.lineCount(); }
+    QByteArrayView physicalLine() { return m_reader.next(); }
+
+    // Reads the next logical line into raw and squeezed.
+    void next(QByteArray &raw, QByteArray &squeezed);
+
+private:
+    LineReader m_reader;
+};
+
+// The class text outside the procedures, in pieces: plain text and the
+// procedures' marker lines.
+class ClassText
+{
+public:
+    void appendPlain(QByteArrayView text) { m_pending += text; }
+    void appendMarker(const QString &marker, int procedure)
+    {
+        flush();
+        m_pieces.append({marker, procedure});
+    }
+    // Removes one CR LF when the text ends with two (as after a marker).
+    void dropLastLineEndOfPair();
+    bool isEmpty() const { return m_pieces.isEmpty() && m_pending.isEmpty(); }
+    // The pieces, empty plain pieces left out.
+    QList<ClassTextPiece> finish();
+
+private:
+    void flush();
+
+    QList<ClassTextPiece> m_pieces;
+    QByteArray m_pending;   // plain text not yet decoded into the last piece
+};
+
+} // namespace larkspan::importexport

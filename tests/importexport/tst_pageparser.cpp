@@ -1,0 +1,401 @@
+// The ASP and HTML page parser as a pure function: the plans it makes of
+// small pages, and its single line steps.
+#include "importexport/core/pageparser.h"
+
+#include "planfixture.h"
+
+#include <QTest>
+
+using namespace larkspan::importexport;
+using plantest::stepsOf;
+
+namespace {
+
+const QString CrLf = QStringLiteral("\r\n");
+
+ImportPlan parse(const QByteArray &text, const QString &fileName)
+{
+    ParseInput input;
+    input.classPath = fileName;
+    input.baseName = fileName.section(u'.', 0, 0);
+    input.languageID = fileName.endsWith(QStringLiteral(".asp")) || fileName.endsWith(QStringLiteral(".inc")) ? 6 : 9;
+    return parsePageFile(text, input);
+}
+
+// The declaration text a stored page class gets.
+QString pageText(const ImportPlan &plan)
+{
+    QString text;
+    for (const auto &step : stepsOf<ClassTextStep>(plan)) {
+        if (!step.wholeText)
+            return QStringLiteral("<not the whole text>");
+        for (const ClassTextPiece &piece : step.pieces)
+            text += piece.text;
+    }
+    return text;
+}
+
+QString lines(const QStringList &list)
+{
+    return list.join(CrLf);
+}
+
+QByteArray page(const QStringList &list)
+{
+    return (list.join(QStringLiteral("\n")) + u'\n').toUtf8();
+}
+
+} // namespace
+
+class tst_PageParser : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void scriptBlockWithTwoJavaScriptFunctions();
+    void vbscriptBlockWithSubFunctionAndProperty();
+    void multiLineHeaderAndBlockCommentHoldingTheBrace();
+    void headerWithoutNameInHtmlPage();
+    void headerWithoutNameGivesUpAnIncFile();
+    void pageWithoutCommentOrProcedureStoresNothing();
+    void commentsBetweenProceduresAndAfterTheLast();
+    void unbalancedHeaderDoesNotSwallowThePage();
+    void blockLanguage_data();
+    void blockLanguage();
+    void attributeValue_data();
+    void attributeValue();
+    void signature_data();
+    void signature();
+};
+
+// A directive, HTML, and a script tag speaking JavaScript with two
+// functions; HTML text that begins like a VB header stays page text.
+void tst_PageParser::scriptBlockWithTwoJavaScriptFunctions()
+{
+    const ImportPlan plan = parse(page({
+        QStringLiteral("<%@ Language=VBScript %>"),
+        QStringLiteral("<html>"),
+        QStringLiteral("<script language=\"JavaScript\">"),
+        QStringLiteral("// Checks the form."),
+        QStringLiteral("function check(form) {"),
+        QStringLiteral("  return form.name.value != \"}\";"),
+        QStringLiteral("}"),
+        QString(),
+        QStringLiteral("/* Empties the form. */"),
+        QStringLiteral("function clear(form)"),
+        QStringLiteral("{"),
+        QStringLiteral("  form.reset();"),
+        QStringLiteral("}"),
+        QStringLiteral("</script>"),
+        QStringLiteral("Function keys are listed below."),
+        QStringLiteral("</html>"),
+    }), QStringLiteral("Orders.asp"));
+
+    const auto classes = stepsOf<ClassStep>(plan);
+    QCOMPARE(classes.size(), 1);
+    QCOMPARE(classes[0].name, QStringLiteral("Orders"));
+    // A page comment directly above the first function stays with the page.
+    QCOMPARE(classes[0].notes.comment, QStringLiteral("// Checks the form.") + CrLf);
+    QCOMPARE(classes[0].declarationText, QString());
+
+    const auto procedures = stepsOf<ProcedureStep>(plan);
+    QCOMPARE(procedures.size(), 2);
+    QCOMPARE(procedures[0].name, QStringLiteral("check(form)"));
+    QCOMPARE(procedures[0].code,
+             lines({QStringLiteral("function check(form) {"), QStringLiteral("  return form.name.value != \"}\";"),
+                    QStringLiteral("}"), QString()}));
+    QCOMPARE(procedures[0].notes.comment, QString());
+    QCOMPARE(procedures[0].scriptLanguageID, 7);
+    QCOMPARE(procedures[1].name, QStringLiteral("clear(form)"));
+    QCOMPARE(procedures[1].code, lines({QStringLiteral("function clear(form)"), QStringLiteral("{"),
+                                        QStringLiteral("  form.reset();"), QStringLiteral("}"), QString()}));
+    QCOMPARE(procedures[1].notes.comment, QStringLiteral("/* Empties the form. */") + CrLf);
+    QCOMPARE(procedures[1].scriptLanguageID, 7);
+
+    QCOMPARE(pageText(plan),
+             lines({QStringLiteral("<%@ Language=VBScript %>"), QStringLiteral("<html>"),
+                    QStringLiteral("<script language=\"JavaScript\">"), QStringLiteral("<!--**Procedure check(form)**-->"),
+                    QString(), QStringLiteral("<!--**Procedure clear(form)**-->"), QStringLiteral("</script>"),
+                    QStringLiteral("Function keys are listed below."), QStringLiteral("</html>")}));
+    QCOMPARE(plan.procedureMark, QStringLiteral("clear(form)"));
+    QVERIFY(stepsOf<ReportStep>(plan).isEmpty());
+}
+
+// A "<%" block under a directive without a Language attribute speaks
+// VBScript; each procedure ends at its End line, a property is named
+// without its verb, and a procedure without dates of its own takes the
+// page's.
+void tst_PageParser::vbscriptBlockWithSubFunctionAndProperty()
+{
+    const ImportPlan plan = parse(page({
+        QStringLiteral("<%@ EnableSessionState=False %>"),
+        QStringLiteral("<%"),
+        QStringLiteral("' Basket helpers"),
+        QStringLiteral("' Author: Ana López"),
+        QStringLiteral("' Date: 03/04/2021"),
+        QString(),
+        QStringLiteral("Dim total"),
+        QString(),
+        QStringLiteral("Sub AddItem(price)"),
+        QStringLiteral("  total = total + price"),
+        QStringLiteral("End Sub"),
+        QString(),
+        QStringLiteral("' Returns the sum with tax."),
+        QStringLiteral("' Date: 05/06/2022"),
+        QStringLiteral("Function WithTax(rate) ' { rate }"),
+        QStringLiteral("  WithTax = total * (1 + rate)"),
+        QStringLiteral("End  Function  ' gross"),
+        QStringLiteral("Class Basket"),
+        QStringLiteral("  Public Property Get Count"),
+        QStringLiteral("    Count = 0"),
+        QStringLiteral("  End Property"),
+        QStringLiteral("End Class"),
+        QStringLiteral("%>"),
+        QStringLiteral("<p>Done</p>"),
+    }), QStringLiteral("Basket.asp"));
+
+    const auto classes = stepsOf<ClassStep>(plan);
+    QCOMPARE(classes.size(), 1);
+    QCOMPARE(classes[0].notes.comment, lines({QStringLiteral("' Basket helpers"), QStringLiteral("' Author: Ana López"),
+                                              QStringLiteral("' Date: 03/04/2021"), QString()}));
+    QCOMPARE(classes[0].notes.authors, (QStringList{QStringLiteral("Ana"), QString(), QStringLiteral("López")}));
+
+    const auto procedures = stepsOf<ProcedureStep>(plan);
+    QCOMPARE(procedures.size(), 3);
+    QCOMPARE(procedures[0].name, QStringLiteral("AddItem(price)"));
+    QCOMPARE(procedures[0].code, lines({QStringLiteral("Sub AddItem(price)"), QStringLiteral("  total = total + price"),
+                                        QStringLiteral("End Sub"), QString()}));
+    QCOMPARE(procedures[0].scriptLanguageID, 8);
+    QCOMPARE(procedures[0].notes.dates, QStringLiteral("03/04/2021; "));
+    QCOMPARE(procedures[1].name, QStringLiteral("WithTax(rate)"));
+    QCOMPARE(procedures[1].notes.comment,
+             lines({QStringLiteral("' Returns the sum with tax."), QStringLiteral("' Date: 05/06/2022"), QString()}));
+    QCOMPARE(procedures[1].notes.dates, QStringLiteral("05/06/2022; "));
+    // The braces sit inside an apostrophe comment: still VBScript, and the
+    // End line with its comment ends the body.
+    QCOMPARE(procedures[1].code.count(CrLf), 3);
+    QCOMPARE(procedures[1].scriptLanguageID, 8);
+    QCOMPARE(procedures[2].name, QStringLiteral("Count()"));
+    QCOMPARE(procedures[2].code, lines({QStringLiteral("  Public Property Get Count"), QStringLiteral("    Count = 0"),
+                                        QStringLiteral("  End Property"), QString()}));
+    QCOMPARE(procedures[2].scriptLanguageID, 8);
+
+    QCOMPARE(pageText(plan),
+             lines({QStringLiteral("<%@ EnableSessionState=False %>"), QStringLiteral("<%"), QString(),
+                    QStringLiteral("Dim total"), QString(), QStringLiteral("<!--**Procedure AddItem(price)**-->"),
+                    QString(), QStringLiteral("<!--**Procedure WithTax(rate)**-->"), QStringLiteral("Class Basket"),
+                    QStringLiteral("<!--**Procedure Count()**-->"), QStringLiteral("End Class"), QStringLiteral("%>"),
+                    QStringLiteral("<p>Done</p>")}));
+}
+
+// A JavaScript header over two lines is named on one line; a block
+// comment whose last line holds the function's closing brace ends it.
+void tst_PageParser::multiLineHeaderAndBlockCommentHoldingTheBrace()
+{
+    const ImportPlan plan = parse(page({
+        QStringLiteral("<html>"),
+        QStringLiteral("<script type=\"text/javascript\">"),
+        QStringLiteral("function move(item,"),
+        QStringLiteral("              x, y) {"),
+        QStringLiteral("  item.left = x; /* the item moves"),
+        QStringLiteral("     and { stays */ }"),
+        QStringLiteral("function after() { return 1; }"),
+        QStringLiteral("</script>"),
+        QStringLiteral("</html>"),
+    }), QStringLiteral("Menu.htm"));
+
+    const auto procedures = stepsOf<ProcedureStep>(plan);
+    QCOMPARE(procedures.size(), 2);
+    QCOMPARE(procedures[0].name, QStringLiteral("move(item, x, y)"));
+    QCOMPARE(procedures[0].code,
+             lines({QStringLiteral("function move(item,"), QStringLiteral("              x, y) {"),
+                    QStringLiteral("  item.left = x; /* the item moves"), QStringLiteral("     and { stays */ }"),
+                    QString()}));
+    QCOMPARE(procedures[0].scriptLanguageID, 7);
+    QCOMPARE(procedures[1].name, QStringLiteral("after()"));
+    QCOMPARE(procedures[1].code, QStringLiteral("function after() { return 1; }") + CrLf);
+    QCOMPARE(pageText(plan),
+             lines({QStringLiteral("<html>"), QStringLiteral("<script type=\"text/javascript\">"),
+                    QStringLiteral("<!--**Procedure move(item, x, y)**-->"), QStringLiteral("<!--**Procedure after()**-->"),
+                    QStringLiteral("</script>"), QStringLiteral("</html>")}));
+}
+
+// In an HTML page a header without a name is reported and stays page
+// text; "Sub X" outside any script block is no header at all.
+void tst_PageParser::headerWithoutNameInHtmlPage()
+{
+    const QByteArray text = page({
+        QStringLiteral("<!-- Notes page -->"),
+        QStringLiteral("Sub X"),
+        QStringLiteral("<script language=VBScript>"),
+        QStringLiteral("Sub Broken(a"),
+        QStringLiteral("  MsgBox a"),
+        QStringLiteral("End Sub"),
+        QStringLiteral("</script>"),
+    });
+    const ImportPlan plan = parse(text, QStringLiteral("Notes.htm"));
+    QVERIFY(!plan.notThisLanguage);
+    QCOMPARE(stepsOf<ClassStep>(plan).size(), 1);
+    QCOMPARE(stepsOf<ClassStep>(plan)[0].notes.comment, QStringLiteral("<!-- Notes page -->") + CrLf);
+    QVERIFY(stepsOf<ProcedureStep>(plan).isEmpty());
+    const auto reports = stepsOf<ReportStep>(plan);
+    QCOMPARE(reports.size(), 1);
+    QCOMPARE(reports[0].line, QStringLiteral("  Procedure name missing in one of the code units in the class Notes."));
+    QCOMPARE(pageText(plan), lines({QStringLiteral("Sub X"), QStringLiteral("<script language=VBScript>"),
+                                    QStringLiteral("Sub Broken(a"), QStringLiteral("  MsgBox a"),
+                                    QStringLiteral("End Sub"), QStringLiteral("</script>")}));
+}
+
+// The same header in an .inc file: the file is no ASP page, and nothing of
+// it is kept, not even the procedure before the header.
+void tst_PageParser::headerWithoutNameGivesUpAnIncFile()
+{
+    const QByteArray text = page({
+        QStringLiteral("<%"),
+        QStringLiteral("Sub Good()"),
+        QStringLiteral("End Sub"),
+        QStringLiteral("Sub Broken(a"),
+        QStringLiteral("%>"),
+    });
+    const ImportPlan inc = parse(text, QStringLiteral("Header.inc"));
+    QVERIFY(inc.notThisLanguage);
+    QVERIFY(inc.steps.empty());
+    QCOMPARE(inc.procedureMark, QString());
+
+    const ImportPlan asp = parse(text, QStringLiteral("Header.asp"));
+    QVERIFY(!asp.notThisLanguage);
+    QCOMPARE(stepsOf<ProcedureStep>(asp).size(), 1);
+    QCOMPARE(stepsOf<ReportStep>(asp).size(), 1);
+}
+
+void tst_PageParser::pageWithoutCommentOrProcedureStoresNothing()
+{
+    const ImportPlan plan = parse(page({QStringLiteral("<html>"), QStringLiteral("<% x = 1 %>"),
+                                        QStringLiteral("<!--#include file=\"a.inc\"-->"), QStringLiteral("</html>")}),
+                                  QStringLiteral("Plain.asp"));
+    QVERIFY(plan.steps.empty());
+    QVERIFY(!plan.notThisLanguage);
+    QCOMPARE(plan.lineCount, 4);
+}
+
+// A comment directly above a procedure is its own; a three-line HTML
+// comment is one comment; a comment after the last procedure is dropped,
+// and the second procedure has no authors of the first.
+void tst_PageParser::commentsBetweenProceduresAndAfterTheLast()
+{
+    const ImportPlan plan = parse(page({
+        QStringLiteral("<html>"),
+        QStringLiteral("<script language=\"VBScript\">"),
+        QStringLiteral("Sub One()"),
+        QStringLiteral("End Sub"),
+        QStringLiteral("<!--"),
+        QStringLiteral("  Author: John Smith"),
+        QStringLiteral("-->"),
+        QStringLiteral("Sub Two()"),
+        QStringLiteral("End Sub"),
+        QStringLiteral("Sub Three()"),
+        QStringLiteral("End Sub"),
+        QStringLiteral("</script>"),
+        QStringLiteral("' trailing words"),
+    }), QStringLiteral("Comments.htm"));
+    const auto procedures = stepsOf<ProcedureStep>(plan);
+    QCOMPARE(procedures.size(), 3);
+    QCOMPARE(procedures[1].notes.comment,
+             lines({QStringLiteral("<!--"), QStringLiteral("Author: John Smith"), QStringLiteral("-->"), QString()}));
+    QCOMPARE(procedures[1].notes.authors, (QStringList{QStringLiteral("John"), QString(), QStringLiteral("Smith")}));
+    QVERIFY(procedures[2].notes.isEmpty());
+    QVERIFY(!pageText(plan).contains(QStringLiteral("trailing")));
+}
+
+// More ")" than "(" in a JavaScript header reads no further lines.
+void tst_PageParser::unbalancedHeaderDoesNotSwallowThePage()
+{
+    const ImportPlan plan = parse(page({
+        QStringLiteral("<script>"),
+        QStringLiteral("function f(a)) {"),
+        QStringLiteral("}"),
+        QStringLiteral("function g() {"),
+        QStringLiteral("}"),
+        QStringLiteral("</script>"),
+    }), QStringLiteral("Odd.htm"));
+    const auto procedures = stepsOf<ProcedureStep>(plan);
+    QCOMPARE(procedures.size(), 2);
+    QCOMPARE(procedures[0].name, QStringLiteral("f(a))"));
+    QCOMPARE(procedures[1].name, QStringLiteral("g()"));
+}
+
+void tst_PageParser::blockLanguage_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<int>("pageLanguage");
+    QTest::addColumn<int>("language");
+    QTest::addColumn<int>("pageLanguageAfter");
+
+    QTest::newRow("open <% speaks the page's language") << QByteArray("<%") << 7 << 7 << 7;
+    QTest::newRow("open <% on a page of no language") << QByteArray("<% x = 1") << 0 << 8 << 0;
+    QTest::newRow("script without language") << QByteArray("<script type=\"text/javascript\">") << 8 << 7 << 8;
+    QTest::newRow("vbscript in quotes") << QByteArray("<script language=\"VBScript\">") << 8 << 8 << 8;
+    QTest::newRow("jscript in apostrophes") << QByteArray("<SCRIPT LANGUAGE='JScript' runat=server>") << 8 << 7 << 8;
+    QTest::newRow("unknown language") << QByteArray("<script language=perlscript>") << 8 << 0 << 8;
+    QTest::newRow("directive") << QByteArray("<%@ LANGUAGE=JavaScript%>") << 8 << 7 << 8;
+    QTest::newRow("closed script tag") << QByteArray("<script></script>") << 7 << 0 << 8;
+}
+
+void tst_PageParser::blockLanguage()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(int, pageLanguage);
+    QFETCH(int, language);
+    QFETCH(int, pageLanguageAfter);
+    int page = pageLanguage;
+    QCOMPARE(getBlockLanguage(line, page), language);
+    QCOMPARE(page, pageLanguageAfter);
+}
+
+void tst_PageParser::attributeValue_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QByteArray>("value");
+
+    QTest::newRow("up to the blank") << QByteArray("<script language=vbscript runat=server>") << QByteArray("vbscript");
+    QTest::newRow("up to the percent") << QByteArray("<%@ Language=\"JScript\"%>") << QByteArray("JScript");
+    QTest::newRow("up to the bracket") << QByteArray("<script LANGUAGE='JavaScript'>") << QByteArray("JavaScript");
+    QTest::newRow("rest of the line") << QByteArray("<script language=vbscript") << QByteArray("vbscript");
+    QTest::newRow("nothing after =") << QByteArray("<script language=") << QByteArray();
+    QTest::newRow("absent") << QByteArray("<script src=\"a.js\">") << QByteArray();
+    QTest::newRow("one quote stays") << QByteArray("<script language=\"vbscript>") << QByteArray("\"vbscript");
+}
+
+void tst_PageParser::attributeValue()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QByteArray, value);
+    QCOMPARE(getAttributeValue(line, "language"), value);
+}
+
+void tst_PageParser::signature_data()
+{
+    QTest::addColumn<QByteArray>("header");
+    QTest::addColumn<QByteArray>("signature");
+
+    QTest::newRow("sub") << QByteArray("Private Sub Foo(a, b)") << QByteArray("Foo(a, b)");
+    QTest::newRow("function") << QByteArray("function go(x) {") << QByteArray("go(x)");
+    QTest::newRow("property loses its verb") << QByteArray("Public Property Let Name(v)") << QByteArray("Name(v)");
+    QTest::newRow("continuation taken out") << QByteArray("Sub Foo(a, _\r\n b)") << QByteArray("Foo(a,  b)");
+    QTest::newRow("continuation with blanks after it") << QByteArray("Sub Foo(a, _  \r\nb)") << QByteArray("Foo(a, b)");
+    QTest::newRow("line break becomes one blank") << QByteArray("function f(a,  \r\n\t  b,\r\n c) {")
+                                                  << QByteArray("f(a, b, c)");
+    QTest::newRow("no closing bracket") << QByteArray("Sub Foo(a") << QByteArray();
+    QTest::newRow("bracket before the name") << QByteArray(") function f") << QByteArray();
+    QTest::newRow("no verb") << QByteArray("Dim x") << QByteArray();
+}
+
+void tst_PageParser::signature()
+{
+    QFETCH(QByteArray, header);
+    QFETCH(QByteArray, signature);
+    QCOMPARE(getPageSignature(header), signature);
+}
+
+QTEST_GUILESS_MAIN(tst_PageParser)
+#include "tst_pageparser.moc"
