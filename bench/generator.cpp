@@ -3,6 +3,7 @@
 #include "codetext.h"
 #include "datastore/connection.h"
 #include "datastore/library.h"
+#include "datastore/upgrade.h"
 
 #include <QDate>
 #include <QDir>
@@ -354,7 +355,17 @@ Result<GenerateSummary> generateLibrary(const GenerateOptions &options)
     if (auto r = (*db)->executeScript(QStringLiteral("PRAGMA synchronous = OFF; PRAGMA cache_size = -262144;")); !r)
         return r.error();
     Writer writer(**db, options);
-    return writer.write();
+    auto written = writer.write();
+    if (!written)
+        return written;
+    // The rows were written without their name keys: the library's own
+    // upgrade at open fills them. Then the planner's statistics, so that a
+    // run's first statements are planned as its last.
+    if (auto r = datastore::upgradeLibrary(**db); !r)
+        return r.error();
+    if (auto r = (*db)->executeScript(QStringLiteral("ANALYZE")); !r)
+        return r.error();
+    return written;
 }
 
 } // namespace larkspan::bench

@@ -4,6 +4,7 @@
 #include "datastore/browsequeries.h"
 #include "datastore/cascades.h"
 #include "datastore/copies.h"
+#include "datastore/keywords.h"
 #include "datastore/library.h"
 #include "datastore/search.h"
 
@@ -42,6 +43,7 @@ struct Targets
     int expandAppID = 0;
     int expandClassID = 0;
     int pageCodeID = 0;
+    int pageKeywordID = 0;   // the keyword row of that procedure
     int bigAppID = 0;
     int bigAppProcedures = 0;
     QString searchWord;
@@ -80,7 +82,7 @@ class Bench final
 {
 public:
     explicit Bench(const RunOptions &options)
-        : m_options(options), m_lib(m_messages, options.folder), m_out(stdout), m_err(stderr)
+        : m_options(options), m_out(stdout), m_err(stderr)
     {
     }
 
@@ -99,9 +101,14 @@ private:
     void writes();
     void startUp();
 
+    QString sourcePath() const { return QDir(m_options.folder).filePath(LibraryFileName); }
+
     RunOptions m_options;
     NullMessages m_messages;
-    Library m_lib;
+    // The reads work on a copy of the library, made once: closing a library
+    // refreshes the planner's statistics in it, and a run must leave the
+    // library as it found it, so that every run measures the same file.
+    std::unique_ptr<Library> m_reads;
     QTextStream m_out;
     QTextStream m_err;
     Targets m_targets;
@@ -150,7 +157,7 @@ void Bench::time(const QString &name, const Work &work, const Setup &setup, cons
 
 bool Bench::pickTargets()
 {
-    Connection &db = *m_lib.connection();
+    Connection &db = *m_reads->connection();
     Targets &t = m_targets;
     t.expandAppID = middleRow(db, QStringLiteral(
         "SELECT appID FROM (SELECT a.appID AS appID, (SELECT count(*) FROM tblClass c WHERE c.appID = a.appID) AS n "
@@ -160,6 +167,8 @@ bool Bench::pickTargets()
         "WHERE cd.classID = c.classID) AS n FROM tblClass c WHERE c.appID = ?1) ORDER BY n, classID"),
         {t.expandAppID}).toInt();
     t.pageCodeID = middleRow(db, QStringLiteral("SELECT codeID FROM tblCode ORDER BY codeID")).toInt();
+    t.pageKeywordID = middleRow(db, QStringLiteral("SELECT keywordID FROM tblCode WHERE keywordID IS NOT NULL "
+                                                   "ORDER BY codeID")).toInt();
     t.searchWord = middleRow(db, QStringLiteral(
         "SELECT searchWord FROM (SELECT sw.searchWord AS searchWord, sw.searchWordID AS id, count(*) AS n "
         "FROM tblSearchWord sw INNER JOIN tblKeyword_link_searchWord kl ON kl.searchWordID = sw.searchWordID "
@@ -176,52 +185,54 @@ bool Bench::pickTargets()
         auto r = db.query(QStringLiteral("SELECT count(*) FROM ") + QLatin1String(table));
         return r ? r->value(0, 0).toLongLong() : -1;
     };
-    m_err << "# library " << m_lib.databasePath() << ": " << count("tblApplication") << " applications, "
+    m_err << "# library " << sourcePath() << ": " << count("tblApplication") << " applications, "
           << count("tblClass") << " classes, " << count("tblCode") << " procedures, " << count("tblSearchWord")
-          << " search words, " << QFileInfo(m_lib.databasePath()).size() / (1024 * 1024) << " MiB" << Qt::endl;
+          << " search words, " << QFileInfo(sourcePath()).size() / (1024 * 1024) << " MiB" << Qt::endl;
     m_err << "# targets: application " << t.expandAppID << ", class " << t.expandClassID << ", procedure "
           << t.pageCodeID << ", search word \"" << t.searchWord << "\", big application " << t.bigAppID << " ("
           << t.bigAppProcedures << " procedures)" << Qt::endl;
-    return t.expandAppID > 0 && t.expandClassID > 0 && t.pageCodeID > 0 && !t.searchWord.isEmpty();
+    return t.expandAppID > 0 && t.expandClassID > 0 && t.pageCodeID > 0 && t.pageKeywordID > 0
+        && !t.searchWord.isEmpty();
 }
 
 // A fresh copy of the library in the scratch folder, for the operations that
 // change it.
 bool Bench::placeCopy() const
 {
-    return copyToDisk(m_lib.databasePath(), QDir(m_scratch->path()).filePath(LibraryFileName));
+    return copyToDisk(sourcePath(), QDir(m_scratch->path()).filePath(LibraryFileName));
 }
 
 void Bench::reads()
 {
     const Targets &t = m_targets;
+    Library &lib = *m_reads;
     auto rows = [](const std::optional<RecordSet> &r) -> std::optional<int> {
         return r ? std::optional<int>(r->rowCount()) : std::nullopt;
     };
     time(QStringLiteral("contents_top_level"), [&]() -> std::optional<int> {
-        auto apps = openAppsWithClassCount(m_lib);
-        auto undefined = openUnAppsWithCount(m_lib);
+        auto apps = openAppsWithClassCount(lib);
+        auto undefined = openUnAppsWithCount(lib);
         if (!apps || !undefined)
             return std::nullopt;
         return apps->rowCount() + undefined->rowCount();
     });
-    time(QStringLiteral("all_search_words"), [&] { return rows(openAllSearchWords(m_lib)); });
-    time(QStringLiteral("expand_application"), [&] { return rows(openClassesWithCodeCount(m_lib, t.expandAppID)); });
-    time(QStringLiteral("expand_class"), [&] { return rows(openClassCodeIDsNames(m_lib, t.expandClassID)); });
-    time(QStringLiteral("page_record"), [&] { return rows(openMiniCode(m_lib, t.pageCodeID)); });
+    time(QStringLiteral("all_search_words"), [&] { return rows(openAllSearchWords(lib)); });
+    time(QStringLiteral("expand_application"), [&] { return rows(openClassesWithCodeCount(lib, t.expandAppID)); });
+    time(QStringLiteral("expand_class"), [&] { return rows(openClassCodeIDsNames(lib, t.expandClassID)); });
+    time(QStringLiteral("page_record"), [&] { return rows(openMiniCode(lib, t.pageCodeID)); });
     // The search pane's statements, and the saved queries behind its comment
     // search and behind the index's Display.
     const QString pattern = QLatin1Char('%') + t.searchWord + QLatin1Char('%');
     time(QStringLiteral("code_search"), [&] {
-        return rows(findCodeWhere(m_lib, SqlCondition::like(SearchColumn::Code, pattern)));
+        return rows(findCodeWhere(lib, SqlCondition::like(SearchColumn::Code, pattern)));
     });
-    time(QStringLiteral("comment_search"), [&] { return rows(findCodeByComment(m_lib, t.searchWord)); });
+    time(QStringLiteral("comment_search"), [&] { return rows(findCodeByComment(lib, t.searchWord)); });
     time(QStringLiteral("keyword_search"), [&] {
-        return rows(findBySearchWordWhere(m_lib, SqlCondition::equals(SearchColumn::SearchWord, t.searchWord)));
+        return rows(findBySearchWordWhere(lib, SqlCondition::equals(SearchColumn::SearchWord, t.searchWord)));
     });
     time(QStringLiteral("index_word_lookup"), [&] {
         QString word = t.searchWord;
-        return rows(findCodeBySearchWordName(m_lib, word));
+        return rows(findCodeBySearchWordName(lib, word));
     });
 }
 
@@ -256,6 +267,26 @@ void Bench::writes()
                  return t.bigAppProcedures;
              });
     }
+
+    // A word new to the library linked to the keyword row of a typical
+    // procedure: the look-up of the word, its insert and the link. The words
+    // pile up in one fresh copy.
+    int words = 0;
+    bool linkPlaced = false;
+    QString newWord;
+    time(QStringLiteral("link_search_word"),
+         [&]() -> std::optional<int> {
+             newWord = QStringLiteral("benchword%1").arg(++words);
+             return linkSearchWord(copy, newWord, t.pageKeywordID) ? std::optional<int>(1) : std::nullopt;
+         },
+         [&] { return std::exchange(linkPlaced, true) || freshCopy(); },
+         [&]() -> std::optional<int> {
+             auto r = copy.connection()->query(
+                 QStringLiteral("SELECT count(*) FROM tblKeyword_link_searchWord kl INNER JOIN tblSearchWord sw "
+                                "ON sw.searchWordID = kl.searchWordID WHERE kl.keywordID = ?1 AND sw.searchWord = ?2"),
+                 {t.pageKeywordID, newWord});
+             return r && r->value(0, 0).toInt() == 1 ? std::optional<int>(1) : std::nullopt;
+         });
 
     // Each copy gets a name of its own; they pile up in one fresh copy of the
     // library, which changes nothing that a copy reads.
@@ -299,7 +330,7 @@ void Bench::startUp()
     }
     // Its own copy: start-up and shut-down write the window settings.
     const QString folder = QDir(m_scratch->path()).filePath(QStringLiteral("startup"));
-    if (!QDir().mkpath(folder) || !copyToDisk(m_lib.databasePath(), QDir(folder).filePath(LibraryFileName))) {
+    if (!QDir().mkpath(folder) || !copyToDisk(sourcePath(), QDir(folder).filePath(LibraryFileName))) {
         m_out << "startup failed" << Qt::endl;
         m_failed = true;
         return;
@@ -336,34 +367,39 @@ void Bench::startUp()
 
 int Bench::run()
 {
-    if (!QFileInfo(m_lib.databasePath()).isFile()) {
-        m_err << "There is no library at " << m_lib.databasePath() << Qt::endl;
+    if (!QFileInfo(sourcePath()).isFile()) {
+        m_err << "There is no library at " << sourcePath() << Qt::endl;
         return 2;
     }
-    time(QStringLiteral("open_library"),
-         [&]() -> std::optional<int> {
-             openDatabase(m_lib);
-             return m_lib.connection() ? std::optional<int>(1) : std::nullopt;
-         },
-         [&] {
-             closeDatabase(m_lib);
-             return true;
-         });
-    if (!m_lib.connection())
-        return 1;
-    if (!pickTargets()) {
-        m_err << "The library holds no application with a class and a procedure, or no search word." << Qt::endl;
-        return 1;
-    }
-    reads();
-    closeDatabase(m_lib);
-
     // Beside the library, so that copies and compaction write to the same disk.
     m_scratch.emplace(QDir(m_options.folder).filePath(QStringLiteral("bench-scratch-XXXXXX")));
     if (!m_scratch->isValid()) {
         m_err << "Cannot create a scratch folder in " << m_options.folder << Qt::endl;
         return 1;
     }
+    const QString readsFolder = QDir(m_scratch->path()).filePath(QStringLiteral("reads"));
+    if (!QDir().mkpath(readsFolder) || !copyToDisk(sourcePath(), QDir(readsFolder).filePath(LibraryFileName))) {
+        m_err << "Cannot copy the library into " << readsFolder << Qt::endl;
+        return 1;
+    }
+    m_reads = std::make_unique<Library>(m_messages, readsFolder);
+    time(QStringLiteral("open_library"),
+         [&]() -> std::optional<int> {
+             openDatabase(*m_reads);
+             return m_reads->connection() ? std::optional<int>(1) : std::nullopt;
+         },
+         [&] {
+             closeDatabase(*m_reads);
+             return true;
+         });
+    if (!m_reads->connection())
+        return 1;
+    if (!pickTargets()) {
+        m_err << "The library holds no application with a class and a procedure, or no search word." << Qt::endl;
+        return 1;
+    }
+    reads();
+    closeDatabase(*m_reads);
     writes();
     startUp();
     return m_failed ? 1 : 0;

@@ -45,15 +45,23 @@ bool linkAuthorOnce(const Library &lib, int code, int ownerID, int authorID, int
 int getOrAddAuthor(const Library &lib, const QString &fName, const QString &mName, const QString &lName)
 {
     const Params names = authorNames(fName, mName, lName);
+    // The look-up and the insert are one unit: another program adding the
+    // same author in between would otherwise leave two rows of one name.
+    WriteUnit unit(lib, GetOrAddAuthorCode);
+    if (!unit)
+        return 0;
     const auto found = runSavedQuery(lib, GetOrAddAuthorCode, QStringLiteral("qryAuthorIDByName"), names);
     if (!found)
         return 0;   // never add a second copy of an author we could not look up
     if (!found->isEmpty() && found->value(0, 0).toInt() != 0)
         return found->value(0, 0).toInt();
-    return insertWithNextID(lib, GetOrAddAuthorCode, KeyTable::Author,
-                            QStringLiteral("INSERT INTO tblAuthor (authorID, authorFName, authorMName, authorLName) "
-                                           "VALUES (?1, ?2, ?3, ?4)"),
-                            names);
+    const int id = insertWithNextID(lib, GetOrAddAuthorCode, KeyTable::Author,
+                                    QStringLiteral("INSERT INTO tblAuthor (authorID, authorFName, authorMName, "
+                                                   "authorLName, authorFNameKey, authorMNameKey, authorLNameKey) "
+                                                   "VALUES (?1, ?2, ?3, ?4, ufold(COALESCE(?2, '')), "
+                                                   "ufold(COALESCE(?3, '')), ufold(COALESCE(?4, '')))"),
+                                    names);
+    return id != 0 && unit.commit() ? id : 0;
 }
 
 LongArray getAuthorIDs(const Library &lib, const QStringList &names)
@@ -73,8 +81,9 @@ bool updateAuthor(const Library &lib, const QString &fName, const QString &mName
                   int authorID)
 {
     return runStatement(lib, UpdateAuthorCode,
-                        QStringLiteral("UPDATE tblAuthor SET authorFName = ?1, authorMName = ?2, authorLName = ?3 "
-                                       "WHERE authorID = ?4"),
+                        QStringLiteral("UPDATE tblAuthor SET authorFName = ?1, authorMName = ?2, authorLName = ?3, "
+                                       "authorFNameKey = ufold(COALESCE(?1, '')), authorMNameKey = ufold(COALESCE(?2, '')), "
+                                       "authorLNameKey = ufold(COALESCE(?3, '')) WHERE authorID = ?4"),
                         authorNames(fName, mName, lName) + Params{authorID});
 }
 

@@ -1,6 +1,7 @@
 #include "cleanup.h"
 
 #include "editing/core/wordfilters.h"
+#include "namekeys.h"
 #include "noisewords.h"
 #include "progress.h"
 #include "writeunit.h"
@@ -177,7 +178,9 @@ std::optional<QString> searchWordIdArray(const Library &lib, int code, const QSt
     QJsonArray ids;
     for (const QString &word : words) {
         const auto rs = runQuery(lib, code,
-                                 QStringLiteral("SELECT searchWordID FROM tblSearchWord WHERE searchWord = ?1 COLLATE UNOCASE"),
+                                 QStringLiteral("SELECT searchWordID FROM tblSearchWord WHERE ")
+                                     + keyMatches(QStringLiteral("searchWord"), QStringLiteral("searchWordKey"),
+                                                  QStringLiteral("?1")),
                                  {word});
         if (!rs)
             return std::nullopt;

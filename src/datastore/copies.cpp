@@ -80,9 +80,9 @@ std::optional<int> copyClassRow(Library &lib, WriteUnit &unit, int appID, int cl
     if (!newKeywordID)
         return std::nullopt;
     const auto copied = unit.run(
-        QStringLiteral("INSERT INTO tblClass (className, classPathInApp, languageID, classComment, appID, classDI, "
-                       "keywordID) "
-                       "SELECT ?1, s.classPathInApp, s.languageID, s.classComment, a.appID, s.classDI, ?3 "
+        QStringLiteral("INSERT INTO tblClass (className, classNameKey, classPathInApp, languageID, classComment, "
+                       "appID, classDI, keywordID) "
+                       "SELECT ?1, ufold(?1), s.classPathInApp, s.languageID, s.classComment, a.appID, s.classDI, ?3 "
                        "FROM tblClass s, tblApplication a WHERE s.classID = ?4 AND a.appID = ?2"),
         {firstCharacters(newName, NameLength), targetApp, *newKeywordID, classID});
     if (!copied)
@@ -123,8 +123,8 @@ bool copyCodeRows(Library &lib, int oldClassID, int newClassID)
         if (!newKeywordID)
             return false;
         const auto copied = unit.run(
-            QStringLiteral("INSERT INTO tblCode (codeName, code, codeComment, classID, keywordID) "
-                           "SELECT s.codeName, s.code, s.codeComment, t.classID, ?2 "
+            QStringLiteral("INSERT INTO tblCode (codeName, codeNameKey, code, codeComment, classID, keywordID) "
+                           "SELECT s.codeName, s.codeNameKey, s.code, s.codeComment, t.classID, ?2 "
                            "FROM tblCode s, tblClass t WHERE s.codeID = ?3 AND t.classID = ?1"),
             {newClassID, *newKeywordID, codeID});
         if (!copied)
@@ -206,8 +206,8 @@ int copyCode(Library &lib, int classID, int codeID, const QString &newName)
     const auto newKeywordID = copyKeywordRow(lib, *keywordID);
     if (!newKeywordID)
         return 0;
-    const auto copied = unit.run(QStringLiteral("INSERT INTO tblCode (codeName, code, codeComment, classID, keywordID) "
-                                                "SELECT ?1, s.code, s.codeComment, t.classID, ?3 "
+    const auto copied = unit.run(QStringLiteral("INSERT INTO tblCode (codeName, codeNameKey, code, codeComment, "
+                                                "classID, keywordID) SELECT ?1, ufold(?1), s.code, s.codeComment, t.classID, ?3 "
                                                 "FROM tblCode s, tblClass t WHERE s.codeID = ?4 AND t.classID = ?2"),
                                  {name, targetClass, *newKeywordID, codeID});
     if (!copied || *copied == 0)

@@ -5,6 +5,7 @@
 #include "msgutil.h"
 #include "namelimits.h"
 #include "statements.h"
+#include "namekeys.h"
 #include "importexport/core/textlimits.h"
 
 #include <sqlite3.h>
@@ -224,6 +225,8 @@ bool storeCodeLanguage(Library &lib, int code, int codeID, int languageID)
     return reported(lib, code, stored);
 }
 
+// The names are looked for as they would be stored: cut to 255 characters,
+// so a longer name finds the row it would duplicate.
 bool nameTaken(const Library &lib, int code, const QString &queryName, const Params &params)
 {
     const auto rs = runSavedQuery(lib, code, queryName, params);
@@ -237,6 +240,7 @@ int insertApplicationWithPath(Library &lib, QString &appName, const QString &app
     cutName(appName);
     InsertStatement row(QStringLiteral("tblApplication"));
     row.add(QStringLiteral("appName"), appName);
+    row.add(QStringLiteral("appNameKey"), nameKey(appName));
     row.addText(QStringLiteral("appPath"), appPath);
     return reported(lib, InsertApplicationWithPathCode, insertRowWithComment(lib, row, {}, {}, ApplicationOwner, {}));
 }
@@ -247,6 +251,7 @@ int insertApplication(Library &lib, QString &appName, const QString &appPath, co
     cutName(appName);
     InsertStatement row(QStringLiteral("tblApplication"));
     row.add(QStringLiteral("appName"), appName);
+    row.add(QStringLiteral("appNameKey"), nameKey(appName));
     row.addText(QStringLiteral("appPath"), appPath);
     row.addText(QStringLiteral("appComment"), appComment);
     row.addText(QStringLiteral("appVersion"), appVersion);
@@ -260,9 +265,10 @@ bool updateApplication(Library &lib, int appID, QString &appName, const QString 
                        int keywordID)
 {
     cutName(appName);
-    Params values{appName, textOrNull(appComment), textOrNull(appPath), textOrNull(appVersion)};
+    Params values{appName, nameKey(appName), textOrNull(appComment), textOrNull(appPath), textOrNull(appVersion)};
     const QString sql = updateStatement(QStringLiteral("tblApplication"),
-                                        {QStringLiteral("appName"), QStringLiteral("appComment"),
+                                        {QStringLiteral("appName"), QStringLiteral("appNameKey"),
+                                         QStringLiteral("appComment"),
                                          QStringLiteral("appPath"), QStringLiteral("appVersion")},
                                         QStringLiteral("appID"), keywordID, values, appID);
     return reported(lib, UpdateApplicationCode,
@@ -278,6 +284,7 @@ int insertClass(Library &lib, QString &className, const QString &classPath, int 
     cutName(className);
     InsertStatement row(QStringLiteral("tblClass"));
     row.add(QStringLiteral("className"), className);
+    row.add(QStringLiteral("classNameKey"), nameKey(className));
     row.add(QStringLiteral("appID"), appID);
     row.add(QStringLiteral("languageID"), languageID);
     row.addText(QStringLiteral("classPathInApp"), classPath);
@@ -305,9 +312,10 @@ bool updateClass(Library &lib, int classID, QString &className, const QString &c
     if (appID == 0)
         appID = 1;
     cutName(className);
-    Params values{className, appID, languageID, textOrNull(classPath), textOrNull(classDI)};
+    Params values{className, nameKey(className), appID, languageID, textOrNull(classPath), textOrNull(classDI)};
     const QString sql = updateStatement(QStringLiteral("tblClass"),
-                                        {QStringLiteral("className"), QStringLiteral("appID"),
+                                        {QStringLiteral("className"), QStringLiteral("classNameKey"),
+                                         QStringLiteral("appID"),
                                          QStringLiteral("languageID"), QStringLiteral("classPathInApp"),
                                          QStringLiteral("classDI")},
                                         QStringLiteral("classID"), keywordID, values, classID);
@@ -324,6 +332,7 @@ int insertCode(Library &lib, QString &codeName, const QString &code, const QStri
     cutName(codeName);
     InsertStatement row(QStringLiteral("tblCode"));
     row.add(QStringLiteral("codeName"), codeName);
+    row.add(QStringLiteral("codeNameKey"), nameKey(codeName));
     // The code text is no optional column: an empty procedure stores the empty text.
     row.add(QStringLiteral("code"), code.isNull() ? QStringLiteral("") : code);
     row.add(QStringLiteral("classID"), classID);
@@ -350,9 +359,10 @@ bool updateCode(Library &lib, int codeID, QString &codeName, const QString &code
     if (classID == 0)
         classID = 1;
     cutName(codeName);
-    Params values{codeName, code.isNull() ? QStringLiteral("") : code, classID};
+    Params values{codeName, nameKey(codeName), code.isNull() ? QStringLiteral("") : code, classID};
     const QString sql = updateStatement(QStringLiteral("tblCode"),
-                                        {QStringLiteral("codeName"), QStringLiteral("code"), QStringLiteral("classID")},
+                                        {QStringLiteral("codeName"), QStringLiteral("codeNameKey"),
+                                         QStringLiteral("code"), QStringLiteral("classID")},
                                         QStringLiteral("codeID"), keywordID, values, codeID);
     return reported(lib, UpdateCodeCode,
                     updateRow(lib, sql, values, QStringLiteral("UPDATE tblCode SET codeComment = ?1 WHERE codeID = ?2"),
@@ -415,35 +425,38 @@ bool setCodeComment(Library &lib, const QString &comment, int codeID)
 
 bool codeExistsInClass(const Library &lib, int classID, const QString &codeName)
 {
-    return nameTaken(lib, CodeExistsInClassCode, QStringLiteral("qryCodeIDByCodeNameClassID"), {codeName, classID});
+    return nameTaken(lib, CodeExistsInClassCode, QStringLiteral("qryCodeIDByCodeNameClassID"),
+                     {firstCharacters(codeName, NameLength), classID});
 }
 
 bool classExistsInApp(const Library &lib, int appID, const QString &className)
 {
-    return nameTaken(lib, ClassExistsInAppCode, QStringLiteral("qryClassIDByClassNameAppID"), {className, appID});
+    return nameTaken(lib, ClassExistsInAppCode, QStringLiteral("qryClassIDByClassNameAppID"),
+                     {firstCharacters(className, NameLength), appID});
 }
 
 bool applicationExists(const Library &lib, const QString &appName)
 {
-    return nameTaken(lib, ApplicationExistsCode, QStringLiteral("qryAppIDUsingAppName"), {appName});
+    return nameTaken(lib, ApplicationExistsCode, QStringLiteral("qryAppIDUsingAppName"),
+                     {firstCharacters(appName, NameLength)});
 }
 
 bool renameCode(Library &lib, int codeID, const QString &name)
 {
-    return rename(lib, RenameCodeCode, QStringLiteral("UPDATE tblCode SET codeName = ?1 WHERE codeID = ?2"), name,
+    return rename(lib, RenameCodeCode, QStringLiteral("UPDATE tblCode SET codeName = ?1, codeNameKey = ufold(?1) WHERE codeID = ?2"), name,
                   codeID);
 }
 
 bool renameClass(Library &lib, int classID, const QString &name)
 {
-    return rename(lib, RenameClassCode, QStringLiteral("UPDATE tblClass SET className = ?1 WHERE classID = ?2"), name,
+    return rename(lib, RenameClassCode, QStringLiteral("UPDATE tblClass SET className = ?1, classNameKey = ufold(?1) WHERE classID = ?2"), name,
                   classID);
 }
 
 bool renameApplication(Library &lib, int appID, const QString &name)
 {
     return rename(lib, RenameApplicationCode,
-                  QStringLiteral("UPDATE tblApplication SET appName = ?1 WHERE appID = ?2"), name, appID);
+                  QStringLiteral("UPDATE tblApplication SET appName = ?1, appNameKey = ufold(?1) WHERE appID = ?2"), name, appID);
 }
 
 void checkTextLengths(Library &lib, const QString &name, QString &comment, QString &text, const QString &kind,

@@ -87,7 +87,7 @@ int insertSearchWord(Library &lib, const QString &word)
     if (!fitsSearchWord(word))
         return 0;
     return insertWithNextID(lib, InsertSearchWordCode, KeyTable::SearchWord,
-                            QStringLiteral("INSERT INTO tblSearchWord (searchWordID, searchWord) VALUES (?1, ?2)"),
+                            QStringLiteral("INSERT INTO tblSearchWord (searchWordID, searchWord, searchWordKey) VALUES (?1, ?2, ufold(?2))"),
                             {word});
 }
 
@@ -140,7 +140,7 @@ bool renameSearchWord(Library &lib, int searchWordID, const QString &word)
     const auto holder = findSearchWord(lib, RenameSearchWordCode, word);
     if (!holder || (*holder != 0 && *holder != searchWordID))
         return false;
-    const auto changed = unit.run(QStringLiteral("UPDATE tblSearchWord SET searchWord = ?1 WHERE searchWordID = ?2"),
+    const auto changed = unit.run(QStringLiteral("UPDATE tblSearchWord SET searchWord = ?1, searchWordKey = ufold(?1) WHERE searchWordID = ?2"),
                                   {word, searchWordID});
     return changed && *changed == 1 && unit.commit();
 }

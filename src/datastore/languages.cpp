@@ -21,7 +21,7 @@ bool fitsLanguageName(const QString &name)
 
 // Only a language the user added takes a new written form.
 const QString RenameUserLanguage =
-    QStringLiteral("UPDATE tblLanguage SET language = ?1 WHERE languageID = ?2 AND Status <> 0");
+    QStringLiteral("UPDATE tblLanguage SET language = ?1, languageKey = ufold(?1) WHERE languageID = ?2 AND Status <> 0");
 
 } // namespace
 
@@ -57,8 +57,8 @@ int saveLanguage(Library &lib, const QString &language)
             return 0;
     } else {
         languageID = insertWithNextID(lib, SaveLanguageCode, KeyTable::Language,
-                                      QStringLiteral("INSERT INTO tblLanguage (languageID, language, Status)"
-                                                     " VALUES (?1, ?2, ?3)"),
+                                      QStringLiteral("INSERT INTO tblLanguage (languageID, language, Status, languageKey)"
+                                                     " VALUES (?1, ?2, ?3, ufold(?2))"),
                                       {language, true});
         if (languageID == 0)
             return 0;

@@ -2,6 +2,7 @@
 
 #include "msgutil.h"
 #include "progress.h"
+#include "upgrade.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -136,11 +137,17 @@ Result<std::unique_ptr<Connection>> openLibraryFile(const QString &path)
             // Only a file that holds the library's tables is a library.
             auto tables = (*opened)->query(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' "
                                                           "AND name IN ('tblApplication', 'tblSavedQuery')"));
-            if (tables && tables->value(0, 0).toInt() == 2)
-                return std::move(*opened);
-            if (tables)
+            if (tables && tables->value(0, 0).toInt() == 2) {
+                // A library of an older build is brought up to this one first.
+                auto upgraded = upgradeLibrary(**opened);
+                if (upgraded)
+                    return std::move(*opened);
+                error = upgraded.error();
+            } else if (tables) {
                 return Error{-SQLITE_NOTADB, QStringLiteral("The file holds no library.")};
-            error = tables.error();
+            } else {
+                error = tables.error();
+            }
         } else {
             error = opened.error();
         }

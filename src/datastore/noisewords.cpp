@@ -1,6 +1,7 @@
 #include "noisewords.h"
 
 #include "statements.h"
+#include "namekeys.h"
 #include "writeunit.h"
 #include "editing/core/wordfilters.h"
 
@@ -25,9 +26,11 @@ bool fitsNoiseWord(const QString &word)
 std::optional<bool> storeNoiseWord(const Library &lib, int code, const QString &word)
 {
     const auto added = runCounted(lib, code,
-                                  QStringLiteral("INSERT INTO tblCommonWord (commonWord) SELECT ?1"
-                                                 " WHERE NOT EXISTS (SELECT 1 FROM tblCommonWord"
-                                                 " WHERE commonWord = ?1 COLLATE UNOCASE)"),
+                                  QStringLiteral("INSERT INTO tblCommonWord (commonWord, commonWordKey) SELECT ?1, ufold(?1)"
+                                                 " WHERE NOT EXISTS (SELECT 1 FROM tblCommonWord WHERE ")
+                                      + keyMatches(QStringLiteral("commonWord"), QStringLiteral("commonWordKey"),
+                                                   QStringLiteral("?1"))
+                                      + QLatin1Char(')'),
                                   {word});
     if (!added)
         return std::nullopt;
@@ -58,7 +61,10 @@ bool insertCommonWord(Library &lib, const QString &word)
 bool deleteCommonWord(Library &lib, const QString &word)
 {
     return runStatement(lib, DeleteCommonWordCode,
-                        QStringLiteral("DELETE FROM tblCommonWord WHERE commonWord = ?1 COLLATE UNOCASE"), {word});
+                        QStringLiteral("DELETE FROM tblCommonWord WHERE ")
+                            + keyMatches(QStringLiteral("commonWord"), QStringLiteral("commonWordKey"),
+                                         QStringLiteral("?1")),
+                        {word});
 }
 
 bool addCommonWords(Library &lib, const QStringList &words)

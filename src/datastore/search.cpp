@@ -87,18 +87,18 @@ constexpr QLatin1StringView EwP(
     " FROM ((((tblApplication a INNER JOIN tblClass cls ON a.appID = cls.appID) INNER JOIN tblCode cd"
     " ON cls.classID = cd.classID) INNER JOIN tblKeyword k ON cd.keywordID = k.keywordID) "
     " INNER JOIN tblKeyword_link_searchWord kl ON k.keywordID = kl.keywordID) INNER JOIN tblSearchWord sw"
-    " ON kl.searchWordID = sw.searchWordID  WHERE sw.searchWord = ");
+    " ON kl.searchWordID = sw.searchWordID  WHERE ");
 constexpr QLatin1StringView EwA(
     "SELECT a.appName, a.appID, 0, 'N/A', 0, 'N/A' FROM ((tblApplication a INNER JOIN tblKeyword k"
     " ON a.keywordID = k.keywordID) INNER JOIN tblKeyword_link_searchWord kl"
     " ON k.keywordID = kl.keywordID) INNER JOIN tblSearchWord sw ON kl.searchWordID = sw.searchWordID "
-    " WHERE sw.searchWord = ");
+    " WHERE ");
 constexpr QLatin1StringView EwC(
     "SELECT a.appName, a.appID, cls.classID, cls.className, 0, 'N/A' FROM (((tblApplication a"
     " INNER JOIN tblClass cls ON a.appID = cls.appID) INNER JOIN tblKeyword k"
     " ON cls.keywordID = k.keywordID) INNER JOIN tblKeyword_link_searchWord kl"
     " ON k.keywordID = kl.keywordID) INNER JOIN tblSearchWord sw ON kl.searchWordID = sw.searchWordID "
-    " WHERE sw.searchWord = ");
+    " WHERE ");
 constexpr QLatin1StringView SwP(
     "SELECT a.appName, a.appID, cls.classID, cls.className, cd.codeID, cd.codeName"
     " FROM ((tblApplication a INNER JOIN tblClass cls ON a.appID = cls.appID) INNER JOIN tblCode cd"
@@ -439,11 +439,10 @@ SearchStatement keywordWhereLanguageStatement(const SqlCondition &clause, int la
 SearchStatement searchWordStatement(const QString &word)
 {
     // The word is compared as the index stores it, letter case aside.
+    const SqlCondition same = SqlCondition::equals(SearchColumn::SearchWord, word);
     Assembly s;
-    s << EwP;
-    s.value(word) << QLatin1StringView(" COLLATE UNOCASE") << QLatin1StringView(" UNION ") << EwA;
-    s.value(word) << QLatin1StringView(" COLLATE UNOCASE") << QLatin1StringView(" UNION ") << EwC;
-    s.value(word) << QLatin1StringView(" COLLATE UNOCASE;");
+    s << EwP << same << QLatin1StringView(" UNION ") << EwA << same << QLatin1StringView(" UNION ") << EwC << same
+      << QLatin1StringView(";");
     return s.statement();
 }
 

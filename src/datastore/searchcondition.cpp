@@ -25,9 +25,11 @@ QString SearchField::sql() const
 
 SqlCondition SqlCondition::equals(SearchField field, const QString &value)
 {
-    // The stored texts carry no collation; UNOCASE is what every connection
-    // registers to compare all letters without regard to case.
-    return SqlCondition(field.sql() + QStringLiteral(" = ? COLLATE UNOCASE"), {value});
+    // Every column a search compares whole has a stored key beside it, the
+    // folded text, with an index: comparing the keys is comparing the texts
+    // with every letter's case ignored (the UNOCASE meaning), through the
+    // index. The keys of rows that other tools wrote are filled at open.
+    return SqlCondition(field.sql() + QStringLiteral("Key = ufold(?)"), {value});
 }
 
 SqlCondition SqlCondition::like(SearchField field, const QString &pattern)

@@ -233,6 +233,10 @@ ImportDialog::ImportDialog(browser::BrowserServices &services, QWidget *parent)
     m_import = editing::namedButton(this, QStringLiteral("cmdImport"), QStringLiteral("I&mport"));
     m_exit = editing::namedButton(this, QStringLiteral("CmdExit"), QStringLiteral("E&xit"));
     m_time = editing::namedWidget<QLabel>(this, QStringLiteral("lblTime"));
+    // Its place stays free while it is hidden, so nothing moves when it shows.
+    QSizePolicy keepPlace = m_time->sizePolicy();
+    keepPlace.setRetainSizeWhenHidden(true);
+    m_time->setSizePolicy(keepPlace);
     m_time->hide();
 
     auto *grid = new QGridLayout(this);

@@ -30,6 +30,7 @@ ReportWindow::ReportWindow(datastore::Library &lib, QWidget *parent) : QDialog(p
     m_log->setObjectName(QStringLiteral("txtLog"));
     m_log->setReadOnly(true);
     m_log->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    m_log->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_save = editing::namedButton(this, QStringLiteral("cmdSaveAS"), QStringLiteral("&Save As..."));
     m_exit = editing::namedButton(this, QStringLiteral("CmdExit"), QStringLiteral("E&xit"));
 

@@ -8,6 +8,8 @@
 
 #include <QTest>
 
+#include <sqlite3.h>
+
 using namespace larkspan::datastore;
 using larkspan::testsupport::TempLibrary;
 
@@ -57,6 +59,7 @@ private slots:
     void sameAuthorFoundNotAdded_data();
     void sameAuthorFoundNotAdded();
     void apostropheStoredOnce();
+    void authorAddedByAnotherProgramMeanwhileIsFound();
     void namesCutToFifty_data();
     void namesCutToFifty();
     void updateAuthorRenamesAndCuts();
@@ -93,7 +96,7 @@ void tst_Authors::firstAuthorGetsOneThenLargestPlusOne()
 {
     Library &lib = m_t->lib();
     QCOMPARE(getOrAddAuthor(lib, u"Ada"_qs, u""_qs, u"Lovelace"_qs), 1);
-    m_t->exec(u"INSERT INTO tblAuthor VALUES (7, 'Alan', '', 'Turing')"_qs);
+    m_t->exec(u"INSERT INTO tblAuthor (authorID, authorFName, authorMName, authorLName) VALUES (7, 'Alan', '', 'Turing')"_qs);
     QCOMPARE(getOrAddAuthor(lib, u"Grace"_qs, u"B"_qs, u"Hopper"_qs), 8);
     // An empty middle name is stored as the empty text, not Null.
     QCOMPARE(m_t->scalar(u"SELECT authorMName IS NOT NULL AND authorMName = '' FROM tblAuthor WHERE authorID = 1"_qs)
@@ -134,6 +137,52 @@ void tst_Authors::apostropheStoredOnce()
     const int id = getOrAddAuthor(lib, u"Miles"_qs, u""_qs, u"O'Brien"_qs);
     QCOMPARE(m_t->scalar(u"SELECT authorLName FROM tblAuthor WHERE authorID = ?1"_qs, {id}).toString(), u"O'Brien"_qs);
     QCOMPARE(getOrAddAuthor(lib, u"Miles"_qs, u""_qs, u"O'Brien"_qs), id);
+    QCOMPARE(m_t->count(u"tblAuthor"_qs), 1);
+}
+
+namespace {
+
+// Another program on the same library that adds an author the moment this
+// one starts its next statement of the given kind.
+struct OtherProgram
+{
+    QString path;
+    QByteArray when;
+    bool added = false;
+    QString failure;
+
+    static int onStatement(unsigned, void *self, void *statement, void *)
+    {
+        auto *other = static_cast<OtherProgram *>(self);
+        const char *sql = sqlite3_sql(static_cast<sqlite3_stmt *>(statement));
+        if (other->added || !sql || !QByteArray(sql).startsWith(other->when))
+            return 0;
+        other->added = true;
+        auto db = Connection::open(other->path);
+        if (!db) {
+            other->failure = db.error().description;
+            return 0;
+        }
+        auto r = (*db)->execute(u"INSERT INTO tblAuthor (authorID, authorFName, authorMName, authorLName) VALUES (50, 'Ada', '', 'Lovelace')"_qs);
+        if (!r)
+            other->failure = r.error().description;
+        return 0;
+    }
+};
+
+} // namespace
+
+void tst_Authors::authorAddedByAnotherProgramMeanwhileIsFound()
+{
+    // The other program adds the author when this one begins its unit of
+    // work, that is after any look-up made outside the unit.
+    OtherProgram other{m_t->path(), "BEGIN"};
+    sqlite3_trace_v2(m_t->db().handle(), SQLITE_TRACE_STMT, &OtherProgram::onStatement, &other);
+    const int id = getOrAddAuthor(m_t->lib(), u"ADA"_qs, u""_qs, u"lovelace"_qs);
+    sqlite3_trace_v2(m_t->db().handle(), 0, nullptr, nullptr);
+    QVERIFY(other.added);
+    QVERIFY2(other.failure.isEmpty(), qPrintable(other.failure));
+    QCOMPARE(id, 50);
     QCOMPARE(m_t->count(u"tblAuthor"_qs), 1);
 }
 

@@ -202,7 +202,7 @@ void tst_Database::compaction_writeLockElsewhere_isReported()
     t.lib().lockWaitMilliseconds = 50;
     auto other = Connection::open(t.path());
     QVERIFY(other);
-    QVERIFY((*other)->executeScript(u"BEGIN IMMEDIATE; INSERT INTO tblCommonWord VALUES ('pending')"_qs));
+    QVERIFY((*other)->executeScript(u"BEGIN IMMEDIATE; INSERT INTO tblCommonWord (commonWord) VALUES ('pending')"_qs));
     closeDatabase(t.lib());
     const QByteArray before = digest(t.path());
 
@@ -229,7 +229,7 @@ void tst_Database::compaction_writeElsewhereBeforeCopyBack_isKept()
     t.lib().beforeCopyBack = [&] {
         auto other = Connection::open(t.path());
         QVERIFY(other);
-        QVERIFY((*other)->execute(u"INSERT INTO tblCommonWord VALUES ('meanwhile')"_qs));
+        QVERIFY((*other)->execute(u"INSERT INTO tblCommonWord (commonWord) VALUES ('meanwhile')"_qs));
     };
 
     compactAndReopenDatabase(t.lib());
@@ -312,7 +312,7 @@ void tst_Database::compaction_ofLinkedLibrary_compactsTheTargetInItsFolder()
     QVERIFY(!QFile::exists(store.filePath(CompactionFileName)));
     QVERIFY(!QFile::exists(QDir(t.folder()).filePath(CompactionFileName)));
     // Writes through the link still reach the target.
-    t.exec(u"INSERT INTO tblCommonWord VALUES ('through the link')"_qs);
+    t.exec(u"INSERT INTO tblCommonWord (commonWord) VALUES ('through the link')"_qs);
     closeDatabase(t.lib());
     auto direct = Connection::open(target);
     QVERIFY(direct);
@@ -355,7 +355,7 @@ void tst_Database::plannerStatistics_refreshedOnCloseAndCompaction()
     QVERIFY(t.ok());
     t.exec(u"BEGIN"_qs);
     for (int i = 0; i < 200; ++i) {
-        t.exec(u"INSERT INTO tblSearchWord VALUES (?1, ?2)"_qs, {i + 1, u"word%1"_qs.arg(i)});
+        t.exec(u"INSERT INTO tblSearchWord (searchWordID, searchWord) VALUES (?1, ?2)"_qs, {i + 1, u"word%1"_qs.arg(i)});
         t.exec(u"INSERT INTO tblKeyword_link_searchWord VALUES (?1, ?2)"_qs, {i + 1, i + 1});
         t.exec(u"INSERT INTO tblCode (codeName, code, classID, keywordID) VALUES ('p', '', 1, ?1)"_qs, {i + 1});
     }

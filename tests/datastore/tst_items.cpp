@@ -547,6 +547,12 @@ void tst_Items::nameChecksIgnoreCaseForEveryLetter_data()
     QTest::newRow("accent is no case") << u"Resume"_qs << u"Résumé"_qs << true << false;
     QTest::newRow("wildcards are literal") << u"Form1"_qs << u"Form%"_qs << true << false;
     QTest::newRow("other owner") << u"Form1"_qs << u"Form1"_qs << false << false;
+    // Names are stored cut to 255 characters: the check looks for the cut name.
+    const QString long255 = QString(255, u'x');
+    QTest::newRow("256 characters, stored cut") << long255 << long255 + u"Y"_qs << true << true;
+    QTest::newRow("longer, stored cut, other case") << long255 + u"abc"_qs << QString(255, u'X') + u"q"_qs << true
+                                                    << true;
+    QTest::newRow("one character short") << long255 << QString(254, u'x') << true << false;
 }
 
 void tst_Items::nameChecksIgnoreCaseForEveryLetter()

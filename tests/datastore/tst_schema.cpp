@@ -24,27 +24,30 @@ void tst_Schema::tablesAndColumns_data()
     QTest::addColumn<QString>("table");
     QTest::addColumn<QString>("columns");   // name:type, in order; * marks the key
     QTest::newRow("tblApplication") << u"tblApplication"_qs
-        << u"*appID:INTEGER appName:TEXT appPath:TEXT appComment:TEXT appVersion:TEXT keywordID:INTEGER"_qs;
+        << u"*appID:INTEGER appName:TEXT appPath:TEXT appComment:TEXT appVersion:TEXT keywordID:INTEGER "
+           "appNameKey:TEXT"_qs;
     QTest::newRow("tblClass") << u"tblClass"_qs
         << u"*classID:INTEGER className:TEXT appID:INTEGER languageID:INTEGER classPathInApp:TEXT "
-           "classComment:TEXT classDI:TEXT keywordID:INTEGER"_qs;
+           "classComment:TEXT classDI:TEXT keywordID:INTEGER classNameKey:TEXT"_qs;
     QTest::newRow("tblCode") << u"tblCode"_qs
-        << u"*codeID:INTEGER codeName:TEXT code:TEXT codeComment:TEXT classID:INTEGER keywordID:INTEGER"_qs;
+        << u"*codeID:INTEGER codeName:TEXT code:TEXT codeComment:TEXT classID:INTEGER keywordID:INTEGER "
+           "codeNameKey:TEXT"_qs;
     QTest::newRow("tblCode_Link_Language") << u"tblCode_Link_Language"_qs << u"codeID:INTEGER languageID:INTEGER"_qs;
     QTest::newRow("tblFavorite") << u"tblFavorite"_qs << u"appID:INTEGER classID:INTEGER codeID:INTEGER"_qs;
     QTest::newRow("tblKeyword") << u"tblKeyword"_qs << u"*keywordID:INTEGER keyword:TEXT separatorID:INTEGER"_qs;
     QTest::newRow("tblKeyword_link_searchWord") << u"tblKeyword_link_searchWord"_qs
         << u"keywordID:INTEGER searchWordID:INTEGER"_qs;
-    QTest::newRow("tblSearchWord") << u"tblSearchWord"_qs << u"*searchWordID:INTEGER searchWord:TEXT"_qs;
+    QTest::newRow("tblSearchWord") << u"tblSearchWord"_qs << u"*searchWordID:INTEGER searchWord:TEXT searchWordKey:TEXT"_qs;
     QTest::newRow("tblAuthor") << u"tblAuthor"_qs
-        << u"*authorID:INTEGER authorFName:TEXT authorMName:TEXT authorLName:TEXT"_qs;
+        << u"*authorID:INTEGER authorFName:TEXT authorMName:TEXT authorLName:TEXT authorFNameKey:TEXT "
+           "authorMNameKey:TEXT authorLNameKey:TEXT"_qs;
     QTest::newRow("tbl_Author_Link") << u"tbl_Author_Link"_qs
         << u"ownerID:INTEGER authorID:INTEGER ownerTableID:INTEGER"_qs;
     QTest::newRow("tblDate") << u"tblDate"_qs << u"*dateID:INTEGER dDate:TEXT"_qs;
     QTest::newRow("tbl_date_link") << u"tbl_date_link"_qs << u"ownerID:INTEGER dateID:INTEGER ownerTableID:INTEGER"_qs;
-    QTest::newRow("tblLanguage") << u"tblLanguage"_qs << u"*languageID:INTEGER language:TEXT Status:INTEGER"_qs;
+    QTest::newRow("tblLanguage") << u"tblLanguage"_qs << u"*languageID:INTEGER language:TEXT Status:INTEGER languageKey:TEXT"_qs;
     QTest::newRow("tblIDsToDelete") << u"tblIDsToDelete"_qs << u"ID:INTEGER"_qs;
-    QTest::newRow("tblCommonWord") << u"tblCommonWord"_qs << u"commonWord:TEXT"_qs;
+    QTest::newRow("tblCommonWord") << u"tblCommonWord"_qs << u"commonWord:TEXT commonWordKey:TEXT"_qs;
     QTest::newRow("tblSeparator") << u"tblSeparator"_qs
         << u"*separatorID:INTEGER separator:TEXT separatorDescription:TEXT"_qs;
     QTest::newRow("tblWindowSize") << u"tblWindowSize"_qs

@@ -281,6 +281,11 @@ void tst_Search::init()
     m_t = std::make_unique<TempLibrary>();
     QVERIFY(m_t->ok());
     buildFixture(*m_t);
+    // The fixture wrote names without their keys, as another tool would;
+    // opening the library again gives them theirs.
+    closeDatabase(m_t->lib());
+    openDatabase(m_t->lib());
+    QVERIFY(m_t->lib().connection());
 }
 
 void tst_Search::cleanup()

@@ -155,7 +155,7 @@ void tst_TwoPrograms::idleProgram_refusesCompactionUntilItEnds()
     openDatabase(t.lib());
     // Both programs go on working on the one file.
     QCOMPARE(other.ask(u"add from the other"_qs), u"ok"_qs);
-    t.exec(u"INSERT INTO tblCommonWord VALUES ('from this one')"_qs);
+    t.exec(u"INSERT INTO tblCommonWord (commonWord) VALUES ('from this one')"_qs);
     QCOMPARE(other.ask(u"count"_qs), QString::number(t.count(u"tblCommonWord"_qs)));
 
     // A program that dies lets the library go: nothing stale is left.
@@ -207,7 +207,7 @@ void tst_TwoPrograms::compactionElsewhere_refusedWhileThisProgramHasTheLibrary()
     TempLibrary t;
     QVERIFY(t.ok());
     addBulk(t, 20);
-    t.exec(u"INSERT INTO tblCommonWord VALUES ('kept')"_qs);
+    t.exec(u"INSERT INTO tblCommonWord (commonWord) VALUES ('kept')"_qs);
     const qint64 before = QFileInfo(t.path()).size();
     {
         Child other(t.folder(), u"compact"_qs);
@@ -217,7 +217,7 @@ void tst_TwoPrograms::compactionElsewhere_refusedWhileThisProgramHasTheLibrary()
     }
     QCOMPARE(QFileInfo(t.path()).size(), before);
     // This program's connection is untouched and still writes.
-    t.exec(u"INSERT INTO tblCommonWord VALUES ('after')"_qs);
+    t.exec(u"INSERT INTO tblCommonWord (commonWord) VALUES ('after')"_qs);
 
     closeDatabase(t.lib());
     {

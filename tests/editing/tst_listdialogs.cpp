@@ -148,7 +148,7 @@ private slots:
     void noiseWordDelete()
     {
         EditorWindow e;
-        e.t.exec(u"INSERT INTO tblCommonWord VALUES ('o''clock'), ('ain''t')"_qs);
+        e.t.exec(u"INSERT INTO tblCommonWord (commonWord) VALUES ('o''clock'), ('ain''t')"_qs);
         noiseWords(e, [&](NoiseWordsDialog &d) {
             d.lstCommon->setCurrentRow(-1);
             d.cmdDelete->click();

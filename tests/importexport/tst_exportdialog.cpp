@@ -87,6 +87,7 @@ private slots:
     void writeFailuresAreReported();
     void oneClassAndOneProcedure();
     void pickerAndSameLocation();
+    void exportsWhatItWasOpenedFor();
 };
 
 void tst_ExportDialog::applicationRoundTrip()
@@ -317,6 +318,28 @@ void tst_ExportDialog::pickerAndSameLocation()
     QVERIFY(dialog->exportNow());
     QVERIFY(readFile(QDir(src.path()).filePath(QStringLiteral("Top.bas"))).contains("\r\n"));
     QVERIFY(win.questions.isEmpty() && win.unscripted.isEmpty());
+}
+
+// Opened from the contents tree, the dialog exports the item its label
+// names, even after the tree's selection moved on.
+void tst_ExportDialog::exportsWhatItWasOpenedFor()
+{
+    ImportExportWindow win(testsupport::fillSmallLibrary);
+    QVERIFY(win.started);
+    testsupport::clickNode(*win.w, QStringLiteral("a2f2"));
+    QAction *exportSelected = win.action(QStringLiteral("mnuFileExportSel"));
+    QVERIFY(exportSelected->isEnabled());
+    exportSelected->trigger();
+    auto *dialog = qobject_cast<ExportDialog *>(win.registry.loaded(importexport::ExportDialogName));
+    QVERIFY(dialog);
+    QCOMPARE(win.child<QLabel>(importexport::ExportDialogName, QStringLiteral("lblExport"))->text(),
+             QStringLiteral("Export class: Parser"));
+    testsupport::clickNode(*win.w, QStringLiteral("a2f3"));
+    QTemporaryDir out;
+    const QString file = QDir(out.path()).filePath(QStringLiteral("parser.bas"));
+    dialog->setDestination(file);
+    QVERIFY(dialog->exportNow());
+    QCOMPARE(readFile(file), QByteArray("Reads source text\r\nOption Explicit\r\n"));
 }
 
 QTEST_MAIN(tst_ExportDialog)

@@ -21,7 +21,8 @@ using datastore::SqlCondition;
 
 namespace {
 
-const QString Eq = QStringLiteral(" = ? COLLATE UNOCASE");
+// A whole-word test compares the column's stored key with the folded value.
+const QString Eq = QStringLiteral("Key = ufold(?)");
 
 // How a row of the tables is translated.
 enum class Entry { SearchWord, ClassDI, Code, Authors, Joined };
@@ -265,14 +266,15 @@ bool onlyFixedPieces(QString sql, int extraParts)
         sql = sql.mid(prefix.size());
     }
     static const QStringList Fixed = {u"("_s, u")"_s, u"AND"_s, u"OR"_s, u"NOT"_s, u"="_s, u"?"_s,
-                                      u"COLLATE"_s, u"UNOCASE"_s, u"LIKE"_s, u"sw.searchWord"_s, u"cd.Code"_s,
-                                      u"cls.classDI"_s, u"au.authorFName"_s, u"au.authorMName"_s,
-                                      u"au.authorLName"_s};
+                                      u"COLLATE"_s, u"UNOCASE"_s, u"LIKE"_s, u"ufold"_s, u"sw.searchWord"_s,
+                                      u"sw.searchWordKey"_s, u"cd.Code"_s, u"cls.classDI"_s, u"au.authorFName"_s,
+                                      u"au.authorMName"_s, u"au.authorLName"_s, u"au.authorFNameKey"_s,
+                                      u"au.authorMNameKey"_s, u"au.authorLNameKey"_s};
     sql.replace(u'(', u" ( "_s).replace(u')', u" ) "_s);
     for (const QString &piece : sql.split(u' ', Qt::SkipEmptyParts)) {
         if (Fixed.contains(piece))
             continue;
-        static const QRegularExpression Joined(u"^sw[0-9]+\\.searchWord$"_s);
+        static const QRegularExpression Joined(u"^sw[0-9]+\\.searchWord(Key)?$"_s);
         if (!Joined.match(piece).hasMatch())
             return false;
     }

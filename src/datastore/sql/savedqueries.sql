@@ -1,8 +1,11 @@
 -- The saved queries stored in the supplied library. Each block starts with a
 -- line "-- query: NAME" and runs to the next one. Parameters are positional
 -- (?1, ?2, ...); text comparisons name the UNOCASE collation, and ufold() is
--- the case folding every connection registers. Lists come back ordered by
--- name, ignoring case; procedures for export in the order they were stored.
+-- the case folding every connection registers. A name is looked up through
+-- its stored key (the folded name, kept by the writers, with an ordinary
+-- index); a row that has no key yet, written by another tool, is compared by
+-- its name. Lists come back ordered by name, ignoring case; procedures for
+-- export in the order they were stored.
 
 -- query: qryWindowSizeRS
 SELECT tWidth, tHeight, tLeft, tTop, leftChildIndex, rightChildIndex, wrap, leftChildWidth, rightChildWidth,
@@ -28,7 +31,10 @@ ORDER BY c.className COLLATE UNOCASE, c.classID
 SELECT codeID, codeName FROM tblCode WHERE classID = ?1 ORDER BY codeName COLLATE UNOCASE, codeID
 
 -- query: qryAllSearchWords
-SELECT searchWord FROM tblSearchWord ORDER BY searchWord COLLATE UNOCASE
+-- The key index holds the words too: they are read from it alone, in its
+-- order, with no sort however many words there are (words another tool
+-- added without a key come first until the next open).
+SELECT searchWord FROM tblSearchWord ORDER BY searchWordKey, searchWord
 
 -- query: qryMiniClassRSByClassID
 SELECT className, classDI, classComment FROM tblClass WHERE classID = ?1
@@ -123,12 +129,14 @@ SELECT authorFName, authorMName, authorLName FROM tblAuthor WHERE authorID = ?1
 
 -- query: qryAuthorRSByName
 SELECT authorID FROM tblAuthor
-WHERE authorFName = ?1 COLLATE UNOCASE AND authorLName = ?2 COLLATE UNOCASE AND COALESCE(authorMName, '') = ''
+WHERE (authorLNameKey = ufold(?2) OR (authorLNameKey IS NULL AND authorLName = ?2 COLLATE UNOCASE)) AND (authorFNameKey = ufold(?1) OR (authorFNameKey IS NULL AND authorFName = ?1 COLLATE UNOCASE))
+  AND COALESCE(authorMName, '') = ''
 ORDER BY authorID
 
 -- query: qryAuthorRSByFullName
 SELECT authorID FROM tblAuthor
-WHERE authorFName = ?1 COLLATE UNOCASE AND authorLName = ?2 COLLATE UNOCASE AND authorMName = ?3 COLLATE UNOCASE
+WHERE (authorLNameKey = ufold(?2) OR (authorLNameKey IS NULL AND authorLName = ?2 COLLATE UNOCASE)) AND (authorFNameKey = ufold(?1) OR (authorFNameKey IS NULL AND authorFName = ?1 COLLATE UNOCASE))
+  AND authorMName = ?3 COLLATE UNOCASE
 ORDER BY authorID
 
 -- query: qryAuthorsLinkRSByAuthorID
@@ -155,7 +163,7 @@ SELECT d.dDate FROM tbl_date_link dl INNER JOIN tblDate d ON d.dateID = dl.dateI
 WHERE dl.ownerID = ?1 AND dl.ownerTableID = ?2 ORDER BY d.dDate
 
 -- query: qryAppIDUsingAppName
-SELECT appID FROM tblApplication WHERE appName = ?1 COLLATE UNOCASE ORDER BY appID LIMIT 1
+SELECT appID FROM tblApplication WHERE (appNameKey = ufold(?1) OR (appNameKey IS NULL AND appName = ?1 COLLATE UNOCASE)) ORDER BY appID LIMIT 1
 
 -- query: qryAppNameByAppPath
 SELECT appName FROM tblApplication WHERE appPath = ?1 COLLATE UNOCASE ORDER BY appID LIMIT 1
@@ -177,25 +185,27 @@ SELECT classPathInApp FROM tblClass WHERE classID = ?1
 
 -- query: qryClassIDByClassNameClassPathAppID
 SELECT classID FROM tblClass
-WHERE className = ?1 COLLATE UNOCASE AND COALESCE(classPathInApp, '') = ?2 COLLATE UNOCASE AND appID = ?3
+WHERE appID = ?3 AND (classNameKey = ufold(?1) OR (classNameKey IS NULL AND className = ?1 COLLATE UNOCASE))
+  AND COALESCE(classPathInApp, '') = ?2 COLLATE UNOCASE
 ORDER BY classID LIMIT 1
 
 -- query: qryClassIDByAppNameClassName
 SELECT c.classID FROM tblClass c INNER JOIN tblApplication a ON a.appID = c.appID
-WHERE a.appName = ?1 COLLATE UNOCASE AND c.className = ?2 COLLATE UNOCASE
+WHERE (a.appNameKey = ufold(?1) OR (a.appNameKey IS NULL AND a.appName = ?1 COLLATE UNOCASE)) AND (c.classNameKey = ufold(?2) OR (c.classNameKey IS NULL AND c.className = ?2 COLLATE UNOCASE))
 ORDER BY c.classID LIMIT 1
 
 -- query: qryCodeNameByID
 SELECT codeName FROM tblCode WHERE codeID = ?1
 
 -- query: qryCodeIDByCodeNameClassID
-SELECT codeID FROM tblCode WHERE codeName = ?1 COLLATE UNOCASE AND classID = ?2 ORDER BY codeID LIMIT 1
+SELECT codeID FROM tblCode WHERE classID = ?2 AND (codeNameKey = ufold(?1) OR (codeNameKey IS NULL AND codeName = ?1 COLLATE UNOCASE))
+ORDER BY codeID LIMIT 1
 
 -- query: qryKeywordIDByCodeID
 SELECT keywordID FROM tblCode WHERE codeID = ?1
 
 -- query: qryLanguageID
-SELECT languageID FROM tblLanguage WHERE language = ?1 COLLATE UNOCASE ORDER BY languageID LIMIT 1
+SELECT languageID FROM tblLanguage WHERE (languageKey = ufold(?1) OR (languageKey IS NULL AND language = ?1 COLLATE UNOCASE)) ORDER BY languageID LIMIT 1
 
 -- query: qryLanguageIDByClassID
 SELECT languageID FROM tblClass WHERE classID = ?1
@@ -256,11 +266,14 @@ FROM tblKeyword k
 INNER JOIN tblKeyword_link_searchWord kl ON kl.keywordID = k.keywordID
 INNER JOIN tblSearchWord sw ON sw.searchWordID = kl.searchWordID
 LEFT JOIN tblSeparator s ON s.separatorID = k.separatorID
-WHERE EXISTS (SELECT 1 FROM words w WHERE w.word <> '' AND w.word = sw.searchWord COLLATE UNOCASE)
+WHERE sw.searchWordID IN (SELECT s.searchWordID FROM words w INNER JOIN tblSearchWord s
+                          ON (s.searchWordKey = ufold(w.word) OR (s.searchWordKey IS NULL AND s.searchWord = w.word COLLATE UNOCASE))
+                          WHERE w.word <> '')
 ORDER BY k.keywordID, sw.searchWordID
 
 -- query: qrySearchWordIDBySearchWord
-SELECT searchWordID FROM tblSearchWord WHERE searchWord = ?1 COLLATE UNOCASE ORDER BY searchWordID LIMIT 1
+SELECT searchWordID FROM tblSearchWord WHERE (searchWordKey = ufold(?1) OR (searchWordKey IS NULL AND searchWord = ?1 COLLATE UNOCASE))
+ORDER BY searchWordID LIMIT 1
 
 -- query: qrySearchWordIDByKeywordIDSearchWordID
 SELECT searchWordID FROM tblKeyword_link_searchWord WHERE keywordID = ?1 AND searchWordID = ?2 LIMIT 1
@@ -273,33 +286,33 @@ SELECT keywordID FROM tblClass WHERE classID = ?1
 
 -- query: qryAuthorIDByName
 SELECT authorID FROM tblAuthor
-WHERE authorFName = ?1 COLLATE UNOCASE AND COALESCE(authorMName, '') = ?2 COLLATE UNOCASE
-  AND authorLName = ?3 COLLATE UNOCASE
+WHERE (authorLNameKey = ufold(?3) OR (authorLNameKey IS NULL AND authorLName = ?3 COLLATE UNOCASE)) AND (authorFNameKey = ufold(?1) OR (authorFNameKey IS NULL AND authorFName = ?1 COLLATE UNOCASE))
+  AND COALESCE(authorMName, '') = ?2 COLLATE UNOCASE
 ORDER BY authorID LIMIT 1
 
 -- query: qryAuthorIDFromAuthorLink
 SELECT authorID FROM tbl_Author_Link WHERE ownerID = ?1 AND authorID = ?2 AND ownerTableID = ?3 LIMIT 1
 
 -- query: qryClassIDByClassNameAppID
-SELECT classID FROM tblClass WHERE className = ?1 COLLATE UNOCASE AND appID = ?2 ORDER BY classID
+SELECT classID FROM tblClass WHERE appID = ?2 AND (classNameKey = ufold(?1) OR (classNameKey IS NULL AND className = ?1 COLLATE UNOCASE)) ORDER BY classID
 
 -- query: qryCommonWordRS
 SELECT commonWord FROM tblCommonWord ORDER BY commonWord COLLATE UNOCASE
 
 -- query: qryCommonWordRSByWord
-SELECT commonWord FROM tblCommonWord WHERE commonWord = ?1 COLLATE UNOCASE
+SELECT commonWord FROM tblCommonWord WHERE (commonWordKey = ufold(?1) OR (commonWordKey IS NULL AND commonWord = ?1 COLLATE UNOCASE))
 
 -- query: qryStatusRSByLanguage
-SELECT Status FROM tblLanguage WHERE language = ?1 COLLATE UNOCASE
+SELECT Status FROM tblLanguage WHERE (languageKey = ufold(?1) OR (languageKey IS NULL AND language = ?1 COLLATE UNOCASE))
 
 -- query: qryClassIDCodeIDRSByLanguage
 SELECT c.classID AS classID, NULL AS codeID
 FROM tblClass c INNER JOIN tblLanguage l ON l.languageID = c.languageID
-WHERE l.language = ?1 COLLATE UNOCASE
+WHERE (l.languageKey = ufold(?1) OR (l.languageKey IS NULL AND l.language = ?1 COLLATE UNOCASE))
 UNION ALL
 SELECT NULL AS classID, cl.codeID AS codeID
 FROM tblCode_Link_Language cl INNER JOIN tblLanguage l ON l.languageID = cl.languageID
-WHERE l.language = ?1 COLLATE UNOCASE
+WHERE (l.languageKey = ufold(?1) OR (l.languageKey IS NULL AND l.language = ?1 COLLATE UNOCASE))
 
 -- query: qryClassDIByClassID
 SELECT classDI FROM tblClass WHERE classID = ?1
@@ -384,10 +397,9 @@ WHERE cd.codeName LIKE ?1
            ELSE cls.languageID = ?2 END
 
 -- query: qryCodeClassAppRSWithSearchWordCodeName
--- The word is looked up once, then every level is reached through the link
--- and keyword indexes. Joining tblSearchWord in each branch instead lets the
--- planner scan every procedure and class, since no index serves UNOCASE.
-WITH w AS (SELECT searchWordID FROM tblSearchWord WHERE searchWord = ?2 COLLATE UNOCASE)
+-- The word is looked up once, through its key, then every level is reached
+-- through the link and keyword indexes.
+WITH w AS (SELECT searchWordID FROM tblSearchWord WHERE (searchWordKey = ufold(?2) OR (searchWordKey IS NULL AND searchWord = ?2 COLLATE UNOCASE)))
 SELECT a.appName, a.appID, cls.classID, cls.className, cd.codeID, cd.codeName
 FROM tblApplication a INNER JOIN tblClass cls ON a.appID = cls.appID INNER JOIN tblCode cd ON cls.classID = cd.classID
 INNER JOIN tblKeyword_link_searchWord kl ON kl.keywordID = cd.keywordID

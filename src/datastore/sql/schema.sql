@@ -1,10 +1,14 @@
--- The supplied, empty library: every table, the reserved and supplied rows
--- and settings row 1. The build runs this script, then stores the saved
+-- The supplied, empty library as the first version of the file: every
+-- table, the reserved and supplied rows and settings row 1. The build runs
+-- this script, then the same upgrade that brings an older library up to
+-- date at open (upgrade.cpp): the name keys with their indexes, and the saved
 -- queries of savedqueries.sql in tblSavedQuery.
 --
 -- Text columns carry no collation of their own: statements that compare text
 -- name the UNOCASE collation, which every connection of the program
--- registers, so the file stays readable by the standard sqlite3 shell.
+-- registers, so the file stays readable by the standard sqlite3 shell. Names
+-- are looked up through key columns (the folded name) with ordinary indexes,
+-- which the shell can read and write too.
 
 PRAGMA page_size = 4096;
 PRAGMA user_version = 1;

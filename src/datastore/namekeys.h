@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QString>
+
+namespace larkspan::datastore {
+
+// The case-insensitive key of a name: its case-folded text, as ufold() gives
+// it in statements. Two names are the same name, letter case aside, exactly
+// when their keys are equal, and the keys are what the name indexes hold.
+inline QString nameKey(const QString &name)
+{
+    return name.toCaseFolded();
+}
+
+// The condition "column equals value, letter case aside" that the key index
+// serves: the key compared with the folded value, or, for a row that has no
+// key yet, the name itself with UNOCASE. `value` is a parameter (?1) or an
+// expression of the statement, never a caller's text.
+inline QString keyMatches(const QString &column, const QString &key, const QString &value)
+{
+    return QStringLiteral("(%2 = ufold(%3) OR (%2 IS NULL AND %1 = %3 COLLATE UNOCASE))").arg(column, key, value);
+}
+
+} // namespace larkspan::datastore

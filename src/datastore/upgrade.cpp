@@ -1,0 +1,191 @@
+#include "upgrade.h"
+
+#include "savedqueries_sql.h"
+
+#include <QRegularExpression>
+
+namespace larkspan::datastore {
+
+namespace {
+
+// A name column and the key column(s) that stand for it in look-ups. The
+// marker is the key column whose Null says "this row has no keys yet": rows
+// added by other tools, or renamed by them (a trigger clears the marker then,
+// with built-in SQL only, so those tools keep working on the file).
+struct KeyedNames
+{
+    const char *table;
+    const char *marker;
+    const char *addColumns;   // ALTER TABLE ... ADD COLUMN, ';'-separated
+    const char *setKeys;      // the SET list that fills the keys
+    const char *hasName;      // rows whose keys can be filled
+    const char *nameColumns;  // the columns whose change clears the marker
+    const char *index;
+    const char *indexColumns;
+    // For an index whose first column is not the marker: a partial index of
+    // the rows without keys, so that finding them at open is no scan.
+    const char *unkeyedIndex = nullptr;
+    const char *rowKey = nullptr;
+};
+
+constexpr KeyedNames Keyed[] = {
+    {"tblApplication", "appNameKey", "appNameKey TEXT", "appNameKey = ufold(appName)", "appName IS NOT NULL",
+     "appName", "idxApplicationNameKey", "appNameKey"},
+    {"tblClass", "classNameKey", "classNameKey TEXT", "classNameKey = ufold(className)", "className IS NOT NULL",
+     "className", "idxClassNameKey", "appID, classNameKey", "idxClassWithoutKey", "classID"},
+    {"tblCode", "codeNameKey", "codeNameKey TEXT", "codeNameKey = ufold(codeName)", "codeName IS NOT NULL",
+     "codeName", "idxCodeNameKey", "classID, codeNameKey", "idxCodeWithoutKey", "codeID"},
+    {"tblSearchWord", "searchWordKey", "searchWordKey TEXT", "searchWordKey = ufold(searchWord)",
+     "searchWord IS NOT NULL", "searchWord", "idxSearchWordKey", "searchWordKey, searchWord"},
+    {"tblAuthor", "authorLNameKey", "authorFNameKey TEXT;authorMNameKey TEXT;authorLNameKey TEXT",
+     "authorFNameKey = ufold(COALESCE(authorFName, '')), authorMNameKey = ufold(COALESCE(authorMName, '')), "
+     "authorLNameKey = ufold(COALESCE(authorLName, ''))",
+     "1", "authorFName, authorMName, authorLName", "idxAuthorNameKey", "authorLNameKey, authorFNameKey"},
+    {"tblLanguage", "languageKey", "languageKey TEXT", "languageKey = ufold(language)", "language IS NOT NULL",
+     "language", "idxLanguageKey", "languageKey"},
+    {"tblCommonWord", "commonWordKey", "commonWordKey TEXT", "commonWordKey = ufold(commonWord)",
+     "commonWord IS NOT NULL", "commonWord", "idxCommonWordKey", "commonWordKey"},
+};
+
+QString fillKeys(const KeyedNames &k)
+{
+    return QStringLiteral("UPDATE %1 SET %2 WHERE %3 IS NULL AND %4")
+        .arg(QLatin1String(k.table), QLatin1String(k.setKeys), QLatin1String(k.marker), QLatin1String(k.hasName));
+}
+
+// Version 2: case-insensitive name look-ups served by ordinary indexes over
+// stored keys. The index on the stock NOCASE served no statement.
+Result<void> addNameKeys(Connection &db)
+{
+    QStringList script{QStringLiteral("DROP INDEX IF EXISTS idxSearchWordNoCase")};
+    for (const KeyedNames &k : Keyed) {
+        const QString table = QLatin1String(k.table);
+        for (const QString &column : QString::fromLatin1(k.addColumns).split(QLatin1Char(';')))
+            script << QStringLiteral("ALTER TABLE %1 ADD COLUMN %2").arg(table, column);
+        script << QStringLiteral("CREATE INDEX %1 ON %2 (%3)")
+                      .arg(QLatin1String(k.index), table, QLatin1String(k.indexColumns));
+        if (k.unkeyedIndex)
+            script << QStringLiteral("CREATE INDEX %1 ON %2 (%3) WHERE %4 IS NULL")
+                          .arg(QLatin1String(k.unkeyedIndex), table, QLatin1String(k.rowKey), QLatin1String(k.marker));
+        // A rename that kept the old key is one made by a tool that knows
+        // nothing of keys. lower() knows ASCII only, which is enough to let
+        // this program's own renames of letter case alone keep their keys.
+        QStringList renamed;
+        for (const QString &column : QString::fromLatin1(k.nameColumns).split(QStringLiteral(", ")))
+            renamed << QStringLiteral("lower(new.%1) IS NOT lower(old.%1)").arg(column);
+        script << QStringLiteral("CREATE TRIGGER trg%1KeyCleared AFTER UPDATE OF %2 ON %3 "
+                                 "WHEN new.%4 IS old.%4 AND (%5) "
+                                 "BEGIN UPDATE %3 SET %4 = NULL WHERE rowid = new.rowid; END")
+                      .arg(table.mid(3), QLatin1String(k.nameColumns), table, QLatin1String(k.marker),
+                           renamed.join(QStringLiteral(" OR ")));
+        script << fillKeys(k);
+    }
+    return db.executeScript(script.join(QStringLiteral(";\n")));
+}
+
+// This build's saved queries replace those of the file, by name.
+Result<void> storeSavedQueries(Connection &db)
+{
+    for (const auto &[name, sql] : savedQueriesOfScript(QString::fromUtf8(SavedQueriesScript))) {
+        if (auto r = db.execute(QStringLiteral("INSERT OR REPLACE INTO tblSavedQuery (queryName, queryText) "
+                                               "VALUES (?1, ?2)"),
+                                {name, sql});
+            !r)
+            return r.error();
+    }
+    return {};
+}
+
+Result<int> fileVersion(Connection &db)
+{
+    auto rs = db.query(QStringLiteral("PRAGMA user_version"));
+    if (!rs)
+        return rs.error();
+    return rs->value(0, 0).toInt();
+}
+
+using Step = Result<void> (*)(Connection &);
+
+// Step i brings a file of version i + 1 to version i + 2.
+constexpr Step Steps[] = {addNameKeys};
+static_assert(std::size(Steps) + 1 == LibraryVersion);
+
+Result<bool> rowsWithoutKeys(Connection &db)
+{
+    QStringList probes;
+    for (const KeyedNames &k : Keyed)
+        probes << QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE %2 IS NULL AND %3)")
+                      .arg(QLatin1String(k.table), QLatin1String(k.marker), QLatin1String(k.hasName));
+    auto rs = db.query(QStringLiteral("SELECT ") + probes.join(QStringLiteral(" OR ")));
+    if (!rs)
+        return rs.error();
+    return rs->value(0, 0).toBool();
+}
+
+// Keys for rows that other tools wrote. The look-ups find such rows without
+// them too, so a library that cannot be written now is no failure.
+void fillMissingKeys(Connection &db)
+{
+    auto missing = rowsWithoutKeys(db);
+    if (!missing || !*missing)
+        return;
+    Transaction tx(db);
+    if (!tx.begun())
+        return;
+    for (const KeyedNames &k : Keyed) {
+        if (!db.execute(fillKeys(k)))
+            return;
+    }
+    (void)tx.commit();
+}
+
+} // namespace
+
+QList<std::pair<QString, QString>> savedQueriesOfScript(const QString &script)
+{
+    static const QRegularExpression marker(QStringLiteral("^-- query: (\\w+)\\s*$"),
+                                           QRegularExpression::MultilineOption);
+    QList<QRegularExpressionMatch> matches;
+    for (auto it = marker.globalMatch(script); it.hasNext();)
+        matches << it.next();
+    QList<std::pair<QString, QString>> queries;
+    for (qsizetype i = 0; i < matches.size(); ++i) {
+        const auto &m = matches.at(i);
+        const qsizetype end = i + 1 < matches.size() ? matches.at(i + 1).capturedStart() : script.size();
+        queries.append({m.captured(1), script.mid(m.capturedEnd(), end - m.capturedEnd()).trimmed()});
+    }
+    return queries;
+}
+
+Result<void> upgradeLibrary(Connection &db)
+{
+    auto version = fileVersion(db);
+    if (!version)
+        return version.error();
+    if (*version < LibraryVersion) {
+        Transaction tx(db);
+        if (!tx.begun())
+            return tx.begun().error();
+        // Read again under the write lock: another program may have just
+        // upgraded the file.
+        version = fileVersion(db);
+        if (!version)
+            return version.error();
+        if (*version < LibraryVersion) {
+            for (int v = std::max(*version, 1); v < LibraryVersion; ++v) {
+                if (auto r = Steps[v - 1](db); !r)
+                    return r.error();
+            }
+            if (auto r = storeSavedQueries(db); !r)
+                return r;
+            if (auto r = db.executeScript(QStringLiteral("PRAGMA user_version = %1").arg(LibraryVersion)); !r)
+                return r;
+        }
+        if (auto r = tx.commit(); !r)
+            return r;
+    }
+    fillMissingKeys(db);
+    return {};
+}
+
+} // namespace larkspan::datastore

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "connection.h"
+#include "result.h"
+
+#include <QList>
+#include <QString>
+
+#include <utility>
+
+namespace larkspan::datastore {
+
+// The version of the library file this build writes (PRAGMA user_version).
+inline constexpr int LibraryVersion = 2;
+
+// Brings a library made by an older build up to this one, in one unit: the
+// key columns and their indexes, and this build's saved queries. Runs once
+// per file; a library that is up to date is only read. Rows written by other
+// tools without their keys (the sqlite3 shell, say) get them here too, when
+// the library can be written.
+Result<void> upgradeLibrary(Connection &db);
+
+// The saved queries of a script: blocks that start with a line
+// "-- query: NAME" and run to the next one. Name and text, in script order.
+QList<std::pair<QString, QString>> savedQueriesOfScript(const QString &script);
+
+} // namespace larkspan::datastore
