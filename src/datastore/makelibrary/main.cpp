@@ -1,6 +1,7 @@
 // Writes the supplied, empty library: runs the schema script, stores every
 // saved query and checks that each one prepares.
 #include "datastore/connection.h"
+#include "datastore/textindex.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -77,6 +78,8 @@ int main(int argc, char **argv)
         if (auto r = (*db)->savedQueryParameterCount(name); !r)
             return fail(QStringLiteral("saved query %1: %2").arg(name, r.error().description));
     }
+    if (auto r = buildTextIndexes(**db); !r)
+        return fail(QStringLiteral("search indexes: ") + r.error().description);
     if (auto r = (*db)->executeScript(QStringLiteral("VACUUM")); !r)
         return fail(r.error().description);
     db->reset();
