@@ -119,7 +119,46 @@ QString readSource(const QString &path)
     return importexport::decodeSourceText(file.readAll());
 }
 
+// Writes `bytes` to DIR/name.
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
 } // namespace
+
+int runShapesBench(const ImportBenchOptions &options)
+{
+    // Two shapes that would show a scan that is not linear: one line of a
+    // megabyte, and one logical line continued over 100,000 physical lines.
+    QByteArray longLine = "Attribute VB_Name = \"LongLine\"\r\nPrivate Const Big = \"";
+    longLine += QByteArray(1024 * 1024, 'x');
+    longLine += "\"\r\n";
+    QByteArray continued = "Attribute VB_Name = \"Continued\"\r\nPublic Function Joined( _\r\n";
+    for (int i = 0; i < 100000; ++i)
+        continued += "    ByVal a" + QByteArray::number(i) + " As Long, _\r\n";
+    continued += "    ByVal last As Long) As Long\r\n    Joined = last\r\nEnd Function\r\n";
+
+    QTextStream out(stdout);
+    const std::pair<const char *, const QByteArray *> shapes[] = {{"single_line_1mb", &longLine},
+                                                                  {"continuation_100k_lines", &continued}};
+    for (const auto &[name, bytes] : shapes) {
+        QTemporaryDir folder;
+        if (!folder.isValid() || !writeFile(folder.filePath(QString::fromLatin1(name) + QStringLiteral(".bas")), *bytes)) {
+            QTextStream(stderr) << "cannot write the file " << name << Qt::endl;
+            return 1;
+        }
+        ImportBenchOptions shape = options;
+        shape.folder = folder.path();
+        ImportedLibrary imported;
+        if (!importTree(shape, imported))
+            return 1;
+        out << name << "_ms " << imported.milliseconds << '\n'
+            << name << "_procedures " << imported.result.procedures << '\n';
+    }
+    return 0;
+}
 
 int runImportBench(const ImportBenchOptions &options)
 {
@@ -157,6 +196,10 @@ int runRoundTripBench(const ImportBenchOptions &options)
     datastore::Library &lib = *imported.lib;
     QTemporaryDir written;
     const QString outFolder = options.outFolder.isEmpty() ? written.path() : QDir(options.outFolder).absolutePath();
+    if (!QDir().mkpath(outFolder)) {
+        QTextStream(stderr) << "cannot make the folder " << outFolder << Qt::endl;
+        return 1;
+    }
     auto classes = lib.connection()->query(QStringLiteral(
         "SELECT c.classID, c.classPathInApp FROM tblClass c JOIN tblApplication a ON a.appID = c.appID "
         "WHERE a.appName = ?1 ORDER BY c.classPathInApp"),

@@ -19,5 +19,8 @@ int runImportBench(const ImportBenchOptions &options);
 // file with its source ignoring blanks and line ends.
 // `--out DIR` keeps the written files there for a look with diff.
 int runRoundTripBench(const ImportBenchOptions &options);
+// `shapes`: imports a one-megabyte single-line file and a file with one
+// line continued over 100,000 lines; prints the time of each.
+int runShapesBench(const ImportBenchOptions &options);
 
 } // namespace larkspan::bench

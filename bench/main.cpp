@@ -19,7 +19,8 @@ const char *const Usage =
     "  larkspan-bench generate --procedures N --out DIR [--template PATH] [--seed S]\n"
     "  larkspan-bench run DIR [--repeat K]\n"
     "  larkspan-bench import DIR [--keep FILE] [--template PATH]\n"
-    "  larkspan-bench roundtrip DIR [--out DIR] [--template PATH]\n";
+    "  larkspan-bench roundtrip DIR [--out DIR] [--template PATH]\n"
+    "  larkspan-bench shapes [--template PATH]\n";
 
 // The value after `option`, or nothing when the option is absent or bare.
 std::optional<QString> optionValue(const QStringList &args, const QString &option)
@@ -139,6 +140,11 @@ int main(int argc, char *argv[])
         return importOrRoundTrip(args, false);
     if (command == QLatin1String("roundtrip"))
         return importOrRoundTrip(args, true);
+    if (command == QLatin1String("shapes")) {
+        ImportBenchOptions options;
+        options.templatePath = suppliedLibrary(args);
+        return runShapesBench(options);
+    }
     QTextStream(stderr) << Usage;
     return 2;
 }
