@@ -3,13 +3,14 @@
 #include "nullmessages.h"
 
 #include "datastore/library.h"
-#include "importexport/core/languages.h"
+#include "importexport/core/folderlisting.h"
 #include "importexport/core/sourcebytes.h"
+#include "datastore/lookups.h"
 #include "importexport/road/codeexport.h"
+#include "importexport/road/exportroad.h"
 #include "importexport/road/importroad.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -22,19 +23,13 @@ namespace larkspan::bench {
 namespace {
 
 // The files the import dialog lists for a folder with Include Subfolder:
-// every file of an imported type, relative to the folder, in name order.
+// the folder's own files, then those of its subfolders, through the same
+// listing.
 QStringList sourceFiles(const QString &folder)
 {
-    QStringList files;
-    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    const QDir root(folder);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        const QString relative = root.relativeFilePath(path);
-        if (importexport::getLanguageIdByExt(QFileInfo(path).suffix()) > 0)
-            files << relative;
-    }
-    files.sort();
+    importexport::ListingFace face;
+    QStringList files = importexport::listFolderFiles(folder).files;
+    files += importexport::listSubfolderFiles(folder, face).files;
     return files;
 }
 
@@ -208,7 +203,13 @@ int runRoundTripBench(const ImportBenchOptions &options)
         QTextStream(stderr) << classes.error().description << Qt::endl;
         return 1;
     }
+    // Written through the export dialog's road, every question answered
+    // as by Yes (a fresh folder holds no file to ask about anyway).
     QTextStream out(stdout);
+    importexport::ExportRun run;
+    importexport::ExportFace face;
+    const int appID = datastore::getAppIDByName(lib, imported.appName);
+    importexport::exportApplication(lib, appID, outFolder, true, run, face);
     int files = 0;
     QStringList differ;
     const QDir source(QDir(options.folder).absolutePath());
@@ -216,11 +217,7 @@ int runRoundTripBench(const ImportBenchOptions &options)
         const QString relative = classes->text(row, u"classPathInApp");
         ++files;
         const auto under = importexport::pathUnderRoot(outFolder, relative);
-        const QString target = under.value_or(QString());
-        if (under)
-            QDir().mkpath(QFileInfo(target).path());
-        if (!under || !importexport::exportStoredClass(lib, target, static_cast<int>(classes->integer(row, u"classID")))
-            || withoutBlanks(readSource(target)) != withoutBlanks(readSource(source.filePath(relative))))
+        if (!under || withoutBlanks(readSource(*under)) != withoutBlanks(readSource(source.filePath(relative))))
             differ << relative;
     }
     out << "roundtrip_files " << files << '\n' << "roundtrip_differ " << differ.size() << '\n';

@@ -18,6 +18,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <vector>
+
 namespace larkspan::browser {
 
 namespace {
@@ -154,13 +156,20 @@ void ConfigureDialog::loadPositions()
 void ConfigureDialog::applyPositions()
 {
     BrowserState &state = m_main.state();
+    // All sides change first: a pane that moves away frees its side for a
+    // pane that moves in.
+    std::vector<Pane> moved;
     for (const Pane pane : {Pane::Contents, Pane::Search, Pane::Index, Pane::Bookmark}) {
         const QString side = options(pane)->button(0)->isChecked() ? Left : Right;
         if (state.side(pane).compare(side, Qt::CaseInsensitive) == 0)
             continue;
         state.side(pane) = side;
+        moved.push_back(pane);
+    }
+    for (const Pane pane : moved) {
         if (!state.shown(pane))
             continue;   // docked on its new side when it is next shown
+        const QString &side = state.side(pane);
         PaneWindow *window = m_main.paneWindow(pane);
         const int dpi = m_main.logicalDpiX();
         qint32 &width = side == Left ? state.leftChildWidth : state.rightChildWidth;
@@ -170,9 +179,10 @@ void ConfigureDialog::applyPositions()
             m_main.dockLeftPane(*window);
         else
             m_main.dockRightPane(*window);
+        // The pane that moved in takes its side over, as showing it would.
+        m_main.keepAloneOnItsSide(pane);
     }
-    if (state.pageShown)
-        m_main.arrangePagePane();
+    m_main.layOutPanes();
     // The sides are stored in settings row 1; a library that has none yet
     // gets it now, or the sides chosen here would be lost at closing.
     if (!datastore::windowSizeRowExists(m_lib))

@@ -267,16 +267,24 @@ QStringList IndexPane::takeSelectedItems(bool remove)
 void IndexPane::deleteSelectedWords()
 {
     if (m_list->selectionModel()->hasSelection()) {
-        BusyCursor busy;
         const QStringList words = takeSelectedItems(false);
-        datastore::addCommonWords(m_lib, words);
-        // The entries leave the list only once the library let the words
-        // go; after a failure (reported, rolled back) the list shows the
-        // library again.
-        if (datastore::deleteIndexWords(m_lib, words))
-            takeSelectedItems(true);
-        else
-            refreshIndex();
+        // The words leave every keyword text and become noise words: a
+        // keystroke on a whole list must not do that unasked.
+        const int answer = datastore::askYesNo(m_lib.messages(),
+                                               QStringLiteral("Are you sure you would like to delete the %1 selected "
+                                                              "index word(s)?")
+                                                   .arg(words.size()),
+                                               datastore::QuestionTitle);
+        if (answer == datastore::MessageService::Yes) {
+            BusyCursor busy;
+            // The entries leave the list only once the library let the words
+            // go; after a failure (reported, rolled back) the list shows the
+            // library again.
+            if (datastore::deleteIndexWords(m_lib, words))
+                takeSelectedItems(true);
+            else
+                refreshIndex();
+        }
     }
     adjustButton();
 }
@@ -381,6 +389,19 @@ bool IndexPane::removeWord(const QString &word)
 
 bool IndexPane::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::ShortcutOverride && watched == m_text) {
+        // The word box keeps the keys typed into it: the Index menu's
+        // shortcuts act on the list's selection, not on the text.
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const QKeySequence typed(key->keyCombination());
+        for (const char16_t *name : {u"mnuIndexDel", u"mnuIndexEdit"}) {
+            const QAction *action = m_main.menus().action(QString::fromUtf16(name));
+            if (action && !action->shortcut().isEmpty() && action->shortcut() == typed) {
+                event->accept();
+                return true;
+            }
+        }
+    }
     if (event->type() == QEvent::KeyPress && isEnter(event)) {
         if (watched == m_text) {
             // Enter in the text box opens the word and goes no further.

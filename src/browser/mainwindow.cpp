@@ -341,11 +341,20 @@ void MainWindow::loadContentsAndIndex()
 
 void MainWindow::showChildPanes()
 {
+    bool sideTaken[3] = {};
     for (const Pane p : {Pane::Contents, Pane::Index, Pane::Search, Pane::Bookmark}) {
         if (!m_state.shown(p))
             continue;
-        PaneWindow *pane = paneWindow(p);
         const layout::Side side = layout::sideOf(m_state.side(p));
+        bool &taken = sideTaken[static_cast<int>(side)];
+        if (taken && side != layout::Side::None) {
+            // The row names two panes whose sides are the same (the sides
+            // were changed by hand): one side holds one pane.
+            m_state.shown(p) = false;
+            continue;
+        }
+        taken = true;
+        PaneWindow *pane = paneWindow(p);
         {
             LayoutScope scope(m_layoutDepth);
             pane->show();
@@ -493,7 +502,40 @@ layout::PaneBoxes paneBoxes(const BrowserState &state, const std::function<QWidg
 
 } // namespace
 
+void MainWindow::fitPaneWidths(layout::Side resized)
+{
+    const QSize area = areaSize();
+    if (area.width() <= 0)
+        return;   // no area yet to fit anything to
+    const auto boxes = paneBoxes(m_state, [this](Pane pane) -> QWidget * { return loadedPane(pane); });
+    const layout::PaneBoxes fitted = layout::fitPanes(boxes, area, resized);
+    for (const Pane p : AllPanes) {
+        const layout::PaneBox &b = layout::box(boxes, p);
+        const QRect &rect = layout::box(fitted, p).rect;
+        if (b.shown && rect != b.rect)
+            setGeometryOf(*loadedPane(p), rect);
+    }
+}
+
+void MainWindow::layOutPanes(layout::Side resized)
+{
+    fitPaneWidths(resized);
+    if (m_state.pageShown)
+        placePage();
+}
+
+void MainWindow::layOutPanes()
+{
+    layOutPanes(layout::Side::None);
+}
+
 void MainWindow::arrangePagePane()
+{
+    fitPaneWidths(layout::Side::None);
+    placePage();
+}
+
+void MainWindow::placePage()
 {
     PageWindow *p = page();
     const auto boxes = paneBoxes(m_state, [this](Pane pane) -> QWidget * { return loadedPane(pane); });
@@ -519,16 +561,19 @@ void MainWindow::mainResized()
         if (layout::sideOf(m_state.side(p)) == layout::Side::Right)
             setGeometryOf(*pane, layout::dockRight(pane->geometry(), pane->width(), areaSize()));
     }
-    if (m_state.pageShown)
-        arrangePagePane();
+    layOutPanes();
 }
 
-void MainWindow::paneResized()
+void MainWindow::paneResized(QObject *pane)
 {
     if (m_state.isLoading)
         return;
-    if (m_state.pageShown)
-        arrangePagePane();
+    layout::Side side = layout::Side::None;
+    for (const Pane p : AllPanes) {
+        if (loadedPane(p) == pane)
+            side = layout::sideOf(m_state.side(p));
+    }
+    layOutPanes(side);
 }
 
 void MainWindow::pageResized()
@@ -542,9 +587,11 @@ void MainWindow::pageResized()
         setGeometryOf(*loadedPane(*follow.leftPane), follow.leftRect);
     if (follow.rightPane)
         setGeometryOf(*loadedPane(*follow.rightPane), follow.rightRect);
-    // The panes that followed lay the page out again, as their own resize would.
+    // The panes that followed lay the page out again, as their own resize
+    // would; the side that followed the drag gives way if the page would
+    // become too narrow.
     if ((follow.leftPane || follow.rightPane) && !m_state.isLoading && m_state.pageShown)
-        arrangePagePane();
+        layOutPanes(follow.leftPane ? layout::Side::Left : layout::Side::Right);
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
@@ -559,7 +606,7 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         else if (watched->objectName() == PageName)
             pageResized();
         else if (qobject_cast<PaneWindow *>(watched))
-            paneResized();
+            paneResized(watched);
     }
     return QMainWindow::eventFilter(watched, event);
 }
@@ -606,16 +653,9 @@ void MainWindow::showPane(Pane pane)
             dockLeftPane(*window);
         else
             dockRightPane(*window);
-        for (const Pane other : AllPanes) {
-            if (other == pane || !m_state.shown(other) || layout::sideOf(m_state.side(other)) != side)
-                continue;
-            m_state.shown(other) = false;
-            if (PaneWindow *w = loadedPane(other))
-                w->hide();
-        }
+        keepAloneOnItsSide(pane);
     }
-    if (m_state.pageShown)
-        arrangePagePane();
+    layOutPanes();
     {
         LayoutScope scope(m_layoutDepth);
         window->show();
@@ -627,12 +667,26 @@ void MainWindow::showPane(Pane pane)
         rect = side == layout::Side::Right ? layout::dockRight(rect, width, areaSize())
                                            : QRect(rect.x(), rect.y(), width, rect.height());
         setGeometryOf(*window, rect);
-        if (m_state.pageShown)
-            arrangePagePane();
+        layOutPanes();
     }
     if (pane == Pane::Contents) {
         if (ContentsPane *contents = contentsPaneOf(window))
             contents->adjustButton();
+    }
+}
+
+void MainWindow::keepAloneOnItsSide(Pane pane)
+{
+    const layout::Side side = layout::sideOf(m_state.side(pane));
+    if (side == layout::Side::None)
+        return;
+    for (const Pane other : AllPanes) {
+        if (other == pane || !m_state.shown(other) || layout::sideOf(m_state.side(other)) != side)
+            continue;
+        m_state.shown(other) = false;
+        if (PaneWindow *w = loadedPane(other))
+            w->hide();
+        m_status->setBevel(panelOf(other), StatusPanels::Inset);
     }
 }
 

@@ -24,6 +24,10 @@ struct WindowSettings;
 
 namespace larkspan::browser {
 
+namespace layout {
+enum class Side;
+}
+
 class PageWindow;
 class PaneWindow;
 class StatusPanels;
@@ -92,6 +96,13 @@ public:
     void dockRightPane(QWidget &pane);
     void fitPaneHeight(QWidget &pane);
     void arrangePagePane() override;
+    // Narrows panes that leave the page too little room, then lays the page
+    // out when it is shown. After a user's resize of one side's pane
+    // (`resized`), that side gives way first.
+    void layOutPanes(layout::Side resized);
+    void layOutPanes();
+    // Hides every other shown pane on the pane's side: one pane per side.
+    void keepAloneOnItsSide(Pane pane);
 
     // Pane switching.
     void statusPanelClicked(StatusPanel panel);
@@ -120,7 +131,9 @@ private:
     bool paneUnloading(Pane pane, PaneWindow &window);
     bool pageUnloading(PaneWindow &window);
     void mainResized();
-    void paneResized();
+    void paneResized(QObject *pane);
+    void fitPaneWidths(layout::Side resized);
+    void placePage();
     void pageResized();
     void contentsExpanded(QTreeWidgetItem *item);
     void setGeometryOf(QWidget &window, const QRect &rect);

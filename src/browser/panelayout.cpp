@@ -1,5 +1,6 @@
 #include "panelayout.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -19,6 +20,23 @@ qint32 clamp32(qint64 value)
 constexpr Pane ArrangeOrder[] = {Pane::Index, Pane::Bookmark, Pane::Contents, Pane::Search};
 constexpr Pane LeftBorderOrder[] = {Pane::Contents, Pane::Search, Pane::Index, Pane::Bookmark};
 constexpr Pane RightBorderOrder[] = {Pane::Index, Pane::Bookmark, Pane::Contents, Pane::Search};
+
+// The widths of the sides as the arrangement counts them: a later pane in
+// the order index, favorites, contents, search replaces an earlier one.
+SideWidths sideWidths(const PaneBoxes &panes)
+{
+    SideWidths widths;
+    for (const Pane p : ArrangeOrder) {
+        const PaneBox &b = box(panes, p);
+        if (!b.shown)
+            continue;
+        if (b.side == Side::Left)
+            widths.left = b.rect.width();
+        else if (b.side == Side::Right)
+            widths.right = b.rect.width();
+    }
+    return widths;
+}
 
 } // namespace
 
@@ -45,6 +63,42 @@ Side sideOf(QStringView side)
     return Side::None;
 }
 
+int minimumPageWidth(int areaWidth)
+{
+    return std::clamp(areaWidth / 2, 0, UsablePageWidth);
+}
+
+SideWidths fitSideWidths(SideWidths wanted, int areaWidth, Side resized)
+{
+    wanted.left = std::max(0, wanted.left);
+    wanted.right = std::max(0, wanted.right);
+    const qint64 room = std::max(0, areaWidth - minimumPageWidth(areaWidth));
+    const qint64 total = qint64(wanted.left) + wanted.right;
+    if (total <= room)
+        return wanted;
+    if (resized == Side::Left && wanted.right <= room)
+        return {static_cast<int>(room - wanted.right), wanted.right};
+    if (resized == Side::Right && wanted.left <= room)
+        return {wanted.left, static_cast<int>(room - wanted.left)};
+    const int left = static_cast<int>(wanted.left * room / total);
+    return {left, static_cast<int>(room - left)};
+}
+
+PaneBoxes fitPanes(const PaneBoxes &panes, QSize area, Side resized)
+{
+    PaneBoxes fitted = panes;
+    const SideWidths widths = fitSideWidths(sideWidths(panes), area.width(), resized);
+    for (PaneBox &b : fitted) {
+        if (!b.shown)
+            continue;
+        if (b.side == Side::Left && b.rect.width() > widths.left)
+            b.rect.setWidth(widths.left);
+        else if (b.side == Side::Right && b.rect.width() > widths.right)
+            b.rect = QRect(area.width() - widths.right, b.rect.y(), widths.right, b.rect.height());
+    }
+    return fitted;
+}
+
 QRect fitHeight(QRect window, QSize area)
 {
     if (area.height() > 0)
@@ -66,17 +120,7 @@ QRect dockRight(QRect pane, int width, QSize area)
 
 PageArrangement arrangePage(QRect page, QSize area, const PaneBoxes &panes)
 {
-    int lw = 0;
-    int rw = 0;
-    for (const Pane p : ArrangeOrder) {
-        const PaneBox &b = box(panes, p);
-        if (!b.shown)
-            continue;
-        if (b.side == Side::Left)
-            lw = b.rect.width();
-        else if (b.side == Side::Right)
-            rw = b.rect.width();
-    }
+    const auto [lw, rw] = sideWidths(panes);
     const int rest = area.width() - lw - rw;
     QRect result(lw, 0, page.width(), page.height());
     if (rest > MinimumPageRoom)

@@ -30,6 +30,11 @@ Side sideOf(QStringView side);
 // wide panes is too small to lay it out in.
 inline constexpr int MinimumPageRoom = 6;
 
+// The page keeps at least this width between the panes, or half the area
+// in a window too small for that, so that the panes keep some room too.
+inline constexpr int UsablePageWidth = 320;
+int minimumPageWidth(int areaWidth);
+
 struct PaneBox
 {
     Pane pane = Pane::Contents;
@@ -48,6 +53,26 @@ inline const PaneBox &box(const PaneBoxes &boxes, Pane pane) { return boxes[stat
 QRect fitHeight(QRect window, QSize area);
 QRect dockLeft(QRect pane, int width, QSize area);
 QRect dockRight(QRect pane, int width, QSize area);
+
+// The widths of the shown left and right pane.
+struct SideWidths
+{
+    int left = 0;
+    int right = 0;
+    friend bool operator==(const SideWidths &, const SideWidths &) = default;
+};
+
+// Side widths that leave the page its minimum width in an area of the
+// given width: unchanged while they fit, else scaled down together by one
+// factor. When the user has just resized the pane of one side (`resized`),
+// that side alone gives way, as far as the other side still fits.
+SideWidths fitSideWidths(SideWidths wanted, int areaWidth, Side resized = Side::None);
+
+// The shown, docked panes fitted to the area: a pane wider than its side's
+// fitted width is narrowed to it (a right pane keeps ending at the area's
+// right edge); every other pane is left as it is. The widths of the sides
+// are taken as the page's arrangement takes them.
+PaneBoxes fitPanes(const PaneBoxes &panes, QSize area, Side resized = Side::None);
 
 struct PageArrangement
 {

@@ -1,5 +1,6 @@
 #include "authorsdates.h"
 
+#include "browsequeries.h"
 #include "dates.h"
 #include "namelimits.h"
 #include "newkey.h"
@@ -18,6 +19,9 @@ constexpr int ReplaceAuthorLinkCode = 10925;
 constexpr int SetDateLinksCode = 10918;
 constexpr int GetOrAddDateIdCode = 10920;
 constexpr int InsertDateLinkCode = 10921;
+constexpr int RenameAuthorCode = 10099;
+constexpr int RemoveAuthorCode = 10100;
+constexpr int AddAuthorCode = 10101;
 
 Params authorNames(const QString &fName, const QString &mName, const QString &lName)
 {
@@ -106,6 +110,87 @@ bool replaceAuthorLink(const Library &lib, int ownerID, int newAuthorID, int own
         && unit.run(QStringLiteral("DELETE FROM tbl_Author_Link WHERE ownerID = ?1 AND authorID = ?2 AND ownerTableID = ?3"),
                     {ownerID, oldAuthorID, ownerTableID})
         && unit.commit();
+}
+
+bool authorNamesFit(const QString &fName, const QString &mName, const QString &lName)
+{
+    return fName.toUcs4().size() <= AuthorNameLength && mName.toUcs4().size() <= AuthorNameLength &&
+           lName.toUcs4().size() <= AuthorNameLength;
+}
+
+int addOwnerAuthor(Library &lib, int ownerID, int ownerTableID, const QString &fName, const QString &mName,
+                   const QString &lName)
+{
+    if (!authorNamesFit(fName, mName, lName))
+        return 0;
+    WriteUnit unit(lib, AddAuthorCode);
+    if (!unit)
+        return 0;
+    const int authorID = getOrAddAuthor(lib, fName, mName, lName);
+    if (authorID == 0)
+        return 0;
+    if (ownerID > 0 && !linkAuthorOnce(lib, AddAuthorCode, ownerID, authorID, ownerTableID))
+        return 0;
+    return unit.commit() ? authorID : 0;
+}
+
+int renameOwnerAuthor(Library &lib, int ownerID, int ownerTableID, int authorID, const QString &fName,
+                      const QString &mName, const QString &lName)
+{
+    if (!authorNamesFit(fName, mName, lName))
+        return 0;
+    WriteUnit unit(lib, RenameAuthorCode);
+    if (!unit)
+        return 0;
+    // Links of other items: while there are any, the author's names are theirs too.
+    const auto others = runQuery(lib, RenameAuthorCode,
+                                 QStringLiteral("SELECT COUNT(*) FROM tbl_Author_Link WHERE authorID = ?1 "
+                                                "AND NOT (ownerID = ?2 AND ownerTableID = ?3)"),
+                                 {authorID, ownerID, ownerTableID});
+    if (!others)
+        return 0;
+    int target = authorID;
+    if (others->value(0, 0).toInt() == 0) {
+        const auto found = findAuthorsByName(lib, fName, mName, lName);
+        if (!found)
+            return 0;
+        // The author itself among them: only the letter case changes, in place.
+        bool itself = false;
+        for (int row = 0; row < found->rowCount(); ++row)
+            itself = itself || found->value(row, 0).toInt() == authorID;
+        if (!itself && !found->isEmpty())
+            target = found->value(0, 0).toInt();
+        else if (!updateAuthor(lib, fName, mName, lName, authorID))
+            return 0;
+    } else {
+        target = getOrAddAuthor(lib, fName, mName, lName);
+        if (target == 0)
+            return 0;
+    }
+    if (ownerID > 0 && !replaceAuthorLink(lib, ownerID, target, ownerTableID, authorID))
+        return 0;
+    return unit.commit() ? target : 0;
+}
+
+bool removeOwnerAuthor(Library &lib, int ownerID, int ownerTableID, int authorID)
+{
+    // An item that is not saved has no link to lose, and its author may be
+    // waiting in another unsaved item's queue: the row stays.
+    if (ownerID < 1)
+        return true;
+    WriteUnit unit(lib, RemoveAuthorCode);
+    if (!unit || !unit.run(QStringLiteral("DELETE FROM tbl_Author_Link "
+                                          "WHERE ownerID = ?1 AND ownerTableID = ?2 AND authorID = ?3"),
+                           {ownerID, ownerTableID, authorID}))
+        return false;
+    const auto left = runQuery(lib, RemoveAuthorCode,
+                               QStringLiteral("SELECT COUNT(*) FROM tbl_Author_Link WHERE authorID = ?1"), {authorID});
+    if (!left)
+        return false;
+    if (left->value(0, 0).toInt() == 0 &&
+        !unit.run(QStringLiteral("DELETE FROM tblAuthor WHERE authorID = ?1"), {authorID}))
+        return false;
+    return unit.commit();
 }
 
 bool setDateLinks(const Library &lib, int ownerID, int ownerTableID, const QStringList &dates)

@@ -33,6 +33,30 @@ bool insertAuthorLink(const Library &lib, int ownerID, int authorID, int ownerTa
 // The item names newAuthorID where it named oldAuthorID.
 bool replaceAuthorLink(const Library &lib, int ownerID, int newAuthorID, int ownerTableID, int oldAuthorID);
 
+// The writes of the authors dialog, each one unit: all or nothing. An item
+// that is not saved yet (ownerID below 1) has no links; its authors wait in
+// the editor's queue, and these operations then only find or make author
+// rows. Names over AuthorNameLength characters are refused (0 or false),
+// never cut: a cut name would not be found again as typed.
+
+// True when each name fits its column.
+bool authorNamesFit(const QString &fName, const QString &mName, const QString &lName);
+// The author with these names, found or made, linked to the item once.
+// Answers the author's identifier; 0 after a failure.
+int addOwnerAuthor(Library &lib, int ownerID, int ownerTableID, const QString &fName, const QString &mName,
+                   const QString &lName);
+// The item's author authorID takes these names. An author no other item
+// links is renamed in place, or, when another author has the names already,
+// the item's link moves to that author. An author that other items link
+// too keeps its names for them: the item's link moves to the author of the
+// new names, found or made. Answers the author the item names now; 0 after
+// a failure.
+int renameOwnerAuthor(Library &lib, int ownerID, int ownerTableID, int authorID, const QString &fName,
+                      const QString &mName, const QString &lName);
+// Deletes the item's link to the author and, when no link names the author
+// any more, the author row too.
+bool removeOwnerAuthor(Library &lib, int ownerID, int ownerTableID, int authorID);
+
 // Replaces the item's date links by the dates of the list (texts as
 // parseDate reads them). Texts that are no date are skipped without a word;
 // a list whose first text is empty leaves the item without dates. A date

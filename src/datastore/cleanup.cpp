@@ -1,6 +1,7 @@
 #include "cleanup.h"
 
 #include "editing/core/wordfilters.h"
+#include "noisewords.h"
 #include "progress.h"
 #include "writeunit.h"
 
@@ -439,7 +440,8 @@ bool removeSearchWordFromKeywords(Library &lib, const QStringList &words)
 bool deleteIndexWords(Library &lib, const QStringList &words)
 {
     WriteUnit unit(lib, DeleteSearchWordCode);
-    return unit && removeSearchWordFromKeywords(lib, words) && deleteSearchWord(lib, words) && unit.commit();
+    return unit && addCommonWords(lib, words) && removeSearchWordFromKeywords(lib, words)
+           && deleteSearchWord(lib, words) && unit.commit();
 }
 
 bool isSqlCountPositive(const Library &lib, const QString &sql, const Params &params)

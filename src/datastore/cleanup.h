@@ -114,7 +114,8 @@ bool deleteSearchWord(Library &lib, const QStringList &words);
 // words of one row in one rewrite; each occurrence goes, neighbours too. A
 // row whose words all went keeps an empty text.
 bool removeSearchWordFromKeywords(Library &lib, const QStringList &words);
-// The index pane's delete: both of the above as one unit.
+// The index pane's delete, as one unit: the words become noise words
+// (addCommonWords) and leave every keyword text and the index.
 bool deleteIndexWords(Library &lib, const QStringList &words);
 
 // True when the statement's first field of its first row is 1 or more.

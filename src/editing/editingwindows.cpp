@@ -1,10 +1,13 @@
 #include "editingwindows.h"
 
 #include "applicationeditor.h"
+#include "authorsdialog.h"
 #include "classeditor.h"
 #include "codeeditor.h"
 #include "copydialogs.h"
 #include "languagechooser.h"
+#include "languagesdialog.h"
+#include "noisewordsdialog.h"
 
 #include "browser/browserservices.h"
 #include "browser/windowregistry.h"
@@ -44,6 +47,24 @@ void registerEditingWindows(browser::BrowserServices &services)
         if (auto *dialog = qobject_cast<CopyDialog *>(w))
             dialog->prepare(request);
     };
+    registry.registerWindow(
+        AuthorsWindowName, [&services] { return new AuthorsDialog(services, services.mainWidget()); },
+        [](QWidget *w, const browser::WindowRequest &request) {
+            if (auto *dialog = qobject_cast<AuthorsDialog *>(w))
+                dialog->prepare(request);
+        });
+    registry.registerWindow(
+        LanguagesWindowName, [&services] { return new LanguagesDialog(services.library(), services.mainWidget()); },
+        [](QWidget *w, const browser::WindowRequest &) {
+            if (auto *dialog = qobject_cast<LanguagesDialog *>(w))
+                dialog->prepare();
+        });
+    registry.registerWindow(
+        NoiseWordsWindowName, [&services] { return new NoiseWordsDialog(services, services.mainWidget()); },
+        [](QWidget *w, const browser::WindowRequest &) {
+            if (auto *dialog = qobject_cast<NoiseWordsDialog *>(w))
+                dialog->prepare();
+        });
     registry.registerWindow(
         AddClassDialogName, [&services] { return new AddClassDialog(services, services.mainWidget()); }, prepareCopy);
     registry.registerWindow(

@@ -1,9 +1,14 @@
 #pragma once
 
+#include "datastore/connection.h"
+
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 #include <QString>
 #include <QWidget>
+
+#include <optional>
 
 namespace larkspan::editing {
 
@@ -42,6 +47,15 @@ inline QPushButton *zoomButton(QWidget *parent, const QString &name)
     b->setToolTip(QStringLiteral("Expand"));
     b->setFixedSize(23, 23);
     return b;
+}
+
+// Fills a list box afresh with one field of every row, in the rows' order;
+// a failed read (reported where it failed) leaves it empty.
+inline void fillListBox(QListWidget *list, const std::optional<datastore::RecordSet> &rows, QStringView field)
+{
+    list->clear();
+    for (int r = 0; rows && r < rows->rowCount(); ++r)
+        list->addItem(rows->text(r, field));
 }
 
 } // namespace larkspan::editing

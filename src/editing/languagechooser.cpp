@@ -87,11 +87,7 @@ void LanguageChooser::prepare()
 
 void LanguageChooser::fillLanguageList()
 {
-    lstLanguage->clear();
-    if (const auto rs = datastore::openLanguages(m_lib)) {
-        for (int r = 0; r < rs->rowCount(); ++r)
-            lstLanguage->addItem(rs->text(r, u"language"));
-    }
+    fillListBox(lstLanguage, datastore::openLanguages(m_lib), u"language");
 }
 
 void LanguageChooser::cmdOK_Click()

@@ -83,6 +83,7 @@ private slots:
     void okWithoutChangesMovesNothingAndStoresAllFour();
     void movingTheShownIndexPaneDocksItAtOnce();
     void movingAHiddenPaneOnlyStoresItsSide();
+    void movingOntoAShownPaneTakesItsSideOver();
     void sideWithoutAWidthKeepsThePaneWidth();
     void cancelChangesNothing();
     void firstRunKeepsTheChosenSides();
@@ -173,6 +174,37 @@ void tst_Configure::movingAHiddenPaneOnlyStoresItsSide()
     QCOMPARE(s.paneRect(Pane::Bookmark).x(), 0);
     QVERIFY(!s.w->state().contentsShown);
     QVERIFY(s.w->state().indexShown);
+}
+
+void tst_Configure::movingOntoAShownPaneTakesItsSideOver()
+{
+    // Contents on the left, index on the right; the index moves left and
+    // the contents pane makes way instead of lying under it.
+    Configured s;
+    const int area = s.w->mdiArea()->viewport()->width();
+    choose(*s.dialog(), Pane::Index, 0);
+    press(*s.dialog(), u"cmdOK"_qs);
+    QVERIFY(s.w->state().indexShown);
+    QVERIFY(!s.w->state().contentsShown);
+    QVERIFY(!s.w->loadedPane(Pane::Contents)->isVisible());
+    QCOMPARE(s.paneRect(Pane::Index).x(), 0);
+    QCOMPARE(s.w->page()->x(), s.paneRect(Pane::Index).right() + 1);
+    QCOMPARE(s.w->page()->geometry().right() + 1, area);
+
+    // Two panes that swap sides both stay shown.
+    choose(*s.dialog(), Pane::Index, 1);
+    choose(*s.dialog(), Pane::Bookmark, 0);
+    press(*s.dialog(), u"cmdOK"_qs);
+    s.w->statusPanelClicked(StatusPanel::Bookmark);
+    choose(*s.dialog(), Pane::Index, 0);
+    choose(*s.dialog(), Pane::Bookmark, 1);
+    press(*s.dialog(), u"cmdOK"_qs);
+    QVERIFY(s.w->state().indexShown);
+    QVERIFY(s.w->state().bookmarkShown);
+    QCOMPARE(s.paneRect(Pane::Index).x(), 0);
+    QCOMPARE(s.paneRect(Pane::Bookmark).right() + 1, area);
+    QCOMPARE(s.w->page()->x(), s.paneRect(Pane::Index).right() + 1);
+    QCOMPARE(s.w->page()->geometry().right() + 1, s.paneRect(Pane::Bookmark).x());
 }
 
 void tst_Configure::sideWithoutAWidthKeepsThePaneWidth()

@@ -1,5 +1,5 @@
 // The keyword index pane: type-ahead, Display with one, several and no
-// items, the Index menu's delete and edit of words, merging and renaming a
+// items, the Index menu's delete (asked, all or nothing) and edit of words, merging and renaming a
 // word, and the list following words stored elsewhere.
 #include "browser/indexpane.h"
 #include "browser/mainwindow.h"
@@ -11,16 +11,19 @@
 #include "panefixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTreeWidget>
 
 using namespace larkspan::browser;
 using namespace larkspan::testsupport;
+using larkspan::datastore::MessageService;
 
 namespace {
 
@@ -100,6 +103,9 @@ private slots:
     void indexItemsFollowTheSelection();
     void deleteSelectedWords();
     void deleteWithNothingSelectedChangesNothing();
+    void deleteIsAskedAndAllOrNothing_data();
+    void deleteIsAskedAndAllOrNothing();
+    void ctrlDKeepsToTheWordBox();
     void deleteOfAVeryLongList();
     void editAsksForTheWordDialog();
     void wordEdit_data();
@@ -333,8 +339,13 @@ void tst_IndexPane::deleteSelectedWords()
     QVERIFY(s.started);
     IndexPane &pane = paneOf(s);
     selectWords(pane.list(), {u"alphaapp"_qs, u"shared"_qs, u"tokens"_qs});
+    s.t.messages.answers = {MessageService::Yes};
     s.action(u"mnuIndexDel"_qs)->trigger();
 
+    // One question first, naming how many words go.
+    QCOMPARE(s.t.messages.shownTexts(),
+             QStringList{u"Are you sure you would like to delete the 3 selected index word(s)?"_qs});
+    QCOMPARE(s.t.messages.last().title, u"Larkspan Question"_qs);
     QCOMPARE(entries(pane.list()), QStringList({u"lexing"_qs, u"utility"_qs}));
     QCOMPARE(searchWords(s.t), QStringList({u"lexing"_qs, u"utility"_qs}));
     for (const char16_t *word : {u"alphaapp", u"shared", u"tokens"})
@@ -347,7 +358,94 @@ void tst_IndexPane::deleteSelectedWords()
     QCOMPARE(texts, QStringList({QString(), u"utility"_qs, u"lexing"_qs, QString()}));
     QCOMPARE(s.t.count(u"tblKeyword_link_searchWord"_qs), 2);
     QVERIFY(!s.w->menus().isEnabled(u"mnuIndexDel"_qs));
+    QVERIFY(s.t.messages.unexpected.isEmpty());
+}
+
+void tst_IndexPane::deleteIsAskedAndAllOrNothing_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("trigger");   // makes one step of the delete fail
+    QTest::newRow("answered No") << int(MessageService::No) << QString();
+    QTest::newRow("a noise word refused")
+        << int(MessageService::Yes)
+        << u"CREATE TEMP TRIGGER refuse BEFORE INSERT ON tblCommonWord WHEN NEW.commonWord = 'tokens' "
+           "BEGIN SELECT RAISE(ABORT, 'refused'); END"_qs;
+    QTest::newRow("a keyword text refused")
+        << int(MessageService::Yes)
+        << u"CREATE TEMP TRIGGER refuse BEFORE UPDATE ON tblKeyword "
+           "BEGIN SELECT RAISE(ABORT, 'refused'); END"_qs;
+    QTest::newRow("the word rows refused")
+        << int(MessageService::Yes)
+        << u"CREATE TEMP TRIGGER refuse BEFORE DELETE ON tblSearchWord "
+           "BEGIN SELECT RAISE(ABORT, 'refused'); END"_qs;
+}
+
+void tst_IndexPane::deleteIsAskedAndAllOrNothing()
+{
+    QFETCH(int, answer);
+    QFETCH(QString, trigger);
+    StartedWindow s(smallLibraryWith(IndexAndFavorites), paneWindowNames());
+    QVERIFY(s.started);
+    IndexPane &pane = paneOf(s);
+    const auto snapshot = [&s] {
+        QStringList rows = searchWords(s.t);
+        auto rs = s.t.db().query(u"SELECT keyword FROM tblKeyword ORDER BY keywordID"_qs);
+        for (const auto &row : rs->rows())
+            rows << row.front().toString();
+        rows << QString::number(s.t.count(u"tblCommonWord"_qs))
+             << QString::number(s.t.count(u"tblKeyword_link_searchWord"_qs));
+        return rows;
+    };
+    const QStringList before = snapshot();
+    const QStringList listed = entries(pane.list());
+    if (!trigger.isEmpty())
+        s.t.exec(trigger);
+    selectWords(pane.list(), {u"shared"_qs, u"tokens"_qs});
+    s.t.messages.answers = {answer};
+    if (!trigger.isEmpty())
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(u"error"_qs));
+    s.action(u"mnuIndexDel"_qs)->trigger();
+
+    QCOMPARE(s.t.messages.shown.first().text,
+             u"Are you sure you would like to delete the 2 selected index word(s)?"_qs);
+    // Nothing of the delete stays: no noise word, no keyword text changed,
+    // no word row gone; the list shows the library.
+    QCOMPARE(snapshot(), before);
+    QCOMPARE(entries(pane.list()), listed);
+    if (trigger.isEmpty()) {
+        QCOMPARE(s.t.messages.shown.size(), 1);
+        QCOMPARE(selectedWords(pane.list()), QStringList({u"shared"_qs, u"tokens"_qs}));
+    } else {
+        QCOMPARE(s.t.messages.shown.size(), 2);
+        QCOMPARE(s.t.messages.last().title, u"Larkspan Error Message"_qs);
+    }
+}
+
+void tst_IndexPane::ctrlDKeepsToTheWordBox()
+{
+    StartedWindow s(smallLibraryWith(IndexAndFavorites), paneWindowNames());
+    QVERIFY(s.started);
+    IndexPane &pane = paneOf(s);
+    QApplication::setActiveWindow(s.w.get());
+    QVERIFY(QTest::qWaitForWindowActive(s.w.get()));
+    const QStringList listed = entries(pane.list());
+
+    // Typing into the box selects a word; Ctrl+D there is a key of the box.
+    pane.wordBox().setFocus();
+    QTest::keyClicks(&pane.wordBox(), u"sha"_qs);
+    QCOMPARE(selectedWords(pane.list()), QStringList{u"shared"_qs});
+    QTest::keyClick(&pane.wordBox(), Qt::Key_D, Qt::ControlModifier);
     QVERIFY(s.t.messages.shown.isEmpty());
+    QCOMPARE(entries(pane.list()), listed);
+    QCOMPARE(pane.wordBox().text(), u"sha"_qs);
+
+    // From the list the same keys are the Index menu's delete.
+    pane.list().setFocus();
+    s.t.messages.answers = {MessageService::No};
+    QTest::keyClick(&pane.list(), Qt::Key_D, Qt::ControlModifier);
+    QCOMPARE(s.t.messages.shownTexts(),
+             QStringList{u"Are you sure you would like to delete the 1 selected index word(s)?"_qs});
+    QCOMPARE(entries(pane.list()), listed);
 }
 
 void tst_IndexPane::deleteWithNothingSelectedChangesNothing()
@@ -380,6 +478,7 @@ void tst_IndexPane::deleteOfAVeryLongList()
     IndexPane &pane = paneOf(s);
     QCOMPARE(pane.list().count(), 805);
     selectWords(pane.list(), many);
+    s.t.messages.answers = {MessageService::Yes};
     s.action(u"mnuIndexDel"_qs)->trigger();
 
     QCOMPARE(pane.list().count(), 5);
@@ -387,7 +486,8 @@ void tst_IndexPane::deleteOfAVeryLongList()
     QCOMPARE(s.t.scalar(u"SELECT keyword FROM tblKeyword WHERE keywordID = "
                         "(SELECT keywordID FROM tblCode WHERE codeID = 4)"_qs).toString(), QString());
     QCOMPARE(s.t.count(u"tblCommonWord WHERE commonWord LIKE 'word%'"_qs), 800);
-    QVERIFY(s.t.messages.shown.isEmpty());
+    QCOMPARE(s.t.messages.shownTexts(),
+             QStringList{u"Are you sure you would like to delete the 800 selected index word(s)?"_qs});
 }
 
 void tst_IndexPane::editAsksForTheWordDialog()

@@ -97,6 +97,37 @@ struct Started
 const QString Left = u"left"_qs;
 const QString Right = u"right"_qs;
 
+// The page and the shown panes lie side by side inside the client area,
+// none over another, and the page keeps a usable width.
+void verifyFitted(MainWindow &w, const char *when)
+{
+    const int area = w.mdiArea()->viewport()->width();
+    QList<QWidget *> shown{w.page()};
+    for (const Pane p : AllPanes) {
+        if (w.state().shown(p)) {
+            QVERIFY2(w.loadedPane(p) && w.loadedPane(p)->isVisible(), when);
+            shown << w.loadedPane(p);
+        }
+    }
+    QVERIFY2(w.page()->width() >= std::min(layout::UsablePageWidth, area / 2), when);
+    for (const QWidget *a : shown) {
+        QVERIFY2(a->x() >= 0 && right(a) <= area && a->width() > 0, qPrintable(a->objectName() + u' ' + QLatin1String(when)));
+        for (const QWidget *b : shown) {
+            if (a != b)
+                QVERIFY2(!a->geometry().intersects(b->geometry()),
+                         qPrintable(a->objectName() + u" over "_qs + b->objectName() + u' ' + QLatin1String(when)));
+        }
+    }
+}
+
+void resizeMain(MainWindow &w, int width, int height)
+{
+    w.resize(width, height);
+    QTRY_COMPARE(w.size(), QSize(width, height));
+    QTRY_VERIFY(w.mdiArea()->viewport()->width() <= width);
+    QCoreApplication::processEvents();
+}
+
 } // namespace
 
 class tst_MainWindow : public QObject
@@ -122,6 +153,8 @@ private slots:
     void closeBoxHidesAPane();
     void pageViewPanelBringsThePageBack();
     void narrowPaneGetsAUsableWidth();
+    void panesFitASmallWindow();
+    void startUpShowsOnePanePerSide();
     void menuTreeIsComplete();
     void commandsWithoutTheirWindowAreDisabled();
     void exitTakesTheClosingRoad();
@@ -565,6 +598,67 @@ void tst_MainWindow::narrowPaneGetsAUsableWidth()
     QTest::mouseClick(w.statusPanels()->panel(StatusPanel::Bookmark), Qt::LeftButton);
     QCOMPARE(w.loadedPane(Pane::Bookmark)->width(), layout::toPixels(3000));
     QVERIFY(!w.state().searchShown);
+}
+
+void tst_MainWindow::panesFitASmallWindow()
+{
+    // Contents and favorites widened to 400 pixels each in a 1400 x 900 window.
+    TempLibrary t;
+    QVERIFY(t.ok());
+    writeSettings(t, Settings{21000, 13500, 0, 0, 1, 4, false, 6000, 6000, Left, Left, Right, Right});
+    RecordingRegistry registry;
+    {
+        MainWindow w(t.lib(), registry);
+        QVERIFY(w.startUp());
+        QCOMPARE(w.loadedPane(Pane::Contents)->width(), 400);
+        verifyFitted(w, "wide window");
+        resizeMain(w, 800, 600);
+        verifyFitted(w, "after shrinking");
+        // Showing a pane in the small window lays it beside the page, not over it.
+        w.statusPanelClicked(StatusPanel::Search);
+        verifyFitted(w, "search pane shown");
+        w.statusPanelClicked(StatusPanel::Index);
+        verifyFitted(w, "index pane shown");
+        QVERIFY(w.close());
+    }
+    // A restart at that size keeps it so.
+    {
+        MainWindow w(t.lib(), registry);
+        QVERIFY(w.startUp());
+        QCOMPARE(w.size(), QSize(800, 600));
+        verifyFitted(w, "restart");
+        QVERIFY(w.close());
+    }
+    // A row saved with wide panes for a small window: the widths are scaled down.
+    larkspan::datastore::openDatabase(t.lib());
+    writeSettings(t, Settings{12000, 9000, 0, 0, 1, 4, false, 6000, 6000, Left, Left, Right, Right});
+    larkspan::datastore::closeDatabase(t.lib());
+    larkspan::datastore::releaseConnection(t.lib());
+    {
+        MainWindow w(t.lib(), registry);
+        QVERIFY(w.startUp());
+        verifyFitted(w, "restart with wide panes");
+        const int contents = w.loadedPane(Pane::Contents)->width();
+        QCOMPARE(w.loadedPane(Pane::Bookmark)->width(), contents);   // scaled by one factor
+        QVERIFY(w.close());
+    }
+    QVERIFY(t.messages.shown.isEmpty());
+}
+
+void tst_MainWindow::startUpShowsOnePanePerSide()
+{
+    // The row names the contents pane and the index pane, but both sides
+    // say "right" (changed by hand): the first of them alone is shown.
+    Started s([](TempLibrary &t) {
+        writeSettings(t, Settings{12000, 9000, 0, 0, 1, 3, false, 3000, 3600, Right, Right, Right, Right});
+    });
+    QVERIFY(s.started);
+    MainWindow &w = *s.w;
+    QVERIFY(w.state().contentsShown);
+    QVERIFY(!w.state().indexShown);
+    QVERIFY(!w.loadedPane(Pane::Index)->isVisible());
+    verifyFitted(w, "two panes named for one side");
+    QCOMPARE(right(w.loadedPane(Pane::Contents)), w.mdiArea()->viewport()->width());
 }
 
 void tst_MainWindow::menuTreeIsComplete()

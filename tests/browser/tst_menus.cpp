@@ -339,11 +339,13 @@ void tst_Menus::disabledIndexMenuBlocksItsShortcuts()
     QCOMPARE(s.t.count(u"tblSearchWord"_qs), 2);
     QVERIFY(s.registry.requests.isEmpty());
 
-    // Shown again from the status bar: the same key deletes the word.
+    // Shown again from the status bar: the same key deletes the word, once
+    // the question is answered Yes.
     QTest::mouseClick(static_cast<QWidget *>(w.statusPanels()->panel(StatusPanel::Index)), Qt::LeftButton);
     QVERIFY(w.menus().isEnabled(u"mnuIndex"_qs));
     pickFirstWord();
     w.page()->view()->setFocus();
+    s.t.messages.answers = {larkspan::datastore::MessageService::Yes};
     QTest::keyClick(w.page()->view(), Qt::Key_D, Qt::ControlModifier);
     QCOMPARE(deletes, 1);
     QCOMPARE(s.t.count(u"tblSearchWord"_qs), 1);

@@ -1,5 +1,5 @@
-// The pane layout arithmetic: docking, the page between the panes, and
-// the panes following a drag of the page's borders.
+// The pane layout arithmetic: docking, the page between the panes, the
+// panes following a drag of the page's borders, and widths fitted to the window.
 #include "browser/panelayout.h"
 
 #include <QTest>
@@ -59,6 +59,10 @@ private slots:
     void twoPanesOnOneSide();
     void nothingFollowsBeforeArrangement();
     void arrangedPageFollowsNothing();
+    void sideWidthsFitTheArea_data();
+    void sideWidthsFitTheArea();
+    void fittedPanesLeaveThePageItsRoom();
+    void fittingNarrowsOnlyWhatIsTooWide();
 };
 
 void tst_PaneLayout::twips_data()
@@ -226,6 +230,95 @@ void tst_PaneLayout::arrangedPageFollowsNothing()
     const BorderFollow follow = followPageBorders(a.page, state, Area, panes);
     QVERIFY(!follow.leftPane);
     QVERIFY(!follow.rightPane);
+}
+
+void tst_PaneLayout::sideWidthsFitTheArea_data()
+{
+    QTest::addColumn<SideWidths>("wanted");
+    QTest::addColumn<int>("area");
+    QTest::addColumn<int>("resized");   // a Side
+    QTest::addColumn<SideWidths>("fitted");
+
+    const int none = int(Side::None);
+    QTest::newRow("room to spare") << SideWidths{240, 200} << 800 << none << SideWidths{240, 200};
+    QTest::newRow("exactly the page's minimum left")
+        << SideWidths{240, 240} << 800 << none << SideWidths{240, 240};
+    QTest::newRow("scaled down together") << SideWidths{400, 400} << 800 << none << SideWidths{240, 240};
+    QTest::newRow("scaled down by one factor") << SideWidths{600, 200} << 800 << none << SideWidths{360, 120};
+    QTest::newRow("one side only") << SideWidths{900, 0} << 800 << none << SideWidths{480, 0};
+    QTest::newRow("small window: half for the page")
+        << SideWidths{240, 200} << 400 << none << SideWidths{109, 91};
+    QTest::newRow("no area") << SideWidths{240, 200} << 0 << none << SideWidths{0, 0};
+    QTest::newRow("left pane dragged: it gives way")
+        << SideWidths{600, 200} << 800 << int(Side::Left) << SideWidths{280, 200};
+    QTest::newRow("right pane dragged: it gives way")
+        << SideWidths{200, 600} << 800 << int(Side::Right) << SideWidths{200, 280};
+    QTest::newRow("dragged, the other side too wide on its own")
+        << SideWidths{100, 700} << 800 << int(Side::Left) << SideWidths{60, 420};
+}
+
+void tst_PaneLayout::sideWidthsFitTheArea()
+{
+    QFETCH(SideWidths, wanted);
+    QFETCH(int, area);
+    QFETCH(int, resized);
+    QFETCH(SideWidths, fitted);
+    const SideWidths result = fitSideWidths(wanted, area, Side(resized));
+    QCOMPARE(result.left, fitted.left);
+    QCOMPARE(result.right, fitted.right);
+}
+
+void tst_PaneLayout::fittedPanesLeaveThePageItsRoom()
+{
+    // Any window size, any saved widths: after fitting, the page lies between
+    // the panes with at least its minimum width, and nothing overlaps.
+    for (const int areaWidth : {120, 333, 640, 800, 1024, 1400}) {
+        const QSize area(areaWidth, 500);
+        for (const int lw : {0, 60, 240, 500, 1200}) {
+            for (const int rw : {0, 90, 300, 700}) {
+                auto panes = boxes({});
+                if (lw)
+                    box(panes, Pane::Contents) = {Pane::Contents, true, Side::Left, dockLeft({}, lw, area)};
+                if (rw)
+                    box(panes, Pane::Bookmark) = {Pane::Bookmark, true, Side::Right, dockRight({}, rw, area)};
+                const PaneBoxes fitted = fitPanes(panes, area);
+                const PageArrangement a = arrangePage(QRect(), area, fitted);
+                const QString at = u"area %1, panes %2 and %3"_qs.arg(areaWidth).arg(lw).arg(rw);
+                QVERIFY2(a.page.width() >= minimumPageWidth(areaWidth), qPrintable(at));
+                QVERIFY2(rightEdge(a.page) <= areaWidth, qPrintable(at));
+                const QRect &left = box(fitted, Pane::Contents).rect;
+                const QRect &right = box(fitted, Pane::Bookmark).rect;
+                if (lw) {
+                    QVERIFY2(left.x() == 0 && rightEdge(left) == a.page.x(), qPrintable(at));
+                    QVERIFY2(left.width() > 0, qPrintable(at));
+                }
+                if (rw) {
+                    QVERIFY2(right.x() == rightEdge(a.page) && rightEdge(right) == areaWidth, qPrintable(at));
+                    QVERIFY2(right.width() > 0, qPrintable(at));
+                }
+                if (lw + rw + minimumPageWidth(areaWidth) <= areaWidth) {
+                    // Widths that fit are never touched.
+                    QCOMPARE(left.width(), lw ? lw : 0);
+                    QCOMPARE(right.width(), rw ? rw : 0);
+                }
+            }
+        }
+    }
+}
+
+void tst_PaneLayout::fittingNarrowsOnlyWhatIsTooWide()
+{
+    const QSize area(800, 500);
+    auto panes = boxes({leftPane(Pane::Contents, 500), rightPane(Pane::Index, 400),
+                        {Pane::Search, false, Side::Right, QRect(0, 0, 700, 500)}});
+    // A second pane on the left, narrower than the side's fitted width.
+    box(panes, Pane::Bookmark) = {Pane::Bookmark, true, Side::Left, QRect(0, 0, 100, 500)};
+    const PaneBoxes fitted = fitPanes(panes, area);
+    // The side's width is the contents pane's (the later one of the two).
+    QCOMPARE(box(fitted, Pane::Contents).rect, QRect(0, 0, 266, 500));
+    QCOMPARE(box(fitted, Pane::Index).rect, QRect(586, 0, 214, 500));
+    QCOMPARE(box(fitted, Pane::Bookmark).rect, QRect(0, 0, 100, 500));
+    QCOMPARE(box(fitted, Pane::Search).rect, QRect(0, 0, 700, 500));   // hidden: not touched
 }
 
 QTEST_GUILESS_MAIN(tst_PaneLayout)

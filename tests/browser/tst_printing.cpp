@@ -1,6 +1,7 @@
 // File > Print Results: the print dialog offers the selection when there
 // is one, the page prints the range the dialog chose, Cancel prints
-// nothing. The printer is a PDF file whose pages are counted.
+// nothing. The printer is a PDF file whose pages are counted. What goes on
+// paper wraps at the paper's width, also from a page that does not wrap.
 #include "browser/pageview.h"
 #include "browser/printing.h"
 #include "commandfixture.h"
@@ -13,6 +14,10 @@
 #include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextLayout>
 #include <QTest>
 
 using namespace larkspan::browser;
@@ -99,6 +104,7 @@ private slots:
     void cancelPrintsNothing();
     void selectionSurvivesTheDialogTakingTheFocus();
     void unwritableOutputIsReported();
+    void longLinesWrapOnPaper();
 
 private:
     QTemporaryDir m_out;
@@ -245,6 +251,52 @@ void tst_Printing::unwritableOutputIsReported()
     QCOMPARE(s.t.messages.shown.size(), 2);
     QCOMPARE(s.t.messages.last().title, u"Larkspan Error Message"_qs);
     QVERIFY(s.t.messages.last().text.contains(u"10482"_qs));
+}
+
+void tst_Printing::longLinesWrapOnPaper()
+{
+    // A page that does not wrap (the Wrap item unchecked) with a long line
+    // of words and a longer one without a blank.
+    const QString words = u"Private Function IsValidName(ByVal strName As String, ByVal blnStrict As Boolean, "
+                          "ByVal lngLimit As Long) As Boolean"_qs;
+    const QString unbroken = QString(150, u'x');
+    StartedWindow s([&](TempLibrary &t) {
+        larkspan::testsupport::fillSmallLibrary(t);
+        t.exec(u"UPDATE tblWindowSize SET wrap = 1"_qs);
+        t.exec(u"INSERT INTO tblCode (codeID, codeName, code, classID) VALUES (5, 'long', ?1, 2)"_qs,
+               {words + u"\r\n"_qs + unbroken + u"\r\nEnd Function"_qs});
+    });
+    QVERIFY(s.started);
+    QVERIFY(s.w->openOnPage(5, u"c"_qs));
+    PageView *view = s.w->page()->view();
+    QCOMPARE(view->lineWrapMode(), QTextEdit::NoWrap);
+
+    // Laid out at a paper's width, every line fits and every character is
+    // on some line: the whole page and a selection alike.
+    view->selectStored(0, int(words.size() + 2 + unbroken.size()));
+    const QTextDocumentFragment selection = view->textCursor().selection();
+    for (const QTextDocumentFragment *range : {static_cast<const QTextDocumentFragment *>(nullptr), &selection}) {
+        const std::unique_ptr<QTextDocument> paper = printDocument(*view, range);
+        const qreal width = QFontMetricsF(paper->defaultFont()).horizontalAdvance(u'x') * 60;
+        paper->setTextWidth(width);
+        QVERIFY(paper->size().width() > 0);   // lays the whole document out
+        QCOMPARE(paper->toPlainText().left(words.size()), words);
+        int lines = 0;
+        for (QTextBlock block = paper->begin(); block.isValid(); block = block.next()) {
+            int laidOut = 0;
+            for (int i = 0; i < block.layout()->lineCount(); ++i) {
+                const QTextLine line = block.layout()->lineAt(i);
+                QVERIFY2(line.naturalTextWidth() <= width + 0.5,
+                         qPrintable(u"%1 > %2"_qs.arg(line.naturalTextWidth()).arg(width)));
+                laidOut += line.textLength();
+                ++lines;
+            }
+            QCOMPARE(laidOut, block.length() - 1);
+        }
+        QVERIFY2(lines >= 5, qPrintable(QString::number(lines)));   // both long lines were broken
+    }
+    // The page itself still does not wrap.
+    QCOMPARE(view->document()->defaultTextOption().wrapMode(), QTextOption::NoWrap);
 }
 
 QTEST_MAIN(tst_Printing)

@@ -15,6 +15,13 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace larkspan::importexport {
 
 namespace {
@@ -49,6 +56,30 @@ QString baseNameOf(const QString &file)
     return dot < 0 ? name : name.left(dot);
 }
 
+// The whole of a regular file. A FIFO, socket or device file is refused
+// before anything is read from it (opening does not wait for a writer).
+bool readRegularFile(const QString &path, QByteArray &bytes)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    char buffer[65536];
+    while (ok) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        bytes.append(buffer, n);
+    }
+    ::close(fd);
+    return ok;
+}
+
 void logNotSupported(Library &lib, const QString &file)
 {
     lib.import.importLog += QStringLiteral("  ") + file + QStringLiteral(" was not imported as its extension is not supported.") + CrLf;
@@ -68,6 +99,7 @@ ImportRoad::ImportRoad(Library &lib, ImportFace &face, KeywordMaker makeKeywords
     }
     if (!m_isDate)
         m_isDate = [](const QString &text) { return datastore::parseDate(text).has_value(); };
+    m_clock = monotonicMs;
 }
 
 QString ImportRoad::timeLabel(qint64 s)
@@ -84,13 +116,14 @@ bool ImportRoad::isBlankText(const QString &text)
     return true;
 }
 
-void ImportRoad::maybeYield()
+bool ImportRoad::maybeYield()
 {
-    const qint64 now = monotonicMs();
+    const qint64 now = m_clock();
     if (now - m_lastYield < YieldIntervalMs)
-        return;
+        return false;
     m_lastYield = now;
     m_face.yieldToEvents();
+    return true;
 }
 
 void ImportRoad::closingSteps()
@@ -187,11 +220,11 @@ ImportResult ImportRoad::run(const ImportRequest &request)
         }
     }
 
-    const QDateTime start = QDateTime::currentDateTime();
+    const qint64 start = m_clock();
     const float step = static_cast<float>(99.0 / static_cast<double>(fileCount));
     float total = 0;
     m_face.showProgress();
-    m_lastYield = monotonicMs();
+    m_lastYield = m_clock();
 
     for (qsizetype i = 0; i < fileCount; ++i) {
         const QString &file = request.files.at(i);
@@ -218,7 +251,7 @@ ImportResult ImportRoad::run(const ImportRequest &request)
     }
     m_face.closeProgress();
 
-    const qint64 seconds = start.secsTo(QDateTime::currentDateTime());
+    const qint64 seconds = (m_clock() - start) / 1000;
     result.timeLabel = timeLabel(seconds);
     m_incNotSupported = false;
 
@@ -251,15 +284,14 @@ void ImportRoad::importCodeFile(int appID, const QString &appName, const QString
         state.fileLoggedProblem = true;
         return;
     }
-    const QString relative = QString(file).replace(u'\\', u'/');
-    QFile source(appPath + QLatin1Char('/') + relative);
+    // The list names files as the folder listing found them, "/" between
+    // folders; a name written with "\" between folders is read that way
+    // only when no file bears the name as it stands.
+    QString relative = file;
+    if (relative.contains(u'\\') && !QFileInfo::exists(appPath + QLatin1Char('/') + relative))
+        relative.replace(u'\\', u'/');
     QByteArray bytes;
-    bool read = source.open(QIODevice::ReadOnly);
-    if (read) {
-        bytes = source.readAll();
-        read = source.error() == QFileDevice::NoError;
-    }
-    if (!read) {
+    if (!readRegularFile(appPath + QLatin1Char('/') + relative, bytes)) {
         state.importLog += QStringLiteral("  The file ") + file + QStringLiteral(" could not be read, so it was not imported.") + CrLf;
         state.fileLoggedProblem = true;
         return;
@@ -287,8 +319,20 @@ void ImportRoad::importCodeFile(int appID, const QString &appName, const QString
     target.appName = appName;
     target.classPath = relative;
     target.languageID = languageID;
-    const ApplyOutcome outcome = applyPlan(m_lib, plan, target, m_makeKeywords, [this] { maybeYield(); });
+    // A stop that the user asks for while this file is stored rolls the
+    // file back and ends the run at once.
+    const ApplyOutcome outcome = applyPlan(m_lib, plan, target, m_makeKeywords, [this](int done, int total) {
+        const bool stopBefore = m_lib.abortRequested;
+        if (!maybeYield())
+            return false;
+        m_face.fileProgress(50 + 50 * done / std::max(total, 1));
+        return !stopBefore && m_lib.abortRequested;
+    });
     m_face.fileProgress(100);
+    if (outcome.stopped) {
+        state.fileLoggedProblem = true;
+        return;
+    }
     if (outcome.failed) {
         state.fileLoggedProblem = true;
         return;

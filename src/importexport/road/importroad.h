@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace larkspan::importexport {
 
 // The face a window puts on the import road. The road itself opens no
@@ -91,6 +93,10 @@ public:
     ImportResult run(const ImportRequest &request);
     bool isRunning() const { return m_running; }
 
+    // The monotonic clock, in milliseconds, that paces the yields to the
+    // event loop; tests put in their own.
+    void setClock(std::function<qint64()> milliseconds) { m_clock = std::move(milliseconds); }
+
     // The time label's text for a number of seconds: "Time: 1 :2 :5".
     static QString timeLabel(qint64 seconds);
     // True when every character is a blank, TAB, CR or LF (also for "").
@@ -99,13 +105,16 @@ public:
 private:
     void importCodeFile(int appID, const QString &appName, const QString &appPath, int languageID,
                         const QString &file, bool &appInTree, ImportResult &result);
-    void maybeYield();
+    // Lets the event loop in when ~50 ms have passed since the last time;
+    // true when it did.
+    bool maybeYield();
     void closingSteps();
 
     datastore::Library &m_lib;
     ImportFace &m_face;
     KeywordMaker m_makeKeywords;
     DateTest m_isDate;
+    std::function<qint64()> m_clock;
     bool m_running = false;
     bool m_incNotSupported = false;
     qint64 m_lastYield = 0;

@@ -34,19 +34,23 @@ bool dropOldNotes(Library &lib, datastore::IdSet keywordSet, int id, int ownerTa
 class Applier
 {
 public:
-    Applier(Library &lib, const PlanTarget &target, const KeywordMaker &makeKeywords,
-            const std::function<void()> &yield)
+    Applier(Library &lib, const PlanTarget &target, const KeywordMaker &makeKeywords, const ApplyYield &yield)
         : m_lib(lib), m_target(target), m_makeKeywords(makeKeywords), m_yield(yield)
     {
     }
 
-    // False after a store failure.
+    // False after a store failure or a stop.
     bool run(const ImportPlan &plan)
     {
         int procedure = 0;
+        const int total = static_cast<int>(plan.steps.size());
+        int done = 0;
         for (const PlanStep &step : plan.steps) {
-            if (m_yield)
-                m_yield();
+            if (m_yield && m_yield(done, total)) {
+                m_outcome.stopped = true;
+                return false;
+            }
+            ++done;
             bool ok = true;
             if (const auto *line = std::get_if<ReportStep>(&step)) {
                 m_lib.import.importLog += line->line + datastore::CrLf;
@@ -148,7 +152,7 @@ private:
     Library &m_lib;
     const PlanTarget &m_target;
     const KeywordMaker &m_makeKeywords;
-    const std::function<void()> &m_yield;
+    const ApplyYield &m_yield;
     ApplyOutcome m_outcome;
     QString m_className;
     QSet<int> m_newProcedures;
@@ -157,7 +161,7 @@ private:
 } // namespace
 
 ApplyOutcome applyPlan(Library &lib, const ImportPlan &plan, const PlanTarget &target,
-                       const KeywordMaker &makeKeywords, const std::function<void()> &yield)
+                       const KeywordMaker &makeKeywords, const ApplyYield &yield)
 {
     ApplyOutcome failed;
     failed.failed = true;
@@ -174,8 +178,15 @@ ApplyOutcome applyPlan(Library &lib, const ImportPlan &plan, const PlanTarget &t
         return failed;
     }
     Applier applier(lib, target, makeKeywords, yield);
-    if (!applier.run(plan))
-        return failed;   // the failing step reported; leaving the scope rolls the file back
+    if (!applier.run(plan)) {
+        // The failing step reported; leaving the scope rolls the file back.
+        if (applier.outcome().stopped) {
+            ApplyOutcome stopped;
+            stopped.stopped = true;
+            return stopped;
+        }
+        return failed;
+    }
     if (auto r = tx.commit(); !r) {
         lib.report(ApplyPlanCode, r.error());
         return failed;

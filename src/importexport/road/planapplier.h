@@ -30,7 +30,12 @@ struct ApplyOutcome
     bool classStored = false;      // inserted or overwritten
     int proceduresStored = 0;      // inserted or overwritten
     bool failed = false;           // a store failure (reported): nothing of the file stays
+    bool stopped = false;          // the user stopped the run meanwhile: nothing of the file stays
 };
+
+// Called between the steps of a plan with how many steps are done of how
+// many; answers true when the user asked to stop during it.
+using ApplyYield = std::function<bool(int done, int total)>;
 
 // Carries a plan out against the library, in one transaction for the whole
 // file: its class, procedures, keywords, authors, dates and declaration text
@@ -48,9 +53,10 @@ struct ApplyOutcome
 // Report lines of the plan go to lib.import.importLog and mark the file as
 // having a problem; so do texts cut at the 64,000-character limit and
 // procedures the store refused. `yield` is called between steps (the run
-// decides whether enough time has passed to let the event loop in); a stop
-// request is not looked at here: a file is applied whole.
+// decides whether enough time has passed to let the event loop in); when it
+// answers that the user stopped, the file is rolled back whole, never kept
+// in part.
 ApplyOutcome applyPlan(datastore::Library &lib, const ImportPlan &plan, const PlanTarget &target,
-                       const KeywordMaker &makeKeywords, const std::function<void()> &yield = {});
+                       const KeywordMaker &makeKeywords, const ApplyYield &yield = {});
 
 } // namespace larkspan::importexport

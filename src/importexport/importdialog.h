@@ -1,0 +1,112 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+
+namespace larkspan::browser {
+class BrowserServices;
+}
+
+namespace larkspan::importexport {
+
+class FolderList;
+class ImportProgressWindow;
+class ImportRoad;
+
+// `fImport` ("Import From Text Code File(s)"): the user picks a folder,
+// optionally with its subfolders, moves files from the source list to the
+// list of files to import, names the application and imports. It stays open
+// after an import, so several can follow one another. While an import or a
+// subfolder listing runs, the dialog changes nothing: Import, the moves, a
+// folder change and Include Subfolder only bring the progress window to
+// the front.
+class ImportDialog final : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit ImportDialog(browser::BrowserServices &services, QWidget *parent = nullptr);
+    ~ImportDialog() override;
+
+    // The folder list's change: asks before a selection would be lost, then
+    // fills the source list from the new folder.
+    void changeFolder(const QString &path);
+    QString folder() const;
+    // The Import button: the import road with this dialog's lists.
+    void import();
+    bool isBusy() const;
+
+    QStringList sourceItems() const;
+    QStringList selectedItems() const;
+    // Selects the items of a list by their texts (what a click does).
+    void selectSource(const QStringList &items);
+    void selectSelected(const QStringList &items);
+
+    // The clock that paces the import's yields (tests put in their own).
+    void setClock(std::function<qint64()> milliseconds);
+
+protected:
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    friend class DialogImportFace;
+    friend class DialogListingFace;
+
+    // Adds or removes the subfolder files; of the items from dedupeFrom on
+    // (the ones this refresh added, when -1) those already selected go.
+    void refreshSourceList(int dedupeFrom = -1);
+    void resetFileLists();
+    void fillFromFolder(const QString &folder);
+    void addOne();
+    void addAll();
+    void removeOne();
+    void removeAll();
+    void moveSelectedItems(QListWidget *from, QListWidget *to);
+    void moveAllItems(QListWidget *from, QListWidget *to);
+    void updateSelectionFields();
+    void suggestAppName(const QString &path);
+    void adjustMoveButtons();
+    void otherListClicked(QListWidget *other);
+    void driveChanged(int index);
+    // True (and the progress window brought to the front) while a run or
+    // a listing is under way.
+    bool deferToRun();
+    ImportProgressWindow *progressWindow(bool create);
+    void closeProgressWindow();
+
+    browser::BrowserServices &m_services;
+    std::unique_ptr<ImportRoad> m_road;
+    std::unique_ptr<class DialogImportFace> m_face;
+    bool m_listing = false;
+    bool m_moving = false;
+    bool m_indexDirty = false;
+    QString m_lastFolder;
+
+    QListWidget *m_source;
+    QListWidget *m_selected;
+    QPushButton *m_addOne;
+    QPushButton *m_addAll;
+    QPushButton *m_removeOne;
+    QPushButton *m_removeAll;
+    QCheckBox *m_subfolders;
+    FolderList *m_folders;
+    QComboBox *m_drives;
+    QLineEdit *m_app;
+    QLineEdit *m_appPath;
+    QLineEdit *m_language;
+    QPushButton *m_import;
+    QPushButton *m_exit;
+    QLabel *m_time;
+};
+
+} // namespace larkspan::importexport

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "datastore/library.h"
+
+#include <QString>
+#include <QStringList>
+
+namespace larkspan::importexport {
+
+// The answers of the five-button overwrite question of an export.
+enum ExportAnswer : int { ExportNone = 0, ExportYes = 1, ExportYesToAll = 2, ExportNo = 3, ExportNoToAll = 4,
+                          ExportCancel = 5 };
+
+// One export's own state: the overwrite answer and what the report lists.
+// An export never shares it with an import, nor with another export.
+struct ExportRun
+{
+    int overwriteAnswer = ExportNone;
+    QStringList classesWithoutPath;   // names of classes that have no path: not exported
+    QStringList reportLines;          // refused paths and files that could not be written
+    QStringList exportedFiles;        // files written
+    int failures = 0;                 // files that should have been written and were not
+    bool cancelled = false;
+
+    // Nothing went wrong and nothing needs reporting.
+    bool clean() const { return failures == 0 && classesWithoutPath.isEmpty() && reportLines.isEmpty(); }
+    // The export report window's text; empty when there is nothing to report.
+    QString reportText() const;
+};
+
+// What a window puts on the export road: the five-button question and the
+// progress window. Defaults answer Cancel and show nothing.
+class ExportFace
+{
+public:
+    virtual ~ExportFace() = default;
+    // "  The file " & path & " already exists." ... asked with the five
+    // buttons; returns an ExportAnswer.
+    virtual int askOverwrite(const QString &question) { (void)question; return ExportCancel; }
+    virtual void showProgress(const QString &title) { (void)title; }
+    virtual void stepProgress(float step) { (void)step; }
+    virtual void closeProgress() {}
+};
+
+// The five-button question's text for a file.
+QString overwriteQuestion(const QString &path);
+
+// The same file or folder on disk (links followed); false when either is missing.
+bool sameLocation(const QString &a, const QString &b);
+
+// Writes every class of the application to its own file under folder, at
+// the class's path (sub-folders are created; the folder itself must exist).
+// A class path that is absolute, holds "..", or leads out of the folder
+// through a link is refused and listed, and nothing is written for it.
+// sameLocationYes: the user agreed to overwrite the source files, so no
+// file is asked about. False when the user cancelled.
+bool exportApplication(datastore::Library &lib, int appID, const QString &folder, bool sameLocationYes,
+                       ExportRun &run, ExportFace &face);
+
+// Writes one class to the file path, asking first when the file exists
+// (unless sameLocationYes). False when the user cancelled.
+bool exportClass(datastore::Library &lib, int classID, const QString &path, bool sameLocationYes, ExportRun &run,
+                 ExportFace &face);
+
+} // namespace larkspan::importexport

@@ -1,0 +1,323 @@
+// The export dialog and road: an application to a folder with its
+// subfolders, the five-button question, paths that would lead out of the
+// folder, write failures, one class and one procedure, the folder picker,
+// and export followed by a new import.
+#include "dialogfixture.h"
+#include "importfixture.h"
+
+#include "importexport/road/exportroad.h"
+#include "importexport/road/importroad.h"
+
+#include <QDirIterator>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace larkspan;
+using namespace importtest;
+using datastore::MessageService;
+using importexport::ExportDialog;
+
+namespace {
+
+const QByteArray TopModule = "Attribute VB_Name = \"Top\"\nOption Explicit\n\nSub First(x)\n    x = 1\nEnd Sub\n\n"
+                             "Function Second() As Long\n    Second = 2\nEnd Function\n";
+const QByteArray MidModule = "Attribute VB_Name = \"Mid\"\n' Middle module\nPublic Sub Work()\nEnd Sub\n";
+const QByteArray LowModule = "Attribute VB_Name = \"Low\"\nPrivate Sub Deep()\n    Debug.Print 1\nEnd Sub\n";
+
+struct Sources
+{
+    QTemporaryDir dir;
+    QString path() const { return dir.path(); }
+    Sources()
+    {
+        writeFile(dir.filePath(QStringLiteral("Top.bas")), TopModule);
+        writeFile(dir.filePath(QStringLiteral("lib/Mid.bas")), MidModule);
+        writeFile(dir.filePath(QStringLiteral("lib/deep/Low.bas")), LowModule);
+    }
+};
+
+int importFolder(testsupport::TempLibrary &t, const QString &folder, const QStringList &files, const QString &appName)
+{
+    RecordingFace face;
+    importFiles(t, face, folder, files, appName);
+    t.messages.clear();
+    return t.scalar(QStringLiteral("SELECT appID FROM tblApplication WHERE appName = ?1"), {appName}).toInt();
+}
+
+const QStringList SourceFiles{QStringLiteral("Top.bas"), QStringLiteral("lib/Mid.bas"),
+                              QStringLiteral("lib/deep/Low.bas")};
+
+QStringList filesUnder(const QString &folder)
+{
+    QStringList files;
+    QDirIterator it(folder, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << QDir(folder).relativeFilePath(it.next());
+    files.sort();
+    return files;
+}
+
+QStringList procedures(testsupport::TempLibrary &t, int appID)
+{
+    QStringList rows;
+    auto rs = t.db().query(QStringLiteral("SELECT c.className, d.codeName, d.code FROM tblCode d JOIN tblClass c ON "
+                                          "c.classID = d.classID WHERE c.appID = ?1 ORDER BY 1, 2"),
+                           {appID});
+    for (const auto &row : rs->rows())
+        rows << row.at(0).toString() + u'|' + row.at(1).toString() + u'|' + row.at(2).toString();
+    return rows;
+}
+
+int classID(testsupport::TempLibrary &t, const QString &name)
+{
+    return t.scalar(QStringLiteral("SELECT classID FROM tblClass WHERE className = ?1"), {name}).toInt();
+}
+
+} // namespace
+
+class tst_ExportDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void applicationRoundTrip();
+    void fiveButtonSequences_data();
+    void fiveButtonSequences();
+    void pathsLeadingOutAreRefused();
+    void writeFailuresAreReported();
+    void oneClassAndOneProcedure();
+    void pickerAndSameLocation();
+};
+
+void tst_ExportDialog::applicationRoundTrip()
+{
+    Sources src;
+    ImportExportWindow win;
+    const int appID = importFolder(win.t, src.path(), SourceFiles, QStringLiteral("Multi"));
+    QTemporaryDir out;
+    ExportDialog *dialog = win.openExport(appID, 0, 0, QStringLiteral("Export application: Multi"));
+    QVERIFY(dialog);
+    auto *exportButton = win.child<QPushButton>(importexport::ExportDialogName, QStringLiteral("cmdExport"));
+    QVERIFY(!exportButton->isEnabled());
+    shoot(dialog, QStringLiteral("export-dialog"));
+    dialog->setDestination(out.path());
+    QVERIFY(exportButton->isEnabled());
+    dialog->resize(640, 260);
+    shoot(dialog, QStringLiteral("export-dialog-large"));
+    exportButton->click();
+    QCOMPARE(win.t.messages.shownTexts(), QStringList{QStringLiteral("The application has been successfully exported.")});
+    QCOMPARE(win.t.messages.shownTitles(), QStringList{QStringLiteral("Export application")});
+    QCOMPARE(filesUnder(out.path()), (QStringList{QStringLiteral("Top.bas"), QStringLiteral("lib/Mid.bas"),
+                                                  QStringLiteral("lib/deep/Low.bas")}));
+    QVERIFY(win.unscripted.isEmpty());
+
+    // The written files import into a new application as the same procedures.
+    const int again = importFolder(win.t, out.path(), SourceFiles, QStringLiteral("Again"));
+    QVERIFY(again > appID);
+    QCOMPARE(procedures(win.t, again), procedures(win.t, appID));
+    QCOMPARE(procedures(win.t, appID).size(), 4);
+}
+
+void tst_ExportDialog::fiveButtonSequences_data()
+{
+    QTest::addColumn<QStringList>("buttons");
+    QTest::addColumn<int>("questions");
+    QTest::addColumn<int>("written");
+    QTest::addColumn<bool>("success");
+    QTest::newRow("No each time") << QStringList{u"cmdNo"_qs, u"cmdNo"_qs, u"cmdNo"_qs} << 3 << 0 << true;
+    QTest::newRow("No, Yes, No") << QStringList{u"cmdNo"_qs, u"cmdYes"_qs, u"cmdNo"_qs} << 3 << 1 << true;
+    QTest::newRow("Yes to all") << QStringList{u"cmdYesToAll"_qs} << 1 << 3 << true;
+    QTest::newRow("No, then No to all") << QStringList{u"cmdNo"_qs, u"cmdNoToAll"_qs} << 2 << 0 << false;
+    QTest::newRow("Cancel") << QStringList{u"cmdCancel"_qs} << 1 << 0 << false;
+}
+
+void tst_ExportDialog::fiveButtonSequences()
+{
+    QFETCH(QStringList, buttons);
+    QFETCH(int, questions);
+    QFETCH(int, written);
+    QFETCH(bool, success);
+    Sources src;
+    ImportExportWindow win;
+    const int appID = importFolder(win.t, src.path(), SourceFiles, QStringLiteral("Multi"));
+    // A class without a path is listed in the report, never written.
+    win.t.exec(QStringLiteral("INSERT INTO tblClass (className, appID, languageID, classDI) VALUES ('Pathless', ?1, 1, '')"),
+               {appID});
+    win.t.lib().import.overwriteAnswer = 7;
+    QTemporaryDir out;
+    for (const QString &file : SourceFiles)
+        writeFile(QDir(out.path()).filePath(file), "old");
+    win.answerOverwrite(buttons);
+    win.recordReports();
+    ExportDialog *dialog = win.openExport(appID, 0, 0);
+    dialog->setDestination(out.path());
+    const bool ran = dialog->exportNow();
+    QCOMPARE(win.questions.size(), questions);
+    QCOMPARE(win.questions.first(), QStringLiteral("  The file %1 already exists.\n\nWould you like to overwrite the file?")
+                                        .arg(win.questions.first().section(u' ', 4, 4)));
+    int overwritten = 0;
+    for (const QString &file : SourceFiles)
+        overwritten += readFile(QDir(out.path()).filePath(file)) != "old";
+    QCOMPARE(overwritten, written);
+    QCOMPARE(ran, success);
+    QCOMPARE(win.t.messages.shownTexts().contains(QStringLiteral("The application has been successfully exported.")),
+             success);
+    if (success) {
+        QCOMPARE(win.reports.size(), 1);
+        QVERIFY(win.reports.first().startsWith(QStringLiteral(
+            "The classes listed below are not exported, because they do not have path.\r\nPathless\r\n")));
+    } else {
+        QVERIFY(win.reports.isEmpty());
+        QVERIFY(win.registry.loaded(importexport::ExportDialogName));
+    }
+    // The export kept its answers to itself.
+    QCOMPARE(win.t.lib().import.overwriteAnswer, 7);
+    QVERIFY(win.t.lib().import.importLog.isEmpty());
+    QVERIFY(win.unscripted.isEmpty());
+}
+
+void tst_ExportDialog::pathsLeadingOutAreRefused()
+{
+    Sources src;
+    ImportExportWindow win;
+    const int appID = importFolder(win.t, src.path(), SourceFiles, QStringLiteral("Multi"));
+    QTemporaryDir out;
+    QTemporaryDir elsewhere;
+    const QString absolute = QDir(elsewhere.path()).filePath(QStringLiteral("x.bas"));
+    QVERIFY(QFile::link(elsewhere.path(), QDir(out.path()).filePath(QStringLiteral("link"))));
+    win.t.exec(QStringLiteral("UPDATE tblClass SET classPathInApp = '../x.bas' WHERE className = 'Top'"));
+    win.t.exec(QStringLiteral("UPDATE tblClass SET classPathInApp = ?1 WHERE className = 'Mid'"), {absolute});
+    win.t.exec(QStringLiteral("UPDATE tblClass SET classPathInApp = 'link\\x.bas' WHERE className = 'Low'"));
+    win.recordReports();
+    ExportDialog *dialog = win.openExport(appID, 0, 0);
+    dialog->setDestination(out.path());
+    QVERIFY(dialog->exportNow());
+    QVERIFY(win.t.messages.shown.isEmpty());   // no success message
+    QCOMPARE(filesUnder(elsewhere.path()), QStringList{});
+    QVERIFY(!QFileInfo::exists(QDir(out.path()).filePath(QStringLiteral("../x.bas"))));
+    QCOMPARE(win.reports.size(), 1);
+    const QString report = win.reports.first();
+    for (const QString &line : {QStringLiteral("  The class Top was not exported: its path ../x.bas leads outside the "
+                                               "export folder.\r\n"),
+                                QStringLiteral("  The class Mid was not exported: its path ") + absolute
+                                    + QStringLiteral(" leads outside the export folder.\r\n"),
+                                QStringLiteral("  The class Low was not exported: its path link\\x.bas leads outside "
+                                               "the export folder.\r\n")})
+        QVERIFY2(report.contains(line), qPrintable(report));
+    QVERIFY(!report.contains(QStringLiteral("successfully exported")));
+}
+
+void tst_ExportDialog::writeFailuresAreReported()
+{
+    Sources src;
+    ImportExportWindow win;
+    const int appID = importFolder(win.t, src.path(), SourceFiles, QStringLiteral("Multi"));
+    QTemporaryDir out;
+    // A folder stands where the file of Top would go.
+    QVERIFY(QDir(out.path()).mkpath(QStringLiteral("Top.bas")));
+    win.answerOverwrite({QStringLiteral("cmdYesToAll")});
+    win.recordReports();
+    ExportDialog *dialog = win.openExport(appID, 0, 0);
+    dialog->setDestination(out.path());
+    QVERIFY(dialog->exportNow());
+    QVERIFY(!win.t.messages.shownTexts().contains(QStringLiteral("The application has been successfully exported.")));
+    QCOMPARE(win.t.messages.shownTitles(), QStringList{QStringLiteral("Larkspan Error Message")});
+    QCOMPARE(win.reports.size(), 1);
+    const QString target = QDir(out.path()).filePath(QStringLiteral("Top.bas"));
+    QCOMPARE(win.reports.first(),
+             QStringLiteral("  The file ") + target + QStringLiteral(" could not be written.\r\n\r\n"
+                                                                     "The following files were successfully exported:\r\n\r\n  ")
+                 + QDir(out.path()).filePath(QStringLiteral("lib/deep/Low.bas")) + QStringLiteral("\r\n  ")
+                 + QDir(out.path()).filePath(QStringLiteral("lib/Mid.bas")) + QStringLiteral("\r\n"));
+    // The dialog stays open for another try.
+    QVERIFY(win.registry.loaded(importexport::ExportDialogName));
+}
+
+void tst_ExportDialog::oneClassAndOneProcedure()
+{
+    Sources src;
+    ImportExportWindow win;
+    const int appID = importFolder(win.t, src.path(), SourceFiles, QStringLiteral("Multi"));
+    const int top = classID(win.t, QStringLiteral("Top"));
+    QTemporaryDir out;
+    const QString file = QDir(out.path()).filePath(QStringLiteral("One.bas"));
+
+    ExportDialog *dialog = win.openExport(appID, top, 0);
+    dialog->setDestination(out.path());
+    QVERIFY(!dialog->exportNow());
+    QCOMPARE(win.t.messages.last().text, QStringLiteral("Please enter a file name with extention."));
+    dialog->setDestination(file);
+    QVERIFY(dialog->exportNow());
+    QCOMPARE(win.t.messages.last().text, QStringLiteral("The class has been successfully exported."));
+    QCOMPARE(win.t.messages.last().title, QStringLiteral("Export class"));
+    QVERIFY(readFile(file).startsWith("Attribute VB_Name = \"Top\"\r\n"));
+
+    // Answered No: nothing is written and nothing claims success.
+    writeFile(file, "old");
+    QTest::qWait(0);   // the closed dialog goes
+    win.answerOverwrite({QStringLiteral("cmdNo")});
+    dialog = win.openExport(appID, top, 0);
+    dialog->setDestination(file);
+    QVERIFY(!dialog->exportNow());
+    QCOMPARE(readFile(file), QByteArray("old"));
+    QCOMPARE(win.t.messages.last().text, QStringLiteral("The class has not been exported."));
+
+    // A procedure to an existing file: Yes appends, No overwrites, Cancel keeps.
+    const int codeID = win.t.scalar(QStringLiteral("SELECT codeID FROM tblCode WHERE codeName = 'Work()'")).toInt();
+    QVERIFY(codeID > 0);
+    const QByteArray work = "Public Sub Work()\r\nEnd Sub\r\n";   // then the file's final line end
+    const QString proc = QDir(out.path()).filePath(QStringLiteral("work.bas"));
+    for (const int answer : {MessageService::Yes, MessageService::No, MessageService::Cancel}) {
+        writeFile(proc, "old");
+        QTest::qWait(0);
+        dialog = win.openExport(appID, classID(win.t, QStringLiteral("Mid")), codeID);
+        dialog->setDestination(proc);
+        win.t.messages.answers = {answer};
+        QCOMPARE(dialog->exportNow(), answer != MessageService::Cancel);
+        const QByteArray bytes = readFile(proc);
+        if (answer == MessageService::Cancel)
+            QCOMPARE(bytes, QByteArray("old"));
+        else
+            QVERIFY2(bytes.startsWith("old") == (answer == MessageService::Yes) && bytes.endsWith(work + "\r\n"), bytes);
+    }
+    QVERIFY(win.unscripted.isEmpty());
+}
+
+void tst_ExportDialog::pickerAndSameLocation()
+{
+    Sources src;
+    ImportExportWindow win;
+    const int appID = importFolder(win.t, src.path(), SourceFiles, QStringLiteral("Multi"));
+    ExportDialog *dialog = win.openExport(appID, classID(win.t, QStringLiteral("Mid")), 0);
+    dialog->setDestination(QStringLiteral("/kept/as/is.bas"));
+    win.t.messages.texts = {std::nullopt, src.path()};
+    dialog->pickDestination();
+    QCOMPARE(dialog->destination(), QStringLiteral("/kept/as/is.bas"));
+    dialog->pickDestination();
+    QCOMPARE(dialog->destination(), src.path() + QStringLiteral("/Mid.bas"));
+    QCOMPARE(win.t.messages.shownTitles(), (QStringList{QStringLiteral("Specify A Path"), QStringLiteral("Specify A Path")}));
+    dialog->close();
+    QTest::qWait(0);
+
+    // The source folder reached by another name is the same place.
+    QTemporaryDir links;
+    const QString alias = QDir(links.path()).filePath(QStringLiteral("alias"));
+    QVERIFY(QFile::link(src.path(), alias));
+    win.t.messages.clear();
+    win.t.messages.answers = {MessageService::No};
+    dialog = win.openExport(appID, 0, 0);
+    dialog->setDestination(alias + u'/');
+    QVERIFY(!dialog->exportNow());
+    QCOMPARE(win.t.messages.shownTexts(),
+             QStringList{QStringLiteral("Your export destination is the same as original source location.\r\n"
+                                        "Are you sure you want to overwrite your existing source files?")});
+    QCOMPARE(readFile(QDir(src.path()).filePath(QStringLiteral("Top.bas"))), TopModule);
+    // Yes overwrites every class file without the five-button question.
+    win.t.messages.answers = {MessageService::Yes};
+    QVERIFY(dialog->exportNow());
+    QVERIFY(readFile(QDir(src.path()).filePath(QStringLiteral("Top.bas"))).contains("\r\n"));
+    QVERIFY(win.questions.isEmpty() && win.unscripted.isEmpty());
+}
+
+QTEST_MAIN(tst_ExportDialog)
+#include "tst_exportdialog.moc"

@@ -1,0 +1,136 @@
+// The import dialog's folder listing on real folders: what is listed, in
+// which order, what is left out, and how a stop ends the walk.
+#include "importexport/core/folderlisting.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace larkspan::importexport;
+
+namespace {
+
+void touch(const QDir &root, const QString &relative)
+{
+    QDir().mkpath(QFileInfo(root.filePath(relative)).path());
+    QFile file(root.filePath(relative));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+}
+
+// Stops once it has been asked `after` times; counts what it was shown.
+struct StoppingFace : ListingFace
+{
+    int after = -1;
+    int asked = 0;
+    int shown = 0;
+    int closed = 0;
+    QStringList topFolders;
+    QList<int> totals;
+    void showListing() override { ++shown; }
+    void closeListing() override { ++closed; }
+    void topFolder(const QString &name) override { topFolders << name; }
+    void totalProgress(int percent) override { totals << percent; }
+    bool yieldAndCheckStop() override { return after >= 0 && ++asked >= after; }
+};
+
+} // namespace
+
+class tst_FolderListing : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void listsRegularSourceFilesInOrder();
+    void stopKeepsWhatWasFound();
+    void unreadableFolderGetsOneLine();
+    void fileTypesAndSubfolderItems();
+};
+
+void tst_FolderListing::listsRegularSourceFilesInOrder()
+{
+    QTemporaryDir tmp;
+    const QDir root(tmp.path());
+    for (const char *name : {"Top.bas", "sub/b.cls", "sub/A.BAS", "sub/readme", "sub/y.htm", "sub/z.rc",
+                             "sub/x.CS", "sub/deep/c.frm", "sub/Deeper/d.js", "_vti_cnf/c.bas", "other/_VTI_PVT/e.bas",
+                             "other/f.cpp", "Alpha/g.java", "sub/back\\slash.bas"})
+        touch(root, QString::fromLatin1(name));
+    // A link back up (a loop), a link to a file and a FIFO named like a source file.
+    QVERIFY(QFile::link(root.filePath(QStringLiteral("sub")), root.filePath(QStringLiteral("sub/deep/loop"))));
+    QVERIFY(QFile::link(root.filePath(QStringLiteral("other/f.cpp")), root.filePath(QStringLiteral("other/link.h"))));
+    QCOMPARE(::mkfifo(QFile::encodeName(root.filePath(QStringLiteral("sub/pipe.bas"))).constData(), 0600), 0);
+
+    StoppingFace face;
+    const FolderListing found = listSubfolderFiles(tmp.path(), face);
+    QCOMPARE(found.files, (QStringList{QStringLiteral("Alpha/g.java"), QStringLiteral("other/f.cpp"),
+                                       QStringLiteral("other/link.h"), QStringLiteral("sub/A.BAS"),
+                                       QStringLiteral("sub/b.cls"), QStringLiteral("sub/back\\slash.bas"),
+                                       QStringLiteral("sub/x.CS"), QStringLiteral("sub/deep/c.frm"),
+                                       QStringLiteral("sub/Deeper/d.js")}));
+    QVERIFY(!found.stopped);
+    QVERIFY(found.unreadable.isEmpty());
+    QCOMPARE(face.topFolders, (QStringList{QStringLiteral("Alpha"), QStringLiteral("other"), QStringLiteral("sub")}));
+    QCOMPARE(face.totals.constLast(), 100);
+    QCOMPARE(face.shown, 1);
+    QCOMPARE(face.closed, 1);
+
+    // The folder's own files alone.
+    QCOMPARE(listFolderFiles(tmp.path()).files, QStringList{QStringLiteral("Top.bas")});
+}
+
+void tst_FolderListing::stopKeepsWhatWasFound()
+{
+    QTemporaryDir tmp;
+    const QDir root(tmp.path());
+    for (const char *name : {"a/1.bas", "a/2.bas", "b/3.bas", "b/4.bas", "c/5.bas"})
+        touch(root, QString::fromLatin1(name));
+    StoppingFace face;
+    face.after = 4;   // asked after 1.bas, 2.bas, the folder a, then b's first file
+    const FolderListing found = listSubfolderFiles(tmp.path(), face);
+    QVERIFY(found.stopped);
+    QCOMPARE(found.files, (QStringList{QStringLiteral("a/1.bas"), QStringLiteral("a/2.bas"), QStringLiteral("b/3.bas")}));
+    QVERIFY(!face.topFolders.contains(QStringLiteral("c")));
+    QCOMPARE(face.closed, 1);
+
+    // No subfolder at all: nothing listed, the bar ends full.
+    QTemporaryDir empty;
+    StoppingFace quiet;
+    QVERIFY(listSubfolderFiles(empty.path(), quiet).files.isEmpty());
+    QCOMPARE(quiet.totals, QList<int>{100});
+}
+
+void tst_FolderListing::unreadableFolderGetsOneLine()
+{
+    if (::geteuid() == 0)
+        QSKIP("the superuser reads any folder");
+    QTemporaryDir tmp;
+    const QDir root(tmp.path());
+    touch(root, QStringLiteral("a/1.bas"));
+    touch(root, QStringLiteral("locked/inner/2.bas"));
+    touch(root, QStringLiteral("z/3.bas"));
+    QVERIFY(QFile::setPermissions(root.filePath(QStringLiteral("locked")), QFileDevice::WriteOwner));
+    StoppingFace face;
+    const FolderListing found = listSubfolderFiles(tmp.path(), face);
+    QFile::setPermissions(root.filePath(QStringLiteral("locked")),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QCOMPARE(found.files, (QStringList{QStringLiteral("a/1.bas"), QStringLiteral("z/3.bas")}));
+    QCOMPARE(found.unreadable.size(), 1);
+    QVERIFY(found.unreadable.first().contains(QStringLiteral("locked")));
+}
+
+void tst_FolderListing::fileTypesAndSubfolderItems()
+{
+    for (const char *listed : {"a.frm", "a.BAS", "a.cs", "a.Hh", "x.y.inc", "b\\c.vbi"})
+        QVERIFY2(isListedFileName(QString::fromLatin1(listed)), listed);
+    for (const char *left : {"a.htm", "a.html", "readme", "a.", ".bas.txt", "a.cls;x", "a.c s"})
+        QVERIFY2(!isListedFileName(QString::fromLatin1(left)), left);
+    QCOMPARE(withoutSubfolderItems({QStringLiteral("a.bas"), QStringLiteral("sub/b.bas"),
+                                    QStringLiteral("sub/deep/c.bas"), QStringLiteral("back\\slash.bas")}),
+             (QStringList{QStringLiteral("a.bas"), QStringLiteral("back\\slash.bas")}));
+}
+
+QTEST_GUILESS_MAIN(tst_FolderListing)
+#include "tst_folderlisting.moc"

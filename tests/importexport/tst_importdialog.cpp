@@ -1,0 +1,388 @@
+// The import dialog driven as a user would: folder, lists, Import, the
+// progress window's Cancel, the report window and its Save As, with
+// scripted answers and an injected clock.
+#include "dialogfixture.h"
+
+#include "importexport/road/importroad.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace larkspan;
+using namespace importtest;
+using datastore::MessageService;
+using importexport::ImportDialog;
+using importexport::ImportProgressWindow;
+
+namespace {
+
+const QByteArray TwoProcedures = "Sub A()\nEnd Sub\nSub B()\nEnd Sub\n";
+
+QStringList classNames(testsupport::TempLibrary &t)
+{
+    QStringList names;
+    auto rs = t.db().query(QStringLiteral("SELECT className FROM tblClass WHERE classID > 1 ORDER BY className"));
+    for (const auto &row : rs->rows())
+        names << row.at(0).toString();
+    return names;
+}
+
+// A clock that moves on by `step` ms each time it is read and runs `onRead`
+// first.
+struct FakeClock
+{
+    qint64 now = 0;
+    qint64 step = 60;
+    std::function<void()> onRead;
+    std::function<qint64()> reader()
+    {
+        return [this] {
+            if (onRead)
+                onRead();
+            now += step;
+            return now;
+        };
+    }
+};
+
+} // namespace
+
+class tst_ImportDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void folderListsAndMoves();
+    void folderChangeQuestion();
+    void importsAndClearsTheSelection();
+    void stopAtTheThirdOfFiveFiles();
+    void reportWindowAndSaveAs();
+    void timeLabelFollowsTheClock();
+    void reentryIsBlocked();
+    void progressPacingInALongFile();
+};
+
+void tst_ImportDialog::folderListsAndMoves()
+{
+    QTemporaryDir tmp;
+    for (const char *name : {"a.bas", "b.htm", "c.cs", "sub/d.bas", "sub/e.hpp", "_vti_cnf/f.bas"})
+        writeFile(QDir(tmp.path()).filePath(QString::fromLatin1(name)), TwoProcedures);
+    ImportExportWindow win;
+    QVERIFY(win.started);
+    QVERIFY(win.action(QStringLiteral("mnuFileImport"))->isEnabled());
+    ImportDialog *dialog = win.openImport(tmp.path());
+    QVERIFY(dialog);
+    QCOMPARE(dialog->sourceItems(), (QStringList{QStringLiteral("a.bas"), QStringLiteral("c.cs")}));
+    auto *path = win.child<QLineEdit>(importexport::ImportDialogName, QStringLiteral("txtAppPath"));
+    QCOMPARE(path->text(), QDir(tmp.path()).absolutePath());
+
+    auto *subfolders = win.child<QCheckBox>(importexport::ImportDialogName, QStringLiteral("chkSubfolder"));
+    subfolders->click();
+    QCOMPARE(dialog->sourceItems(), (QStringList{QStringLiteral("a.bas"), QStringLiteral("c.cs"),
+                                                 QStringLiteral("sub/d.bas"), QStringLiteral("sub/e.hpp")}));
+    QVERIFY(!win.registry.loaded(importexport::ImportProgressName));
+
+    auto *addOne = win.child<QPushButton>(importexport::ImportDialogName, QStringLiteral("cmdAddOne"));
+    auto *removeOne = win.child<QPushButton>(importexport::ImportDialogName, QStringLiteral("cmdRmvOne"));
+    QVERIFY(!addOne->isEnabled());
+    dialog->selectSource({QStringLiteral("sub/e.hpp"), QStringLiteral("a.bas")});
+    QVERIFY(addOne->isEnabled());
+    addOne->click();
+    QCOMPARE(dialog->selectedItems(), (QStringList{QStringLiteral("a.bas"), QStringLiteral("sub/e.hpp")}));
+    QCOMPARE(dialog->sourceItems(), (QStringList{QStringLiteral("c.cs"), QStringLiteral("sub/d.bas")}));
+    auto *app = win.child<QLineEdit>(importexport::ImportDialogName, QStringLiteral("txtApp"));
+    auto *language = win.child<QLineEdit>(importexport::ImportDialogName, QStringLiteral("txtLanguage"));
+    QCOMPARE(app->text(), QFileInfo(tmp.path()).fileName());
+    QCOMPARE(language->text(), QStringLiteral("Visual Basic"));   // .hpp has no name of its own
+    QVERIFY(removeOne->isEnabled());
+
+    // A click in one list clears the selection of the other.
+    dialog->selectSource({QStringLiteral("c.cs")});
+    QVERIFY(!removeOne->isEnabled());
+    dialog->selectSelected({QStringLiteral("a.bas")});
+    QVERIFY(!addOne->isEnabled());
+    removeOne->click();
+    QCOMPARE(dialog->selectedItems(), QStringList{QStringLiteral("sub/e.hpp")});
+    QCOMPARE(dialog->sourceItems().constLast(), QStringLiteral("a.bas"));
+
+    // Unchecking keeps the typed path and drops the subfolder items of the source list only.
+    path->setText(QStringLiteral("/typed"));
+    subfolders->click();
+    QCOMPARE(dialog->sourceItems(), (QStringList{QStringLiteral("c.cs"), QStringLiteral("a.bas")}));
+    QCOMPARE(dialog->selectedItems(), QStringList{QStringLiteral("sub/e.hpp")});
+    QCOMPARE(path->text(), QStringLiteral("/typed"));
+
+    // A stored application of the folder gives its name.
+    win.t.exec(QStringLiteral("INSERT INTO tblApplication (appID, appName, appPath) VALUES (7, 'Stored', ?1)"),
+               {QDir(tmp.path()).absolutePath()});
+    path->setText(QDir(tmp.path()).absolutePath());
+    dialog->selectSource({QStringLiteral("c.cs")});
+    addOne->click();
+    QCOMPARE(app->text(), QStringLiteral("Stored"));
+    QCOMPARE(language->text(), QStringLiteral(", C#"));
+    shoot(dialog, QStringLiteral("import-dialog"));
+    dialog->resize(900, 600);
+    shoot(dialog, QStringLiteral("import-dialog-large"));
+    QVERIFY(win.t.messages.unexpected.isEmpty());
+}
+
+void tst_ImportDialog::folderChangeQuestion()
+{
+    QTemporaryDir first;
+    QTemporaryDir second;
+    for (const char *name : {"a.bas", "sub/b.bas", "sub/c.bas"})
+        writeFile(QDir(first.path()).filePath(QString::fromLatin1(name)), TwoProcedures);
+    writeFile(QDir(second.path()).filePath(QStringLiteral("z.bas")), TwoProcedures);
+    ImportExportWindow win;
+    ImportDialog *dialog = win.openImport(first.path());
+    win.child<QCheckBox>(importexport::ImportDialogName, QStringLiteral("chkSubfolder"))->click();
+    dialog->selectSource({QStringLiteral("a.bas"), QStringLiteral("sub/b.bas")});
+    win.child<QPushButton>(importexport::ImportDialogName, QStringLiteral("cmdAddOne"))->click();
+
+    // No: the folder, the selection and the boxes stay; the source list is
+    // built once more, without the selected files and without repeats.
+    win.t.messages.answers = {MessageService::No};
+    dialog->changeFolder(second.path());
+    QCOMPARE(win.t.messages.shown.size(), 1);
+    QVERIFY(win.t.messages.last().text.startsWith(QStringLiteral("Larkspan must store application name")));
+    QCOMPARE(dialog->folder(), QDir(first.path()).absolutePath());
+    QCOMPARE(dialog->selectedItems(), (QStringList{QStringLiteral("a.bas"), QStringLiteral("sub/b.bas")}));
+    QCOMPARE(dialog->sourceItems(), QStringList{QStringLiteral("sub/c.bas")});
+
+    // Yes: everything starts again in the new folder.
+    win.t.messages.answers = {MessageService::Yes};
+    dialog->changeFolder(second.path());
+    QCOMPARE(dialog->folder(), QDir(second.path()).absolutePath());
+    QVERIFY(dialog->selectedItems().isEmpty());
+    QCOMPARE(dialog->sourceItems(), QStringList{QStringLiteral("z.bas")});
+    QVERIFY(win.child<QLineEdit>(importexport::ImportDialogName, QStringLiteral("txtApp"))->text().isEmpty());
+
+    // With nothing selected a change asks nothing.
+    dialog->changeFolder(first.path());
+    QCOMPARE(win.t.messages.shown.size(), 2);
+}
+
+void tst_ImportDialog::importsAndClearsTheSelection()
+{
+    QTemporaryDir tmp;
+    writeFile(QDir(tmp.path()).filePath(QStringLiteral("One.bas")), TwoProcedures);
+    writeFile(QDir(tmp.path()).filePath(QStringLiteral("lib/Two.bas")), TwoProcedures);
+    ImportExportWindow win;
+    ImportDialog *dialog = win.openImport(tmp.path());
+    win.child<QCheckBox>(importexport::ImportDialogName, QStringLiteral("chkSubfolder"))->click();
+    win.child<QPushButton>(importexport::ImportDialogName, QStringLiteral("cmdAddAll"))->click();
+    win.child<QPushButton>(importexport::ImportDialogName, QStringLiteral("cmdImport"))->click();
+    QCOMPARE(win.t.messages.shownTexts(), QStringList{QStringLiteral("The code has been successfully imported.")});
+    QCOMPARE(classNames(win.t), (QStringList{QStringLiteral("One"), QStringLiteral("Two")}));
+    QCOMPARE(win.t.scalar(QStringLiteral("SELECT classPathInApp FROM tblClass WHERE className = 'Two'")).toString(),
+             QStringLiteral("lib/Two.bas"));
+    QVERIFY(dialog->selectedItems().isEmpty());
+    QVERIFY(win.child<QLineEdit>(importexport::ImportDialogName, QStringLiteral("txtLanguage"))->text().isEmpty());
+    QVERIFY(!win.child<QLabel>(importexport::ImportDialogName, QStringLiteral("lblTime"))->isHidden());
+    QVERIFY(!win.registry.loaded(importexport::ImportProgressName));
+    // The classes are on the contents tree under their application.
+    const int appID = win.t.scalar(QStringLiteral("SELECT appID FROM tblApplication WHERE appName = ?1"),
+                                   {QFileInfo(tmp.path()).fileName()})
+                          .toInt();
+    QVERIFY(win.tree().node(QStringLiteral("a%1").arg(appID)));
+}
+
+void tst_ImportDialog::stopAtTheThirdOfFiveFiles()
+{
+    QTemporaryDir tmp;
+    for (int i = 1; i <= 5; ++i)
+        writeFile(QDir(tmp.path()).filePath(QStringLiteral("M%1.bas").arg(i)), TwoProcedures);
+    ImportExportWindow win;
+    ImportDialog *dialog = win.openImport(tmp.path());
+    win.child<QPushButton>(importexport::ImportDialogName, QStringLiteral("cmdAddAll"))->click();
+
+    // The user presses Cancel while the third file is stored and answers Yes.
+    FakeClock clock;
+    bool pressed = false;
+    clock.onRead = [&] {
+        auto *progress = qobject_cast<ImportProgressWindow *>(win.registry.loaded(importexport::ImportProgressName));
+        if (!pressed && progress && progress->content() == QStringLiteral("Importing M3.bas")) {
+            pressed = true;
+            shoot(progress, QStringLiteral("import-progress"));
+            QMetaObject::invokeMethod(progress->findChild<QPushButton *>(QStringLiteral("cmdCancel")), "click",
+                                      Qt::QueuedConnection);
+        }
+    };
+    dialog->setClock(clock.reader());
+    win.t.messages.answers = {MessageService::Yes};
+    win.child<QPushButton>(importexport::ImportDialogName, QStringLiteral("cmdImport"))->click();
+    QVERIFY(pressed);
+    QCOMPARE(win.t.messages.shownTexts(),
+             (QStringList{QStringLiteral("Some code has been imported.  Are you sure you want to stop? \r\n\r\n"
+                                         "           Click Yes to stop.  Click No to continue."),
+                          QStringLiteral("Code import was not completed.")}));
+    // The third file was stopped in the middle and rolled back whole; the
+    // fourth and fifth were never read.
+    QCOMPARE(classNames(win.t), (QStringList{QStringLiteral("M1"), QStringLiteral("M2")}));
+    QCOMPARE(win.t.count(QStringLiteral("tblCode")), 4);
+    QVERIFY(!win.t.lib().abortRequested);
+    QVERIFY(win.reports.isEmpty() && win.unscripted.isEmpty());
+    QVERIFY(!win.registry.loaded(importexport::ImportProgressName));
+}
+
+void tst_ImportDialog::reportWindowAndSaveAs()
+{
+    QTemporaryDir tmp;
+    writeFile(QDir(tmp.path()).filePath(QStringLiteral("good.bas")), TwoProcedures);
+    ImportExportWindow win;
+    ImportDialog *dialog = win.openImport(tmp.path());
+    win.child<QPushButton>(importexport::ImportDialogName, QStringLiteral("cmdAddAll"))->click();
+    // Two files of types that are not imported reach the list of files to import.
+    auto *selected = win.child<QListWidget>(importexport::ImportDialogName, QStringLiteral("lstSelFiles"));
+    selected->insertItem(0, QStringLiteral("notes.txt"));
+    selected->addItem(QStringLiteral("sub/res.rc"));
+
+    const QString saved = QDir(tmp.path()).filePath(QStringLiteral("report.txt"));
+    QString label;
+    QList<bool> saves;
+    win.registry.scripts[importexport::ReportWindowName] = [&](QWidget *w) {
+        auto *report = qobject_cast<importexport::ReportWindow *>(w);
+        win.reports << report->text();
+        label = report->label();
+        shoot(report, QStringLiteral("report-window"));
+        win.t.messages.texts = {saved, QDir(tmp.path()).filePath(QStringLiteral("missing/report.txt"))};
+        saves << report->saveAs() << report->saveAs();
+    };
+    win.child<QPushButton>(importexport::ImportDialogName, QStringLiteral("cmdImport"))->click();
+    const QString expected = QStringLiteral(
+        "The following error(s) occurred during code import:\r\n\r\n"
+        "  notes.txt was not imported as its extension is not supported.\r\n"
+        "  sub/res.rc was not imported as its extension is not supported.\r\n"
+        "\r\nThe following files were successfully imported:\r\n\r\n"
+        "  good.bas\r\n");
+    QCOMPARE(win.reports, QStringList{expected});
+    QCOMPARE(label, QStringLiteral("Import Report:"));
+    QCOMPARE(saves, (QList<bool>{true, false}));
+    QCOMPARE(readFile(saved), (expected + QStringLiteral("\r\n")).toUtf8());
+    // One success message for the good save; the failed one is reported as an error only.
+    QCOMPARE(win.t.messages.shownTitles(),
+             (QStringList{QStringLiteral("Save As"), QStringLiteral("Import Report"), QStringLiteral("Save As"),
+                          QStringLiteral("Larkspan Error Message")}));
+    QVERIFY(win.t.messages.shown.constLast().text.contains(QStringLiteral("10432")));
+    QVERIFY(dialog->selectedItems().isEmpty());
+}
+
+void tst_ImportDialog::timeLabelFollowsTheClock()
+{
+    QTemporaryDir tmp;
+    writeFile(QDir(tmp.path()).filePath(QStringLiteral("M.bas")), TwoProcedures);
+    ImportExportWindow win;
+    ImportDialog *dialog = win.openImport(tmp.path());
+    win.child<QPushButton>(importexport::ImportDialogName, QStringLiteral("cmdAddAll"))->click();
+    int reads = 0;
+    dialog->setClock([&reads] { return reads++ == 0 ? qint64(0) : qint64(3725 * 1000 + 999); });
+    dialog->import();
+    auto *time = win.child<QLabel>(importexport::ImportDialogName, QStringLiteral("lblTime"));
+    QCOMPARE(time->text(), QStringLiteral("Time: 1 :2 :5"));
+    QVERIFY(!time->isHidden());
+    // A refused import hides it again.
+    dialog->import();
+    QVERIFY(time->isHidden());
+    QCOMPARE(win.t.messages.last().text, QStringLiteral("Please select file(s) that you wish to import."));
+}
+
+void tst_ImportDialog::reentryIsBlocked()
+{
+    QTemporaryDir tmp;
+    QTemporaryDir other;
+    for (int i = 1; i <= 3; ++i)
+        writeFile(QDir(tmp.path()).filePath(QStringLiteral("sub/M%1.bas").arg(i)), TwoProcedures);
+    writeFile(QDir(other.path()).filePath(QStringLiteral("X.bas")), TwoProcedures);
+    ImportExportWindow win;
+    ImportDialog *dialog = win.openImport(tmp.path());
+    auto *subfolders = win.child<QCheckBox>(importexport::ImportDialogName, QStringLiteral("chkSubfolder"));
+    subfolders->click();
+    win.child<QPushButton>(importexport::ImportDialogName, QStringLiteral("cmdAddAll"))->click();
+    const QStringList selection = dialog->selectedItems();
+
+    FakeClock clock;
+    int tries = 0;
+    clock.onRead = [&] {
+        if (tries++ != 3)
+            return;
+        // In the middle of the run: a second Import, the moves, a folder
+        // change and Include Subfolder change nothing.
+        QVERIFY(dialog->isBusy());
+        dialog->import();
+        win.child<QPushButton>(importexport::ImportDialogName, QStringLiteral("cmdRmvAll"))->click();
+        dialog->changeFolder(other.path());
+        subfolders->click();
+        QCOMPARE(dialog->selectedItems(), selection);
+        QCOMPARE(dialog->folder(), QDir(tmp.path()).absolutePath());
+        QVERIFY(win.registry.loaded(importexport::ImportProgressName));
+    };
+    dialog->setClock(clock.reader());
+    dialog->import();
+    QVERIFY(tries > 3);
+    QCOMPARE(win.t.messages.shownTexts(), QStringList{QStringLiteral("The code has been successfully imported.")});
+    QCOMPARE(classNames(win.t), (QStringList{QStringLiteral("M1"), QStringLiteral("M2"), QStringLiteral("M3")}));
+    QVERIFY(!dialog->isBusy());
+}
+
+// One long file: the road lets the event loop in (and sets the file bar) at
+// least every 100 ms, and a stop asked for meanwhile ends the run within
+// 100 ms, the file rolled back.
+void tst_ImportDialog::progressPacingInALongFile()
+{
+    QTemporaryDir tmp;
+    QByteArray text;
+    for (int i = 0; i < 400; ++i)
+        text += "Sub P" + QByteArray::number(i) + "()\nEnd Sub\n";
+    writeFile(QDir(tmp.path()).filePath(QStringLiteral("Long.bas")), text);
+
+    struct PacedFace : importexport::ImportFace
+    {
+        FakeClock *clock = nullptr;
+        QList<qint64> yields;
+        QList<int> bars;
+        qint64 stopAt = -1;
+        qint64 closedAt = -1;
+        datastore::Library *lib = nullptr;
+        void yieldToEvents() override
+        {
+            yields << clock->now;
+            if (stopAt >= 0 && clock->now >= stopAt)
+                lib->abortRequested = true;
+        }
+        void fileProgress(int percent) override { bars << percent; }
+        void closeProgress() override { closedAt = clock->now; }
+    };
+
+    for (const bool stop : {false, true}) {
+        testsupport::TempLibrary t;
+        FakeClock clock;
+        clock.step = 7;
+        PacedFace face;
+        face.clock = &clock;
+        face.lib = &t.lib();
+        if (stop)
+            face.stopAt = 1000;
+        importexport::ImportRoad road(t.lib(), face);
+        road.setClock(clock.reader());
+        importexport::ImportRequest request;
+        request.files = {QStringLiteral("Long.bas")};
+        request.appName = QStringLiteral("Paced");
+        request.appPath = tmp.path();
+        request.languageText = QStringLiteral("Visual Basic");
+        road.run(request);
+        QVERIFY(face.yields.size() > 10);
+        for (qsizetype i = 1; i < face.yields.size(); ++i)
+            QVERIFY2(face.yields.at(i) - face.yields.at(i - 1) <= 100, qPrintable(QString::number(i)));
+        QVERIFY(std::is_sorted(face.bars.begin() + 1, face.bars.end() - 1));
+        if (stop) {
+            QVERIFY(face.closedAt - face.stopAt <= 100);
+            QCOMPARE(t.count(QStringLiteral("tblCode")), 0);
+            QCOMPARE(t.messages.last().text, QStringLiteral("Code import was not completed."));
+        } else {
+            QCOMPARE(t.count(QStringLiteral("tblCode")), 400);
+        }
+    }
+}
+
+QTEST_MAIN(tst_ImportDialog)
+#include "tst_importdialog.moc"
