@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -98,6 +99,7 @@ private:
     bool pickTargets();
     bool placeCopy() const;
     void reads();
+    void peers();
     void writes();
     void startUp();
 
@@ -317,6 +319,66 @@ void Bench::writes()
          });
 }
 
+// The same literal as code_search, looked for by the usual command-line
+// tools in every procedure's code written to one file: grep always, rg when
+// it is installed. Writing the file is not timed.
+void Bench::peers()
+{
+    const QString file = QDir(m_scratch->path()).filePath(QStringLiteral("code-texts.txt"));
+    {
+        // The copy the reads use: the library itself is never opened.
+        Library source(m_messages, QDir(m_scratch->path()).filePath(QStringLiteral("reads")));
+        openDatabase(source);
+        if (!source.connection()) {
+            m_out << "peers failed" << Qt::endl;
+            m_failed = true;
+            return;
+        }
+        QFile out(file);
+        if (!out.open(QIODevice::WriteOnly)) {
+            m_out << "peers failed" << Qt::endl;
+            m_failed = true;
+            return;
+        }
+        // In slices, so that a large library never sits in memory whole.
+        constexpr int Slice = 20000;
+        for (qint64 after = 0;;) {
+            auto rows = source.connection()->query(
+                QStringLiteral("SELECT codeID, code FROM tblCode WHERE codeID > ?1 ORDER BY codeID LIMIT ?2"),
+                {after, Slice});
+            if (!rows || rows->isEmpty())
+                break;
+            for (int r = 0; r < rows->rowCount(); ++r) {
+                out.write(rows->value(r, 1).toString().toUtf8());
+                out.write("\r\n");
+            }
+            after = rows->integer(rows->rowCount() - 1, u"codeID");
+        }
+        closeDatabase(source);
+    }
+    m_err << "# peers: code texts of " << QFileInfo(file).size() / (1024 * 1024) << " MiB in one file" << Qt::endl;
+
+    const auto peer = [&](const QString &name, const QString &program) {
+        const QString path = QStandardPaths::findExecutable(program);
+        if (path.isEmpty()) {
+            m_err << "# " << name << " left out: " << program << " is not installed" << Qt::endl;
+            return;
+        }
+        time(name, [&]() -> std::optional<int> {
+            QProcess child;
+            child.start(path, {QStringLiteral("-c"), QStringLiteral("-i"), QStringLiteral("--"), m_targets.searchWord,
+                               file});
+            if (!child.waitForFinished(600000) || child.exitStatus() != QProcess::NormalExit
+                || child.exitCode() > 1)
+                return std::nullopt;
+            return child.readAllStandardOutput().trimmed().toInt();
+        });
+    };
+    peer(QStringLiteral("grep_code_ms"), QStringLiteral("grep"));
+    peer(QStringLiteral("rg_code_ms"), QStringLiteral("rg"));
+    QFile::remove(file);
+}
+
 // The program's start-up, from process start to the main window shown with
 // its tree and index filled, timed on a child process: the browser is a
 // separate tool, so that this one links the UI-free core only.
@@ -400,6 +462,7 @@ int Bench::run()
     }
     reads();
     closeDatabase(*m_reads);
+    peers();
     writes();
     startUp();
     return m_failed ? 1 : 0;

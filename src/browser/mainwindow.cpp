@@ -148,6 +148,12 @@ MainWindow::MainWindow(datastore::Library &lib, WindowRegistry &registry, const 
     };
     // The data store moves the bar; the window around a cascade is ours.
     m_lib.progress = [this](int percent) { m_progress.setProgressValue(float(percent)); };
+    m_lib.progressWindow = [this](bool shown, const QString &title) {
+        if (shown)
+            m_progress.showProgressWindow(title);
+        else
+            m_progress.unloadProgressWindow();
+    };
     const auto deleting = [this](bool (*cascade)(datastore::Library &, int)) {
         return [this, cascade](int id) {
             ProgressScope scope(m_progress, QStringLiteral("Deleting"));
@@ -163,6 +169,7 @@ MainWindow::~MainWindow()
 {
     m_lib.busyPointer = nullptr;
     m_lib.progress = nullptr;
+    m_lib.progressWindow = nullptr;
     // The registry outlives this window, and its entries for the panes, the
     // page, the splash and the progress window create them inside it.
     for (const QString &name : m_registry.loadedNames())

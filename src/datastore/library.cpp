@@ -230,6 +230,7 @@ void openDatabase(Library &lib)
 {
     lib.m_connection.reset();
     lib.m_lock.release();
+    lib.textIndexed = false;
     const QString path = lib.databasePath();
     Error failure{ENOENT, QStringLiteral("The library file %1 does not exist.").arg(path)};
     if (QFileInfo::exists(path)) {
@@ -239,6 +240,7 @@ void openDatabase(Library &lib)
         auto opened = openLibraryFile(path);
         if (opened) {
             lib.m_connection = std::move(*opened);
+            buildMissingTextIndexes(lib);
             return;
         }
         failure = openFailure(path, opened.error());
@@ -258,6 +260,7 @@ void closeDatabase(Library &lib)
     if (lib.m_connection)
         (void)lib.m_connection->executeScript(QStringLiteral("PRAGMA optimize"));
     lib.m_connection.reset();
+    lib.textIndexed = false;
     lib.m_lock.release();
 }
 

@@ -63,6 +63,13 @@ public:
     // the data store opens no window. progressValue is the last value given.
     std::function<void(int percent)> progress;
     int progressValue = 0;
+    // Shows (true, with its title) and removes (false) the progress window
+    // around a long write that no window started: the one-time upgrade of
+    // a library while it is opened. Empty when nobody watches.
+    std::function<void(bool shown, const QString &title)> progressWindow;
+    // The library holds the trigram indexes of the code and comment
+    // searches (textindex.h); without them those searches read every text.
+    bool textIndexed = false;
     // How long a compaction waits for another program to let the library go.
     int lockWaitMilliseconds = 1000;
     // Called by a compaction between the check of its copy and the copy-back

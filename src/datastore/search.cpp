@@ -3,6 +3,7 @@
 #include "namelimits.h"
 #include "keywords.h"
 #include "statements.h"
+#include "textindex.h"
 
 #include <functional>
 
@@ -260,6 +261,12 @@ public:
         m_statement.values += condition.values();
         return *this;
     }
+    Assembly &fragment(const QString &sql, const Params &values)
+    {
+        m_statement.sql += sql;
+        m_statement.values += values;
+        return *this;
+    }
     Assembly &value(const QVariant &v)
     {
         m_statement.sql += QLatin1Char('?');
@@ -278,6 +285,189 @@ public:
 private:
     SearchStatement m_statement;
 };
+
+// The comment search narrowed by the comment indexes: ?1 the pattern, ?2
+// the index query, ?3 the language. The tests of each level are those of the
+// saved queries behind findCodeByComment and its language variants.
+constexpr QLatin1StringView CmP(
+    "SELECT a.appName, a.appID, cls.classID, cls.className, cd.codeID, cd.codeName FROM tblApplication a"
+    " INNER JOIN tblClass cls ON a.appID = cls.appID INNER JOIN tblCode cd ON cls.classID = cd.classID"
+    " WHERE cd.codeID IN (SELECT rowid FROM tblTrigramCodeComment WHERE tblTrigramCodeComment MATCH ?2)"
+    " AND cd.codeComment LIKE ?1");
+constexpr QLatin1StringView CmA(
+    " UNION SELECT a.appName, a.appID, 0, 'N/A', 0, 'N/A' FROM tblApplication a"
+    " WHERE a.appID IN (SELECT rowid FROM tblTrigramAppComment WHERE tblTrigramAppComment MATCH ?2)"
+    " AND a.appComment LIKE ?1");
+constexpr QLatin1StringView CmC(
+    " UNION SELECT a.appName, a.appID, cls.classID, cls.className, 0, 'N/A' FROM tblApplication a"
+    " INNER JOIN tblClass cls ON a.appID = cls.appID"
+    " WHERE cls.classID IN (SELECT rowid FROM tblTrigramClassComment WHERE tblTrigramClassComment MATCH ?2)"
+    " AND cls.classComment LIKE ?1");
+constexpr QLatin1StringView CmPagesP(
+    " AND cls.languageID = ?3 AND EXISTS (SELECT 1 FROM tblCode_Link_Language cl WHERE cl.codeID = cd.codeID)");
+constexpr QLatin1StringView CmScriptsP(
+    " AND (cls.languageID = ?3"
+    " OR EXISTS (SELECT 1 FROM tblCode_Link_Language cl WHERE cl.codeID = cd.codeID AND cl.languageID = ?3))");
+constexpr QLatin1StringView CmOthersP(" AND cls.languageID = ?3");
+constexpr QLatin1StringView CmLanguageC(" AND cls.languageID = ?3");
+
+// ---- the trigram filter in front of the code search --------------------------
+
+// A set of procedures as a SELECT of their codeIDs, or every procedure.
+struct Candidates
+{
+    bool every = true;
+    QString sql;
+    Params values;
+
+    static Candidates all() { return {}; }
+};
+
+Candidates unite(const Candidates &a, const Candidates &b)
+{
+    if (a.every || b.every)
+        return Candidates::all();
+    return {false, QStringLiteral("SELECT * FROM (") + a.sql + QStringLiteral(") UNION SELECT * FROM (") + b.sql
+                       + QLatin1Char(')'),
+            a.values + b.values};
+}
+
+Candidates intersect(const Candidates &a, const Candidates &b)
+{
+    if (a.every)
+        return b;
+    if (b.every)
+        return a;
+    return {false, QStringLiteral("SELECT * FROM (") + a.sql + QStringLiteral(") INTERSECT SELECT * FROM (") + b.sql
+                       + QLatin1Char(')'),
+            a.values + b.values};
+}
+
+// Reads a condition's text back: it is made only of the fixed pieces
+// SqlCondition writes (brackets, AND, OR, NOT and tests of the form
+// "column LIKE ?" or "column = ? COLLATE UNOCASE"), so this small grammar
+// covers it; anything else gives no filter, never a wrong one. NOT and any
+// test the indexes cannot narrow stand for every procedure.
+class CandidateReader
+{
+public:
+    explicit CandidateReader(const SqlCondition &condition) : m_values(condition.values())
+    {
+        const QString &sql = condition.sql();
+        for (qsizetype i = 0; i < sql.size();) {
+            const QChar c = sql.at(i);
+            if (c == u' ') {
+                ++i;
+            } else if (c == u'(' || c == u')') {
+                m_words << QString(c);
+                ++i;
+            } else {
+                qsizetype end = i;
+                while (end < sql.size() && sql.at(end) != u' ' && sql.at(end) != u'(' && sql.at(end) != u')')
+                    ++end;
+                m_words << sql.mid(i, end - i);
+                i = end;
+            }
+        }
+    }
+
+    std::optional<Candidates> read()
+    {
+        auto result = alternatives();
+        if (!result || m_at != m_words.size() || m_value != m_values.size())
+            return std::nullopt;
+        return result;
+    }
+
+private:
+    bool next(QLatin1StringView word)
+    {
+        if (m_at < m_words.size() && m_words.at(m_at).compare(word, Qt::CaseInsensitive) == 0) {
+            ++m_at;
+            return true;
+        }
+        return false;
+    }
+
+    // Operands joined by one operator, left to right.
+    template <class Combine>
+    std::optional<Candidates> chain(QLatin1StringView op, std::optional<Candidates> (CandidateReader::*operand)(),
+                                    Combine combine)
+    {
+        auto left = (this->*operand)();
+        while (left && next(op)) {
+            const auto right = (this->*operand)();
+            if (!right)
+                return std::nullopt;
+            left = combine(*left, *right);
+        }
+        return left;
+    }
+
+    // OR binds weaker than AND, AND weaker than NOT, as in SQL.
+    std::optional<Candidates> alternatives() { return chain(QLatin1StringView("OR"), &CandidateReader::both, unite); }
+    std::optional<Candidates> both()
+    {
+        return chain(QLatin1StringView("AND"), &CandidateReader::single, intersect);
+    }
+
+    std::optional<Candidates> single()
+    {
+        if (next(QLatin1StringView("NOT")))
+            return single() ? std::optional(Candidates::all()) : std::nullopt;
+        if (next(QLatin1StringView("("))) {
+            auto inner = alternatives();
+            return inner && next(QLatin1StringView(")")) ? inner : std::nullopt;
+        }
+        return test();
+    }
+
+    std::optional<Candidates> test()
+    {
+        if (m_at + 2 >= m_words.size() || m_words.at(m_at + 2) != QLatin1String("?"))
+            return std::nullopt;
+        const QString column = m_words.at(m_at);
+        const bool like = m_words.at(m_at + 1).compare(QLatin1String("LIKE"), Qt::CaseInsensitive) == 0;
+        if (!like && m_words.at(m_at + 1) != QLatin1String("="))
+            return std::nullopt;
+        m_at += 3;
+        if (next(QLatin1StringView("COLLATE")) && !next(QLatin1StringView("UNOCASE")))
+            return std::nullopt;
+        if (m_value >= m_values.size())
+            return std::nullopt;
+        const QVariant value = m_values.at(m_value++);
+        if (!like)
+            return Candidates::all();
+        const auto query = trigramQuery(value.toString());
+        if (!query)
+            return Candidates::all();
+        if (column == QLatin1String("cd.Code"))
+            return Candidates{false, QStringLiteral("SELECT rowid FROM tblTrigramCode WHERE tblTrigramCode MATCH ?"),
+                              {*query}};
+        if (column == QLatin1String("cls.classDI"))
+            return Candidates{false,
+                              QStringLiteral("SELECT codeID FROM tblCode WHERE classID IN (SELECT rowid FROM "
+                                             "tblTrigramClassDI WHERE tblTrigramClassDI MATCH ?)"),
+                              {*query}};
+        return Candidates::all();
+    }
+
+    QStringList m_words;
+    const Params &m_values;
+    qsizetype m_at = 0;
+    qsizetype m_value = 0;
+};
+
+// " AND cd.codeID IN (...)" when the filter narrows the condition's procedures.
+void addCandidates(Assembly &s, const SqlCondition &condition, TextFilter filter)
+{
+    if (filter != TextFilter::Trigrams)
+        return;
+    const auto candidates = CandidateReader(condition).read();
+    if (!candidates || candidates->every)
+        return;
+    s.fragment(QStringLiteral(" AND cd.codeID IN (") + candidates->sql + QLatin1Char(')'), candidates->values);
+}
 
 // The joins of the further words each close two brackets: open them in
 // front of every table chain. The statement holds no user text, so the
@@ -349,11 +539,14 @@ struct LanguageForms
 
 // Each branch: its fixed text, which ends in a language test, then the
 // language and " AND (" + condition + ")".
-void addLanguageFirst(Assembly &s, const LanguageForms &forms, int languageID, const SqlCondition &condition)
+void addLanguageFirst(Assembly &s, const LanguageForms &forms, int languageID, const SqlCondition &condition,
+                      const std::function<void(Assembly &)> &after = {})
 {
     const auto branch = [&](QLatin1StringView fixed) {
         s << fixed;
         s.value(languageID) << QLatin1StringView(" AND (") << condition << QLatin1StringView(")");
+        if (after)
+            after(s);
     };
     switch (languageGroup(languageID)) {
     case LanguageGroup::Pages: branch(forms.pages); break;
@@ -390,6 +583,11 @@ void addLanguageLast(Assembly &s, const LanguageForms &forms, int languageID,
     }
 }
 
+TextFilter textFilter(const Library &lib)
+{
+    return lib.textIndexed ? TextFilter::Trigrams : TextFilter::None;
+}
+
 } // namespace
 
 LanguageGroup languageGroup(int languageID)
@@ -403,17 +601,27 @@ LanguageGroup languageGroup(int languageID)
     }
 }
 
-SearchStatement codeWhereStatement(const SqlCondition &condition)
+SearchStatement codeWhereStatement(const SqlCondition &condition, TextFilter filter)
 {
     Assembly s;
-    s << CdP << condition << QLatin1StringView(";");
+    s << CdP;
+    Assembly narrowed;
+    addCandidates(narrowed, condition, filter);
+    if (narrowed.statement().sql.isEmpty()) {
+        s << condition;
+    } else {
+        s << QLatin1StringView("(") << condition << QLatin1StringView(")");
+        s.fragment(narrowed.statement().sql, narrowed.statement().values);
+    }
+    s << QLatin1StringView(";");
     return s.statement();
 }
 
-SearchStatement codeWhereLanguageStatement(const SqlCondition &condition, int languageID)
+SearchStatement codeWhereLanguageStatement(const SqlCondition &condition, int languageID, TextFilter filter)
 {
     Assembly s;
-    addLanguageFirst(s, {CdPg, CdPc, CdPs, CdPc}, languageID, condition);
+    addLanguageFirst(s, {CdPg, CdPc, CdPs, CdPc}, languageID, condition,
+                     [&](Assembly &a) { addCandidates(a, condition, filter); });
     s << QLatin1StringView(";");
     return s.statement();
 }
@@ -534,14 +742,52 @@ SearchStatement dateRangeLanguageStatement(const QDate &dateFrom, const QDate &d
     return s.statement();
 }
 
+std::optional<SearchStatement> commentStatement(const QString &text)
+{
+    const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
+    const auto query = trigramQuery(pattern);
+    if (!query)
+        return std::nullopt;
+    Assembly s;
+    s << CmP << CmA << CmC << QLatin1StringView(";");
+    s.statement().values = {pattern, *query};
+    return s.statement();
+}
+
+std::optional<SearchStatement> commentLanguageStatement(const QString &text, int languageID)
+{
+    const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
+    const auto query = trigramQuery(pattern);
+    if (!query)
+        return std::nullopt;
+    Assembly s;
+    s << CmP;
+    switch (languageGroup(languageID)) {
+    case LanguageGroup::Pages: s << CmPagesP; break;
+    case LanguageGroup::Scripts: s << CmScriptsP; break;
+    case LanguageGroup::Others: s << CmOthersP; break;
+    }
+    s << CmC << CmLanguageC << QLatin1StringView(";");
+    s.statement().values = {pattern, *query, languageID};
+    return s.statement();
+}
+
 std::optional<RecordSet> findCodeByComment(const Library &lib, const QString &text)
 {
+    if (lib.textIndexed) {
+        if (const auto statement = commentStatement(text))
+            return run(lib, FindCodeByCommentCode, *statement);
+    }
     return runSavedQuery(lib, FindCodeByCommentCode, QStringLiteral("qryCodeClassAppRSByComment"),
                          {QLatin1Char('%') + text + QLatin1Char('%')});
 }
 
 std::optional<RecordSet> findCodeByCommentLanguage(const Library &lib, const QString &text, int languageID)
 {
+    if (lib.textIndexed) {
+        if (const auto statement = commentLanguageStatement(text, languageID))
+            return run(lib, FindCodeByCommentLanguageCode, *statement);
+    }
     QString query;
     switch (languageGroup(languageID)) {
     case LanguageGroup::Pages: query = QStringLiteral("qryCodeClassAppRSByCommentForASP"); break;
@@ -574,12 +820,13 @@ std::optional<RecordSet> findCodeBySearchWordName(const Library &lib, QString &w
 
 std::optional<RecordSet> findCodeWhere(const Library &lib, const SqlCondition &condition)
 {
-    return runWith(lib, FindCodeWhereCode, condition, codeWhereStatement(condition));
+    return runWith(lib, FindCodeWhereCode, condition, codeWhereStatement(condition, textFilter(lib)));
 }
 
 std::optional<RecordSet> findCodeWhereLanguage(const Library &lib, const SqlCondition &condition, int languageID)
 {
-    return runWith(lib, FindCodeWhereLanguageCode, condition, codeWhereLanguageStatement(condition, languageID));
+    return runWith(lib, FindCodeWhereLanguageCode, condition,
+                   codeWhereLanguageStatement(condition, languageID, textFilter(lib)));
 }
 
 std::optional<RecordSet> findByKeywordWhere(const Library &lib, const SqlCondition &clause)

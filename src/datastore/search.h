@@ -74,8 +74,18 @@ struct SearchStatement
     Params values;
 };
 
-SearchStatement codeWhereStatement(const SqlCondition &condition);
-SearchStatement codeWhereLanguageStatement(const SqlCondition &condition, int languageID);
+// With TextFilter::Trigrams the code search first narrows the procedures
+// through the trigram indexes (textindex.h) of code and declarations, where
+// the condition allows: the rows are the same, only fewer texts are read.
+enum class TextFilter { None, Trigrams };
+SearchStatement codeWhereStatement(const SqlCondition &condition, TextFilter filter = TextFilter::None);
+SearchStatement codeWhereLanguageStatement(const SqlCondition &condition, int languageID,
+                                           TextFilter filter = TextFilter::None);
+// The comment search through the trigram indexes of the three comments; nothing
+// when the text gives the indexes nothing to narrow by (the saved queries
+// then read every comment).
+std::optional<SearchStatement> commentStatement(const QString &text);
+std::optional<SearchStatement> commentLanguageStatement(const QString &text, int languageID);
 SearchStatement keywordWhereStatement(const SqlCondition &clause);
 SearchStatement keywordWhereLanguageStatement(const SqlCondition &clause, int languageID);
 SearchStatement searchWordStatement(const QString &word);

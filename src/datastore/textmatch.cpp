@@ -364,6 +364,38 @@ thread_local std::string t_foldedText;
 
 } // namespace
 
+std::vector<std::u32string> likeLiteralStretches(QStringView pattern)
+{
+    const QByteArray utf8 = pattern.toUtf8();
+    const Pattern parsed = parse(utf8.constData(), static_cast<size_t>(utf8.size()), 0);
+    std::vector<std::u32string> stretches;
+    for (const Run &run : parsed.runs) {
+        std::u32string stretch;
+        for (size_t e = run.first; e < run.first + run.count; ++e) {
+            const Element &element = parsed.elements[e];
+            if (element.kind == Element::Literal) {
+                stretch += element.ch;
+            } else if (!stretch.empty()) {
+                stretches.push_back(std::move(stretch));
+                stretch.clear();
+            }
+        }
+        if (!stretch.empty())
+            stretches.push_back(std::move(stretch));
+    }
+    return stretches;
+}
+
+char32_t foldedCharacter(char32_t c)
+{
+    return fold(c);
+}
+
+void appendUtf8(std::string &out, char32_t c)
+{
+    encode(out, c);
+}
+
 int compareIgnoringCase(QStringView a, QStringView b)
 {
     const QString fa = a.toString().toCaseFolded();

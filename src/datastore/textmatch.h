@@ -4,6 +4,8 @@
 #include <QStringView>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace larkspan::datastore {
 
@@ -60,6 +62,15 @@ public:
 private:
     std::unique_ptr<Data> d;
 };
+
+// The stretches of plain characters of a LIKE pattern, case-folded as the
+// matcher folds them: every text the pattern matches holds each stretch in
+// its folded form. Wildcards (%, _, [list]) end a stretch.
+std::vector<std::u32string> likeLiteralStretches(QStringView pattern);
+// The case folding the matcher applies to one character.
+char32_t foldedCharacter(char32_t c);
+// Appends one character as UTF-8.
+void appendUtf8(std::string &out, char32_t c);
 
 // The same for one pattern and one text, on UTF-8 bytes.
 bool likeMatchesUtf8(const char *pattern, int patternLength, const char *text, int textLength,

@@ -1,6 +1,8 @@
 #include "upgrade.h"
 
+#include "progress.h"
 #include "savedqueries_sql.h"
+#include "textindex.h"
 
 #include <QRegularExpression>
 
@@ -186,6 +188,33 @@ Result<void> upgradeLibrary(Connection &db)
     }
     fillMissingKeys(db);
     return {};
+}
+
+namespace {
+
+// Reported as part of opening the library.
+constexpr int UpgradeLibraryCode = 11151;
+
+} // namespace
+
+void buildMissingTextIndexes(Library &lib)
+{
+    Connection *db = lib.connection();
+    if (!db)
+        return;
+    lib.textIndexed = textIndexesPresent(*db);
+    if (lib.textIndexed)
+        return;
+    if (lib.progressWindow)
+        lib.progressWindow(true, QStringLiteral("Building the search index"));
+    auto built = buildTextIndexes(*db, [&lib](int percent) { setProgress(lib, percent); });
+    if (lib.progressWindow)
+        lib.progressWindow(false, QString());
+    if (!built) {
+        lib.report(UpgradeLibraryCode, built.error());
+        return;
+    }
+    lib.textIndexed = true;
 }
 
 } // namespace larkspan::datastore

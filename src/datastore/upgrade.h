@@ -1,6 +1,7 @@
 #pragma once
 
 #include "connection.h"
+#include "library.h"
 #include "result.h"
 
 #include <QList>
@@ -19,6 +20,13 @@ inline constexpr int LibraryVersion = 2;
 // tools without their keys (the sqlite3 shell, say) get them here too, when
 // the library can be written.
 Result<void> upgradeLibrary(Connection &db);
+
+// Builds the trigram indexes of the code and comment searches when the
+// library lacks them (the supplied library and those of older builds have
+// them built once, when first opened, with the progress window showing it).
+// A build that fails leaves the file as it was; the library stays usable
+// without them (searches then read every text).
+void buildMissingTextIndexes(Library &lib);
 
 // The saved queries of a script: blocks that start with a line
 // "-- query: NAME" and run to the next one. Name and text, in script order.

@@ -2,6 +2,7 @@
 // file up to this build's version (key columns, indexes, saved queries) and
 // checks that each saved query prepares.
 #include "datastore/connection.h"
+#include "datastore/textindex.h"
 #include "datastore/upgrade.h"
 
 #include <QCoreApplication>
@@ -58,6 +59,8 @@ int main(int argc, char **argv)
         if (auto r = (*db)->savedQueryParameterCount(name); !r)
             return fail(QStringLiteral("saved query %1: %2").arg(name, r.error().description));
     }
+    if (auto r = buildTextIndexes(**db); !r)
+        return fail(QStringLiteral("search indexes: ") + r.error().description);
     if (auto r = (*db)->executeScript(QStringLiteral("VACUUM")); !r)
         return fail(r.error().description);
     db->reset();

@@ -1,0 +1,317 @@
+// The trigram indexes in front of the code and comment searches: over many
+// generated texts of every letter case, script and wildcard character the
+// searches through the indexes give exactly the rows of the plain scan,
+// also after writes of every kind; a library without the indexes gets them
+// built once when opened, with progress shown; a connection without this
+// program's functions (the sqlite3 shell) reads and writes the file and
+// keeps the indexes right.
+#include "datastore/cascades.h"
+#include "datastore/search.h"
+#include "datastore/textindex.h"
+#include "templibrary.h"
+
+#include <QRandomGenerator>
+#include <QTest>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+using namespace larkspan::datastore;
+using larkspan::testsupport::TempLibrary;
+using namespace Qt::StringLiterals;
+
+namespace {
+
+// Characters whose case forms fold in unusual ways (long s, Kelvin sign,
+// dotted and dotless i, final sigma, sharp s, the rounded Cyrillic ve that
+// folds to в, Georgian capitals), other scripts, a character
+// outside the BMP, the wildcards, quotes and line ends.
+const QStringList Pieces = {
+    u"a"_s, u"b"_s, u"c"_s, u"s"_s, u"S"_s, u"k"_s, u"K"_s, u"i"_s, u"I"_s, u"x"_s, u"ab"_s, u"abc"_s,
+    u"ſ"_s, u"\u212A"_s, u"İ"_s, u"ı"_s, u"Σ"_s, u"σ"_s, u"ς"_s, u"ß"_s, u"ẞ"_s, u"Ä"_s, u"ä"_s, u"Я"_s,
+    u"я"_s, u"\u1C80"_s, u"в"_s, u"В"_s, u"вве"_s, u"\u1C90"_s, u"\u10D0"_s, u"中文"_s, u"😀"_s, u"%"_s, u"_"_s, u"["_s, u"]"_s, u"!"_s, u"*"_s, u"?"_s, u"\""_s, u"'"_s,
+    u" "_s, u"\r\n"_s, u"Get"_s, u"GET"_s, u"get"_s, u"strasse"_s, u"STRASSE"_s, u"Ärger"_s};
+
+QString randomText(QRandomGenerator &random, int pieces)
+{
+    QString text;
+    for (int i = 0; i < pieces; ++i)
+        text += Pieces.at(random.bounded(Pieces.size()));
+    return text;
+}
+
+// A stretch of a text, with its letter case changed at random: what a user
+// who remembers the text roughly types.
+QString recalled(QRandomGenerator &random, const QString &text)
+{
+    const QList<uint> characters = text.toUcs4();   // never half a character
+    if (characters.isEmpty())
+        return text;
+    const QList<uint> stretch = characters.mid(random.bounded(characters.size()), 2 + random.bounded(8));
+    QString part = QString::fromUcs4(reinterpret_cast<const char32_t *>(stretch.constData()), stretch.size());
+    switch (random.bounded(4)) {
+    case 0: part = part.toUpper(); break;
+    case 1: part = part.toLower(); break;
+    case 2: part = part.toCaseFolded(); break;
+    default: break;
+    }
+    return part;
+}
+
+QStringList rowsOf(const std::optional<RecordSet> &rs)
+{
+    QStringList rows;
+    if (!rs)
+        return {u"failed"_s};
+    for (int r = 0; r < rs->rowCount(); ++r) {
+        QStringList fields;
+        for (int c = 0; c < rs->columnCount(); ++c)
+            fields << rs->value(r, c).toString();
+        rows << fields.join(u'|');
+    }
+    rows.sort();
+    return rows;
+}
+
+} // namespace
+
+class tst_TextIndex : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void queries_data();
+    void queries();
+    void searches_sameRowsWithAndWithoutIndexes();
+    void libraryWithoutIndexes_builtOnceWhenOpened();
+    void plainSqliteConnection_readsWritesAndKeepsIndexes();
+    void codeSearch_readsOnlyTheCandidates();
+
+private:
+    void fill(TempLibrary &t, QRandomGenerator &random);
+    // Every pattern searched with the indexes and with the plain scan;
+    // answers how many searches went through an index.
+    int compareSearches(TempLibrary &t, QRandomGenerator &random, int searches);
+    QStringList m_texts;
+};
+
+void tst_TextIndex::queries_data()
+{
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<QString>("query");   // empty: no filter
+    QTest::newRow("word") << u"%Get%"_s << u"\"get\""_s;
+    QTest::newRow("sequences of a word") << u"%abcd%"_s << u"\"abc\" AND \"bcd\""_s;
+    QTest::newRow("too short") << u"%ab%"_s << QString();
+    QTest::newRow("wildcards end stretches") << u"%ab_cd[x]ef%gh%"_s << QString();
+    QTest::newRow("stretch between wildcards") << u"%a_bcd%"_s << u"\"bcd\""_s;
+    QTest::newRow("list is no literal") << u"%[abc]de%"_s << QString();
+    QTest::newRow("open bracket is literal") << u"%[ab%"_s << u"\"[ab\""_s;
+    QTest::newRow("quote doubled") << u"%a\"b%"_s << u"\"a\"\"b\""_s;
+    QTest::newRow("other scripts fold") << u"%ÄRG%"_s << u"\"ärg\""_s;
+    QTest::newRow("outside the BMP") << u"%a😀b%"_s << u"\"a😀b\""_s;
+}
+
+void tst_TextIndex::queries()
+{
+    QFETCH(QString, pattern);
+    QFETCH(QString, query);
+    const auto made = trigramQuery(pattern);
+    QCOMPARE(made.value_or(QString()), query);
+}
+
+void tst_TextIndex::fill(TempLibrary &t, QRandomGenerator &random)
+{
+    Transaction unit(t.db());
+    t.exec(u"INSERT INTO tblApplication (appID, appName, appComment) VALUES (2, 'A', ?1), (3, 'B', ?2), (4, 'C', NULL)"_s,
+           {randomText(random, 12), randomText(random, 12)});
+    for (int c = 2; c <= 13; ++c) {
+        const QString declarations = c % 4 ? randomText(random, 30) : QString();
+        t.exec(u"INSERT INTO tblClass (classID, className, appID, languageID, classComment, classDI) "
+               "VALUES (?1, 'K', ?2, ?3, ?4, ?5)"_s,
+               {c, 2 + c % 3, 1 + c % 9, randomText(random, 10), declarations.isEmpty() ? QVariant() : declarations});
+        m_texts << declarations;
+    }
+    for (int p = 1; p <= 240; ++p) {
+        const QString code = randomText(random, 5 + random.bounded(60));
+        const QString comment = randomText(random, random.bounded(20));
+        t.exec(u"INSERT INTO tblCode (codeID, codeName, code, codeComment, classID) VALUES (?1, 'p', ?2, ?3, ?4)"_s,
+               {p, p % 17 ? QVariant(code) : QVariant(), comment, 2 + p % 12});
+        if (p % 5 == 0)
+            t.exec(u"INSERT INTO tblCode_Link_Language (codeID, languageID) VALUES (?1, ?2)"_s, {p, 6 + p % 4});
+        m_texts << code << comment;
+    }
+    QVERIFY(unit.commit());
+}
+
+int tst_TextIndex::compareSearches(TempLibrary &t, QRandomGenerator &random, int searches)
+{
+    Library &lib = t.lib();
+    int narrowed = 0;
+    for (int i = 0; i < searches; ++i) {
+        QString term = random.bounded(5) ? recalled(random, m_texts.at(random.bounded(m_texts.size())))
+                                         : randomText(random, 1 + random.bounded(4));
+        if (random.bounded(4) == 0) {
+            qsizetype at = random.bounded(term.size() + 1);
+            if (at > 0 && at < term.size() && term.at(at).isLowSurrogate())
+                ++at;
+            term.insert(at, QStringList{u"%"_s, u"_"_s, u"[!a]"_s}.at(random.bounded(3)));
+        }
+        const SqlCondition code = SqlCondition::like(SearchColumn::Code, u"%"_s + term + u"%"_s);
+        const SqlCondition declarations = SqlCondition::like(SearchColumn::ClassDI, u"%"_s + term + u"%"_s);
+        const SqlCondition other = SqlCondition::like(SearchColumn::Code, u"%"_s + recalled(random, term) + u"%"_s);
+        const SqlCondition conditions[] = {code, code || declarations, code && !other, (code || other) && declarations};
+        const int language = 1 + random.bounded(9);
+        const auto searchAll = [&] {
+            QList<QStringList> all;
+            for (const SqlCondition &condition : conditions) {
+                all << rowsOf(findCodeWhere(lib, condition)) << rowsOf(findCodeWhereLanguage(lib, condition, language));
+            }
+            all << rowsOf(findCodeByComment(lib, term)) << rowsOf(findCodeByCommentLanguage(lib, term, language));
+            return all;
+        };
+        lib.textIndexed = true;
+        const QList<QStringList> indexed = searchAll();
+        lib.textIndexed = false;
+        const QList<QStringList> scanned = searchAll();
+        lib.textIndexed = true;
+        for (qsizetype k = 0; k < indexed.size(); ++k) {
+            if (indexed[k] != scanned[k]) {
+                qWarning() << "term" << term << "search" << k;
+                [&] { QCOMPARE(indexed[k], scanned[k]); }();
+                return -1;
+            }
+        }
+        if (codeWhereStatement(code || declarations, TextFilter::Trigrams).sql.contains(u"tblTrigram"_s))
+            ++narrowed;
+    }
+    return narrowed;
+}
+
+void tst_TextIndex::searches_sameRowsWithAndWithoutIndexes()
+{
+    TempLibrary t;
+    QVERIFY(t.ok());
+    QVERIFY(t.lib().textIndexed);
+    QRandomGenerator random(1234);
+    fill(t, random);
+    QVERIFY(compareSearches(t, random, 60) > 20);
+
+    // Writes of every kind keep the indexes in step: changed texts, texts set
+    // to NULL and back, keys moved, a cascade delete.
+    t.exec(u"UPDATE tblCode SET code = ?1 WHERE codeID % 7 = 0"_s, {u"GET strasse ſ ẞ"_s});
+    t.exec(u"UPDATE tblCode SET codeComment = NULL WHERE codeID % 5 = 0"_s);
+    t.exec(u"UPDATE tblCode SET code = 'Get[x]' WHERE code IS NULL"_s);
+    t.exec(u"UPDATE tblClass SET classDI = classComment, classComment = classDI WHERE classID % 2 = 0"_s);
+    t.exec(u"UPDATE tblCode SET codeID = codeID + 1000 WHERE codeID % 9 = 0"_s);
+    t.exec(u"UPDATE tblApplication SET appComment = 'GET strasse' WHERE appID = 4"_s);
+    t.exec(u"DELETE FROM tblCode WHERE codeID % 11 = 0"_s);
+    QVERIFY(deleteApplication(t.lib(), 3));
+    m_texts << u"GET strasse ſ ẞ"_s << u"Get[x]"_s;
+    QVERIFY(compareSearches(t, random, 60) > 20);
+    QVERIFY(t.messages.shown.isEmpty());
+}
+
+void tst_TextIndex::libraryWithoutIndexes_builtOnceWhenOpened()
+{
+    TempLibrary t;
+    QVERIFY(t.ok());
+    QRandomGenerator random(99);
+    fill(t, random);
+    // As an older build leaves it: tables, no indexes; or with one trigger lost.
+    for (const QString &drop : {u"DROP TABLE tblTrigramCode; DROP TABLE tblTrigramClassComment;"_s,
+                                u"DROP TRIGGER trgTrigramCodeUpdate;"_s}) {
+        QVERIFY(t.db().executeScript(drop));
+        QVERIFY(!textIndexesPresent(t.db()));
+        closeDatabase(t.lib());
+        QList<int> percents;
+        QStringList windows;
+        t.lib().progress = [&](int percent) { percents << percent; };
+        t.lib().progressWindow = [&](bool shown, const QString &title) {
+            windows << (shown ? title : u"closed"_s);
+        };
+        openDatabase(t.lib());
+        QVERIFY(t.lib().connection());
+        QVERIFY(t.lib().textIndexed);
+        QVERIFY(textIndexesPresent(t.db()));
+        QCOMPARE(windows, QStringList({u"Building the search index"_s, u"closed"_s}));
+        QVERIFY(percents.size() >= 2);
+        QCOMPARE(percents.front(), 0);
+        QCOMPARE(percents.back(), 100);
+        QVERIFY(std::is_sorted(percents.begin(), percents.end()));
+
+        // Opened again: nothing left to build.
+        windows.clear();
+        closeDatabase(t.lib());
+        openDatabase(t.lib());
+        QVERIFY(windows.isEmpty());
+        QVERIFY(compareSearches(t, random, 25) > 5);
+    }
+    QVERIFY(t.messages.shown.isEmpty());
+}
+
+void tst_TextIndex::plainSqliteConnection_readsWritesAndKeepsIndexes()
+{
+    TempLibrary t;
+    QVERIFY(t.ok());
+    QRandomGenerator random(7);
+    fill(t, random);
+    closeDatabase(t.lib());
+
+    // Nothing of this program registered: only what every sqlite3 has.
+    sqlite3 *db = nullptr;
+    QCOMPARE(sqlite3_open_v2(t.path().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    const auto run = [db](const char *sql) {
+        char *error = nullptr;
+        const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &error);
+        const QString text = QString::fromUtf8(error ? error : "");
+        sqlite3_free(error);
+        return rc == SQLITE_OK ? QString() : text;
+    };
+    QCOMPARE(run("SELECT count(*) FROM tblCode WHERE code LIKE '%get%'"), QString());
+    QCOMPARE(run("UPDATE tblCode SET code = 'Plain shell WRITE' WHERE codeID = 3;"
+                 "INSERT INTO tblCode (codeID, codeName, code, classID) VALUES (900, 'q', 'shell write too', 2);"
+                 "DELETE FROM tblCode WHERE codeID = 4;"
+                 "UPDATE tblClass SET classDI = 'shell declares' WHERE classID = 2;"
+                 "INSERT INTO tblTrigramCode (tblTrigramCode) VALUES ('integrity-check');"),
+             QString());
+    QCOMPARE(run("PRAGMA integrity_check"), QString());
+    sqlite3_close_v2(db);
+
+    openDatabase(t.lib());
+    QVERIFY(t.lib().textIndexed);
+    const auto keys = [&](const QString &term) {
+        const auto rs = findCodeWhere(t.lib(), SqlCondition::like(SearchColumn::Code, u"%"_s + term + u"%"_s)
+                                                   || SqlCondition::like(SearchColumn::ClassDI, u"%"_s + term + u"%"_s));
+        QStringList ids;
+        for (int r = 0; rs && r < rs->rowCount(); ++r)
+            ids << rs->text(r, u"codeID");
+        ids.sort();
+        return ids;
+    };
+    QCOMPARE(keys(u"SHELL WRITE"_s), QStringList({u"3"_s, u"900"_s}));
+    m_texts << u"shell write"_s << u"shell declares"_s;
+    QVERIFY(compareSearches(t, random, 20) > 4);
+}
+
+void tst_TextIndex::codeSearch_readsOnlyTheCandidates()
+{
+    TempLibrary t;
+    QVERIFY(t.ok());
+    const SqlCondition code = SqlCondition::like(SearchColumn::Code, u"%needle%"_s);
+    const SqlCondition condition = code || SqlCondition::like(SearchColumn::ClassDI, u"%needle%"_s);
+    for (const SearchStatement &statement :
+         {codeWhereStatement(code, TextFilter::Trigrams), codeWhereStatement(condition, TextFilter::Trigrams),
+          codeWhereLanguageStatement(condition, 1, TextFilter::Trigrams)}) {
+        auto plan = t.db().query(u"EXPLAIN QUERY PLAN "_s + statement.sql, statement.values);
+        QVERIFY(plan);
+        QStringList steps;
+        for (int r = 0; r < plan->rowCount(); ++r)
+            steps << plan->text(r, u"detail");
+        // The procedures are looked up by key, never read one after another.
+        QVERIFY2(!steps.join(u'\n').contains(u"SCAN cd"_s), qPrintable(steps.join(u'\n')));
+    }
+}
+
+QTEST_GUILESS_MAIN(tst_TextIndex)
+#include "tst_textindex.moc"
