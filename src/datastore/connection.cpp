@@ -16,6 +16,16 @@ namespace {
 
 constexpr size_t MaxCachedStatements = 256;
 
+// Pages the engine keeps in memory, in KiB. Reads keep the engine's own
+// default. A write unit may touch thousands of pages scattered over the
+// indexes that lead from a shared row to its owners (search words, authors,
+// dates); with the small cache it would write them out and sync the journal
+// again and again before its commit, and read them back for the next
+// statement. Its pages stay in memory until the unit ends, and are given
+// back then.
+constexpr int ReadCacheKiB = 2000;
+constexpr int WriteCacheKiB = 32768;
+
 Error engineError(sqlite3 *db, int rc)
 {
     const char *msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
@@ -494,6 +504,13 @@ bool Connection::inTransaction() const
     return sqlite3_get_autocommit(m_db) == 0;
 }
 
+void Connection::setCacheKiB(int kib)
+{
+    // Only a size: nothing to report when it cannot be set.
+    const QByteArray sql = "PRAGMA cache_size = -" + QByteArray::number(kib);
+    sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr);
+}
+
 Transaction::Transaction(Connection &db) : m_db(db)
 {
     static int counter = 0;
@@ -506,6 +523,8 @@ Transaction::Transaction(Connection &db) : m_db(db)
         m_begun = db.executeScript(QStringLiteral("SAVEPOINT ") + m_savepoint);
     } else {
         m_begun = db.executeScript(QStringLiteral("BEGIN IMMEDIATE"));
+        if (m_begun)
+            db.setCacheKiB(WriteCacheKiB);
     }
     if (m_begun) {
         m_open = true;
@@ -521,6 +540,7 @@ Transaction::~Transaction()
         return;
     if (m_savepoint.isEmpty()) {
         (void)m_db.executeScript(QStringLiteral("ROLLBACK"));
+        m_db.setCacheKiB(ReadCacheKiB);
     } else {
         (void)m_db.executeScript(QStringLiteral("ROLLBACK TO ") + m_savepoint + QStringLiteral("; RELEASE ")
                                  + m_savepoint);
@@ -539,6 +559,8 @@ Result<void> Transaction::commit()
         m_done = true;
         m_open = false;
         --m_db.m_openUnits;
+        if (m_savepoint.isEmpty())
+            m_db.setCacheKiB(ReadCacheKiB);
     }
     return r;
 }

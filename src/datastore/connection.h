@@ -111,6 +111,8 @@ private:
     // whole transaction under a unit that is still open; from then on the
     // unit writes nothing, or its later statements would each commit alone.
     bool unitLost() const { return m_openUnits > 0 && !inTransaction(); }
+    // The most page cache the engine keeps, in KiB; see Transaction.
+    void setCacheKiB(int kib);
     static Error unitLostError();
 
     friend class Transaction;

@@ -29,6 +29,7 @@ private slots:
     void transactionRollsBackOnEarlyReturn();
     void nestedUnitRollsBackAlone();
     void unitRolledBackByTheEngineWritesNothingMore();
+    void writeUnitGivesItsPageCacheBack();
     void missingFileIsNotCreated();
     void savedQueryOnlyReadsTheLibrary_data();
     void savedQueryOnlyReadsTheLibrary();
@@ -217,6 +218,39 @@ void tst_Connection::unitRolledBackByTheEngineWritesNothingMore()
     // Once the unit is over, the connection writes again.
     QVERIFY(t.db().execute(u"INSERT INTO tblApplication (appName) VALUES ('next')"_qs));
     QCOMPARE(t.count(u"tblApplication"_qs), before + 1);
+}
+
+void tst_Connection::writeUnitGivesItsPageCacheBack()
+{
+    // A unit keeps its pages in a larger cache; the connection must get its
+    // small one back whichever way the unit ends, or a long session would
+    // hold the memory of its largest write.
+    TempLibrary t;
+    QVERIFY(t.ok());
+    t.exec(u"CREATE TEMP TRIGGER lostUnit BEFORE INSERT ON main.tblApplication WHEN NEW.appName = 'boom' "
+           "BEGIN SELECT RAISE(ROLLBACK, 'lost'); END"_qs);
+    const auto cacheKiB = [&] { return -t.scalar(u"PRAGMA cache_size"_qs).toLongLong(); };
+    const qint64 reading = cacheKiB();
+    QVERIFY(reading > 0);
+    for (const char *name : {"kept", "gone", "boom"}) {
+        {
+            Transaction outer(t.db());
+            QVERIFY(outer.begun());
+            QVERIFY(cacheKiB() > reading);
+            {
+                Transaction inner(t.db());
+                QVERIFY(inner.begun());
+                (void)t.db().execute(u"INSERT INTO tblApplication (appName) VALUES (?1)"_qs, {QString::fromLatin1(name)});
+                if (qstrcmp(name, "boom") != 0)
+                    QVERIFY(inner.commit());
+            }
+            QVERIFY(cacheKiB() > reading);
+            if (qstrcmp(name, "kept") == 0)
+                QVERIFY(outer.commit());
+        }
+        QCOMPARE(cacheKiB(), reading);
+    }
+    QCOMPARE(t.scalar(u"SELECT count(*) FROM tblApplication WHERE appName IN ('kept', 'gone', 'boom')"_qs).toInt(), 1);
 }
 
 void tst_Connection::missingFileIsNotCreated()
