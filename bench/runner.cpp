@@ -218,7 +218,10 @@ void Bench::reads()
             return std::nullopt;
         return apps->rowCount() + undefined->rowCount();
     });
-    time(QStringLiteral("all_search_words"), [&] { return rows(openAllSearchWords(lib)); });
+    time(QStringLiteral("all_search_words"), [&]() -> std::optional<int> {
+        const auto count = openAllSearchWords(lib, [](QStringView) {});
+        return count ? std::optional<int>(static_cast<int>(*count)) : std::nullopt;
+    });
     time(QStringLiteral("expand_application"), [&] { return rows(openClassesWithCodeCount(lib, t.expandAppID)); });
     time(QStringLiteral("expand_class"), [&] { return rows(openClassCodeIDsNames(lib, t.expandClassID)); });
     time(QStringLiteral("page_record"), [&] { return rows(openMiniCode(lib, t.pageCodeID)); });

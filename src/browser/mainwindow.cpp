@@ -9,6 +9,7 @@
 #include "guards.h"
 #include "helpviewer.h"
 #include "indexpane.h"
+#include "indexwords.h"
 #include "keyedtree.h"
 #include "nodekeys.h"
 #include "pagemenus.h"
@@ -29,7 +30,6 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QListWidget>
 #include <QMdiArea>
 #include <QMenu>
 
@@ -325,8 +325,8 @@ void MainWindow::loadContentsAndIndex()
         loadApplicationNodes(m_lib, *tree);
     }
     PaneWindow *index = paneWindow(Pane::Index);
-    if (QListWidget *list = indexList(index))
-        loadIndexList(m_lib, *list, m_progress);
+    if (IndexWordModel *words = indexWords(index))
+        loadIndexList(m_lib, *words, m_progress);
     busy.reset();
     if (!m_state.contentsShown)
         contents->hide();

@@ -462,13 +462,37 @@ Result<RecordSet> Connection::savedQuery(const QString &name, const Params &para
     return query(*sql, params);
 }
 
-Result<int> Connection::savedQueryParameterCount(const QString &name)
+Result<sqlite3_stmt *> Connection::preparedSavedQuery(const QString &name)
 {
     auto sql = savedQueryText(name);
     if (!sql)
         return sql.error();
+    return preparedFromFile(*sql);
+}
+
+Result<void> Connection::savedQueryEachText(const QString &name, const std::function<void(QStringView)> &onText)
+{
     ReadOnlyScope scope(m_authority);
-    auto st = preparedFromFile(*sql);
+    auto st = preparedSavedQuery(name);
+    if (!st)
+        return st.error();
+    StatementUse use{*st};
+    for (;;) {
+        const int rc = sqlite3_step(*st);
+        if (rc == SQLITE_DONE)
+            return {};
+        if (rc != SQLITE_ROW)
+            return lastError(rc);
+        // UTF-16 straight from the engine: no QString made for the row.
+        const auto *text = static_cast<const char16_t *>(sqlite3_column_text16(*st, 0));
+        onText(QStringView(text, sqlite3_column_bytes16(*st, 0) / 2));
+    }
+}
+
+Result<int> Connection::savedQueryParameterCount(const QString &name)
+{
+    ReadOnlyScope scope(m_authority);
+    auto st = preparedSavedQuery(name);
     if (!st)
         return st.error();
     return sqlite3_bind_parameter_count(*st);
