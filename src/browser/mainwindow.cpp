@@ -321,6 +321,7 @@ void MainWindow::loadContentsAndIndex()
     PaneWindow *contents = paneWindow(Pane::Contents);
     if (KeyedTree *tree = browser::contentsTree(contents)) {
         UpdatesLock lock(tree);
+        KeyedTree::RootBatch batch(*tree);
         loadUndefinedAppNode(m_lib, *tree);
         loadApplicationNodes(m_lib, *tree);
     }

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QList>
+#include <QStringDecoder>
 
 #include <sqlite3.h>
 
@@ -477,15 +478,21 @@ Result<void> Connection::savedQueryEachText(const QString &name, const std::func
     if (!st)
         return st.error();
     StatementUse use{*st};
+    // One buffer for every row's text: no string is made for a row.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text;
     for (;;) {
         const int rc = sqlite3_step(*st);
         if (rc == SQLITE_DONE)
             return {};
         if (rc != SQLITE_ROW)
             return lastError(rc);
-        // UTF-16 straight from the engine: no QString made for the row.
-        const auto *text = static_cast<const char16_t *>(sqlite3_column_text16(*st, 0));
-        onText(QStringView(text, sqlite3_column_bytes16(*st, 0) / 2));
+        const QByteArrayView bytes(reinterpret_cast<const char *>(sqlite3_column_text(*st, 0)),
+                                   sqlite3_column_bytes(*st, 0));
+        if (text.size() < bytes.size())
+            text.resize(bytes.size());
+        const QChar *end = utf8.appendToBuffer(text.data(), bytes);
+        onText(QStringView(text.constData(), end - text.constData()));
     }
 }
 

@@ -85,6 +85,15 @@ Result<void> addNameKeys(Connection &db)
     return db.executeScript(script.join(QStringLiteral(";\n")));
 }
 
+// Version 3: the application key index holds the names too, so that the
+// contents tree's top level is read in order from the index alone, with no
+// sort at start-up.
+Result<void> coverApplicationNames(Connection &db)
+{
+    return db.executeScript(QStringLiteral("DROP INDEX IF EXISTS idxApplicationNameKey;\n"
+                                           "CREATE INDEX idxApplicationNameKey ON tblApplication (appNameKey, appName)"));
+}
+
 // This build's saved queries replace those of the file, by name.
 Result<void> storeSavedQueries(Connection &db)
 {
@@ -109,7 +118,7 @@ Result<int> fileVersion(Connection &db)
 using Step = Result<void> (*)(Connection &);
 
 // Step i brings a file of version i + 1 to version i + 2.
-constexpr Step Steps[] = {addNameKeys};
+constexpr Step Steps[] = {addNameKeys, coverApplicationNames};
 static_assert(std::size(Steps) + 1 == LibraryVersion);
 
 Result<bool> rowsWithoutKeys(Connection &db)

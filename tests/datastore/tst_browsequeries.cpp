@@ -47,6 +47,10 @@ void buildFixture(TempLibrary &t)
     t.exec(u"INSERT INTO tblDate (dateID, dDate) VALUES (1, '2024-03-05'), (2, '2023-12-31')"_qs);
     t.exec(u"INSERT INTO tbl_date_link (ownerID, dateID, ownerTableID) VALUES (2, 1, 1), (2, 2, 1), (2, 1, 2)"_qs);
     t.exec(u"INSERT INTO tblFavorite (appID, classID, codeID) VALUES (2, 2, NULL), (2, 2, 1)"_qs);
+    // Rows written without their name keys, as by another tool, get them
+    // when the library is next opened: read what the program reads then.
+    closeDatabase(t.lib());
+    openDatabase(t.lib());
 }
 
 QStringList column(const RecordSet &rs, QStringView name)

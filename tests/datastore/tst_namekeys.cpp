@@ -11,6 +11,7 @@
 #include "datastore/lookups.h"
 #include "datastore/noisewords.h"
 #include "datastore/search.h"
+#include "datastore/upgrade.h"
 #include "templibrary.h"
 
 #include <QFile>
@@ -62,7 +63,7 @@ QStringList fullScans(Connection &db, const QString &sql, const Params &params, 
         const bool scan = detail.startsWith(u"SCAN tbl"_qs) && !detail.contains(u"WithoutKey"_qs);
         // A whole list is read in the order of an index that holds it all:
         // no sort, and no look-up of every row in the table.
-        const bool unordered = detail.contains(u"TEMP B-TREE FOR ORDER BY"_qs)
+        const bool unordered = (detail.contains(u"TEMP B-TREE"_qs) && detail.contains(u"ORDER BY"_qs))
             || (detail.startsWith(u"SCAN tbl"_qs) && !detail.contains(u"COVERING INDEX"_qs));
         if (wholeTable ? unordered : scan)
             scans << detail;
@@ -101,7 +102,9 @@ void tst_NameKeys::lookUpsByNameUseAnIndex_data()
     saved("qrySearchWordIDBySearchWord", {u"word7"_qs});
     saved("qrySeparatorKeywordSearchWordsBySearchWords", {u"word7','WORD8"_qs});
     saved("qryCodeClassAppRSWithSearchWordCodeName", {QString(), u"word7"_qs});
+    // Read whole at start-up: the index pane's words, the tree's top level.
     saved("qryAllSearchWords", {});
+    saved("qryAppWithClassCount", {});
     saved("qryAppIDUsingAppName", {u"APP7"_qs});
     saved("qryClassIDByClassNameClassPathAppID", {u"class7"_qs, QString(), 9});
     saved("qryClassIDByAppNameClassName", {u"app9"_qs, u"class7"_qs});
@@ -140,7 +143,8 @@ void tst_NameKeys::lookUpsByNameUseAnIndex()
     fillLibrary(t);
     const QString sql = query.isEmpty() ? statement : savedText(t, query);
     QVERIFY(!sql.isEmpty());
-    const QStringList scans = fullScans(t.db(), sql, params, query == u"qryAllSearchWords"_qs);
+    const bool wholeList = query == u"qryAllSearchWords"_qs || query == u"qryAppWithClassCount"_qs;
+    const QStringList scans = fullScans(t.db(), sql, params, wholeList);
     QVERIFY2(scans.isEmpty(), qPrintable(scans.join(u"; "_qs)));
 }
 
@@ -257,7 +261,7 @@ void tst_NameKeys::olderLibraryUpgradedOnceAtOpen()
 
     openDatabase(t.lib());
     QVERIFY(t.lib().connection());
-    QCOMPARE(t.scalar(u"PRAGMA user_version"_qs).toInt(), 2);
+    QCOMPARE(t.scalar(u"PRAGMA user_version"_qs).toInt(), LibraryVersion);
     QCOMPARE(t.scalar(u"SELECT searchWordKey FROM tblSearchWord WHERE searchWordID = 1"_qs).toString(),
              u"Größe"_qs.toCaseFolded());
     QCOMPARE(t.scalar(u"SELECT count(*) FROM sqlite_master WHERE name = 'idxSearchWordNoCase'"_qs).toInt(), 0);
