@@ -28,6 +28,10 @@ Result<void> upgradeLibrary(Connection &db);
 // without them (searches then read every text).
 void buildMissingTextIndexes(Library &lib);
 
+// What every open asks: are there rows that another tool wrote without
+// their name keys? One row, one truth value.
+QString rowsWithoutKeysStatement();
+
 // The saved queries of a script: blocks that start with a line
 // "-- query: NAME" and run to the next one. Name and text, in script order.
 QList<std::pair<QString, QString>> savedQueriesOfScript(const QString &script);

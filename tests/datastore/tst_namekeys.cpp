@@ -60,7 +60,9 @@ QStringList fullScans(Connection &db, const QString &sql, const Params &params, 
     for (const auto &row : plan->rows()) {
         const QString detail = row.last().toString();
         // A scan of a partial index of the rows without keys reads only those.
-        const bool scan = detail.startsWith(u"SCAN tbl"_qs) && !detail.contains(u"WithoutKey"_qs);
+        // A skip-scan (ANY) reads the whole index as well.
+        const bool scan = (detail.startsWith(u"SCAN tbl"_qs) && !detail.contains(u"WithoutKey"_qs))
+            || detail.contains(u"ANY("_qs);
         // A whole list is read in the order of an index that holds it all:
         // no sort, and no look-up of every row in the table.
         const bool unordered = (detail.contains(u"TEMP B-TREE"_qs) && detail.contains(u"ORDER BY"_qs))
@@ -88,6 +90,7 @@ private slots:
     void writersKeepTheKeysInStep();
     void rowsOfOtherToolsFoundAndKeyedAtOpen();
     void olderLibraryUpgradedOnceAtOpen();
+    void openFindsRowsWithoutKeysWhateverTheStatistics();
 };
 
 void tst_NameKeys::lookUpsByNameUseAnIndex_data()
@@ -122,10 +125,7 @@ void tst_NameKeys::lookUpsByNameUseAnIndex_data()
         QTest::newRow(name) << QString() << s.sql << s.values;
     };
     // What every open asks: are there rows another tool wrote without keys?
-    statement("classes without keys", {u"SELECT EXISTS (SELECT 1 FROM tblClass WHERE classNameKey IS NULL "
-                                        "AND className IS NOT NULL)"_qs, {}});
-    statement("procedures without keys", {u"SELECT EXISTS (SELECT 1 FROM tblCode WHERE codeNameKey IS NULL "
-                                           "AND codeName IS NOT NULL)"_qs, {}});
+    statement("rows without keys", {rowsWithoutKeysStatement(), {}});
     statement("search by one word", searchWordStatement(u"WORD7"_qs));
     statement("search by word condition",
               searchWordWhereStatement(SqlCondition::equals(SearchColumn::SearchWord, u"WORD7"_qs)));
@@ -278,6 +278,27 @@ void tst_NameKeys::olderLibraryUpgradedOnceAtOpen()
     QCOMPARE(savedText(t, u"qrySearchWordIDBySearchWord"_qs), oldLookUp);
     QCOMPARE(t.scalar(u"PRAGMA integrity_check"_qs).toString(), u"ok"_qs);
     QVERIFY(t.messages.shown.isEmpty());
+}
+
+void tst_NameKeys::openFindsRowsWithoutKeysWhateverTheStatistics()
+{
+    // Statistics as a large library gets them (a million procedures, fifty
+    // to a class) tempt the planner into a skip-scan of the whole key index
+    // for the question every open asks; the rows without keys have their
+    // own index for it.
+    TempLibrary t;
+    QVERIFY(t.ok());
+    fillLibrary(t);
+    t.exec(u"DELETE FROM sqlite_stat1 WHERE tbl IN ('tblCode', 'tblClass')"_qs);
+    t.exec(u"INSERT INTO sqlite_stat1 (tbl, idx, stat) VALUES "
+           "('tblCode', 'idxCodeNameKey', '1000000 50 1'), ('tblCode', 'idxCodeClassID', '1000000 50'), "
+           "('tblCode', 'idxCodeKeywordID', '1000000 1'), "
+           "('tblClass', 'idxClassNameKey', '100000 50 1'), ('tblClass', 'idxClassAppID', '100000 50')"_qs);
+    closeDatabase(t.lib());
+    openDatabase(t.lib());
+    QVERIFY(t.lib().connection());
+    const QStringList scans = fullScans(t.db(), rowsWithoutKeysStatement(), {});
+    QVERIFY2(scans.isEmpty(), qPrintable(scans.join(u"; "_qs)));
 }
 
 QTEST_GUILESS_MAIN(tst_NameKeys)
