@@ -60,6 +60,20 @@ QVariant middleRow(Connection &db, const QString &sql, const Params &params = {}
     return rows->value((rows->rowCount() - 1) / 2, 0);
 }
 
+// The most memory a running process has held so far (VmHWM), in MB; 0 when
+// the system does not say.
+double peakMegabytes(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return 0;
+}
+
 double median(std::vector<double> samples)
 {
     std::sort(samples.begin(), samples.end());
@@ -218,7 +232,10 @@ void Bench::reads()
             return std::nullopt;
         return apps->rowCount() + undefined->rowCount();
     });
-    time(QStringLiteral("all_search_words"), [&] { return rows(openAllSearchWords(lib)); });
+    time(QStringLiteral("all_search_words"), [&]() -> std::optional<int> {
+        const auto count = openAllSearchWords(lib, [](QStringView) {});
+        return count ? std::optional<int>(static_cast<int>(*count)) : std::nullopt;
+    });
     time(QStringLiteral("expand_application"), [&] { return rows(openClassesWithCodeCount(lib, t.expandAppID)); });
     time(QStringLiteral("expand_class"), [&] { return rows(openClassCodeIDsNames(lib, t.expandClassID)); });
     time(QStringLiteral("page_record"), [&] { return rows(openMiniCode(lib, t.pageCodeID)); });
@@ -401,6 +418,8 @@ void Bench::startUp()
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     std::unique_ptr<QProcess> child;
     QList<QByteArray> ready;   // "ready", tree nodes, index words
+    std::vector<double> peaks;      // MB held at its highest, by the time it was ready
+    std::vector<double> shutdowns;  // ms from ready to its end
 
     time(QStringLiteral("startup"),
          [&]() -> std::optional<int> {
@@ -418,13 +437,22 @@ void Bench::startUp()
          {},
          [&]() -> std::optional<int> {
              // The shut-down is not part of the time, but it must succeed.
+             if (const double peak = peakMegabytes(child->processId()); peak > 0)
+                 peaks.push_back(peak);
+             QElapsedTimer clock;
+             clock.start();
              if (!child->waitForFinished(60000) || child->exitStatus() != QProcess::NormalExit
                  || child->exitCode() != 0)
                  return std::nullopt;
+             shutdowns.push_back(static_cast<double>(clock.nsecsElapsed()) / 1.0e6);
              return ready.at(1).toInt() + ready.at(2).toInt();
          });
     if (ready.size() == 3)
         m_err << "#   startup: " << ready.at(1) << " top-level nodes, " << ready.at(2) << " index words" << Qt::endl;
+    if (!peaks.empty())
+        m_out << "startup_peak_mb " << QString::number(median(peaks), 'f', 1) << Qt::endl;
+    if (!shutdowns.empty())
+        m_out << "shutdown " << QString::number(median(shutdowns), 'f', 4) << Qt::endl;
 }
 
 int Bench::run()

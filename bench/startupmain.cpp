@@ -15,7 +15,7 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QListWidget>
+#include <QListView>
 #include <QTextStream>
 #include <QTreeWidget>
 
@@ -46,8 +46,8 @@ int main(int argc, char **argv)
     QApplication::processEvents();
 
     const auto *tree = window.findChild<QTreeWidget *>(QStringLiteral("trVwClass"));
-    const auto *index = window.findChild<QListWidget *>(QStringLiteral("lstIndex"));
-    QTextStream(stdout) << "ready " << (tree ? tree->topLevelItemCount() : -1) << ' ' << (index ? index->count() : -1)
+    const auto *index = window.findChild<QListView *>(QStringLiteral("lstIndex"));
+    QTextStream(stdout) << "ready " << (tree ? tree->topLevelItemCount() : -1) << ' ' << (index ? index->model()->rowCount() : -1)
                         << Qt::endl;
 
     window.close();

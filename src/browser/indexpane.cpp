@@ -2,6 +2,7 @@
 
 #include "bookmarkpane.h"
 #include "guards.h"
+#include "indexwords.h"
 #include "mainwindow.h"
 #include "pagetext.h"
 #include "topicdisplay.h"
@@ -24,11 +25,14 @@
 #include <QAction>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTreeWidget>
+
+#include <algorithm>
+#include <functional>
 
 namespace larkspan::browser {
 
@@ -53,7 +57,7 @@ QString upper(QStringView text)
 }
 
 // The k-th character (from 1) in capitals; empty past the end.
-QString upperCharAt(const QString &text, qsizetype k)
+QString upperCharAt(QStringView text, qsizetype k)
 {
     return k >= 1 && k <= text.size() ? QString(text.at(k - 1).toUpper()) : QString();
 }
@@ -76,19 +80,20 @@ IndexPane::IndexPane(PaneWindow &pane, MainWindow &main, datastore::Library &lib
     , m_main(main)
     , m_lib(lib)
     , m_list(indexList(&pane))
+    , m_words(indexWords(&pane))
     , m_text(pane.findChild<QLineEdit *>(QStringLiteral("txtIndex")))
     , m_display(pane.findChild<QPushButton *>(QStringLiteral("cmdIndxDisplay")))
 {
     setObjectName(QStringLiteral("fIndexBehaviour"));
-    Q_ASSERT(m_list && m_text && m_display);
+    Q_ASSERT(m_list && m_words && m_text && m_display);
 
     connect(m_text, &QLineEdit::textChanged, this, [this](const QString &text) {
         findInList(text);
         adjustButton();
     });
-    connect(m_list, &QListWidget::itemSelectionChanged, this, &IndexPane::adjustButton);
-    connect(m_list, &QListWidget::currentItemChanged, this, &IndexPane::adjustButton);
-    connect(m_list, &QListWidget::itemDoubleClicked, this, &IndexPane::display);
+    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, &IndexPane::adjustButton);
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentChanged, this, &IndexPane::adjustButton);
+    connect(m_list, &QAbstractItemView::doubleClicked, this, &IndexPane::display);
     connect(m_display, &QPushButton::clicked, this, &IndexPane::display);
     m_text->installEventFilter(this);
     m_list->installEventFilter(this);
@@ -110,8 +115,13 @@ IndexPane::~IndexPane()
 
 QString IndexPane::currentWord() const
 {
-    const QListWidgetItem *item = m_list->currentItem();
-    return item ? item->text() : QString();
+    const QModelIndex current = m_list->currentIndex();
+    return current.isValid() ? m_words->word(current.row()).toString() : QString();
+}
+
+bool IndexPane::isSelected(int row) const
+{
+    return m_list->selectionModel()->isRowSelected(row);
 }
 
 void IndexPane::adjustButton()
@@ -119,14 +129,13 @@ void IndexPane::adjustButton()
     const bool anySelected = m_list->selectionModel()->hasSelection();
     m_main.menus().setEnabled(QStringLiteral("mnuIndexEdit"), anySelected);
     m_main.menus().setEnabled(QStringLiteral("mnuIndexDel"), anySelected);
-    const QListWidgetItem *current = m_list->currentItem();
-    m_display->setEnabled(current && current->isSelected());
+    const QModelIndex current = m_list->currentIndex();
+    m_display->setEnabled(current.isValid() && isSelected(current.row()));
 }
 
 void IndexPane::refreshIndex()
 {
-    m_list->clear();
-    loadIndexList(m_lib, *m_list, m_main.progress());
+    loadIndexList(m_lib, *m_words, m_main.progress());
     adjustButton();
 }
 
@@ -157,7 +166,7 @@ void IndexPane::selectListItem(int position)
         clearCurrent();
         return;
     }
-    const int n = m_list->count();
+    const int n = m_words->count();
     if (n - position > ScrollLead + 1) {
         makeCurrent(position + ScrollLead);
         makeCurrent(position - 1);
@@ -169,7 +178,7 @@ void IndexPane::selectListItem(int position)
 
 void IndexPane::placeFullMatch(int row)
 {
-    const int n = m_list->count();
+    const int n = m_words->count();
     if (n - row > ScrollLead + 1) {
         makeCurrent(row + ScrollLead);
         makeCurrent(row);
@@ -190,14 +199,13 @@ void IndexPane::findInList(const QString &text)
     // later entry is first held against that beginning, and the comparison
     // goes on at the first character not matched yet. It stops at the first
     // entry at or after the typed text, relying on the list's order.
-    const int n = m_list->count();
+    const int n = m_words->count();
     qsizetype k = 1;
     QString c = upperCharAt(text, 1);
     QString matched;
     for (int i = 0; i < n; ++i) {
-        const QString entry = m_list->item(i)->text();
-        if (!matched.isEmpty()
-            && (entry.size() < matched.size() || upper(QStringView(entry).left(matched.size())) != matched)) {
+        const QStringView entry = m_words->word(i);
+        if (!matched.isEmpty() && (entry.size() < matched.size() || upper(entry.left(matched.size())) != matched)) {
             selectListItem(i);
             return;
         }
@@ -253,14 +261,23 @@ void IndexPane::display()
 
 QStringList IndexPane::takeSelectedItems(bool remove)
 {
+    QList<int> rows;
+    for (const QModelIndex &index : m_list->selectionModel()->selectedRows())
+        rows.append(index.row());
+    std::sort(rows.begin(), rows.end(), std::greater<>());
     QStringList words;
-    for (int i = m_list->count() - 1; i >= 0; --i) {
-        QListWidgetItem *item = m_list->item(i);
-        if (!item->isSelected())
-            continue;
-        words.append(item->text());
-        if (remove)
-            delete item;
+    words.reserve(rows.size());
+    for (const int row : std::as_const(rows))
+        words.append(m_words->word(row).toString());
+    if (remove) {
+        // Each run of neighbouring rows leaves in one step, last run first.
+        for (qsizetype i = 0; i < rows.size();) {
+            qsizetype j = i;
+            while (j + 1 < rows.size() && rows.at(j + 1) == rows.at(j) - 1)
+                ++j;
+            m_words->removeWords(rows.at(j), rows.at(i));
+            i = j + 1;
+        }
     }
     return words;
 }
@@ -361,10 +378,10 @@ bool IndexPane::saveSearchWordEdit(int keywordID, const QString &oldWord, const 
 int IndexPane::sortedPosition(const QString &word) const
 {
     int low = 0;
-    int high = m_list->count();
+    int high = m_words->count();
     while (low < high) {
         const int mid = low + (high - low) / 2;
-        if (datastore::compareIgnoringCase(m_list->item(mid)->text(), word) < 0)
+        if (datastore::compareIgnoringCase(m_words->word(mid), word) < 0)
             low = mid + 1;
         else
             high = mid;
@@ -375,17 +392,17 @@ int IndexPane::sortedPosition(const QString &word) const
 void IndexPane::addWord(const QString &word)
 {
     const int row = sortedPosition(word);
-    if (row < m_list->count() && datastore::compareIgnoringCase(m_list->item(row)->text(), word) == 0)
+    if (row < m_words->count() && datastore::compareIgnoringCase(m_words->word(row), word) == 0)
         return;   // each word is stored once, letter case aside
-    m_list->insertItem(row, word);
+    m_words->insertWord(row, word);
 }
 
 bool IndexPane::removeWord(const QString &word)
 {
     const int row = sortedPosition(word);
-    if (row >= m_list->count() || datastore::compareIgnoringCase(m_list->item(row)->text(), word) != 0)
+    if (row >= m_words->count() || datastore::compareIgnoringCase(m_words->word(row), word) != 0)
         return false;
-    delete m_list->takeItem(row);
+    m_words->removeWords(row, row);
     return true;
 }
 

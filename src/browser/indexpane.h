@@ -5,7 +5,7 @@
 #include <QStringList>
 
 class QLineEdit;
-class QListWidget;
+class QListView;
 class QPushButton;
 
 namespace larkspan::datastore {
@@ -14,6 +14,7 @@ class Library;
 
 namespace larkspan::browser {
 
+class IndexWordModel;
 class MainWindow;
 class PaneWindow;
 
@@ -29,7 +30,8 @@ public:
     IndexPane(PaneWindow &pane, MainWindow &main, datastore::Library &lib);
     ~IndexPane() override;
 
-    QListWidget &list() const { return *m_list; }
+    QListView &list() const { return *m_list; }
+    IndexWordModel &words() const { return *m_words; }
     QLineEdit &wordBox() const { return *m_text; }
     QPushButton &displayButton() const { return *m_display; }
 
@@ -76,6 +78,7 @@ protected:
 private:
     // The list's text: the current entry's word, empty without one.
     QString currentWord() const;
+    bool isSelected(int row) const;
     void makeCurrent(int row);
     void markSelected(int row);
     void clearCurrent();
@@ -87,7 +90,8 @@ private:
 
     MainWindow &m_main;
     datastore::Library &m_lib;
-    QListWidget *m_list;
+    QListView *m_list;
+    IndexWordModel *m_words;
     QLineEdit *m_text;
     QPushButton *m_display;
 };

@@ -29,10 +29,19 @@ KeyedTree::AddResult KeyedTree::addNode(const QString &parentKey, const QString 
     item->setData(0, KeyRole, key);
     if (parent)
         parent->addChild(item);
+    else if (m_batching)
+        m_pendingRoots.append(item);
     else
         addTopLevelItem(item);
     m_nodes.insert(key, item);
     return AddResult::Added;
+}
+
+void KeyedTree::endRootBatch()
+{
+    m_batching = false;
+    addTopLevelItems(m_pendingRoots);
+    m_pendingRoots.clear();
 }
 
 void KeyedTree::forget(QTreeWidgetItem *item)

@@ -24,6 +24,21 @@ public:
 
     // An empty parent key adds a root node. New nodes go last among their siblings.
     AddResult addNode(const QString &parentKey, const QString &key, const QString &text);
+
+    // Root nodes added while a batch lives join the tree together when it
+    // ends: thousands of applications added one by one would each be
+    // announced to the view. Their own children may be added meanwhile.
+    class RootBatch final
+    {
+    public:
+        explicit RootBatch(KeyedTree &tree) : m_tree(tree) { m_tree.m_batching = true; }
+        ~RootBatch() { m_tree.endRootBatch(); }
+        RootBatch(const RootBatch &) = delete;
+        RootBatch &operator=(const RootBatch &) = delete;
+
+    private:
+        KeyedTree &m_tree;
+    };
     // Removes the node with its whole branch; false when there is no such node.
     bool removeNode(const QString &key);
     void clearNodes();
@@ -44,8 +59,11 @@ public:
 
 private:
     void forget(QTreeWidgetItem *item);
+    void endRootBatch();
 
     QHash<QString, QTreeWidgetItem *> m_nodes;
+    bool m_batching = false;
+    QList<QTreeWidgetItem *> m_pendingRoots;
 };
 
 } // namespace larkspan::browser

@@ -9,6 +9,7 @@
 #include "guards.h"
 #include "helpviewer.h"
 #include "indexpane.h"
+#include "indexwords.h"
 #include "keyedtree.h"
 #include "nodekeys.h"
 #include "pagemenus.h"
@@ -29,7 +30,6 @@
 
 #include <QAction>
 #include <QCloseEvent>
-#include <QListWidget>
 #include <QMdiArea>
 #include <QMenu>
 
@@ -321,12 +321,13 @@ void MainWindow::loadContentsAndIndex()
     PaneWindow *contents = paneWindow(Pane::Contents);
     if (KeyedTree *tree = browser::contentsTree(contents)) {
         UpdatesLock lock(tree);
+        KeyedTree::RootBatch batch(*tree);
         loadUndefinedAppNode(m_lib, *tree);
         loadApplicationNodes(m_lib, *tree);
     }
     PaneWindow *index = paneWindow(Pane::Index);
-    if (QListWidget *list = indexList(index))
-        loadIndexList(m_lib, *list, m_progress);
+    if (IndexWordModel *words = indexWords(index))
+        loadIndexList(m_lib, *words, m_progress);
     busy.reset();
     if (!m_state.contentsShown)
         contents->hide();

@@ -1,12 +1,13 @@
 #include "panewindow.h"
 
+#include "indexwords.h"
 #include "keyedtree.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -76,10 +77,12 @@ PaneWindow *createIndexPane(QWidget *parent)
     auto *text = new QLineEdit(w);
     text->setObjectName(QStringLiteral("txtIndex"));
     label->setBuddy(text);
-    auto *list = new QListWidget(w);
+    auto *list = new QListView(w);
     list->setObjectName(QStringLiteral("lstIndex"));
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setUniformItemSizes(true);
+    list->setModel(new IndexWordModel(list));
     auto *display = button(QStringLiteral("cmdIndxDisplay"), QStringLiteral("&Display"), w);
     auto *layout = new QVBoxLayout(w);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -135,9 +138,15 @@ KeyedTree *contentsTree(QWidget *contentsPane)
     return contentsPane ? contentsPane->findChild<KeyedTree *>(QStringLiteral("trVwClass")) : nullptr;
 }
 
-QListWidget *indexList(QWidget *indexPane)
+QListView *indexList(QWidget *indexPane)
 {
-    return indexPane ? indexPane->findChild<QListWidget *>(QStringLiteral("lstIndex")) : nullptr;
+    return indexPane ? indexPane->findChild<QListView *>(QStringLiteral("lstIndex")) : nullptr;
+}
+
+IndexWordModel *indexWords(QWidget *indexPane)
+{
+    QListView *list = indexList(indexPane);
+    return list ? qobject_cast<IndexWordModel *>(list->model()) : nullptr;
 }
 
 } // namespace larkspan::browser

@@ -4,11 +4,12 @@
 
 #include <functional>
 
-class QListWidget;
+class QListView;
 class QTreeWidget;
 
 namespace larkspan::browser {
 
+class IndexWordModel;
 class KeyedTree;
 
 // A child window of the main window: the page or a navigation pane. It has
@@ -42,6 +43,7 @@ PaneWindow *createSearchPane(QWidget *parent);      // "fSearch"
 PaneWindow *createBookmarkPane(QWidget *parent);    // "fBookmark", list lstVwFavorite
 
 KeyedTree *contentsTree(QWidget *contentsPane);
-QListWidget *indexList(QWidget *indexPane);
+QListView *indexList(QWidget *indexPane);
+IndexWordModel *indexWords(QWidget *indexPane);   // the list's words
 
 } // namespace larkspan::browser

@@ -1,6 +1,7 @@
 #include "treeloading.h"
 
 #include "guards.h"
+#include "indexwords.h"
 #include "nodekeys.h"
 #include "progresswindow.h"
 
@@ -8,7 +9,6 @@
 #include "datastore/msgutil.h"
 
 #include <QCoreApplication>
-#include <QListWidget>
 
 namespace larkspan::browser {
 
@@ -106,22 +106,19 @@ void loadProcedureNodes(const datastore::Library &lib, int classID, const QStrin
     }
 }
 
-void loadIndexList(const datastore::Library &lib, QListWidget &list, ProgressPort &progress)
+void loadIndexList(const datastore::Library &lib, IndexWordModel &list, ProgressPort &progress)
 {
-    const auto rows = datastore::openAllSearchWords(lib);
-    if (!rows || rows->rowCount() == 0)
-        return;
-    const float step = 99.0f / static_cast<float>(rows->rowCount());
-    ProgressScope scope(progress, QStringLiteral("Loading Index"));
-    QStringList words;
-    words.reserve(rows->rowCount());
-    for (int r = 0; r < rows->rowCount(); ++r) {
-        scope.step(step);
-        words.append(rows->value(r, 0).toString());
+    PackedWords words;
+    const auto count = datastore::openAllSearchWords(lib, [&words](QStringView word) { words.append(word); });
+    if (count && *count > 0) {
+        const float step = 99.0f / static_cast<float>(*count);
+        ProgressScope scope(progress, QStringLiteral("Loading Index"));
+        for (qsizetype r = 0; r < *count; ++r)
+            scope.step(step);
+        words.squeeze();
     }
-    // One insertion for the whole list: twenty thousand words in one go
-    // cost a few milliseconds, one by one they would repaint and relayout.
-    list.addItems(words);
+    // One reset for the whole list: the view asks for the rows it shows only.
+    list.setWords(std::move(words));
 }
 
 void loadBranch(const datastore::Library &lib, KeyedTree &tree, const QString &nodeKey, int appID, int classID,

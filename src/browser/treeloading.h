@@ -7,10 +7,9 @@
 #include <deque>
 #include <functional>
 
-class QListWidget;
-
 namespace larkspan::browser {
 
+class IndexWordModel;
 class ProgressPort;
 
 // The root node of the items filed under no application.
@@ -28,9 +27,10 @@ void loadApplicationNodes(const datastore::Library &lib, KeyedTree &tree);
 void loadClassNodes(const datastore::Library &lib, KeyedTree &tree, int appID);
 void loadProcedureNodes(const datastore::Library &lib, int classID, const QString &parentKey, KeyedTree &tree);
 
-// Appends every search word to the list under the "Loading Index" progress
-// window, which closes on every road. The list is not cleared first.
-void loadIndexList(const datastore::Library &lib, QListWidget &list, ProgressPort &progress);
+// Reads every search word into the list, in place of what it held, under the
+// "Loading Index" progress window, which closes on every road. After a failed
+// read (reported) the list is empty.
+void loadIndexList(const datastore::Library &lib, IndexWordModel &list, ProgressPort &progress);
 
 // Replaces the node's placeholder by its real children; a node that is
 // loaded already (or a procedure) reads nothing.

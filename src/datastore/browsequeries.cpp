@@ -62,9 +62,23 @@ std::optional<RecordSet> openClassCodeIDsNames(const Library &lib, int classID)
     return runSavedQuery(lib, OpenClassCodeIDsNamesCode, QStringLiteral("qryCodeIDCodeNameByClassID"), {classID});
 }
 
-std::optional<RecordSet> openAllSearchWords(const Library &lib)
+std::optional<qsizetype> openAllSearchWords(const Library &lib, const std::function<void(QStringView)> &onWord)
 {
-    return runSavedQuery(lib, OpenAllSearchWordsCode, QStringLiteral("qryAllSearchWords"));
+    auto db = lib.db();
+    if (!db) {
+        lib.report(OpenAllSearchWordsCode, db.error());
+        return std::nullopt;
+    }
+    qsizetype count = 0;
+    auto read = (*db)->savedQueryEachText(QStringLiteral("qryAllSearchWords"), [&](QStringView word) {
+        ++count;
+        onWord(word);
+    });
+    if (!read) {
+        lib.report(OpenAllSearchWordsCode, read.error());
+        return std::nullopt;
+    }
+    return count;
 }
 
 std::optional<RecordSet> openMiniClass(const Library &lib, int classID)

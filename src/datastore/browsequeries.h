@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 namespace larkspan::datastore {
@@ -22,8 +23,10 @@ std::optional<RecordSet> openUnAppsWithCount(const Library &lib);
 std::optional<RecordSet> openClassesWithCodeCount(const Library &lib, int appID);
 // codeID, codeName per procedure of the class.
 std::optional<RecordSet> openClassCodeIDsNames(const Library &lib, int classID);
-// Position 0: each search word.
-std::optional<RecordSet> openAllSearchWords(const Library &lib);
+// Every search word in the order of their keys (letter case aside), handed
+// to onWord one at a time: at start-up there may be hundreds of thousands.
+// Answers how many there were.
+std::optional<qsizetype> openAllSearchWords(const Library &lib, const std::function<void(QStringView)> &onWord);
 // Positions 0 className, 1 classDI, 2 classComment; no row once deleted.
 std::optional<RecordSet> openMiniClass(const Library &lib, int classID);
 // Positions 0 codeName, 1 code, 2 codeComment; no row once deleted.

@@ -5,6 +5,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QList>
+#include <QStringDecoder>
 
 #include <sqlite3.h>
 
@@ -472,13 +473,43 @@ Result<RecordSet> Connection::savedQuery(const QString &name, const Params &para
     return query(*sql, params);
 }
 
-Result<int> Connection::savedQueryParameterCount(const QString &name)
+Result<sqlite3_stmt *> Connection::preparedSavedQuery(const QString &name)
 {
     auto sql = savedQueryText(name);
     if (!sql)
         return sql.error();
+    return preparedFromFile(*sql);
+}
+
+Result<void> Connection::savedQueryEachText(const QString &name, const std::function<void(QStringView)> &onText)
+{
     ReadOnlyScope scope(m_authority);
-    auto st = preparedFromFile(*sql);
+    auto st = preparedSavedQuery(name);
+    if (!st)
+        return st.error();
+    StatementUse use{*st};
+    // One buffer for every row's text: no string is made for a row.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text;
+    for (;;) {
+        const int rc = sqlite3_step(*st);
+        if (rc == SQLITE_DONE)
+            return {};
+        if (rc != SQLITE_ROW)
+            return lastError(rc);
+        const QByteArrayView bytes(reinterpret_cast<const char *>(sqlite3_column_text(*st, 0)),
+                                   sqlite3_column_bytes(*st, 0));
+        if (text.size() < bytes.size())
+            text.resize(bytes.size());
+        const QChar *end = utf8.appendToBuffer(text.data(), bytes);
+        onText(QStringView(text.constData(), end - text.constData()));
+    }
+}
+
+Result<int> Connection::savedQueryParameterCount(const QString &name)
+{
+    ReadOnlyScope scope(m_authority);
+    auto st = preparedSavedQuery(name);
     if (!st)
         return st.error();
     return sqlite3_bind_parameter_count(*st);

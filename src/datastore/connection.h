@@ -8,6 +8,7 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -76,6 +77,10 @@ public:
     // transaction control, no write, no other file).
     Result<RecordSet> savedQuery(const QString &name, const Params &params = {});
     Result<QString> savedQueryText(const QString &name);
+    // The first column of every row of a saved query, handed over one row at
+    // a time and valid only during the call: a read of hundreds of thousands
+    // of rows builds no record for each. The same rules as savedQuery.
+    Result<void> savedQueryEachText(const QString &name, const std::function<void(QStringView)> &onText);
     // The number of parameters the saved query takes.
     Result<int> savedQueryParameterCount(const QString &name);
 
@@ -104,6 +109,8 @@ public:
 private:
     Connection(sqlite3 *db, QString path);
     Result<sqlite3_stmt *> preparedFromFile(const QString &sql);
+    // A saved query's statement, by name; prepared under a ReadOnlyScope.
+    Result<sqlite3_stmt *> preparedSavedQuery(const QString &name);
     Result<sqlite3_stmt *> prepared(const QString &sql);
     Result<void> bind(sqlite3_stmt *st, const Params &params);
     Error lastError(int rc) const;

@@ -256,9 +256,13 @@ void closeDatabase(Library &lib)
 {
     // Lets SQLite refresh the planner's statistics where this session's
     // queries showed they are missing or stale; without them the search-word
-    // statements start from every procedure instead of from the word.
+    // statements start from every procedure instead of from the word. The
+    // limit keeps each refresh to a sample: a full ANALYZE of a large library
+    // took most of a second at every close (an index that is empty, like
+    // that of the rows without keys, never has statistics, so its table was
+    // analysed again each time).
     if (lib.m_connection)
-        (void)lib.m_connection->executeScript(QStringLiteral("PRAGMA optimize"));
+        (void)lib.m_connection->executeScript(QStringLiteral("PRAGMA analysis_limit = 1000; PRAGMA optimize"));
     lib.m_connection.reset();
     lib.textIndexed = false;
     lib.m_lock.release();

@@ -49,10 +49,20 @@ constexpr KeyedNames Keyed[] = {
      "commonWord IS NOT NULL", "commonWord", "idxCommonWordKey", "commonWordKey"},
 };
 
+// The table, named so that the rows without keys are found through their
+// own partial index where there is one. Left to itself, the planner may
+// prefer a skip-scan of the key index, which reads the whole index of a
+// large library at every open.
+QString unkeyedRowsOf(const KeyedNames &k)
+{
+    const QString table = QLatin1String(k.table);
+    return k.unkeyedIndex ? table + QStringLiteral(" INDEXED BY ") + QLatin1String(k.unkeyedIndex) : table;
+}
+
 QString fillKeys(const KeyedNames &k)
 {
     return QStringLiteral("UPDATE %1 SET %2 WHERE %3 IS NULL AND %4")
-        .arg(QLatin1String(k.table), QLatin1String(k.setKeys), QLatin1String(k.marker), QLatin1String(k.hasName));
+        .arg(unkeyedRowsOf(k), QLatin1String(k.setKeys), QLatin1String(k.marker), QLatin1String(k.hasName));
 }
 
 // Version 2: case-insensitive name look-ups served by ordinary indexes over
@@ -85,6 +95,15 @@ Result<void> addNameKeys(Connection &db)
     return db.executeScript(script.join(QStringLiteral(";\n")));
 }
 
+// Version 3: the application key index holds the names too, so that the
+// contents tree's top level is read in order from the index alone, with no
+// sort at start-up.
+Result<void> coverApplicationNames(Connection &db)
+{
+    return db.executeScript(QStringLiteral("DROP INDEX IF EXISTS idxApplicationNameKey;\n"
+                                           "CREATE INDEX idxApplicationNameKey ON tblApplication (appNameKey, appName)"));
+}
+
 // This build's saved queries replace those of the file, by name.
 Result<void> storeSavedQueries(Connection &db)
 {
@@ -109,16 +128,12 @@ Result<int> fileVersion(Connection &db)
 using Step = Result<void> (*)(Connection &);
 
 // Step i brings a file of version i + 1 to version i + 2.
-constexpr Step Steps[] = {addNameKeys};
+constexpr Step Steps[] = {addNameKeys, coverApplicationNames};
 static_assert(std::size(Steps) + 1 == LibraryVersion);
 
 Result<bool> rowsWithoutKeys(Connection &db)
 {
-    QStringList probes;
-    for (const KeyedNames &k : Keyed)
-        probes << QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE %2 IS NULL AND %3)")
-                      .arg(QLatin1String(k.table), QLatin1String(k.marker), QLatin1String(k.hasName));
-    auto rs = db.query(QStringLiteral("SELECT ") + probes.join(QStringLiteral(" OR ")));
+    auto rs = db.query(rowsWithoutKeysStatement());
     if (!rs)
         return rs.error();
     return rs->value(0, 0).toBool();
@@ -142,6 +157,15 @@ void fillMissingKeys(Connection &db)
 }
 
 } // namespace
+
+QString rowsWithoutKeysStatement()
+{
+    QStringList probes;
+    for (const KeyedNames &k : Keyed)
+        probes << QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE %2 IS NULL AND %3)")
+                      .arg(unkeyedRowsOf(k), QLatin1String(k.marker), QLatin1String(k.hasName));
+    return QStringLiteral("SELECT ") + probes.join(QStringLiteral(" OR "));
+}
 
 QList<std::pair<QString, QString>> savedQueriesOfScript(const QString &script)
 {

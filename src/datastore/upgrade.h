@@ -12,7 +12,7 @@
 namespace larkspan::datastore {
 
 // The version of the library file this build writes (PRAGMA user_version).
-inline constexpr int LibraryVersion = 2;
+inline constexpr int LibraryVersion = 3;
 
 // Brings a library made by an older build up to this one, in one unit: the
 // key columns and their indexes, and this build's saved queries. Runs once
@@ -27,6 +27,10 @@ Result<void> upgradeLibrary(Connection &db);
 // A build that fails leaves the file as it was; the library stays usable
 // without them (searches then read every text).
 void buildMissingTextIndexes(Library &lib);
+
+// What every open asks: are there rows that another tool wrote without
+// their name keys? One row, one truth value.
+QString rowsWithoutKeysStatement();
 
 // The saved queries of a script: blocks that start with a line
 // "-- query: NAME" and run to the next one. Name and text, in script order.

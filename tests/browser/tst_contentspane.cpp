@@ -14,7 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSignalSpy>
@@ -484,8 +484,11 @@ void tst_ContentsPane::deleteFromThePopupAsksFirst()
 {
     StartedWindow s(smallLibraryWith(ContentsAndFavorites), paneWindowNames());
     QVERIFY(s.started);
-    QListWidget *index = indexList(s.w->paneWindow(Pane::Index));
-    QVERIFY(!index->findItems(u"lexing"_qs, Qt::MatchExactly).isEmpty());
+    const QAbstractItemModel *index = indexList(s.w->paneWindow(Pane::Index))->model();
+    const auto listed = [index](const QString &word) {
+        return !index->match(index->index(0, 0), Qt::DisplayRole, word, 1, Qt::MatchExactly).isEmpty();
+    };
+    QVERIFY(listed(u"lexing"_qs));
     s.selectNode(u"a2f2"_qs);
     QCOMPARE(caption(s, u"mnuClassHideDelete"_qs), u"Delete Class/Module"_qs);
 
@@ -504,8 +507,8 @@ void tst_ContentsPane::deleteFromThePopupAsksFirst()
     QVERIFY(!s.tree().contains(u"a2f2"_qs));
     QVERIFY(!s.tree().contains(u"a2f2c1"_qs));
     // The words only the class's procedures carried left the index with them.
-    QVERIFY(index->findItems(u"lexing"_qs, Qt::MatchExactly).isEmpty());
-    QVERIFY(!index->findItems(u"shared"_qs, Qt::MatchExactly).isEmpty());
+    QVERIFY(!listed(u"lexing"_qs));
+    QVERIFY(listed(u"shared"_qs));
     QCOMPARE(s.t.messages.shownTexts().last(), u"'Parser' has been successfully deleted."_qs);
     QVERIFY(s.t.messages.unexpected.isEmpty());
 }

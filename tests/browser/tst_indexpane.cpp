@@ -2,6 +2,7 @@
 // items, the Index menu's delete (asked, all or nothing) and edit of words, merging and renaming a
 // word, and the list following words stored elsewhere.
 #include "browser/indexpane.h"
+#include "browser/indexwords.h"
 #include "browser/mainwindow.h"
 #include "browser/pagetext.h"
 #include "browser/pageview.h"
@@ -13,7 +14,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
+#include <QRandomGenerator>
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -35,34 +37,48 @@ IndexPane &paneOf(StartedWindow &s)
     return *indexPaneOf(s.w->loadedPane(Pane::Index));
 }
 
-QStringList entries(const QListWidget &list)
+QModelIndex entry(const QListView &list, int row)
+{
+    return list.model()->index(row, 0);
+}
+
+QStringList entries(const QListView &list)
 {
     QStringList words;
-    for (int i = 0; i < list.count(); ++i)
-        words << list.item(i)->text();
+    for (int i = 0; i < list.model()->rowCount(); ++i)
+        words << entry(list, i).data().toString();
     return words;
 }
 
-QStringList selectedWords(const QListWidget &list)
+QStringList selectedWords(const QListView &list)
 {
     QStringList words;
-    for (int i = 0; i < list.count(); ++i) {
-        if (list.item(i)->isSelected())
-            words << list.item(i)->text();
+    for (int i = 0; i < list.model()->rowCount(); ++i) {
+        if (list.selectionModel()->isRowSelected(i))
+            words << entry(list, i).data().toString();
     }
     return words;
 }
 
-QString currentWord(const QListWidget &list)
+QString currentWord(const QListView &list)
 {
-    return list.currentItem() ? list.currentItem()->text() : QString();
+    return list.currentIndex().isValid() ? list.currentIndex().data().toString() : QString();
 }
 
-void selectWords(QListWidget &list, const QStringList &words)
+void selectWords(QListView &list, const QStringList &words)
 {
     list.clearSelection();
+    const QStringList all = entries(list);
     for (const QString &word : words)
-        list.findItems(word, Qt::MatchExactly).first()->setSelected(true);
+        list.selectionModel()->select(entry(list, all.indexOf(word)), QItemSelectionModel::Select);
+}
+
+void setEntries(IndexPane &pane, const QStringList &words)
+{
+    PackedWords packed;
+    for (const QString &word : words)
+        packed.append(word);
+    pane.words().setWords(std::move(packed));
 }
 
 // A stand-in for the topics window with its list, as the search subsystem
@@ -112,6 +128,7 @@ private slots:
     void wordEdit();
     void newWordsJoinTheSortedList();
     void rightButtonPopsUpTheIndexMenu();
+    void packedWordsFollowAPlainList();
 };
 
 void tst_IndexPane::initTestCase()
@@ -148,8 +165,7 @@ void tst_IndexPane::typeAhead()
     StartedWindow s(smallLibraryWith(IndexAndFavorites), paneWindowNames());
     QVERIFY(s.started);
     IndexPane &pane = paneOf(s);
-    pane.list().clear();
-    pane.list().addItems(list);
+    setEntries(pane, list);
     // Something typed before, so that the last change always runs.
     pane.wordBox().setText(u"zz"_qs);
     pane.wordBox().setText(typed);
@@ -175,13 +191,12 @@ void tst_IndexPane::fullMatchScrollsToTheTop()
     StartedWindow s(smallLibraryWith(IndexAndFavorites), paneWindowNames());
     QVERIFY(s.started);
     IndexPane &pane = paneOf(s);
-    QListWidget &list = pane.list();
+    QListView &list = pane.list();
     QStringList words;
     for (int i = 0; i < 200; ++i)
         words << u"w%1"_qs.arg(i, 3, 10, QChar(u'0'));
-    list.clear();
-    list.addItems(words);
-    const int rowHeight = list.visualItemRect(list.item(0)).height();
+    setEntries(pane, words);
+    const int rowHeight = list.visualRect(entry(list, 0)).height();
     QVERIFY(list.viewport()->height() / rowHeight < 50);
 
     // Sixty entries and more after it: the entry becomes the first row in view.
@@ -192,11 +207,11 @@ void tst_IndexPane::fullMatchScrollsToTheTop()
     pane.wordBox().setText(u"w190"_qs);
     QCOMPARE(selectedWords(list), QStringList{u"w190"_qs});
     QCOMPARE(currentWord(list), u"w190"_qs);
-    QVERIFY(list.viewport()->rect().contains(list.visualItemRect(list.item(199))));
-    QVERIFY(list.viewport()->rect().contains(list.visualItemRect(list.item(190))));
+    QVERIFY(list.viewport()->rect().contains(list.visualRect(entry(list, 199))));
+    QVERIFY(list.viewport()->rect().contains(list.visualRect(entry(list, 190))));
     pane.wordBox().setText(u"w150"_qs);
     QCOMPARE(currentWord(list), u"w150"_qs);
-    QVERIFY(list.viewport()->rect().contains(list.visualItemRect(list.item(150))));
+    QVERIFY(list.viewport()->rect().contains(list.visualRect(entry(list, 150))));
     // A word that would stand between two entries shows the one before it at the top.
     pane.wordBox().setText(u"w040x"_qs);
     QCOMPARE(currentWord(list), u"w040"_qs);
@@ -307,7 +322,7 @@ void tst_IndexPane::enterOpensOnlyWithACurrentWord()
     QTest::keyClick(&pane.wordBox(), Qt::Key_Return);
     QCOMPARE(s.w->page()->view()->tag(), u"c1"_qs);
     // Enter in the list opens its current word too.
-    pane.list().setCurrentRow(entries(pane.list()).indexOf(u"utility"_qs));
+    pane.list().setCurrentIndex(entry(pane.list(), entries(pane.list()).indexOf(u"utility"_qs)));
     QTest::keyClick(&pane.list(), Qt::Key_Return);
     QCOMPARE(s.w->page()->view()->tag(), u"f4"_qs);
 }
@@ -326,10 +341,10 @@ void tst_IndexPane::indexItemsFollowTheSelection()
     QVERIFY(s.w->menus().isEnabled(u"mnuIndexDel"_qs));
     QVERIFY(s.w->menus().isEnabled(u"mnuIndexEdit"_qs));
     // The current entry is not selected: nothing for Display.
-    pane.list().setCurrentItem(pane.list().item(0), QItemSelectionModel::NoUpdate);
-    QVERIFY(!pane.list().item(0)->isSelected());
+    pane.list().selectionModel()->setCurrentIndex(entry(pane.list(), 0), QItemSelectionModel::NoUpdate);
+    QVERIFY(!pane.list().selectionModel()->isRowSelected(0));
     QVERIFY(!pane.displayButton().isEnabled());
-    pane.list().setCurrentItem(pane.list().item(0), QItemSelectionModel::Select);
+    pane.list().selectionModel()->setCurrentIndex(entry(pane.list(), 0), QItemSelectionModel::Select);
     QVERIFY(pane.displayButton().isEnabled());
 }
 
@@ -476,12 +491,12 @@ void tst_IndexPane::deleteOfAVeryLongList()
                     paneWindowNames());
     QVERIFY(s.started);
     IndexPane &pane = paneOf(s);
-    QCOMPARE(pane.list().count(), 805);
+    QCOMPARE(pane.words().count(), 805);
     selectWords(pane.list(), many);
     s.t.messages.answers = {MessageService::Yes};
     s.action(u"mnuIndexDel"_qs)->trigger();
 
-    QCOMPARE(pane.list().count(), 5);
+    QCOMPARE(pane.words().count(), 5);
     QCOMPARE(s.t.count(u"tblSearchWord"_qs), 5);
     QCOMPARE(s.t.scalar(u"SELECT keyword FROM tblKeyword WHERE keywordID = "
                         "(SELECT keywordID FROM tblCode WHERE codeID = 4)"_qs).toString(), QString());
@@ -595,7 +610,7 @@ void tst_IndexPane::rightButtonPopsUpTheIndexMenu()
     QVERIFY(s.started);
     IndexPane &pane = paneOf(s);
     QTest::keyClicks(&pane.wordBox(), u"sh"_qs);
-    pane.list().item(0)->setSelected(true);
+    pane.list().selectionModel()->select(entry(pane.list(), 0), QItemSelectionModel::Select);
     QMenu *menu = s.w->menus().menu(u"mnuIndex"_qs);
     rightClick(pane.list(), pane.list().model()->index(2, 0));
     QTRY_VERIFY(menu->isVisible());
@@ -603,6 +618,36 @@ void tst_IndexPane::rightButtonPopsUpTheIndexMenu()
     saveShotWithMenu(*s.w, *menu, u"index-popup"_qs);
     menu->hide();
     saveShot(*s.w->loadedPane(Pane::Index), u"index-pane"_qs);
+}
+
+void tst_IndexPane::packedWordsFollowAPlainList()
+{
+    // Inserts and removals anywhere, of words of any length (empty ones
+    // too), must leave the same words as a plain list would.
+    PackedWords packed;
+    QStringList plain;
+    QRandomGenerator random(7);
+    for (int step = 0; step < 2000; ++step) {
+        if (plain.isEmpty() || random.bounded(3) != 0) {
+            const auto row = random.bounded(plain.size() + 1);
+            const QString word = QString(random.bounded(6), QChar(u'a' + step % 26)) + QString::number(step);
+            const QString shown = random.bounded(10) == 0 ? QString() : word;
+            plain.insert(row, shown);
+            if (row == plain.size() - 1)
+                packed.append(shown);
+            else
+                packed.insert(row, shown);
+        } else {
+            const auto first = random.bounded(plain.size());
+            const auto last = qMin(plain.size() - 1, first + random.bounded(4));
+            plain.remove(first, last - first + 1);
+            packed.remove(first, last);
+        }
+        QCOMPARE(packed.size(), plain.size());
+    }
+    packed.squeeze();
+    for (qsizetype i = 0; i < plain.size(); ++i)
+        QCOMPARE(packed.at(i).toString(), plain.at(i));
 }
 
 QTEST_MAIN(tst_IndexPane)

@@ -16,7 +16,7 @@
 #include <QFile>
 #include <QFontInfo>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
@@ -317,9 +317,9 @@ void tst_MainWindow::startUpLoadsTreeAndIndex()
     KeyedTree *tree = contentsTree(w.loadedPane(Pane::Contents));
     QCOMPARE(tree->topLevelItemCount(), 4);
     QCOMPARE(tree->nodeCount(), 7);   // four roots and three placeholders: no class read yet
-    QListWidget *list = indexList(w.loadedPane(Pane::Index));
-    QCOMPARE(list->count(), 3);
-    QCOMPARE(list->item(0)->text(), u"Alpha"_qs);
+    const QAbstractItemModel *list = indexList(w.loadedPane(Pane::Index))->model();
+    QCOMPARE(list->rowCount(), 3);
+    QCOMPARE(list->index(0, 0).data().toString(), u"Alpha"_qs);
     QVERIFY(!w.progress().loaded());
     QVERIFY(t.messages.shown.isEmpty());
 }
@@ -557,7 +557,7 @@ void tst_MainWindow::closeBoxHidesAPane()
     QVERIFY(!w.menus().isEnabled(u"mnuIndex"_qs));
     // The page spreads over the freed side.
     QCOMPARE(right(w.page()), w.mdiArea()->viewport()->width());
-    QCOMPARE(indexList(index)->count(), 0);
+    QCOMPARE(indexList(index)->model()->rowCount(), 0);
 
     // A pane closed while the program ran is saved as not shown.
     w.close();

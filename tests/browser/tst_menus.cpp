@@ -12,7 +12,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStandardPaths>
@@ -315,15 +315,14 @@ void tst_Menus::disabledIndexMenuBlocksItsShortcuts()
     MainWindow &w = *s.w;
     QApplication::setActiveWindow(&w);
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    QListWidget *list = indexList(w.loadedPane(Pane::Index));
+    QListView *list = indexList(w.loadedPane(Pane::Index));
     QVERIFY(list);
-    QCOMPARE(list->count(), 2);
+    QCOMPARE(list->model()->rowCount(), 2);
     int deletes = 0;
     connect(s.action(u"mnuIndexDel"_qs), &QAction::triggered, this, [&] { ++deletes; });
 
     const auto pickFirstWord = [&] {
-        list->setCurrentRow(0);
-        list->item(0)->setSelected(true);
+        list->setCurrentIndex(list->model()->index(0, 0));
         indexPaneOf(w.loadedPane(Pane::Index))->adjustButton();
     };
     pickFirstWord();

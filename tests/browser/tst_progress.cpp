@@ -1,12 +1,12 @@
 // The shared progress window: bar arithmetic, placement, title line, and
 // the index loading that drives it.
+#include "browser/indexwords.h"
 #include "browser/progresswindow.h"
 #include "browser/treeloading.h"
 #include "browser/windowregistry.h"
 #include "templibrary.h"
 
 #include <QLabel>
-#include <QListWidget>
 #include <QProgressBar>
 #include <QTest>
 
@@ -174,13 +174,15 @@ void tst_Progress::indexListSpreadsTheBarOverTheWords()
     WindowRegistry registry;
     registry.registerWindow(ProgressHost::WindowName, [] { return new ProgressWindow; });
     RecordingProgress progress(registry);
-    QListWidget list;
-    list.addItem(u"kept"_qs);
+    IndexWordModel list;
+    PackedWords before;
+    before.append(u"replaced");
+    list.setWords(std::move(before));
 
     loadIndexList(t.lib(), list, progress);
 
-    QCOMPARE(list.count(), words + 1);   // the list is not cleared
-    QCOMPARE(list.item(1)->text(), u"word0001"_qs);
+    QCOMPARE(list.count(), words);
+    QCOMPARE(list.word(0).toString(), u"word0001"_qs);
     QCOMPARE(progress.titles, QStringList{u"Loading Index"_qs});
     QCOMPARE(progress.values.size(), words);
     QCOMPARE(progress.unloads, 1);
@@ -202,7 +204,7 @@ void tst_Progress::emptyIndexShowsNoProgressWindow()
     WindowRegistry registry;
     registry.registerWindow(ProgressHost::WindowName, [] { return new ProgressWindow; });
     RecordingProgress progress(registry);
-    QListWidget list;
+    IndexWordModel list;
     loadIndexList(t.lib(), list, progress);
     QCOMPARE(list.count(), 0);
     QVERIFY(progress.titles.isEmpty());

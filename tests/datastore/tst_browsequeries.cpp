@@ -47,6 +47,10 @@ void buildFixture(TempLibrary &t)
     t.exec(u"INSERT INTO tblDate (dateID, dDate) VALUES (1, '2024-03-05'), (2, '2023-12-31')"_qs);
     t.exec(u"INSERT INTO tbl_date_link (ownerID, dateID, ownerTableID) VALUES (2, 1, 1), (2, 2, 1), (2, 1, 2)"_qs);
     t.exec(u"INSERT INTO tblFavorite (appID, classID, codeID) VALUES (2, 2, NULL), (2, 2, 1)"_qs);
+    // Rows written without their name keys, as by another tool, get them
+    // when the library is next opened: read what the program reads then.
+    closeDatabase(t.lib());
+    openDatabase(t.lib());
 }
 
 QStringList column(const RecordSet &rs, QStringView name)
@@ -440,10 +444,10 @@ void tst_BrowseQueries::exportRows()
 
 void tst_BrowseQueries::searchWordsInOrder()
 {
-    const auto rs = openAllSearchWords(m_t->lib());
-    QVERIFY(rs);
-    QCOMPARE(rs->rowCount(), 3);
-    QCOMPARE(columnAt(*rs, 0), QStringList({u"Alpha"_qs, u"beta"_qs, u"zeta"_qs}));
+    QStringList words;
+    const auto count = openAllSearchWords(m_t->lib(), [&words](QStringView word) { words << word.toString(); });
+    QCOMPARE(count.value_or(-1), qsizetype(3));
+    QCOMPARE(words, QStringList({u"Alpha"_qs, u"beta"_qs, u"zeta"_qs}));
 }
 
 void tst_BrowseQueries::datesText_data()
@@ -515,7 +519,7 @@ const std::map<QString, WrapperCall> &wrapperCalls()
         {u"openUnAppsWithCount"_qs, {u"qryUnAppWithCount"_qs, 10974, optionalEmpty([](const Library &l) { return openUnAppsWithCount(l); })}},
         {u"openClassesWithCodeCount"_qs, {u"qryClassWithCodeCountByAppID"_qs, 10975, optionalEmpty([](const Library &l) { return openClassesWithCodeCount(l, 2); })}},
         {u"openClassCodeIDsNames"_qs, {u"qryCodeIDCodeNameByClassID"_qs, 10952, optionalEmpty([](const Library &l) { return openClassCodeIDsNames(l, 2); })}},
-        {u"openAllSearchWords"_qs, {u"qryAllSearchWords"_qs, 10830, optionalEmpty([](const Library &l) { return openAllSearchWords(l); })}},
+        {u"openAllSearchWords"_qs, {u"qryAllSearchWords"_qs, 10830, optionalEmpty([](const Library &l) { return openAllSearchWords(l, [](QStringView) {}); })}},
         {u"openMiniClass"_qs, {u"qryMiniClassRSByClassID"_qs, 10837, optionalEmpty([](const Library &l) { return openMiniClass(l, 2); })}},
         {u"openMiniCode"_qs, {u"qryMiniCodeRSByCodeID"_qs, 10837, optionalEmpty([](const Library &l) { return openMiniCode(l, 1); })}},
         {u"openFavorites"_qs, {u"qryFavorite"_qs, 10877, optionalEmpty([](const Library &l) { return openFavorites(l); })}},

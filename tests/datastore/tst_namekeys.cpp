@@ -11,6 +11,7 @@
 #include "datastore/lookups.h"
 #include "datastore/noisewords.h"
 #include "datastore/search.h"
+#include "datastore/upgrade.h"
 #include "templibrary.h"
 
 #include <QFile>
@@ -59,10 +60,12 @@ QStringList fullScans(Connection &db, const QString &sql, const Params &params, 
     for (const auto &row : plan->rows()) {
         const QString detail = row.last().toString();
         // A scan of a partial index of the rows without keys reads only those.
-        const bool scan = detail.startsWith(u"SCAN tbl"_qs) && !detail.contains(u"WithoutKey"_qs);
+        // A skip-scan (ANY) reads the whole index as well.
+        const bool scan = (detail.startsWith(u"SCAN tbl"_qs) && !detail.contains(u"WithoutKey"_qs))
+            || detail.contains(u"ANY("_qs);
         // A whole list is read in the order of an index that holds it all:
         // no sort, and no look-up of every row in the table.
-        const bool unordered = detail.contains(u"TEMP B-TREE FOR ORDER BY"_qs)
+        const bool unordered = (detail.contains(u"TEMP B-TREE"_qs) && detail.contains(u"ORDER BY"_qs))
             || (detail.startsWith(u"SCAN tbl"_qs) && !detail.contains(u"COVERING INDEX"_qs));
         if (wholeTable ? unordered : scan)
             scans << detail;
@@ -87,6 +90,7 @@ private slots:
     void writersKeepTheKeysInStep();
     void rowsOfOtherToolsFoundAndKeyedAtOpen();
     void olderLibraryUpgradedOnceAtOpen();
+    void openFindsRowsWithoutKeysWhateverTheStatistics();
 };
 
 void tst_NameKeys::lookUpsByNameUseAnIndex_data()
@@ -101,7 +105,9 @@ void tst_NameKeys::lookUpsByNameUseAnIndex_data()
     saved("qrySearchWordIDBySearchWord", {u"word7"_qs});
     saved("qrySeparatorKeywordSearchWordsBySearchWords", {u"word7','WORD8"_qs});
     saved("qryCodeClassAppRSWithSearchWordCodeName", {QString(), u"word7"_qs});
+    // Read whole at start-up: the index pane's words, the tree's top level.
     saved("qryAllSearchWords", {});
+    saved("qryAppWithClassCount", {});
     saved("qryAppIDUsingAppName", {u"APP7"_qs});
     saved("qryClassIDByClassNameClassPathAppID", {u"class7"_qs, QString(), 9});
     saved("qryClassIDByAppNameClassName", {u"app9"_qs, u"class7"_qs});
@@ -119,10 +125,7 @@ void tst_NameKeys::lookUpsByNameUseAnIndex_data()
         QTest::newRow(name) << QString() << s.sql << s.values;
     };
     // What every open asks: are there rows another tool wrote without keys?
-    statement("classes without keys", {u"SELECT EXISTS (SELECT 1 FROM tblClass WHERE classNameKey IS NULL "
-                                        "AND className IS NOT NULL)"_qs, {}});
-    statement("procedures without keys", {u"SELECT EXISTS (SELECT 1 FROM tblCode WHERE codeNameKey IS NULL "
-                                           "AND codeName IS NOT NULL)"_qs, {}});
+    statement("rows without keys", {rowsWithoutKeysStatement(), {}});
     statement("search by one word", searchWordStatement(u"WORD7"_qs));
     statement("search by word condition",
               searchWordWhereStatement(SqlCondition::equals(SearchColumn::SearchWord, u"WORD7"_qs)));
@@ -140,7 +143,8 @@ void tst_NameKeys::lookUpsByNameUseAnIndex()
     fillLibrary(t);
     const QString sql = query.isEmpty() ? statement : savedText(t, query);
     QVERIFY(!sql.isEmpty());
-    const QStringList scans = fullScans(t.db(), sql, params, query == u"qryAllSearchWords"_qs);
+    const bool wholeList = query == u"qryAllSearchWords"_qs || query == u"qryAppWithClassCount"_qs;
+    const QStringList scans = fullScans(t.db(), sql, params, wholeList);
     QVERIFY2(scans.isEmpty(), qPrintable(scans.join(u"; "_qs)));
 }
 
@@ -257,7 +261,7 @@ void tst_NameKeys::olderLibraryUpgradedOnceAtOpen()
 
     openDatabase(t.lib());
     QVERIFY(t.lib().connection());
-    QCOMPARE(t.scalar(u"PRAGMA user_version"_qs).toInt(), 2);
+    QCOMPARE(t.scalar(u"PRAGMA user_version"_qs).toInt(), LibraryVersion);
     QCOMPARE(t.scalar(u"SELECT searchWordKey FROM tblSearchWord WHERE searchWordID = 1"_qs).toString(),
              u"Größe"_qs.toCaseFolded());
     QCOMPARE(t.scalar(u"SELECT count(*) FROM sqlite_master WHERE name = 'idxSearchWordNoCase'"_qs).toInt(), 0);
@@ -274,6 +278,27 @@ void tst_NameKeys::olderLibraryUpgradedOnceAtOpen()
     QCOMPARE(savedText(t, u"qrySearchWordIDBySearchWord"_qs), oldLookUp);
     QCOMPARE(t.scalar(u"PRAGMA integrity_check"_qs).toString(), u"ok"_qs);
     QVERIFY(t.messages.shown.isEmpty());
+}
+
+void tst_NameKeys::openFindsRowsWithoutKeysWhateverTheStatistics()
+{
+    // Statistics as a large library gets them (a million procedures, fifty
+    // to a class) tempt the planner into a skip-scan of the whole key index
+    // for the question every open asks; the rows without keys have their
+    // own index for it.
+    TempLibrary t;
+    QVERIFY(t.ok());
+    fillLibrary(t);
+    t.exec(u"DELETE FROM sqlite_stat1 WHERE tbl IN ('tblCode', 'tblClass')"_qs);
+    t.exec(u"INSERT INTO sqlite_stat1 (tbl, idx, stat) VALUES "
+           "('tblCode', 'idxCodeNameKey', '1000000 50 1'), ('tblCode', 'idxCodeClassID', '1000000 50'), "
+           "('tblCode', 'idxCodeKeywordID', '1000000 1'), "
+           "('tblClass', 'idxClassNameKey', '100000 50 1'), ('tblClass', 'idxClassAppID', '100000 50')"_qs);
+    closeDatabase(t.lib());
+    openDatabase(t.lib());
+    QVERIFY(t.lib().connection());
+    const QStringList scans = fullScans(t.db(), rowsWithoutKeysStatement(), {});
+    QVERIFY2(scans.isEmpty(), qPrintable(scans.join(u"; "_qs)));
 }
 
 QTEST_GUILESS_MAIN(tst_NameKeys)

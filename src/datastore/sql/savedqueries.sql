@@ -13,9 +13,12 @@ SELECT tWidth, tHeight, tLeft, tTop, leftChildIndex, rightChildIndex, wrap, left
 FROM tblWindowSize WHERE w_hID = 1
 
 -- query: qryAppWithClassCount
+-- In the order of the key index, which holds the names: no sort however many
+-- applications there are (those another tool added without a key come first
+-- until the next open).
 SELECT a.appID, a.appName, (SELECT count(*) FROM tblClass c WHERE c.appID = a.appID) AS classCount
 FROM tblApplication a WHERE a.appID <> 1
-ORDER BY a.appName COLLATE UNOCASE, a.appID
+ORDER BY a.appNameKey, a.appName, a.appID
 
 -- query: qryUnAppWithCount
 SELECT (SELECT count(*) FROM tblClass WHERE appID = 1 AND classID <> 1) AS countChild

@@ -13,7 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QListWidget>
+#include <QListView>
 #include <QMdiArea>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -89,8 +89,8 @@ int main(int argc, char **argv)
     browser::PaneWindow *index = w.paneWindow(browser::Pane::Index);
     w.dockLeftPane(*index);
     index->show();
-    if (QListWidget *list = browser::indexList(index); list && list->count() > 3)
-        list->setCurrentRow(3);
+    if (QListView *list = browser::indexList(index); list && list->model()->rowCount() > 3)
+        list->setCurrentIndex(list->model()->index(3, 0));
     w.showPane(browser::Pane::Search);
     w.arrangePagePane();
     w.adjustment();
