@@ -57,6 +57,7 @@ bool KeyedTree::removeNode(const QString &key)
     if (!item)
         return false;
     forget(item);
+    m_pendingRoots.removeOne(item);
     delete item;   // takes its branch along and leaves its parent
     return true;
 }
@@ -64,6 +65,8 @@ bool KeyedTree::removeNode(const QString &key)
 void KeyedTree::clearNodes()
 {
     m_nodes.clear();
+    qDeleteAll(m_pendingRoots);
+    m_pendingRoots.clear();
     clear();
 }
 

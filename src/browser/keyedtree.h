@@ -39,6 +39,7 @@ public:
     private:
         KeyedTree &m_tree;
     };
+
     // Removes the node with its whole branch; false when there is no such node.
     bool removeNode(const QString &key);
     void clearNodes();
