@@ -239,7 +239,7 @@ Preprocessor preprocessorKind(QByteArrayView trimmed)
     if (!trimmed.startsWith('#'))
         return Preprocessor::None;
     qsizetype i = 1;
-    while (i < trimmed.size() && (trimmed[i] == ' ' || trimmed[i] == '\t'))
+    while (i < trimmed.size() && isSpaceOrTab(trimmed[i]))
         ++i;
     qsizetype end = i;
     while (end < trimmed.size() && isIdentifierByte(trimmed[end]))

@@ -13,6 +13,10 @@ namespace larkspan::importexport {
 // one scans the text once.
 
 char asciiLower(char c);
+inline bool isSpaceOrTab(char c)
+{
+    return c == ' ' || c == '\t';
+}
 bool equalsNoCase(QByteArrayView a, QByteArrayView b);
 bool startsWithNoCase(QByteArrayView text, QByteArrayView prefix);
 bool endsWithNoCase(QByteArrayView text, QByteArrayView suffix);

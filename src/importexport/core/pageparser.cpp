@@ -1,5 +1,6 @@
 #include "pageparser.h"
 
+#include "bracelines.h"
 #include "bytetext.h"
 #include "commentnotes.h"
 #include "languages.h"
@@ -19,11 +20,6 @@ enum class OpenTag { None, Script, Percent };
 // Comment kinds of a page: a C comment ("/*" or "//"), an apostrophe
 // comment, an HTML comment ("<!--").
 enum CommentKind { NoComment = 0, CComment = 7, ApostropheComment = 8, HtmlComment = 9 };
-
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
 
 // One left-to-right walk over a line that knows whether it is inside a
 // "..." or '...' string literal; a quote after an odd number of
@@ -86,23 +82,6 @@ bool firstBraceIsCode(QByteArrayView text)
         return true;
     });
     return outside;
-}
-
-bool isCCommentLine(QByteArrayView text)
-{
-    return text.startsWith("/*") || text.startsWith("//");
-}
-
-// A block comment opened on the line and not closed on it.
-bool opensBlockComment(QByteArrayView text)
-{
-    if (text.startsWith("//"))
-        return false;
-    const qsizetype open = text.indexOf("/*");
-    if (open < 0)
-        return false;
-    const qsizetype close = text.indexOf("*/");
-    return close < 0 || open > close;
 }
 
 bool isHtmlCommentLine(QByteArrayView text)
@@ -590,14 +569,14 @@ QByteArray getPageSignature(QByteArrayView rawHeader)
         if (c == '\r' && next < between.size() && between[next] == '\n')
             ++next;
         qsizetype keep = signature.size();
-        while (keep > 0 && isBlank(signature[keep - 1]))
+        while (keep > 0 && isSpaceOrTab(signature[keep - 1]))
             --keep;
         if (keep > 0 && signature[keep - 1] == '_') {
             signature.truncate(keep - 1);
         } else {
             signature.truncate(keep);
             signature += ' ';
-            while (next < between.size() && isBlank(between[next]))
+            while (next < between.size() && isSpaceOrTab(between[next]))
                 ++next;
         }
         i = next - 1;

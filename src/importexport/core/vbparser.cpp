@@ -29,11 +29,6 @@ const QList<BytePrefix> &bytePrefixes()
     return prefixes;
 }
 
-bool isBlankOrTab(char c)
-{
-    return c == ' ' || c == '\t';
-}
-
 class VBFileParser
 {
 public:
@@ -270,11 +265,11 @@ QByteArray getVBSignature(QByteArrayView header, ProcedureKind kind)
 bool isVBProcedureEnd(QByteArrayView line, ProcedureKind kind)
 {
     QByteArrayView t = trimAllBytes(line);
-    if (!startsWithNoCase(t, "end") || t.size() < 4 || !isBlankOrTab(t[3]))
+    if (!startsWithNoCase(t, "end") || t.size() < 4 || !isSpaceOrTab(t[3]))
         return false;
     t = t.sliced(3);
     qsizetype i = 0;
-    while (i < t.size() && isBlankOrTab(t[i]))
+    while (i < t.size() && isSpaceOrTab(t[i]))
         ++i;
     t = t.sliced(i);
     QByteArrayView word = "sub";
@@ -287,15 +282,15 @@ bool isVBProcedureEnd(QByteArrayView line, ProcedureKind kind)
     t = t.sliced(word.size());
     if (t.isEmpty())
         return true;
-    if (!isBlankOrTab(t[0]) && t[0] != '\'')
+    if (!isSpaceOrTab(t[0]) && t[0] != '\'')
         return false;
     i = 0;
-    while (i < t.size() && isBlankOrTab(t[i]))
+    while (i < t.size() && isSpaceOrTab(t[i]))
         ++i;
     t = t.sliced(i);
     if (t.startsWith('\''))
         return true;
-    return startsWithNoCase(t, "rem") && (t.size() == 3 || isBlankOrTab(t[3]));
+    return startsWithNoCase(t, "rem") && (t.size() == 3 || isSpaceOrTab(t[3]));
 }
 
 ImportPlan parseVBFile(QByteArrayView bytes, const ParseInput &input)
