@@ -318,6 +318,9 @@ void MainWindow::loadContentsAndIndex()
     std::optional<BusyCursor> busy;
     if (m_state.contentsShown)
         busy.emplace();
+    // A large library has hundreds of thousands of search words: they are
+    // read while the tree loads.
+    IndexListAhead indexAhead(m_lib);
     PaneWindow *contents = paneWindow(Pane::Contents);
     if (KeyedTree *tree = browser::contentsTree(contents)) {
         UpdatesLock lock(tree);
@@ -327,7 +330,7 @@ void MainWindow::loadContentsAndIndex()
     }
     PaneWindow *index = paneWindow(Pane::Index);
     if (IndexWordModel *words = indexWords(index))
-        loadIndexList(m_lib, *words, m_progress);
+        indexAhead.finish(*words, m_progress);
     busy.reset();
     if (!m_state.contentsShown)
         contents->hide();

@@ -481,29 +481,55 @@ Result<sqlite3_stmt *> Connection::preparedSavedQuery(const QString &name)
     return preparedFromFile(*sql);
 }
 
-Result<void> Connection::savedQueryEachText(const QString &name, const std::function<void(QStringView)> &onText)
+Result<void> Connection::eachRowOfSavedQuery(const QString &name, const std::function<void(sqlite3_stmt *)> &onRow)
 {
     ReadOnlyScope scope(m_authority);
     auto st = preparedSavedQuery(name);
     if (!st)
         return st.error();
     StatementUse use{*st};
-    // One buffer for every row's text: no string is made for a row.
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text;
     for (;;) {
         const int rc = sqlite3_step(*st);
         if (rc == SQLITE_DONE)
             return {};
         if (rc != SQLITE_ROW)
             return lastError(rc);
-        const QByteArrayView bytes(reinterpret_cast<const char *>(sqlite3_column_text(*st, 0)),
-                                   sqlite3_column_bytes(*st, 0));
+        onRow(*st);
+    }
+}
+
+Result<void> Connection::savedQueryEachText(const QString &name, const std::function<void(QStringView)> &onText)
+{
+    // One buffer for every row's text: no string is made for a row.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text;
+    return eachRowOfSavedQuery(name, [&](sqlite3_stmt *st) {
+        const QByteArrayView bytes(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)),
+                                   sqlite3_column_bytes(st, 0));
         if (text.size() < bytes.size())
             text.resize(bytes.size());
         const QChar *end = utf8.appendToBuffer(text.data(), bytes);
         onText(QStringView(text.constData(), end - text.constData()));
-    }
+    });
+}
+
+Result<void> Connection::savedQueryEachRow(
+    const QString &name, const std::function<void(const QStringList &fields, const QVariantList &values)> &onRow)
+{
+    QStringList fields;
+    QVariantList values;
+    return eachRowOfSavedQuery(name, [&](sqlite3_stmt *st) {
+        const int columns = sqlite3_column_count(st);
+        if (fields.size() != columns) {
+            fields.clear();
+            for (int i = 0; i < columns; ++i)
+                fields << QString::fromUtf8(sqlite3_column_name(st, i));
+            values.resize(columns);
+        }
+        for (int i = 0; i < columns; ++i)
+            values[i] = columnValue(st, i);
+        onRow(fields, values);
+    });
 }
 
 Result<int> Connection::savedQueryParameterCount(const QString &name)

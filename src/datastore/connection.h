@@ -81,6 +81,11 @@ public:
     // a time and valid only during the call: a read of hundreds of thousands
     // of rows builds no record for each. The same rules as savedQuery.
     Result<void> savedQueryEachText(const QString &name, const std::function<void(QStringView)> &onText);
+    // Every row of a saved query, handed over one at a time with the
+    // result's field names: values is reused from row to row and valid only
+    // during the call. The same rules as savedQuery.
+    Result<void> savedQueryEachRow(const QString &name,
+                                   const std::function<void(const QStringList &fields, const QVariantList &values)> &onRow);
     // The number of parameters the saved query takes.
     Result<int> savedQueryParameterCount(const QString &name);
 
@@ -107,6 +112,8 @@ public:
     };
 
 private:
+    // Steps through a saved query's rows under the saved-query rules.
+    Result<void> eachRowOfSavedQuery(const QString &name, const std::function<void(sqlite3_stmt *)> &onRow);
     Connection(sqlite3 *db, QString path);
     Result<sqlite3_stmt *> preparedFromFile(const QString &sql);
     // A saved query's statement, by name; prepared under a ReadOnlyScope.

@@ -97,6 +97,7 @@ private slots:
     void cleanup();
 
     void treeLevelsOrderedByNameIgnoringCase();
+    void applicationRowsReadCompactlyByFieldName();
     void applicationOneIsNeverAnApplicationRow();
     void undefinedNodeCounts_data();
     void undefinedNodeCounts();
@@ -159,6 +160,26 @@ void tst_BrowseQueries::treeLevelsOrderedByNameIgnoringCase()
     const auto empty = openClassCodeIDsNames(m_t->lib(), 999);
     QVERIFY(empty);
     QCOMPARE(empty->rowCount(), 0);
+}
+
+void tst_BrowseQueries::applicationRowsReadCompactlyByFieldName()
+{
+    // The fields are read by name, wherever a library's own query puts them.
+    m_t->exec(u"UPDATE tblSavedQuery SET queryText = 'SELECT classCount, appName, appID FROM ('"
+              " || queryText || ')' WHERE queryName = 'qryAppWithClassCount'"_qs);
+    const auto apps = readAppsWithClassCount(m_t->lib());
+    QVERIFY(apps);
+    QStringList names;
+    QList<qint64> ids;
+    QList<qint64> counts;
+    for (const AppWithClassCount &app : *apps) {
+        names << app.appName;
+        ids << app.appID;
+        counts << app.classCount;
+    }
+    QCOMPARE(names, QStringList({u"Alpha"_qs, u"beta"_qs, u"Gamma"_qs}));
+    QCOMPARE(ids, QList<qint64>({3, 2, 4}));
+    QCOMPARE(counts, QList<qint64>({1, 3, 0}));
 }
 
 void tst_BrowseQueries::applicationOneIsNeverAnApplicationRow()
@@ -516,6 +537,7 @@ const std::map<QString, WrapperCall> &wrapperCalls()
 {
     static const std::map<QString, WrapperCall> calls{
         {u"openAppsWithClassCount"_qs, {u"qryAppWithClassCount"_qs, 10960, optionalEmpty([](const Library &l) { return openAppsWithClassCount(l); })}},
+        {u"readAppsWithClassCount"_qs, {u"qryAppWithClassCount"_qs, 10960, optionalEmpty([](const Library &l) { return readAppsWithClassCount(l); })}},
         {u"openUnAppsWithCount"_qs, {u"qryUnAppWithCount"_qs, 10974, optionalEmpty([](const Library &l) { return openUnAppsWithCount(l); })}},
         {u"openClassesWithCodeCount"_qs, {u"qryClassWithCodeCountByAppID"_qs, 10975, optionalEmpty([](const Library &l) { return openClassesWithCodeCount(l, 2); })}},
         {u"openClassCodeIDsNames"_qs, {u"qryCodeIDCodeNameByClassID"_qs, 10952, optionalEmpty([](const Library &l) { return openClassCodeIDsNames(l, 2); })}},
