@@ -469,6 +469,12 @@ void tst_BrowseQueries::searchWordsInOrder()
     const auto count = openAllSearchWords(m_t->lib(), [&words](QStringView word) { words << word.toString(); });
     QCOMPARE(count.value_or(-1), qsizetype(3));
     QCOMPARE(words, QStringList({u"Alpha"_qs, u"beta"_qs, u"zeta"_qs}));
+
+    // Read ahead on a thread of its own, over its own connection: the same words.
+    QStringList ahead;
+    SearchWordsAhead reader(m_t->lib(), [&ahead](QStringView word) { ahead << word.toString(); });
+    QCOMPARE(reader.finish().value_or(-1), qsizetype(3));
+    QCOMPARE(ahead, words);
 }
 
 void tst_BrowseQueries::datesText_data()
@@ -542,6 +548,7 @@ const std::map<QString, WrapperCall> &wrapperCalls()
         {u"openClassesWithCodeCount"_qs, {u"qryClassWithCodeCountByAppID"_qs, 10975, optionalEmpty([](const Library &l) { return openClassesWithCodeCount(l, 2); })}},
         {u"openClassCodeIDsNames"_qs, {u"qryCodeIDCodeNameByClassID"_qs, 10952, optionalEmpty([](const Library &l) { return openClassCodeIDsNames(l, 2); })}},
         {u"openAllSearchWords"_qs, {u"qryAllSearchWords"_qs, 10830, optionalEmpty([](const Library &l) { return openAllSearchWords(l, [](QStringView) {}); })}},
+        {u"SearchWordsAhead"_qs, {u"qryAllSearchWords"_qs, 10830, optionalEmpty([](const Library &l) { return SearchWordsAhead(l, [](QStringView) {}).finish(); })}},
         {u"openMiniClass"_qs, {u"qryMiniClassRSByClassID"_qs, 10837, optionalEmpty([](const Library &l) { return openMiniClass(l, 2); })}},
         {u"openMiniCode"_qs, {u"qryMiniCodeRSByCodeID"_qs, 10837, optionalEmpty([](const Library &l) { return openMiniCode(l, 1); })}},
         {u"openFavorites"_qs, {u"qryFavorite"_qs, 10877, optionalEmpty([](const Library &l) { return openFavorites(l); })}},
