@@ -67,7 +67,7 @@ std::optional<std::vector<AppWithClassCount>> readAppsWithClassCount(const Libra
                 classCount = shape.columnIndex(u"classCount");
             }
             const auto at = [&values](int i) { return i >= 0 ? values.at(i) : QVariant(); };
-            apps.push_back({at(appID).toInt(), at(appName).toString(), at(classCount).toLongLong()});
+            apps.push_back({static_cast<int>(at(appID).toLongLong()), at(appName).toString(), at(classCount).toLongLong()});
         });
     if (!read) {
         lib.report(OpenAppsWithClassCountCode, read.error());
