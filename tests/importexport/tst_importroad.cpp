@@ -366,7 +366,7 @@ void tst_ImportRoad::fullDisk_endsTheRunWithOneReport()
     // The files stored before the failure stay, each whole.
     const int stored = t.count(QStringLiteral("tblClass")) - 1;
     QVERIFY2(stored > 0 && stored < FileCount, qPrintable(QString::number(stored)));
-    QCOMPARE(t.count(QStringLiteral("tblCode")) - 1, 2 * stored);
+    QCOMPARE(t.count(QStringLiteral("tblCode")), 2 * stored);
     QCOMPARE(result.classes, stored);
     QVERIFY(report.contains(QStringLiteral("  M%1.bas\r\n").arg(stored)));
 }
