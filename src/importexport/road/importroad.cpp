@@ -404,8 +404,11 @@ void ImportRoad::importCodeFile(int appID, const QString &appName, const QString
         return;
     }
 
+    const bool freshBatch = !m_batch;
     if (!openBatch())
         return;
+    if (freshBatch)
+        m_batchStart = m_clock();
     PlanTarget target;
     target.appID = appID;
     target.appName = appName;
@@ -467,7 +470,6 @@ bool ImportRoad::openBatch()
         QThread::msleep(BusyPauseMilliseconds);
     }
     (*db)->setBusyTimeout(datastore::Connection::BusyTimeoutMs);
-    m_batchStart = m_clock();
     return m_batch.has_value();
 }
 
