@@ -155,12 +155,29 @@ struct LikePattern::Data
         bool negate = false;
         std::vector<std::pair<char32_t, char32_t>> ranges;   // a single member is a range of one
 
+        // Sorted by their low end, none overlapping (see settle()).
         bool accepts(char32_t c) const
         {
-            bool found = false;
-            for (const auto &[low, high] : ranges)
-                found = found || (low <= c && c <= high);
+            const auto after = std::upper_bound(ranges.begin(), ranges.end(), c,
+                                                [](char32_t x, const auto &range) { return x < range.first; });
+            const bool found = after != ranges.begin() && c <= std::prev(after)->second;
             return found != negate;
+        }
+
+        // Empty ranges (z-a) dropped, the rest sorted and merged, so that a
+        // list of thousands of members is searched, not walked.
+        void settle()
+        {
+            std::erase_if(ranges, [](const auto &range) { return range.first > range.second; });
+            std::sort(ranges.begin(), ranges.end());
+            std::vector<std::pair<char32_t, char32_t>> merged;
+            for (const auto &range : ranges) {
+                if (!merged.empty() && range.first <= merged.back().second + 1)
+                    merged.back().second = std::max(merged.back().second, range.second);
+                else
+                    merged.push_back(range);
+            }
+            ranges = std::move(merged);
         }
     };
 
@@ -211,6 +228,11 @@ Pattern parse(const char *pattern, size_t n, char32_t escape)
         ++run.count;
         run.plain = false;
     };
+    // For each position, the first ] at or after it (p.size() when none):
+    // a long run of [ without a ] is read in one pass, not once per [.
+    std::vector<size_t> nextClose(p.size() + 1, p.size());
+    for (size_t k = p.size(); k-- > 0;)
+        nextClose[k] = p[k] == U']' ? k : nextClose[k + 1];
     // Position just after the closing ] of a list opened at i, or 0.
     auto listEnd = [&](size_t i) -> size_t {
         size_t j = i + 1;
@@ -218,8 +240,7 @@ Pattern parse(const char *pattern, size_t n, char32_t escape)
             ++j;
         if (j < p.size() && p[j] == U']')   // a ] first in the list is a member
             ++j;
-        while (j < p.size() && p[j] != U']')
-            ++j;
+        j = nextClose[std::min(j, p.size())];
         return j < p.size() ? j + 1 : 0;
     };
 
@@ -252,6 +273,7 @@ Pattern parse(const char *pattern, size_t n, char32_t escape)
                     ++j;
                 }
             }
+            set.settle();
             result.sets.push_back(std::move(set));
             addWildcard({Element::Set, 0, static_cast<unsigned>(result.sets.size() - 1)});
             i = end;
