@@ -238,8 +238,10 @@ void tst_TextMatch::randomPatternsAgree()
 {
     // Small alphabets make matches likely and every wildcard frequent.
     const QStringList patternParts{u"a"_qs, u"A"_qs, u"b"_qs, u"é"_qs, u"\U0001F600"_qs, u"%"_qs, u"_"_qs,
-                                   u"[ab]"_qs, u"[!a]"_qs, u"[a-é]"_qs, u"["_qs, u"]"_qs};
-    const QStringList textParts{u"a"_qs, u"B"_qs, u"É"_qs, u"\U0001F600"_qs, u"["_qs, u"]"_qs, u"c"_qs};
+                                   u"[ab]"_qs, u"[!a]"_qs, u"[a-é]"_qs, u"["_qs, u"]"_qs, u"k"_qs};
+    // The Kelvin sign folds to k: an ASCII pattern matches it only in the folded text.
+    const QStringList textParts{u"a"_qs, u"B"_qs, u"É"_qs, u"\U0001F600"_qs, u"["_qs, u"]"_qs, u"c"_qs, u"K"_qs,
+                                u"\u212A"_qs};
     QRandomGenerator random(20261214);
     for (int round = 0; round < 4000; ++round) {
         QString pattern;
