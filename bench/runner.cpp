@@ -355,11 +355,13 @@ void Bench::peers()
         {QLatin1StringView("_every"), QStringLiteral("total"), QStringLiteral("the")},
         {QLatin1StringView("_two"), QStringLiteral("if"), QStringLiteral("of")},
     };
+    openDatabase(*m_reads);
     const QString codeFile = QDir(m_scratch->path()).filePath(QStringLiteral("code-texts.txt"));
     const QString commentFile = QDir(m_scratch->path()).filePath(QStringLiteral("comment-texts.txt"));
     if (!writeTexts(QStringLiteral("code"), codeFile) || !writeTexts(QStringLiteral("codeComment"), commentFile)) {
         m_out << "peers failed" << Qt::endl;
         m_failed = true;
+        closeDatabase(*m_reads);
         return;
     }
     m_err << "# peers: code texts of " << QFileInfo(codeFile).size() / (1024 * 1024) << " MiB, comments of "
@@ -404,15 +406,15 @@ void Bench::peers()
     }
     QFile::remove(codeFile);
     QFile::remove(commentFile);
+    closeDatabase(*m_reads);
 }
 
 // One column of every procedure written to `file`, a text a line.
 bool Bench::writeTexts(const QString &column, const QString &file)
 {
-    // The copy the reads use: the library itself is never opened.
-    Library source(m_messages, QDir(m_scratch->path()).filePath(QStringLiteral("reads")));
-    openDatabase(source);
-    if (!source.connection())
+    // Through the copy the reads use: the library itself is never opened.
+    Connection *db = m_reads->connection();
+    if (!db)
         return false;
     QFile out(file);
     if (!out.open(QIODevice::WriteOnly))
@@ -424,7 +426,7 @@ bool Bench::writeTexts(const QString &column, const QString &file)
                                        "ORDER BY codeID LIMIT ?2")
                             .arg(column);
     for (qint64 after = 0;;) {
-        auto rows = source.connection()->query(sql, {after, Slice});
+        auto rows = db->query(sql, {after, Slice});
         if (!rows)
             return false;
         if (rows->isEmpty())
@@ -435,7 +437,6 @@ bool Bench::writeTexts(const QString &column, const QString &file)
         }
         after = rows->integer(rows->rowCount() - 1, u"codeID");
     }
-    closeDatabase(source);
     return out.flush() && out.error() == QFileDevice::NoError;
 }
 

@@ -217,10 +217,6 @@ Result<std::unique_ptr<Connection>> Connection::open(const QString &path, Create
     // Savepoints of nested units keep their undo pages in memory, not in a
     // temporary file per statement.
     sqlite3_exec(db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
-    // Reads map the file instead of copying each page through a read call
-    // into the page cache: a search that visits its candidate rows by key
-    // all over a large library reads them in place.
-    sqlite3_exec(db, "PRAGMA mmap_size = 2147418112", nullptr, nullptr, nullptr);
     if (auto r = registerFunctions(db); !r) {
         sqlite3_close_v2(db);
         return r.error();
