@@ -114,6 +114,7 @@ private:
     bool placeCopy() const;
     void reads();
     void peers();
+    bool writeTexts(const QString &column, const QString &file);
     void writes();
     void startUp();
 
@@ -239,13 +240,8 @@ void Bench::reads()
     time(QStringLiteral("expand_application"), [&] { return rows(openClassesWithCodeCount(lib, t.expandAppID)); });
     time(QStringLiteral("expand_class"), [&] { return rows(openClassCodeIDsNames(lib, t.expandClassID)); });
     time(QStringLiteral("page_record"), [&] { return rows(openMiniCode(lib, t.pageCodeID)); });
-    // The search pane's statements, and the saved queries behind its comment
-    // search and behind the index's Display.
-    const QString pattern = QLatin1Char('%') + t.searchWord + QLatin1Char('%');
-    time(QStringLiteral("code_search"), [&] {
-        return rows(findCodeWhere(lib, SqlCondition::like(SearchColumn::Code, pattern)));
-    });
-    time(QStringLiteral("comment_search"), [&] { return rows(findCodeByComment(lib, t.searchWord)); });
+    // The search pane's search-word statement and the saved query behind the
+    // index's Display; the code and comment searches run beside their peers.
     time(QStringLiteral("keyword_search"), [&] {
         return rows(findBySearchWordWhere(lib, SqlCondition::equals(SearchColumn::SearchWord, t.searchWord)));
     });
@@ -336,46 +332,42 @@ void Bench::writes()
          });
 }
 
-// The same literal as code_search, looked for by the usual command-line
-// tools in every procedure's code written to one file: grep always, rg when
-// it is installed. Writing the file is not timed.
+// The code and comment searches for words of every spread, each beside the
+// usual command-line tools looking for the same word in the same texts
+// (every procedure's code, or comment, written to one file): grep always,
+// rg when it is installed. Writing the files is not timed.
+//   rare    a word in no text (the picked search word)
+//   quarter a word in about a quarter of the procedures
+//   every   a word in (nearly) every one
+//   two     a word of two letters, which the trigram index cannot narrow
 void Bench::peers()
 {
-    const QString file = QDir(m_scratch->path()).filePath(QStringLiteral("code-texts.txt"));
+    const Targets &t = m_targets;
+    struct Spread
     {
-        // The copy the reads use: the library itself is never opened.
-        Library source(m_messages, QDir(m_scratch->path()).filePath(QStringLiteral("reads")));
-        openDatabase(source);
-        if (!source.connection()) {
-            m_out << "peers failed" << Qt::endl;
-            m_failed = true;
-            return;
-        }
-        QFile out(file);
-        if (!out.open(QIODevice::WriteOnly)) {
-            m_out << "peers failed" << Qt::endl;
-            m_failed = true;
-            return;
-        }
-        // In slices, so that a large library never sits in memory whole.
-        constexpr int Slice = 20000;
-        for (qint64 after = 0;;) {
-            auto rows = source.connection()->query(
-                QStringLiteral("SELECT codeID, code FROM tblCode WHERE codeID > ?1 ORDER BY codeID LIMIT ?2"),
-                {after, Slice});
-            if (!rows || rows->isEmpty())
-                break;
-            for (int r = 0; r < rows->rowCount(); ++r) {
-                out.write(rows->value(r, 1).toString().toUtf8());
-                out.write("\r\n");
-            }
-            after = rows->integer(rows->rowCount() - 1, u"codeID");
-        }
-        closeDatabase(source);
+        QLatin1StringView suffix;
+        QString codeWord;
+        QString commentWord;
+    };
+    const Spread spreads[] = {
+        {QLatin1StringView(""), t.searchWord, t.searchWord},
+        {QLatin1StringView("_quarter"), QStringLiteral("std::string"), QStringLiteral("handling")},
+        {QLatin1StringView("_every"), QStringLiteral("total"), QStringLiteral("the")},
+        {QLatin1StringView("_two"), QStringLiteral("if"), QStringLiteral("of")},
+    };
+    openDatabase(*m_reads);
+    const QString codeFile = QDir(m_scratch->path()).filePath(QStringLiteral("code-texts.txt"));
+    const QString commentFile = QDir(m_scratch->path()).filePath(QStringLiteral("comment-texts.txt"));
+    if (!writeTexts(QStringLiteral("code"), codeFile) || !writeTexts(QStringLiteral("codeComment"), commentFile)) {
+        m_out << "peers failed" << Qt::endl;
+        m_failed = true;
+        closeDatabase(*m_reads);
+        return;
     }
-    m_err << "# peers: code texts of " << QFileInfo(file).size() / (1024 * 1024) << " MiB in one file" << Qt::endl;
+    m_err << "# peers: code texts of " << QFileInfo(codeFile).size() / (1024 * 1024) << " MiB, comments of "
+          << QFileInfo(commentFile).size() / (1024 * 1024) << " MiB, each in one file" << Qt::endl;
 
-    const auto peer = [&](const QString &name, const QString &program) {
+    const auto peer = [&](const QString &name, const QString &program, const QString &word, const QString &file) {
         const QString path = QStandardPaths::findExecutable(program);
         if (path.isEmpty()) {
             m_err << "# " << name << " left out: " << program << " is not installed" << Qt::endl;
@@ -383,17 +375,69 @@ void Bench::peers()
         }
         time(name, [&]() -> std::optional<int> {
             QProcess child;
-            child.start(path, {QStringLiteral("-c"), QStringLiteral("-i"), QStringLiteral("--"), m_targets.searchWord,
-                               file});
+            child.start(path, {QStringLiteral("-c"), QStringLiteral("-i"), QStringLiteral("-F"), QStringLiteral("--"),
+                               word, file});
             if (!child.waitForFinished(600000) || child.exitStatus() != QProcess::NormalExit
                 || child.exitCode() > 1)
                 return std::nullopt;
             return child.readAllStandardOutput().trimmed().toInt();
         });
     };
-    peer(QStringLiteral("grep_code_ms"), QStringLiteral("grep"));
-    peer(QStringLiteral("rg_code_ms"), QStringLiteral("rg"));
-    QFile::remove(file);
+    auto rows = [](const std::optional<RecordSet> &r) -> std::optional<int> {
+        return r ? std::optional<int>(r->rowCount()) : std::nullopt;
+    };
+    Library &lib = *m_reads;
+    for (const Spread &spread : spreads) {
+        const QString code = QStringLiteral("code") + spread.suffix;
+        const QString pattern = QLatin1Char('%') + spread.codeWord + QLatin1Char('%');
+        time(code + QStringLiteral("_search"),
+             [&] { return rows(findCodeWhere(lib, SqlCondition::like(SearchColumn::Code, pattern))); });
+        peer(QStringLiteral("grep_") + code + QStringLiteral("_ms"), QStringLiteral("grep"), spread.codeWord,
+             codeFile);
+        peer(QStringLiteral("rg_") + code + QStringLiteral("_ms"), QStringLiteral("rg"), spread.codeWord, codeFile);
+    }
+    for (const Spread &spread : spreads) {
+        const QString comment = QStringLiteral("comment") + spread.suffix;
+        time(comment + QStringLiteral("_search"), [&] { return rows(findCodeByComment(lib, spread.commentWord)); });
+        peer(QStringLiteral("grep_") + comment + QStringLiteral("_ms"), QStringLiteral("grep"), spread.commentWord,
+             commentFile);
+        peer(QStringLiteral("rg_") + comment + QStringLiteral("_ms"), QStringLiteral("rg"), spread.commentWord,
+             commentFile);
+    }
+    QFile::remove(codeFile);
+    QFile::remove(commentFile);
+    closeDatabase(*m_reads);
+}
+
+// One column of every procedure written to `file`, a text a line.
+bool Bench::writeTexts(const QString &column, const QString &file)
+{
+    // Through the copy the reads use: the library itself is never opened.
+    Connection *db = m_reads->connection();
+    if (!db)
+        return false;
+    QFile out(file);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    // In slices, so that a large library never sits in memory whole. The
+    // column is one of two fixed names.
+    constexpr int Slice = 20000;
+    const QString sql = QStringLiteral("SELECT codeID, %1 FROM tblCode WHERE codeID > ?1 AND %1 IS NOT NULL "
+                                       "ORDER BY codeID LIMIT ?2")
+                            .arg(column);
+    for (qint64 after = 0;;) {
+        auto rows = db->query(sql, {after, Slice});
+        if (!rows)
+            return false;
+        if (rows->isEmpty())
+            break;
+        for (int r = 0; r < rows->rowCount(); ++r) {
+            out.write(rows->value(r, 1).toString().toUtf8());
+            out.write("\r\n");
+        }
+        after = rows->integer(rows->rowCount() - 1, u"codeID");
+    }
+    return out.flush() && out.error() == QFileDevice::NoError;
 }
 
 // The program's start-up, from process start to the main window shown with

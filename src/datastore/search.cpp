@@ -4,6 +4,9 @@
 #include "keywords.h"
 #include "statements.h"
 #include "textindex.h"
+#include "textmatch.h"
+
+#include <sqlite3.h>
 
 #include <functional>
 
@@ -313,41 +316,58 @@ constexpr QLatin1StringView CmLanguageC(" AND cls.languageID = ?3");
 
 // ---- the trigram filter in front of the code search --------------------------
 
-// A set of procedures as a SELECT of their codeIDs, or every procedure.
+// The procedures a condition may find, as the indexes tell them: every
+// procedure, those whose code or whose class's declarations hold a query's
+// sequences, or the intersection or union of such sets.
 struct Candidates
 {
-    bool every = true;
-    QString sql;
-    Params values;
+    enum class Kind { Every, Code, Declarations, All, Any };
+    Kind kind = Kind::Every;
+    QString query;                  // Code and Declarations: the index query
+    std::vector<Candidates> parts;  // All (intersection) and Any (union)
 
-    static Candidates all() { return {}; }
+    static Candidates every() { return {}; }
+    bool isEvery() const { return kind == Kind::Every; }
+    bool isLeaf() const { return kind == Kind::Code || kind == Kind::Declarations; }
 };
 
-Candidates unite(const Candidates &a, const Candidates &b)
+// Intersection (All) or union (Any) of two sets, flattened: a chain of one
+// operator is one node however long it is, so that what is built from it
+// does not nest deeper with every term.
+Candidates combine(Candidates::Kind op, Candidates a, Candidates b)
 {
-    if (a.every || b.every)
-        return Candidates::all();
-    return {false, QStringLiteral("SELECT * FROM (") + a.sql + QStringLiteral(") UNION SELECT * FROM (") + b.sql
-                       + QLatin1Char(')'),
-            a.values + b.values};
+    if (a.isEvery() || b.isEvery()) {
+        if (op == Candidates::Kind::Any)
+            return Candidates::every();
+        return a.isEvery() ? b : a;
+    }
+    Candidates result{op, {}, {}};
+    for (Candidates *side : {&a, &b}) {
+        if (side->kind == op) {
+            for (Candidates &part : side->parts)
+                result.parts.push_back(std::move(part));
+        } else {
+            result.parts.push_back(std::move(*side));
+        }
+    }
+    return result;
 }
 
-Candidates intersect(const Candidates &a, const Candidates &b)
+Candidates unite(Candidates a, Candidates b)
 {
-    if (a.every)
-        return b;
-    if (b.every)
-        return a;
-    return {false, QStringLiteral("SELECT * FROM (") + a.sql + QStringLiteral(") INTERSECT SELECT * FROM (") + b.sql
-                       + QLatin1Char(')'),
-            a.values + b.values};
+    return combine(Candidates::Kind::Any, std::move(a), std::move(b));
+}
+
+Candidates intersect(Candidates a, Candidates b)
+{
+    return combine(Candidates::Kind::All, std::move(a), std::move(b));
 }
 
 // Reads a condition's text back: it is made only of the fixed pieces
 // SqlCondition writes (brackets, AND, OR, NOT and tests of the form
-// "column LIKE ?" or "column = ? COLLATE UNOCASE"), so this small grammar
-// covers it; anything else gives no filter, never a wrong one. NOT and any
-// test the indexes cannot narrow stand for every procedure.
+// "column LIKE ?"), so this small grammar covers it; anything else gives no
+// filter, never a wrong one. NOT and any test the indexes cannot narrow
+// stand for every procedure.
 class CandidateReader
 {
 public:
@@ -396,10 +416,10 @@ private:
     {
         auto left = (this->*operand)();
         while (left && next(op)) {
-            const auto right = (this->*operand)();
+            auto right = (this->*operand)();
             if (!right)
                 return std::nullopt;
-            left = combine(*left, *right);
+            left = combine(std::move(*left), std::move(*right));
         }
         return left;
     }
@@ -413,43 +433,39 @@ private:
 
     std::optional<Candidates> single()
     {
-        if (next(QLatin1StringView("NOT")))
-            return single() ? std::optional(Candidates::all()) : std::nullopt;
+        // A run of NOTs is read in a loop: its length is no depth here.
+        bool negated = false;
+        while (next(QLatin1StringView("NOT")))
+            negated = true;
+        std::optional<Candidates> operand;
         if (next(QLatin1StringView("("))) {
-            auto inner = alternatives();
-            return inner && next(QLatin1StringView(")")) ? inner : std::nullopt;
+            operand = alternatives();
+            if (!operand || !next(QLatin1StringView(")")))
+                return std::nullopt;
+        } else {
+            operand = test();
         }
-        return test();
+        return negated && operand ? std::optional(Candidates::every()) : operand;
     }
 
     std::optional<Candidates> test()
     {
-        if (m_at + 2 >= m_words.size() || m_words.at(m_at + 2) != QLatin1String("?"))
+        if (m_at + 2 >= m_words.size() || m_words.at(m_at + 2) != QLatin1String("?")
+            || m_words.at(m_at + 1).compare(QLatin1String("LIKE"), Qt::CaseInsensitive) != 0)
             return std::nullopt;
         const QString column = m_words.at(m_at);
-        const bool like = m_words.at(m_at + 1).compare(QLatin1String("LIKE"), Qt::CaseInsensitive) == 0;
-        if (!like && m_words.at(m_at + 1) != QLatin1String("="))
-            return std::nullopt;
         m_at += 3;
-        if (next(QLatin1StringView("COLLATE")) && !next(QLatin1StringView("UNOCASE")))
-            return std::nullopt;
         if (m_value >= m_values.size())
             return std::nullopt;
         const QVariant value = m_values.at(m_value++);
-        if (!like)
-            return Candidates::all();
         const auto query = trigramQuery(value.toString());
         if (!query)
-            return Candidates::all();
+            return Candidates::every();
         if (column == QLatin1String("cd.Code"))
-            return Candidates{false, QStringLiteral("SELECT rowid FROM tblTrigramCode WHERE tblTrigramCode MATCH ?"),
-                              {*query}};
+            return Candidates{Candidates::Kind::Code, *query, {}};
         if (column == QLatin1String("cls.classDI"))
-            return Candidates{false,
-                              QStringLiteral("SELECT codeID FROM tblCode WHERE classID IN (SELECT rowid FROM "
-                                             "tblTrigramClassDI WHERE tblTrigramClassDI MATCH ?)"),
-                              {*query}};
-        return Candidates::all();
+            return Candidates{Candidates::Kind::Declarations, *query, {}};
+        return Candidates::every();
     }
 
     QStringList m_words;
@@ -458,15 +474,139 @@ private:
     qsizetype m_value = 0;
 };
 
+// How deep a set may be nested in one index query, or in the statement
+// where the two indexes meet; a part deeper than that stands for every
+// procedure, which only lets more rows through to the exact test.
+constexpr int MaxQueryDepth = 20;
+constexpr int MaxSelectDepth = 4;
+constexpr size_t MaxSelects = 64;
+
+// The one kind of index a set reads (Code or Declarations), or Every when
+// it reads both.
+Candidates::Kind indexOf(const Candidates &c)
+{
+    if (c.isLeaf())
+        return c.kind;
+    Candidates::Kind kind = Candidates::Kind::Every;
+    for (const Candidates &part : c.parts) {
+        const Candidates::Kind k = indexOf(part);
+        if (k == Candidates::Kind::Every || (kind != Candidates::Kind::Every && k != kind))
+            return Candidates::Kind::Every;
+        kind = k;
+    }
+    return kind;
+}
+
+// A set over one index as one query of that index: AND and OR of the
+// parts' queries; nothing when it nests too deep.
+std::optional<QString> indexQuery(const Candidates &c, int depth = 0)
+{
+    if (c.isLeaf())
+        return QLatin1Char('(') + c.query + QLatin1Char(')');
+    if (depth > MaxQueryDepth)
+        return std::nullopt;
+    QStringList parts;
+    for (const Candidates &part : c.parts) {
+        auto query = indexQuery(part, depth + 1);
+        if (!query) {
+            if (c.kind == Candidates::Kind::Any)
+                return std::nullopt;   // every procedure
+            continue;                  // an intersection just narrows less
+        }
+        parts << *query;
+    }
+    if (parts.isEmpty())
+        return std::nullopt;
+    return QLatin1Char('(') + parts.join(c.kind == Candidates::Kind::All ? QLatin1String(" AND ")
+                                                                           : QLatin1String(" OR "))
+           + QLatin1Char(')');
+}
+
+struct CandidateSelect
+{
+    QString sql;   // a SELECT of codeIDs; a compound one when `compound`
+    Params values;
+    bool compound = false;
+};
+
+std::optional<CandidateSelect> indexSelect(Candidates::Kind index, const Candidates &c)
+{
+    const auto query = indexQuery(c);
+    if (!query)
+        return std::nullopt;
+    const QString match = withUnseenRows(*query);
+    if (index == Candidates::Kind::Code)
+        return CandidateSelect{QStringLiteral("SELECT rowid FROM tblTrigramCode WHERE tblTrigramCode MATCH ?"),
+                               {match}};
+    return CandidateSelect{QStringLiteral("SELECT codeID FROM tblCode WHERE classID IN (SELECT rowid FROM "
+                                          "tblTrigramClassDI WHERE tblTrigramClassDI MATCH ?)"),
+                           {match}};
+}
+
+// The set as one SELECT: what reads one index is one query of it; where
+// the indexes meet, the parts of each index are gathered into one query
+// and the rest joined by one flat UNION or INTERSECT. Nothing: every
+// procedure.
+std::optional<CandidateSelect> candidateSelect(const Candidates &c, int depth = 0)
+{
+    if (c.isEvery())
+        return std::nullopt;
+    if (const Candidates::Kind index = indexOf(c); index != Candidates::Kind::Every)
+        return indexSelect(index, c);
+    if (depth >= MaxSelectDepth)
+        return std::nullopt;
+    const bool any = c.kind == Candidates::Kind::Any;
+    std::vector<CandidateSelect> selects;
+    for (const Candidates::Kind index : {Candidates::Kind::Code, Candidates::Kind::Declarations}) {
+        Candidates gathered{c.kind, {}, {}};
+        for (const Candidates &part : c.parts) {
+            if (indexOf(part) == index)
+                gathered.parts.push_back(part);
+        }
+        if (gathered.parts.empty())
+            continue;
+        auto select = indexSelect(index, gathered);
+        if (!select && any)
+            return std::nullopt;
+        if (select)
+            selects.push_back(std::move(*select));
+    }
+    for (const Candidates &part : c.parts) {
+        if (indexOf(part) != Candidates::Kind::Every)
+            continue;
+        auto select = candidateSelect(part, depth + 1);
+        if (!select && any)
+            return std::nullopt;
+        if (select)
+            selects.push_back(std::move(*select));
+    }
+    if (selects.empty() || selects.size() > MaxSelects)
+        return std::nullopt;
+    if (selects.size() == 1)
+        return selects.front();
+    CandidateSelect result{{}, {}, true};
+    for (const CandidateSelect &select : selects) {
+        if (!result.sql.isEmpty())
+            result.sql += any ? QLatin1String(" UNION ") : QLatin1String(" INTERSECT ");
+        result.sql += select.compound ? QStringLiteral("SELECT * FROM (") + select.sql + QLatin1Char(')')
+                                      : select.sql;
+        result.values += select.values;
+    }
+    return result;
+}
+
 // " AND cd.codeID IN (...)" when the filter narrows the condition's procedures.
 void addCandidates(Assembly &s, const SqlCondition &condition, TextFilter filter)
 {
     if (filter != TextFilter::Trigrams)
         return;
     const auto candidates = CandidateReader(condition).read();
-    if (!candidates || candidates->every)
+    if (!candidates)
         return;
-    s.fragment(QStringLiteral(" AND cd.codeID IN (") + candidates->sql + QLatin1Char(')'), candidates->values);
+    const auto select = candidateSelect(*candidates);
+    if (!select)
+        return;
+    s.fragment(QStringLiteral(" AND cd.codeID IN (") + select->sql + QLatin1Char(')'), select->values);
 }
 
 // The joins of the further words each close two brackets: open them in
@@ -521,9 +661,20 @@ std::optional<RecordSet> refuseUnbalanced(const Library &lib, int code)
     return std::nullopt;
 }
 
+// A pattern longer than the LIKE takes is refused before anything runs:
+// whether the LIKE itself would meet a row (and refuse it) depends on the
+// rows and on the index in front of it, the answer must not.
+std::optional<RecordSet> refuseLongPattern(const Library &lib, int code)
+{
+    lib.report(code, Error{-SQLITE_ERROR, likePatternTooLongText()});
+    return std::nullopt;
+}
+
 std::optional<RecordSet> runWith(const Library &lib, int code, const SqlCondition &condition,
                                  const SearchStatement &statement)
 {
+    if (condition.patternTooLong())
+        return refuseLongPattern(lib, code);
     return balanced(condition.sql()) ? run(lib, code, statement) : refuseUnbalanced(lib, code);
 }
 
@@ -750,7 +901,7 @@ std::optional<SearchStatement> commentStatement(const QString &text)
         return std::nullopt;
     Assembly s;
     s << CmP << CmA << CmC << QLatin1StringView(";");
-    s.statement().values = {pattern, *query};
+    s.statement().values = {pattern, withUnseenRows(*query)};
     return s.statement();
 }
 
@@ -768,12 +919,14 @@ std::optional<SearchStatement> commentLanguageStatement(const QString &text, int
     case LanguageGroup::Others: s << CmOthersP; break;
     }
     s << CmC << CmLanguageC << QLatin1StringView(";");
-    s.statement().values = {pattern, *query, languageID};
+    s.statement().values = {pattern, withUnseenRows(*query), languageID};
     return s.statement();
 }
 
 std::optional<RecordSet> findCodeByComment(const Library &lib, const QString &text)
 {
+    if (!likePatternFits(QLatin1Char('%') + text + QLatin1Char('%')))
+        return refuseLongPattern(lib, FindCodeByCommentCode);
     if (lib.textIndexed) {
         if (const auto statement = commentStatement(text))
             return run(lib, FindCodeByCommentCode, *statement);
@@ -784,6 +937,8 @@ std::optional<RecordSet> findCodeByComment(const Library &lib, const QString &te
 
 std::optional<RecordSet> findCodeByCommentLanguage(const Library &lib, const QString &text, int languageID)
 {
+    if (!likePatternFits(QLatin1Char('%') + text + QLatin1Char('%')))
+        return refuseLongPattern(lib, FindCodeByCommentLanguageCode);
     if (lib.textIndexed) {
         if (const auto statement = commentLanguageStatement(text, languageID))
             return run(lib, FindCodeByCommentLanguageCode, *statement);
@@ -798,16 +953,24 @@ std::optional<RecordSet> findCodeByCommentLanguage(const Library &lib, const QSt
                          {QLatin1Char('%') + text + QLatin1Char('%'), languageID});
 }
 
+// The name as the saved queries compare it (LIKE): the wildcards of the
+// other searches mean the same here, so "ParseJson*" finds the procedure
+// stored as "ParseJson(ByVal JsonString As String)".
+static QString namePattern(const QString &name)
+{
+    const QString cut = firstCharacters(name, NameLength);
+    return termPattern(cut).value_or(cut);
+}
+
 std::optional<RecordSet> findCodeByName(const Library &lib, const QString &name)
 {
-    return runSavedQuery(lib, FindCodeByNameCode, QStringLiteral("qryCodeClassAppRSByName"),
-                         {firstCharacters(name, NameLength)});
+    return runSavedQuery(lib, FindCodeByNameCode, QStringLiteral("qryCodeClassAppRSByName"), {namePattern(name)});
 }
 
 std::optional<RecordSet> findCodeByNameLanguage(const Library &lib, const QString &name, int languageID)
 {
     return runSavedQuery(lib, FindCodeByNameLanguageCode, QStringLiteral("qryCodeClassAppRSByNameLanguage"),
-                         {firstCharacters(name, NameLength), languageID});
+                         {namePattern(name), languageID});
 }
 
 std::optional<RecordSet> findCodeBySearchWordName(const Library &lib, QString &word)

@@ -31,8 +31,10 @@ LanguageGroup languageGroup(int languageID);
 // Comment text containing `text`; %, _ and [ in it are wildcards.
 std::optional<RecordSet> findCodeByComment(const Library &lib, const QString &text);
 std::optional<RecordSet> findCodeByCommentLanguage(const Library &lib, const QString &text, int languageID);
-// Procedures by name; a name is at most 255 characters, so a longer one is
-// cut to its first 255.
+// Procedures by their whole stored name (for an imported procedure, with
+// its parameter list), letter case aside; the wildcards of every search
+// (termPattern) reach into it: "ParseJson*". A name is at most 255
+// characters, so a longer one is cut to its first 255.
 std::optional<RecordSet> findCodeByName(const Library &lib, const QString &name);
 std::optional<RecordSet> findCodeByNameLanguage(const Library &lib, const QString &name, int languageID);
 // The items whose keyword carries the word. A search word is at most 50

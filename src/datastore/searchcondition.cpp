@@ -1,5 +1,8 @@
 #include "searchcondition.h"
 
+#include "namekeys.h"
+#include "textmatch.h"
+
 namespace larkspan::datastore {
 
 SearchField SearchField::joinedSearchWord(int part)
@@ -28,20 +31,39 @@ SqlCondition SqlCondition::equals(SearchField field, const QString &value)
     // Every column a search compares whole has a stored key beside it, the
     // folded text, with an index: comparing the keys is comparing the texts
     // with every letter's case ignored (the UNOCASE meaning), through the
-    // index. The keys of rows that other tools wrote are filled at open.
-    return SqlCondition(field.sql() + QStringLiteral("Key = ufold(?)"), {value});
+    // index. A row another program wrote while this one has the library
+    // open has no key until the next open: its text is compared itself.
+    const QString column = field.sql();
+    return SqlCondition(keyMatches(column, column + QStringLiteral("Key"), QStringLiteral("?")), {value, value});
 }
 
 SqlCondition SqlCondition::like(SearchField field, const QString &pattern)
 {
-    return SqlCondition(field.sql() + QStringLiteral(" LIKE ?"), {pattern});
+    SqlCondition result(field.sql() + QStringLiteral(" LIKE ?"), {pattern});
+    result.m_patternTooLong = !likePatternFits(pattern);
+    return result;
+}
+
+std::optional<QString> termPattern(const QString &term)
+{
+    // The first kind in this order that the term holds decides; only that
+    // kind is translated.
+    if (term.contains(u'%') || term.contains(u'?'))
+        return QString(term).replace(u'?', u'_');
+    if (term.contains(u'*'))
+        return QString(term).replace(u'*', u'%');
+    if (term.contains(u'_') || term.contains(u'['))
+        return term;
+    return std::nullopt;
 }
 
 SqlCondition SqlCondition::bracketed() const
 {
     if (isEmpty())
         return *this;
-    return SqlCondition(QLatin1Char('(') + m_sql + QLatin1Char(')'), m_values);
+    SqlCondition result(QLatin1Char('(') + m_sql + QLatin1Char(')'), m_values);
+    result.m_patternTooLong = m_patternTooLong;
+    return result;
 }
 
 namespace {
@@ -91,6 +113,7 @@ SqlCondition &SqlCondition::append(const SqlCondition &piece)
         return *this;
     appendText(piece.m_sql);
     m_values += piece.m_values;
+    m_patternTooLong = m_patternTooLong || piece.m_patternTooLong;
     return *this;
 }
 
@@ -112,7 +135,9 @@ SqlCondition &SqlCondition::append(SearchBracket bracket)
 
 SqlCondition SqlCondition::whereClause(const SqlCondition &condition)
 {
-    return SqlCondition(QStringLiteral(" WHERE (") + condition.m_sql + QLatin1Char(')'), condition.m_values);
+    SqlCondition result(QStringLiteral(" WHERE (") + condition.m_sql + QLatin1Char(')'), condition.m_values);
+    result.m_patternTooLong = condition.m_patternTooLong;
+    return result;
 }
 
 SqlCondition SqlCondition::joinedSearchWords(int extraParts, const SqlCondition &conditions)
@@ -127,7 +152,9 @@ SqlCondition SqlCondition::joinedSearchWords(int extraParts, const SqlCondition 
     // Bracketed, so that a language test the statement appends holds for
     // every alternative of the conditions.
     const SqlCondition bracketed = conditions.bracketed();
-    return SqlCondition(joins + QStringLiteral(" WHERE (") + bracketed.m_sql, bracketed.m_values);
+    SqlCondition result(joins + QStringLiteral(" WHERE (") + bracketed.m_sql, bracketed.m_values);
+    result.m_patternTooLong = bracketed.m_patternTooLong;
+    return result;
 }
 
 } // namespace larkspan::datastore

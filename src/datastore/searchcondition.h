@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace larkspan::datastore {
 
 // The columns a search may test, under the aliases the search statements
@@ -56,8 +58,12 @@ public:
     const QString &sql() const { return m_sql; }
     const Params &values() const { return m_values; }
     bool isEmpty() const { return m_sql.isEmpty(); }
+    // True when one of its LIKE patterns is longer than the LIKE takes
+    // (textmatch.h): the search is refused whether or not a row is read.
+    bool patternTooLong() const { return m_patternTooLong; }
 
-    // field = value, ignoring case for every letter.
+    // field = value, ignoring case for every letter; a row whose stored key
+    // is not filled yet compares its text.
     static SqlCondition equals(SearchField field, const QString &value);
     // field LIKE pattern, where %, _, [list] and [!list] are wildcards.
     static SqlCondition like(SearchField field, const QString &pattern);
@@ -96,6 +102,12 @@ private:
 
     QString m_sql;
     Params m_values;
+    bool m_patternTooLong = false;
 };
+
+// The LIKE pattern a search term stands for, or nothing for a term without
+// wildcards (compared whole). The first wildcard kind found in the order
+// % ? * _ [ decides, and only that kind is translated: ? to _, * to %.
+std::optional<QString> termPattern(const QString &term);
 
 } // namespace larkspan::datastore

@@ -1,6 +1,7 @@
 #include "textindex.h"
 
 #include "textmatch.h"
+#include "trigramfold.h"
 
 #include <sqlite3.h>
 
@@ -47,17 +48,31 @@ QString triggerName(const Indexed &x, QLatin1StringView event)
     return QStringLiteral("trg") + x.index.sliced(3) + event;
 }
 
+// What the index reads of a text. The trigram tokenizer stops at a NUL, so
+// it cannot see the whole of a text that holds one: such a text is handed
+// over behind a mark, three U+FFFD, which every index query lets through
+// (withUnseenRows), so that the row always stays a candidate. No query
+// holds U+FFFD otherwise (FoldCheck), so the mark matches nothing wrongly.
+// The same expression feeds inserts and deletes, as a contentless index
+// needs.
+constexpr QLatin1StringView UnseenMark("char(65533, 65533, 65533)");
+
+QString indexedText(const QString &column)
+{
+    return QStringLiteral("CASE WHEN instr(%1, char(0)) > 0 THEN %2 || %1 ELSE %1 END").arg(column, UnseenMark);
+}
+
 // Texts a row adds to or takes out of the index; NULL texts are left out.
 QString addRow(const Indexed &x, QLatin1StringView row)
 {
-    return QStringLiteral("INSERT INTO %1 (rowid, %2) SELECT %3.%4, %3.%2 WHERE %3.%2 IS NOT NULL;")
-        .arg(x.index, x.column, row, x.key);
+    return QStringLiteral("INSERT INTO %1 (rowid, %2) SELECT %3.%4, %5 WHERE %3.%2 IS NOT NULL;")
+        .arg(x.index, x.column, row, x.key, indexedText(row + QLatin1Char('.') + x.column));
 }
 
 QString takeRow(const Indexed &x, QLatin1StringView row)
 {
-    return QStringLiteral("INSERT INTO %1 (%1, rowid, %2) SELECT 'delete', %3.%4, %3.%2 WHERE %3.%2 IS NOT NULL;")
-        .arg(x.index, x.column, row, x.key);
+    return QStringLiteral("INSERT INTO %1 (%1, rowid, %2) SELECT 'delete', %3.%4, %5 WHERE %3.%2 IS NOT NULL;")
+        .arg(x.index, x.column, row, x.key, indexedText(row + QLatin1Char('.') + x.column));
 }
 
 QStringList objectNames()
@@ -80,9 +95,9 @@ Result<void> fill(Connection &db, const Indexed &x, qint64 &done, qint64 total,
                                         "ORDER BY %1 LIMIT %4)")
                              .arg(x.key, x.table, x.column)
                              .arg(FillSlice);
-    const QString sql = QStringLiteral("INSERT INTO %1 (rowid, %2) SELECT %3, %2 FROM %4 WHERE %3 > ?1 AND %3 <= ?2 "
+    const QString sql = QStringLiteral("INSERT INTO %1 (rowid, %2) SELECT %3, %5 FROM %4 WHERE %3 > ?1 AND %3 <= ?2 "
                                        "AND %2 IS NOT NULL")
-                            .arg(x.index, x.column, x.key, x.table);
+                            .arg(x.index, x.column, x.key, x.table, indexedText(x.column));
     for (qint64 after = std::numeric_limits<qint64>::min();;) {
         auto end = db.query(last, {after});
         if (!end)
@@ -101,115 +116,22 @@ Result<void> fill(Connection &db, const Indexed &x, qint64 &done, qint64 total,
 
 // ---- how the index folds letter case ----------------------------------------
 
-// The characters c for which some character X with the matcher's fold(X) = c
-// is folded by the trigram tokenizer to another character than c is: a
-// sequence holding c could miss a text the LIKE matches, so c never goes
-// into a query. Found once by running the tokenizer itself over every
-// character.
 class FoldCheck
 {
 public:
-    FoldCheck() { m_ok = compute(); }
+    FoldCheck()
+    {
+        auto unsafe = builtUnsafeFoldCharacters();
+        if (!unsafe)
+            unsafe = computeUnsafeFoldCharacters();
+        m_ok = unsafe.has_value();
+        if (unsafe)
+            m_unsafe = std::move(*unsafe);
+    }
     bool ok() const { return m_ok; }
     bool safe(char32_t c) const { return !std::binary_search(m_unsafe.begin(), m_unsafe.end(), c); }
 
 private:
-    static constexpr char32_t Last = 0x10FFFF;
-
-    static bool surrogate(char32_t c) { return c >= 0xD800 && c <= 0xDFFF; }
-
-    struct Scan
-    {
-        const std::string *input = nullptr;
-        std::vector<char32_t> *folded = nullptr;
-    };
-
-    // One character of well-formed UTF-8 (what the tokenizer reads and writes here).
-    static char32_t decodeAt(const char *s, size_t n, size_t at)
-    {
-        const auto *b = reinterpret_cast<const unsigned char *>(s) + at;
-        const size_t left = n - at;
-        if (left >= 1 && b[0] < 0x80)
-            return b[0];
-        if (left >= 2 && (b[0] & 0xE0) == 0xC0)
-            return char32_t(b[0] & 0x1F) << 6 | (b[1] & 0x3F);
-        if (left >= 3 && (b[0] & 0xF0) == 0xE0)
-            return char32_t(b[0] & 0x0F) << 12 | char32_t(b[1] & 0x3F) << 6 | (b[2] & 0x3F);
-        if (left >= 4 && (b[0] & 0xF8) == 0xF0)
-            return char32_t(b[0] & 0x07) << 18 | char32_t(b[1] & 0x3F) << 12 | char32_t(b[2] & 0x3F) << 6
-                   | (b[3] & 0x3F);
-        return 0;
-    }
-
-    static int token(void *context, int, const char *token, int length, int start, int)
-    {
-        auto *scan = static_cast<Scan *>(context);
-        const char32_t input = decodeAt(scan->input->data(), scan->input->size(), static_cast<size_t>(start));
-        const char32_t output = decodeAt(token, static_cast<size_t>(length), 0);
-        if (input <= Last)
-            (*scan->folded)[input] = output;
-        return SQLITE_OK;
-    }
-
-    bool compute()
-    {
-        sqlite3 *db = nullptr;
-        if (sqlite3_open_v2(":memory:", &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
-            sqlite3_close_v2(db);
-            return false;
-        }
-        const bool done = tokenizeAll(db);
-        sqlite3_close_v2(db);
-        return done;
-    }
-
-    bool tokenizeAll(sqlite3 *db)
-    {
-        fts5_api *api = nullptr;
-        sqlite3_stmt *st = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT fts5(?1)", -1, &st, nullptr) != SQLITE_OK)
-            return false;
-        sqlite3_bind_pointer(st, 1, static_cast<void *>(&api), "fts5_api_ptr", nullptr);
-        sqlite3_step(st);
-        sqlite3_finalize(st);
-        if (!api || api->iVersion < 2)
-            return false;
-        void *user = nullptr;
-        fts5_tokenizer tokenizer{};
-        if (api->xFindTokenizer(api, "trigram", &user, &tokenizer) != SQLITE_OK)
-            return false;
-        Fts5Tokenizer *instance = nullptr;
-        if (tokenizer.xCreate(user, nullptr, 0, &instance) != SQLITE_OK)
-            return false;
-
-        // Every character once, then two more so the last one starts a sequence too.
-        std::string input;
-        input.reserve(4 * (Last + 1));
-        for (char32_t c = 1; c <= Last; ++c) {
-            if (!surrogate(c))
-                appendUtf8(input, c);
-        }
-        input += "aa";
-        std::vector<char32_t> folded(Last + 1, 0);
-        Scan scan{&input, &folded};
-        const int rc = tokenizer.xTokenize(instance, &scan, FTS5_TOKENIZE_DOCUMENT, input.data(),
-                                           static_cast<int>(input.size()), token);
-        tokenizer.xDelete(instance);
-        if (rc != SQLITE_OK)
-            return false;
-
-        std::set<char32_t> unsafe{0, 0xFFFD};
-        for (char32_t x = 1; x <= Last; ++x) {
-            if (surrogate(x))
-                continue;
-            const char32_t c = foldedCharacter(x);
-            if (folded[x] == 0 || c > Last || folded[c] == 0 || folded[x] != folded[c])
-                unsafe.insert(c);
-        }
-        m_unsafe.assign(unsafe.begin(), unsafe.end());
-        return true;
-    }
-
     bool m_ok = false;
     std::vector<char32_t> m_unsafe;   // sorted
 };
@@ -249,7 +171,15 @@ bool textIndexesPresent(Connection &db)
         params << name;
     auto found = db.query(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name IN (%1)").arg(placeholders),
                           params);
-    return found && found->value(0, 0).toInt() == names.size();
+    if (!found || found->value(0, 0).toInt() != names.size())
+        return false;
+    // Triggers of an older build hand every text over as it is, so that a
+    // row with a NUL could drop out of a search: such indexes are built again.
+    auto current = db.query(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'trigger' AND name IN (%1) "
+                                           "AND instr(sql, ?) > 0")
+                                .arg(placeholders),
+                            params << QString(UnseenMark));
+    return current && current->value(0, 0).toInt() == names.size() - qsizetype(std::size(Indexes));
 }
 
 Result<void> buildTextIndexes(Connection &db, const std::function<void(int)> &progress)
@@ -296,6 +226,11 @@ Result<void> buildTextIndexes(Connection &db, const std::function<void(int)> &pr
     if (progress)
         progress(100);
     return {};
+}
+
+QString withUnseenRows(const QString &query)
+{
+    return QStringLiteral("(") + query + QStringLiteral(") OR \"\uFFFD\uFFFD\uFFFD\"");
 }
 
 std::optional<QString> trigramQuery(QStringView likePattern)

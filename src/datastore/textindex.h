@@ -40,4 +40,9 @@ Result<void> buildTextIndexes(Connection &db, const std::function<void(int perce
 // reads every text.
 std::optional<QString> trigramQuery(QStringView likePattern);
 
+// The query as a search puts it to an index: `query` (trigramQuery, or AND
+// and OR of several), or a row whose text the index cannot see whole (a
+// text holding NUL, where the tokenizer stops reading).
+QString withUnseenRows(const QString &query);
+
 } // namespace larkspan::datastore

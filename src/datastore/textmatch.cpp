@@ -3,6 +3,7 @@
 #include <QChar>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <cstring>
 #include <string>
@@ -14,11 +15,21 @@ namespace larkspan::datastore {
 namespace {
 
 constexpr char32_t Replacement = 0xFFFD;
+constexpr size_t MaxInPlaceRun = 64;
 constexpr size_t NotFound = std::string::npos;
 
+// True when every byte is ASCII; eight bytes at a time.
 bool isAscii(const char *s, int n)
 {
-    for (int i = 0; i < n; ++i) {
+    const auto length = static_cast<size_t>(n);
+    size_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, s + i, 8);
+        if (word & 0x8080808080808080ULL)
+            return false;
+    }
+    for (; i < length; ++i) {
         if (static_cast<unsigned char>(s[i]) >= 0x80)
             return false;
     }
@@ -155,12 +166,29 @@ struct LikePattern::Data
         bool negate = false;
         std::vector<std::pair<char32_t, char32_t>> ranges;   // a single member is a range of one
 
+        // Sorted by their low end, none overlapping (see settle()).
         bool accepts(char32_t c) const
         {
-            bool found = false;
-            for (const auto &[low, high] : ranges)
-                found = found || (low <= c && c <= high);
+            const auto after = std::upper_bound(ranges.begin(), ranges.end(), c,
+                                                [](char32_t x, const auto &range) { return x < range.first; });
+            const bool found = after != ranges.begin() && c <= std::prev(after)->second;
             return found != negate;
+        }
+
+        // Empty ranges (z-a) dropped, the rest sorted and merged, so that a
+        // list of thousands of members is searched, not walked.
+        void settle()
+        {
+            std::erase_if(ranges, [](const auto &range) { return range.first > range.second; });
+            std::sort(ranges.begin(), ranges.end());
+            std::vector<std::pair<char32_t, char32_t>> merged;
+            for (const auto &range : ranges) {
+                if (!merged.empty() && range.first <= merged.back().second + 1)
+                    merged.back().second = std::max(merged.back().second, range.second);
+                else
+                    merged.push_back(range);
+            }
+            ranges = std::move(merged);
         }
     };
 
@@ -177,6 +205,9 @@ struct LikePattern::Data
     std::vector<CharSet> sets;
     std::vector<Run> runs;
     char32_t escape = 0;
+    // "%run%" with a plain run of ASCII only (the code search's usual
+    // pattern): looked for in the text as it is, folding ASCII on the fly.
+    bool asciiInside = false;
 };
 
 namespace {
@@ -211,6 +242,11 @@ Pattern parse(const char *pattern, size_t n, char32_t escape)
         ++run.count;
         run.plain = false;
     };
+    // For each position, the first ] at or after it (p.size() when none):
+    // a long run of [ without a ] is read in one pass, not once per [.
+    std::vector<size_t> nextClose(p.size() + 1, p.size());
+    for (size_t k = p.size(); k-- > 0;)
+        nextClose[k] = p[k] == U']' ? k : nextClose[k + 1];
     // Position just after the closing ] of a list opened at i, or 0.
     auto listEnd = [&](size_t i) -> size_t {
         size_t j = i + 1;
@@ -218,8 +254,7 @@ Pattern parse(const char *pattern, size_t n, char32_t escape)
             ++j;
         if (j < p.size() && p[j] == U']')   // a ] first in the list is a member
             ++j;
-        while (j < p.size() && p[j] != U']')
-            ++j;
+        j = nextClose[std::min(j, p.size())];
         return j < p.size() ? j + 1 : 0;
     };
 
@@ -252,6 +287,7 @@ Pattern parse(const char *pattern, size_t n, char32_t escape)
                     ++j;
                 }
             }
+            set.settle();
             result.sets.push_back(std::move(set));
             addWildcard({Element::Set, 0, static_cast<unsigned>(result.sets.size() - 1)});
             i = end;
@@ -260,7 +296,46 @@ Pattern parse(const char *pattern, size_t n, char32_t escape)
             ++i;
         }
     }
+    const auto &runs = result.runs;
+    result.asciiInside = runs.size() == 3 && runs[0].count == 0 && runs[2].count == 0 && runs[1].plain
+                         && runs[1].count > 0 && runs[1].bytes.size() <= MaxInPlaceRun
+                         && isAscii(runs[1].bytes.data(), int(runs[1].bytes.size()));
     return result;
+}
+
+// Whether the text holds `needle` (ASCII, folded) with ASCII letter case
+// ignored, read in place. Candidates are the places of the needle's first
+// byte in either case, each found by memchr, and each is compared whole:
+// fine for a word (MaxInPlaceRun bytes at most), while a longer run goes to
+// the folded text and memmem, which never compares one place twice.
+bool holdsAsciiIgnoringCase(const unsigned char *t, size_t n, const std::string &needle)
+{
+    const size_t m = needle.size();
+    if (m > n)
+        return false;
+    const auto first = static_cast<unsigned char>(needle[0]);
+    const unsigned char other = first >= 'a' && first <= 'z' ? static_cast<unsigned char>(first - 'a' + 'A') : first;
+    const unsigned char *end = t + (n - m) + 1;   // where a match may start, at most
+    const auto next = [end](const unsigned char *from, unsigned char c) {
+        const void *hit = std::memchr(from, c, static_cast<size_t>(end - from));
+        return hit ? static_cast<const unsigned char *>(hit) : end;
+    };
+    const unsigned char *lower = next(t, first);
+    const unsigned char *upper = other == first ? end : next(t, other);
+    while (true) {
+        const unsigned char *at = std::min(lower, upper);
+        if (at >= end)
+            return false;
+        size_t k = 1;
+        while (k < m && asciiFold(static_cast<char>(at[k])) == needle[k])
+            ++k;
+        if (k == m)
+            return true;
+        if (at == lower)
+            lower = next(at + 1, first);
+        else
+            upper = next(at + 1, other);
+    }
 }
 
 class Matcher
@@ -435,6 +510,16 @@ char32_t LikePattern::escape() const
 
 bool LikePattern::matches(const char *text, int length, LikePath path) const
 {
+    if (path == LikePath::Fast && d->asciiInside) {
+        // A hit in the text as it is is a hit in the folded text; a text of
+        // ASCII only folds to nothing else, so a miss there is a miss. Only
+        // other texts (a Kelvin sign may fold to k) are folded and searched.
+        if (holdsAsciiIgnoringCase(reinterpret_cast<const unsigned char *>(text), static_cast<size_t>(length),
+                                   d->runs[1].bytes))
+            return true;
+        if (isAscii(text, length))
+            return false;
+    }
     foldText(text, static_cast<size_t>(length), t_foldedText);
     return Matcher(*d, t_foldedText, path).run();
 }

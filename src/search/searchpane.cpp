@@ -11,6 +11,7 @@
 #include "datastore/browsequeries.h"
 #include "datastore/lookups.h"
 #include "datastore/msgutil.h"
+#include "datastore/namekeys.h"
 #include "datastore/search.h"
 #include "datastore/textutil.h"
 
@@ -267,7 +268,9 @@ std::optional<datastore::RecordSet> SearchPane::runSearch(Kind kind, const QStri
                 SqlCondition::like(SearchColumn::Keyword, QLatin1Char('%') + text + QLatin1Char('%')));
             return byCondition(datastore::findByKeywordWhere, datastore::findByKeywordWhereLanguage, clause);
         }
-        const QString lower = text.toLower();
+        // Folded as the stored keys are: a lower case that turned one
+        // character into two (İ) would never meet its key.
+        const QString lower = datastore::nameKey(text);
         if (lower.contains(QStringLiteral(" and "))) {
             const Translation t = buildAndSearchWordQuery(lower);
             if (!t.isValid())

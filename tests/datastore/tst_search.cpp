@@ -2,6 +2,7 @@
 // groups, conditions whose values never change a statement, the brackets of
 // the joined-words search, date ranges and the length cuts of names and words.
 #include "datastore/search.h"
+#include "datastore/textmatch.h"
 #include "templibrary.h"
 
 #include <QTest>
@@ -271,6 +272,9 @@ private slots:
     void refusedConditionReportsItsCode_data();
     void refusedConditionReportsItsCode();
     void missingSavedQueryReportsItsCode();
+    void rowsWrittenByAnotherProgram_foundByExactWords();
+    void patternTooLong_refusedWithAndWithoutTheIndex_data();
+    void patternTooLong_refusedWithAndWithoutTheIndex();
 
 private:
     std::unique_ptr<TempLibrary> m_t;
@@ -458,11 +462,14 @@ void tst_Search::valuesNeverChangeTheStatement()
             QVERIFY(statements[i].values.count(QVariant(value)) >= 1);
         }
     }
-    // A condition repeated in three branches carries its values three times, in order.
+    // A condition repeated in three branches carries its values three times,
+    // in order; an equality holds its value twice (the key, or the text of
+    // a row without a key yet).
     const auto three = searchWordWhereStatement(C::equals(SearchColumn::SearchWord, u"a"_qs)
                                                 || C::equals(SearchColumn::SearchWord, u"b"_qs));
-    QCOMPARE(three.values, Params({u"a"_qs, u"b"_qs, u"a"_qs, u"b"_qs, u"a"_qs, u"b"_qs}));
-    QCOMPARE(countOf(three.sql, u'?'), 6);
+    const Params once({u"a"_qs, u"a"_qs, u"b"_qs, u"b"_qs});
+    QCOMPARE(three.values, once + once + once);
+    QCOMPARE(countOf(three.sql, u'?'), 12);
     const auto dated = dateRangeLanguageStatement(QDate(2024, 1, 2), QDate(2024, 3, 4), 7);
     QCOMPARE(dated.values.size(), 9);
     QCOMPARE(dated.values.mid(0, 3), Params({QDate(2024, 1, 2), QDate(2024, 3, 4), 7}));
@@ -633,6 +640,63 @@ void tst_Search::missingSavedQueryReportsItsCode()
     QVERIFY(!findCodeBySearchWordName(lib, word));
     QCOMPARE(errorCodes(*m_t), QStringList({u"10839"_qs, u"10840"_qs, u"10840"_qs, u"10840"_qs, u"10841"_qs,
                                              u"10842"_qs, u"10845"_qs}));
+}
+
+void tst_Search::rowsWrittenByAnotherProgram_foundByExactWords()
+{
+    // Another program adds a word and an author while this one has the
+    // library open: their keys stay empty until the next open.
+    m_t->exec(u"INSERT INTO tblSearchWord (searchWordID, searchWord) VALUES (20, 'Fresh')"_qs);
+    m_t->exec(u"INSERT INTO tblKeyword_link_searchWord (keywordID, searchWordID) VALUES (110, 20)"_qs);
+    m_t->exec(u"INSERT INTO tblAuthor (authorID, authorFName, authorMName, authorLName) VALUES (9, 'Nia', '', 'Newman')"_qs);
+    m_t->exec(u"INSERT INTO tbl_Author_Link (ownerID, authorID, ownerTableID) VALUES (10, 9, 3)"_qs);
+    QVERIFY(m_t->scalar(u"SELECT searchWordKey FROM tblSearchWord WHERE searchWordID = 20"_qs).isNull());
+    Library &lib = m_t->lib();
+    const QStringList c10 = expectedRows({u"c10"_qs});
+    QCOMPARE(rowsOf(*findBySearchWordWhere(lib, SqlCondition::equals(SearchColumn::SearchWord, u"FRESH"_qs))), c10);
+    QCOMPARE(rowsOf(*findBySearchWordWhereLanguage(lib, SqlCondition::equals(SearchColumn::SearchWord, u"fresh"_qs), 1)),
+             c10);
+    QCOMPARE(rowsOf(*findBySearchWord(lib, u"fresh"_qs)), c10);
+    const auto joined = SqlCondition::joinedSearchWords(
+        1, SqlCondition::equals(SearchField::joinedSearchWord(0), u"fresh"_qs)
+               && SqlCondition::equals(SearchField::joinedSearchWord(1), u"common"_qs));
+    QCOMPARE(rowsOf(*findBySearchWordsJoin(lib, joined, 1)), c10);
+    QCOMPARE(rowsOf(*findByAuthorWhere(lib, SqlCondition::equals(SearchColumn::AuthorLName, u"NEWMAN"_qs))), c10);
+    QCOMPARE(rowsOf(*findByAuthorWhereLanguage(lib, SqlCondition::equals(SearchColumn::AuthorFName, u"nia"_qs), 1)),
+             c10);
+}
+
+void tst_Search::patternTooLong_refusedWithAndWithoutTheIndex_data()
+{
+    QTest::addColumn<Search>("run");
+    QTest::addColumn<QString>("code");
+    // Unclosed [ by the ten thousand, which no text of the fixture holds.
+    const QString text = u"["_qs.repeated(LikePatternLimit + 1);
+    const SqlCondition inside = SqlCondition::like(SearchColumn::Code, u"%"_qs + text + u"%"_qs)
+                                || SqlCondition::like(SearchColumn::ClassDI, u"%"_qs + text + u"%"_qs);
+    QTest::newRow("code") << Search([inside](Library &l, int) { return findCodeWhere(l, inside); }) << u"10843"_qs;
+    QTest::newRow("code language") << Search([inside](Library &l, int) { return findCodeWhereLanguage(l, inside, 7); })
+                                   << u"10844"_qs;
+    QTest::newRow("comment") << Search([text](Library &l, int) { return findCodeByComment(l, text); }) << u"10839"_qs;
+    QTest::newRow("comment language")
+        << Search([text](Library &l, int) { return findCodeByCommentLanguage(l, text, 6); }) << u"10840"_qs;
+    const SqlCondition author = SqlCondition::like(SearchColumn::AuthorLName, text);
+    QTest::newRow("author") << Search([author](Library &l, int) { return findByAuthorWhere(l, author); })
+                            << u"10853"_qs;
+}
+
+void tst_Search::patternTooLong_refusedWithAndWithoutTheIndex()
+{
+    QFETCH(Search, run);
+    QFETCH(QString, code);
+    for (const bool indexed : {true, false}) {
+        m_t->messages.clear();
+        m_t->lib().textIndexed = indexed;
+        QVERIFY(!run(m_t->lib(), 0));
+        QCOMPARE(errorCodes(*m_t), QStringList{code});
+        QVERIFY(m_t->messages.last().text.contains(likePatternTooLongText()));
+    }
+    m_t->messages.clear();
 }
 
 QTEST_GUILESS_MAIN(tst_Search)

@@ -128,6 +128,7 @@ private slots:
     void randomPatternsAgree();
     void patternLimit();
     void longPlainPatternOnLongText();
+    void longRunsOfBrackets();
 };
 
 void tst_TextMatch::semantics_data()
@@ -192,6 +193,11 @@ void tst_TextMatch::semantics_data()
         {"bracket keeps percent", u"100[%]"_qs, u"100%"_qs, true},
         {"bracket keeps percent, miss", u"100[%]"_qs, u"1000"_qs, false},
         {"open bracket alone is literal", u"a[b"_qs, u"a[b"_qs, true},
+        {"brackets opening a list", u"[[[a]"_qs, u"a"_qs, true},
+        {"empty range", u"[z-a]"_qs, u"m"_qs, false},
+        {"negated empty range", u"[!z-a]"_qs, u"m"_qs, true},
+        {"overlapping ranges", u"[a-dc-f]"_qs, u"E"_qs, true},
+        {"ranges and members", u"[x-z0b-c]"_qs, u"a"_qs, false},
         {"wildcards in a middle run", u"%a_c%"_qs, u"xxabbcaXc"_qs, true},
         {"wildcards in the last run", u"%[0-9]_"_qs, u"v1.2a"_qs, true},
         {"wildcards in the last run, miss", u"%[0-9]_"_qs, u"v1.a2"_qs, false},
@@ -232,8 +238,10 @@ void tst_TextMatch::randomPatternsAgree()
 {
     // Small alphabets make matches likely and every wildcard frequent.
     const QStringList patternParts{u"a"_qs, u"A"_qs, u"b"_qs, u"é"_qs, u"\U0001F600"_qs, u"%"_qs, u"_"_qs,
-                                   u"[ab]"_qs, u"[!a]"_qs, u"[a-é]"_qs, u"["_qs, u"]"_qs};
-    const QStringList textParts{u"a"_qs, u"B"_qs, u"É"_qs, u"\U0001F600"_qs, u"["_qs, u"]"_qs, u"c"_qs};
+                                   u"[ab]"_qs, u"[!a]"_qs, u"[a-é]"_qs, u"["_qs, u"]"_qs, u"k"_qs};
+    // The Kelvin sign folds to k: an ASCII pattern matches it only in the folded text.
+    const QStringList textParts{u"a"_qs, u"B"_qs, u"É"_qs, u"\U0001F600"_qs, u"["_qs, u"]"_qs, u"c"_qs, u"K"_qs,
+                                u"\u212A"_qs};
     QRandomGenerator random(20261214);
     for (int round = 0; round < 4000; ++round) {
         QString pattern;
@@ -280,6 +288,25 @@ void tst_TextMatch::longPlainPatternOnLongText()
     const QString pattern = u"%"_qs + u"a"_qs.repeated(LikePatternLimit - 3) + u"b%"_qs;
     QCOMPARE(t.scalar(u"SELECT ?2 LIKE ?1"_qs, {pattern, text}).toInt(), 0);
     QCOMPARE(t.scalar(u"SELECT ?2 LIKE ?1"_qs, {pattern, text + u"B"_qs}).toInt(), 1);
+}
+
+void tst_TextMatch::longRunsOfBrackets()
+{
+    // Unclosed [ by the ten thousand, and a list of as many members: read
+    // in one pass and searched, these finish at once (each [ looking for
+    // its ] to the end, or each character walking the list, took seconds).
+    TempLibrary t;
+    QVERIFY(t.ok());
+    const QString brackets = u"["_qs.repeated(LikePatternLimit - 10);
+    QCOMPARE(t.scalar(u"SELECT ?2 LIKE ?1"_qs, {brackets, brackets}).toInt(), 1);
+    QCOMPARE(t.scalar(u"SELECT ?2 LIKE ?1"_qs, {u"%"_qs + brackets + u"x%"_qs, brackets + brackets}).toInt(), 0);
+    QString members;
+    for (char16_t c = 0x4E00; members.size() < LikePatternLimit / 4; c += 2)
+        members += QChar(c);
+    const QString list = u"%["_qs + members + u"]%"_qs;
+    const QString text = u"\u4E01"_qs.repeated(100000);
+    QCOMPARE(t.scalar(u"SELECT ?2 LIKE ?1"_qs, {list, text}).toInt(), 0);
+    QCOMPARE(t.scalar(u"SELECT ?2 LIKE ?1"_qs, {list, text + QChar(0x4E00 + 64)}).toInt(), 1);
 }
 
 QTEST_GUILESS_MAIN(tst_TextMatch)

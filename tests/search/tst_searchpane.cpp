@@ -38,7 +38,8 @@ namespace {
 // declarations "Option Explicit") with procedures 1 "parse" and 2
 // "tokenize", class 3 "Page" (ASP) with procedure 3 "pageProc", a
 // JavaScript procedure. Application 3 "Beta": class 4 "Script"
-// (JavaScript) with procedure 4 "helper".
+// (JavaScript) with procedure 4 "helper" and procedure 5, stored with its
+// parameter list as an import stores it, keyword "İzmir".
 void fillSearchLibrary(TempLibrary &t)
 {
     t.exec(u"INSERT INTO tblApplication (appID, appName) VALUES (2, 'Alpha'), (3, 'Beta')"_s);
@@ -50,11 +51,13 @@ void fillSearchLibrary(TempLibrary &t)
            "(2, 'tokenize', 'Sub tokenize()' || char(13, 10) || '  s = \"a*b\"' || char(13, 10) || 'End Sub', "
            "NULL, 2), "
            "(3, 'pageProc', 'function go() { return 1; }', NULL, 3), "
-           "(4, 'helper', 'function helper() { return \"x_y\"; }', NULL, 4)"_s);
+           "(4, 'helper', 'function helper() { return \"x_y\"; }', NULL, 4), "
+           "(5, 'ParseJson(ByVal JsonString As String)', 'End Function', NULL, 4)"_s);
     t.exec(u"INSERT INTO tblCode_Link_Language (codeID, languageID) VALUES (3, 7)"_s);
     testsupport::giveKeywords(t, datastore::KeywordOwner::Code, 1, u"lexing shared"_s);
     testsupport::giveKeywords(t, datastore::KeywordOwner::Code, 2, u"shared tokens"_s);
     testsupport::giveKeywords(t, datastore::KeywordOwner::Code, 4, u"it's"_s);
+    testsupport::giveKeywords(t, datastore::KeywordOwner::Code, 5, u"İzmir"_s);
     testsupport::giveKeywords(t, datastore::KeywordOwner::Class, 4, u"utility"_s);
     testsupport::giveKeywords(t, datastore::KeywordOwner::Application, 2, u"alphaapp"_s);
     t.exec(u"INSERT INTO tblAuthor (authorID, authorFName, authorMName, authorLName) VALUES "
@@ -288,6 +291,9 @@ void tst_SearchPane::searches_data()
     QTest::newRow("keyword language") << kw << u"utility it's"_s << u"JavaScript"_s
                                       << QStringList{u"c4"_s, u"f4"_s};
     QTest::newRow("keyword language no app") << kw << u"alphaapp"_s << u"Visual Basic"_s << QStringList{};
+    QTest::newRow("keyword dotted capital I") << kw << u"İzmir"_s << QString() << QStringList{u"c5"_s};
+    QTest::newRow("keyword dotted capital I or") << kw << u"İZMIR it's"_s << QString()
+                                                 << QStringList{u"c4"_s, u"c5"_s};
 
     const QString au = u"optnAuthor"_s;
     QTest::newRow("author capitals") << au << u"LEE"_s << QString() << QStringList{u"c1"_s};
@@ -310,6 +316,14 @@ void tst_SearchPane::searches_data()
     QTest::newRow("name not inside") << name << u"pars"_s << QString() << QStringList{};
     QTest::newRow("name wildcard") << name << u"%e"_s << QString() << QStringList{u"c1"_s, u"c2"_s};
     QTest::newRow("name language") << name << u"pageproc"_s << u"JavaScript"_s << QStringList{u"c3"_s};
+    QTest::newRow("name signature whole") << name << u"parsejson(byval jsonstring as string)"_s << QString()
+                                          << QStringList{u"c5"_s};
+    QTest::newRow("name without parameters") << name << u"ParseJson"_s << QString() << QStringList{};
+    QTest::newRow("name star") << name << u"ParseJson*"_s << QString() << QStringList{u"c5"_s};
+    QTest::newRow("name star both sides") << name << u"*JSON*"_s << QString() << QStringList{u"c5"_s};
+    QTest::newRow("name question") << name << u"p?rse"_s << QString() << QStringList{u"c1"_s};
+    QTest::newRow("name percent first") << name << u"%json*"_s << QString() << QStringList{};
+    QTest::newRow("name star language") << name << u"parse*"_s << u"JavaScript"_s << QStringList{u"c5"_s};
 
     const QString comment = u"optnComment"_s;
     QTest::newRow("comment apostrophes") << comment << u"O'BRIEN'S"_s << QString() << QStringList{u"c1"_s};

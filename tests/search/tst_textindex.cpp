@@ -8,6 +8,7 @@
 #include "datastore/cascades.h"
 #include "datastore/search.h"
 #include "datastore/textindex.h"
+#include "datastore/trigramfold.h"
 #include "templibrary.h"
 
 #include <QRandomGenerator>
@@ -26,12 +27,14 @@ namespace {
 // Characters whose case forms fold in unusual ways (long s, Kelvin sign,
 // dotted and dotless i, final sigma, sharp s, the rounded Cyrillic ve that
 // folds to в, Georgian capitals), other scripts, a character
-// outside the BMP, the wildcards, quotes and line ends.
+// outside the BMP, the wildcards, quotes, line ends, NUL (which an imported
+// file can bring) and the replacement character.
 const QStringList Pieces = {
     u"a"_s, u"b"_s, u"c"_s, u"s"_s, u"S"_s, u"k"_s, u"K"_s, u"i"_s, u"I"_s, u"x"_s, u"ab"_s, u"abc"_s,
     u"ſ"_s, u"\u212A"_s, u"İ"_s, u"ı"_s, u"Σ"_s, u"σ"_s, u"ς"_s, u"ß"_s, u"ẞ"_s, u"Ä"_s, u"ä"_s, u"Я"_s,
     u"я"_s, u"\u1C80"_s, u"в"_s, u"В"_s, u"вве"_s, u"\u1C90"_s, u"\u10D0"_s, u"中文"_s, u"😀"_s, u"%"_s, u"_"_s, u"["_s, u"]"_s, u"!"_s, u"*"_s, u"?"_s, u"\""_s, u"'"_s,
-    u" "_s, u"\r\n"_s, u"Get"_s, u"GET"_s, u"get"_s, u"strasse"_s, u"STRASSE"_s, u"Ärger"_s};
+    u" "_s, u"\r\n"_s, u"Get"_s, u"GET"_s, u"get"_s, u"strasse"_s, u"STRASSE"_s, u"Ärger"_s,
+    QString(QChar(0)), QString(QChar(0xFFFD))};
 
 QString randomText(QRandomGenerator &random, int pieces)
 {
@@ -87,6 +90,7 @@ private slots:
     void libraryWithoutIndexes_builtOnceWhenOpened();
     void plainSqliteConnection_readsWritesAndKeepsIndexes();
     void codeSearch_readsOnlyTheCandidates();
+    void foldTable_ofTheBuild_isTheTokenizers();
 
 private:
     void fill(TempLibrary &t, QRandomGenerator &random);
@@ -160,7 +164,22 @@ int tst_TextIndex::compareSearches(TempLibrary &t, QRandomGenerator &random, int
         const SqlCondition code = SqlCondition::like(SearchColumn::Code, u"%"_s + term + u"%"_s);
         const SqlCondition declarations = SqlCondition::like(SearchColumn::ClassDI, u"%"_s + term + u"%"_s);
         const SqlCondition other = SqlCondition::like(SearchColumn::Code, u"%"_s + recalled(random, term) + u"%"_s);
-        const SqlCondition conditions[] = {code, code || declarations, code && !other, (code || other) && declarations};
+        // Expressions of many terms, as the translator writes them: one flat
+        // run of operators, brackets only where typed.
+        SqlCondition many;
+        const int terms = 5 + random.bounded(14);
+        for (int k = 0; k < terms; ++k) {
+            if (k > 0)
+                many.append(random.bounded(3) ? SearchOperator::Or : SearchOperator::And);
+            if (random.bounded(5) == 0)
+                many.append(SearchOperator::Not);
+            const QString word = u"%"_s + (k == 0 ? term : recalled(random, m_texts.at(random.bounded(m_texts.size()))))
+                                 + u"%"_s;
+            many.append(SqlCondition::like(random.bounded(3) ? SearchColumn::Code : SearchColumn::ClassDI, word));
+        }
+        const SqlCondition conditions[] = {code, code || declarations, code && !other,
+                                           (code || other) && declarations, many, many.bracketed() || declarations,
+                                           many && (other || declarations)};
         const int language = 1 + random.bounded(9);
         const auto searchAll = [&] {
             QList<QStringList> all;
@@ -219,8 +238,13 @@ void tst_TextIndex::libraryWithoutIndexes_builtOnceWhenOpened()
     QRandomGenerator random(99);
     fill(t, random);
     // As an older build leaves it: tables, no indexes; or with one trigger lost.
+    // Or with the triggers of a build that handed texts over whole, so that
+    // the index saw nothing after a NUL.
+    const QString wholeTexts =
+        u"DROP TRIGGER trgTrigramCodeInsert; CREATE TRIGGER trgTrigramCodeInsert AFTER INSERT ON tblCode BEGIN "
+        "INSERT INTO tblTrigramCode (rowid, code) SELECT new.codeID, new.code WHERE new.code IS NOT NULL; END;"_s;
     for (const QString &drop : {u"DROP TABLE tblTrigramCode; DROP TABLE tblTrigramClassComment;"_s,
-                                u"DROP TRIGGER trgTrigramCodeUpdate;"_s}) {
+                                u"DROP TRIGGER trgTrigramCodeUpdate;"_s, wholeTexts}) {
         QVERIFY(t.db().executeScript(drop));
         QVERIFY(!textIndexesPresent(t.db()));
         closeDatabase(t.lib());
@@ -311,6 +335,15 @@ void tst_TextIndex::codeSearch_readsOnlyTheCandidates()
         // The procedures are looked up by key, never read one after another.
         QVERIFY2(!steps.join(u'\n').contains(u"SCAN cd"_s), qPrintable(steps.join(u'\n')));
     }
+}
+
+void tst_TextIndex::foldTable_ofTheBuild_isTheTokenizers()
+{
+    // The build wrote the table with the SQLite and Qt the tests run on.
+    const auto built = builtUnsafeFoldCharacters();
+    QVERIFY(built.has_value());
+    QVERIFY(built->size() > 2);
+    QCOMPARE(*built, computeUnsafeFoldCharacters().value_or(std::vector<char32_t>{}));
 }
 
 QTEST_GUILESS_MAIN(tst_TextIndex)

@@ -21,8 +21,21 @@ using datastore::SqlCondition;
 
 namespace {
 
-// A whole-word test compares the column's stored key with the folded value.
-const QString Eq = QStringLiteral("Key = ufold(?)");
+// A whole-word test compares the column's stored key with the folded value,
+// or, in a row without a key yet, the column itself: each value twice.
+QString eq(const QString &column)
+{
+    return u"("_s + column + u"Key = ufold(?) OR ("_s + column + u"Key IS NULL AND "_s + column
+           + u" = ? COLLATE UNOCASE))"_s;
+}
+
+QStringList twice(const QStringList &values)
+{
+    QStringList result;
+    for (const QString &v : values)
+        result << v << v;
+    return result;
+}
 
 // How a row of the tables is translated.
 enum class Entry { SearchWord, ClassDI, Code, Authors, Joined };
@@ -113,28 +126,28 @@ void tst_Translator::boundForm_data()
     QTest::addColumn<int>("extraParts");
 
     const QString sw = u"sw.searchWord"_s;
-    const QString swEq = sw + Eq;
+    const QString swEq = eq(sw);
     QTest::newRow("implicit or") << Entry::SearchWord << u"a b"_s << swEq + u" OR "_s + swEq
-                                 << QStringList{u"a"_s, u"b"_s} << 0;
+                                 << twice(QStringList{u"a"_s, u"b"_s}) << 0;
     QTest::newRow("and not") << Entry::SearchWord << u"a and not b"_s << swEq + u" AND NOT "_s + swEq
-                             << QStringList{u"a"_s, u"b"_s} << 0;
+                             << twice(QStringList{u"a"_s, u"b"_s}) << 0;
     QTest::newRow("operators as fixed text") << Entry::SearchWord << u"a OR b"_s << swEq + u" OR "_s + swEq
-                                             << QStringList{u"a"_s, u"b"_s} << 0;
+                                             << twice(QStringList{u"a"_s, u"b"_s}) << 0;
     QTest::newRow("nested brackets") << Entry::SearchWord << u"((a) or b)"_s
                                      << u"( ( "_s + swEq + u" ) OR "_s + swEq + u" )"_s
-                                     << QStringList{u"a"_s, u"b"_s} << 0;
+                                     << twice(QStringList{u"a"_s, u"b"_s}) << 0;
     QTest::newRow("phrase") << Entry::SearchWord << u"x \"hello world\" y"_s
                             << swEq + u" OR "_s + swEq + u" OR "_s + swEq
-                            << QStringList{u"x"_s, u"hello world"_s, u"y"_s} << 0;
+                            << twice(QStringList{u"x"_s, u"hello world"_s, u"y"_s}) << 0;
     QTest::newRow("phrase with brackets") << Entry::SearchWord << u"x \"f(a b)\""_s << swEq + u" OR "_s + swEq
-                                          << QStringList{u"x"_s, u"f(a b)"_s} << 0;
-    QTest::newRow("phrase reading and") << Entry::SearchWord << u"\"and\""_s << swEq << QStringList{u"and"_s}
+                                          << twice(QStringList{u"x"_s, u"f(a b)"_s}) << 0;
+    QTest::newRow("phrase reading and") << Entry::SearchWord << u"\"and\""_s << swEq << twice(QStringList{u"and"_s})
                                         << 0;
-    QTest::newRow("empty phrase") << Entry::SearchWord << u"\"\""_s << swEq << QStringList{QString()} << 0;
-    QTest::newRow("apostrophe") << Entry::SearchWord << u"o'neil"_s << swEq << QStringList{u"o'neil"_s} << 0;
+    QTest::newRow("empty phrase") << Entry::SearchWord << u"\"\""_s << swEq << twice(QStringList{QString()}) << 0;
+    QTest::newRow("apostrophe") << Entry::SearchWord << u"o'neil"_s << swEq << twice(QStringList{u"o'neil"_s}) << 0;
     QTest::newRow("two spaces") << Entry::SearchWord << u"a  b"_s
                                 << swEq + u" OR "_s + swEq + u" OR "_s + swEq
-                                << QStringList{u"a"_s, QString(), u"b"_s} << 0;
+                                << twice(QStringList{u"a"_s, QString(), u"b"_s}) << 0;
     QTest::newRow("declaration wraps every term") << Entry::ClassDI << u"a b"_s
                                                   << u"cls.classDI LIKE ? OR cls.classDI LIKE ?"_s
                                                   << QStringList{u"%a%"_s, u"%b%"_s} << 0;
@@ -142,9 +155,9 @@ void tst_Translator::boundForm_data()
                                              << u"(cd.Code LIKE ?) OR (cls.classDI LIKE ?)"_s
                                              << QStringList{u"%get*%"_s, u"%get*%"_s} << 0;
     QTest::newRow("authors") << Entry::Authors << u"smith"_s
-                             << u"((au.authorFName"_s + Eq + u") OR (au.authorMName"_s + Eq
-                                    + u")) OR (au.authorLName"_s + Eq + u")"_s
-                             << QStringList{u"smith"_s, u"smith"_s, u"smith"_s} << 0;
+                             << u"(("_s + eq(u"au.authorFName"_s) + u") OR ("_s + eq(u"au.authorMName"_s)
+                                    + u")) OR ("_s + eq(u"au.authorLName"_s) + u")"_s
+                             << twice(QStringList{u"smith"_s, u"smith"_s, u"smith"_s}) << 0;
     // The first wildcard kind in the order % ? * _ [ decides, and only that
     // kind is translated.
     const QString like = sw + u" LIKE ?"_s;
@@ -156,29 +169,29 @@ void tst_Translator::boundForm_data()
     QTest::newRow("underscore as typed") << Entry::SearchWord << u"a_b"_s << like << QStringList{u"a_b"_s} << 0;
     QTest::newRow("list as typed") << Entry::SearchWord << u"[!a]b"_s << like << QStringList{u"[!a]b"_s} << 0;
 
-    const QString sw0 = u"sw0.searchWord"_s + Eq;
-    const QString sw1 = u"sw1.searchWord"_s + Eq;
-    const QString sw2 = u"sw2.searchWord"_s + Eq;
+    const QString sw0 = eq(u"sw0.searchWord"_s);
+    const QString sw1 = eq(u"sw1.searchWord"_s);
+    const QString sw2 = eq(u"sw2.searchWord"_s);
     // The joins, then the conditions in brackets of their own after " WHERE (".
     const auto joined = [](int extraParts, const QString &conditions) {
         return joins(extraParts) + u" WHERE (("_s + conditions + u")"_s;
     };
     QTest::newRow("join") << Entry::Joined << u"a b and c"_s
                           << joined(1, u"( "_s + sw0 + u" OR "_s + sw0 + u" ) AND "_s + sw1)
-                          << QStringList{u"a"_s, u"b"_s, u"c"_s} << 1;
+                          << twice(QStringList{u"a"_s, u"b"_s, u"c"_s}) << 1;
     QTest::newRow("join ignores brackets")
         << Entry::Joined << u"(a or b) and c"_s
         << joined(1, u"( ( "_s + sw0 + u" OR "_s + sw0 + u" ) ) AND "_s + sw1)
-        << QStringList{u"a"_s, u"b"_s, u"c"_s} << 1;
+        << twice(QStringList{u"a"_s, u"b"_s, u"c"_s}) << 1;
     QTest::newRow("join of three") << Entry::Joined << u"a and b and c"_s
                                    << joined(2, sw0 + u" AND "_s + sw1 + u" AND "_s + sw2)
-                                   << QStringList{u"a"_s, u"b"_s, u"c"_s} << 2;
+                                   << twice(QStringList{u"a"_s, u"b"_s, u"c"_s}) << 2;
     QTest::newRow("join not split in a phrase") << Entry::Joined << u"x \"rock and roll\""_s
                                                 << joined(0, u"( "_s + sw0 + u" OR "_s + sw0 + u" )"_s)
-                                                << QStringList{u"x"_s, u"rock and roll"_s} << 0;
+                                                << twice(QStringList{u"x"_s, u"rock and roll"_s}) << 0;
     QTest::newRow("join across brackets") << Entry::Joined << u"(a and b)"_s
                                           << joined(1, u"( ( "_s + sw0 + u" ) AND ( "_s + sw1 + u" ) )"_s)
-                                          << QStringList{u"a"_s, u"b"_s} << 1;
+                                          << twice(QStringList{u"a"_s, u"b"_s}) << 1;
 }
 
 void tst_Translator::boundForm()
@@ -228,6 +241,20 @@ void tst_Translator::syntaxErrors_data()
                               << SearchSyntax::TooLarge;
     QTest::newRow("too many parts") << Entry::Joined << words.mid(0, MaxExtraParts + 2).join(u" and "_s)
                                     << SearchSyntax::TooLarge;
+    // Each "not" nests as a bracket does.
+    QTest::newRow("not run") << Entry::Code << u"not "_s.repeated(5000) + u"a"_s << SearchSyntax::TooLarge;
+    QTest::newRow("nots inside brackets") << Entry::SearchWord
+                                          << QString(MaxBracketDepth / 2, u'(') + u"not "_s.repeated(deep / 2 + 1)
+                                                 + u"a"_s + QString(MaxBracketDepth / 2, u')')
+                                          << SearchSyntax::TooLarge;
+    QString alternating = u"a"_s;
+    for (int i = 0; i <= MaxBracketDepth / 3; ++i)
+        alternating = u"b"_s + (i % 2 ? u" and ("_s : u" or ("_s) + alternating + u")"_s;
+    QTest::newRow("alternating operators") << Entry::Code << alternating << SearchSyntax::TooLarge;
+    QTest::newRow("nots before brackets") << Entry::Authors
+                                          << u"not (x or "_s.repeated(MaxBracketDepth / 4 + 1) + u"a"_s
+                                                 + QString(MaxBracketDepth / 4 + 1, u')')
+                                          << SearchSyntax::TooLarge;
 }
 
 void tst_Translator::syntaxErrors()
@@ -266,7 +293,7 @@ bool onlyFixedPieces(QString sql, int extraParts)
         sql = sql.mid(prefix.size());
     }
     static const QStringList Fixed = {u"("_s, u")"_s, u"AND"_s, u"OR"_s, u"NOT"_s, u"="_s, u"?"_s,
-                                      u"COLLATE"_s, u"UNOCASE"_s, u"LIKE"_s, u"ufold"_s, u"sw.searchWord"_s,
+                                      u"COLLATE"_s, u"UNOCASE"_s, u"IS"_s, u"NULL"_s, u"LIKE"_s, u"ufold"_s, u"sw.searchWord"_s,
                                       u"sw.searchWordKey"_s, u"cd.Code"_s, u"cls.classDI"_s, u"au.authorFName"_s,
                                       u"au.authorMName"_s, u"au.authorLName"_s, u"au.authorFNameKey"_s,
                                       u"au.authorMNameKey"_s, u"au.authorLNameKey"_s};
@@ -338,17 +365,34 @@ void tst_Translator::largestAcceptedExpressions_runOnTheDatabase()
 {
     testsupport::TempLibrary t;
     QVERIFY(t.ok());
+    // Words of three characters and more, so that the code search's index
+    // filter takes part.
     QStringList words;
     for (int i = 0; i < MaxSearchTerms; ++i)
-        words << u"w"_s + QString::number(i);
+        words << u"word"_s + QString::number(i);
     const QString many = words.join(u' ');
-    const QString deep = QString(MaxBracketDepth, u'(') + u"a or b"_s + QString(MaxBracketDepth, u')');
-    for (const QString &text : {many, deep}) {
+    const QString twelve = words.mid(0, 12).join(u' ');
+    const QString deep = QString(MaxBracketDepth, u'(') + u"aaa or bbb"_s + QString(MaxBracketDepth, u')');
+    // Operators alternating at every level (three levels each), and with a
+    // "not" before each bracket.
+    QString alternating = u"word0"_s;
+    for (int i = 1; i <= MaxBracketDepth / 3; ++i)
+        alternating = words.at(i) + (i % 2 ? u" and ("_s : u" or ("_s) + alternating + u")"_s;
+    QString negated = u"word0"_s;
+    for (int i = 1; i <= MaxBracketDepth / 4; ++i)
+        negated = words.at(i) + (i % 2 ? u" and not ("_s : u" or not ("_s) + negated + u")"_s;
+    const QString nots = u"not "_s.repeated(MaxBracketDepth / 2 - 3) + QString(MaxBracketDepth / 2, u'(')
+                         + u"aaa and not bbb"_s + QString(MaxBracketDepth / 2, u')');
+    const QString mixed = words.mid(0, 30).join(u" and not "_s) + u" or "_s + words.mid(30, 30).join(u" or "_s);
+    for (const QString &text : {many, twelve, deep, alternating, negated, nots, mixed}) {
         const Translation authors = translate(Entry::Authors, text);
         QVERIFY(authors.isValid());
-        QVERIFY(datastore::findByAuthorWhereLanguage(t.lib(), authors.condition, 7).has_value());
+        QVERIFY2(datastore::findByAuthorWhereLanguage(t.lib(), authors.condition, 7).has_value(),
+                 qPrintable(text + t.messages.shownTexts().join(u'\n')));
         const Translation code = translate(Entry::Code, text);
-        QVERIFY(datastore::findCodeWhereLanguage(t.lib(), code.condition, 8).has_value());
+        QVERIFY2(code.isValid(), qPrintable(text));
+        QVERIFY2(datastore::findCodeWhereLanguage(t.lib(), code.condition, 8).has_value(), qPrintable(text));
+        QVERIFY2(datastore::findCodeWhere(t.lib(), code.condition).has_value(), qPrintable(text));
         const Translation words = translate(Entry::SearchWord, text);
         QVERIFY(datastore::findBySearchWordWhereLanguage(t.lib(), words.condition, 6).has_value());
     }

@@ -92,12 +92,28 @@ bool appendElements(QList<Element> &elements, const QList<SearchToken> &tokens, 
 
 // The order of the elements: every operator has its terms, two terms have
 // an operator between them, and the statement stays within SQLite's limits.
+//
+// Nesting is counted in levels of the statement's parser: a bracket or a
+// "not" nests what follows it one level deeper, and three when it stands
+// right after "and" or "or" (the parser then holds the left operand and the
+// operator too), so that brackets nested plainly, runs of "not" and
+// alternating operators all stay inside what one statement can hold.
 SearchSyntax checkOrder(const QList<Element> &elements)
 {
     bool wantTerm = true;
-    int depth = 0;
-    int deepest = 0;
     int terms = 0;
+    int levels = 0;
+    int deepest = 0;
+    Piece previous = Piece::Open;
+    // Per open bracket: its own levels, and the "not"s waiting for their
+    // operand inside it (the first entry stands for the outside).
+    QList<int> opened;
+    QList<int> nots{0};
+    const auto weight = [&] { return previous == Piece::And || previous == Piece::Or ? 3 : 1; };
+    const auto operandDone = [&] {
+        levels -= nots.last();
+        nots.last() = 0;
+    };
     for (const Element &e : elements) {
         switch (e.piece) {
         case Piece::Term:
@@ -105,16 +121,25 @@ SearchSyntax checkOrder(const QList<Element> &elements)
                 return SearchSyntax::Operators;
             wantTerm = false;
             ++terms;
+            operandDone();
             break;
-        case Piece::Not:
+        case Piece::Not: {
             if (!wantTerm)
                 return SearchSyntax::Operators;
+            const int w = weight();
+            nots.last() += w;
+            deepest = std::max(deepest, levels += w);
             break;
-        case Piece::Open:
+        }
+        case Piece::Open: {
             if (!wantTerm)
                 return SearchSyntax::Operators;
-            deepest = std::max(deepest, ++depth);
+            const int w = weight();
+            opened.append(w);
+            nots.append(0);
+            deepest = std::max(deepest, levels += w);
             break;
+        }
         case Piece::And:
         case Piece::Or:
             if (wantTerm)
@@ -122,15 +147,18 @@ SearchSyntax checkOrder(const QList<Element> &elements)
             wantTerm = true;
             break;
         case Piece::Close:
-            if (depth == 0)
+            if (opened.isEmpty())
                 return SearchSyntax::Brackets;
             if (wantTerm)
                 return SearchSyntax::Operators;
-            --depth;
+            nots.removeLast();
+            levels -= opened.takeLast();
+            operandDone();
             break;
         }
+        previous = e.piece;
     }
-    if (depth != 0)
+    if (!opened.isEmpty())
         return SearchSyntax::Brackets;
     if (wantTerm)
         return SearchSyntax::Operators;
@@ -302,14 +330,8 @@ QList<SearchToken> readSearchTokens(const QString &prepared)
 
 SqlCondition buildComparison(SearchField field, const QString &term)
 {
-    // The first kind in this order that the term holds decides; only that
-    // kind is translated.
-    if (term.contains(u'%') || term.contains(u'?'))
-        return SqlCondition::like(field, QString(term).replace(u'?', u'_'));
-    if (term.contains(u'*'))
-        return SqlCondition::like(field, QString(term).replace(u'*', u'%'));
-    if (term.contains(u'_') || term.contains(u'['))
-        return SqlCondition::like(field, term);
+    if (const auto pattern = datastore::termPattern(term))
+        return SqlCondition::like(field, *pattern);
     return SqlCondition::equals(field, term);
 }
 

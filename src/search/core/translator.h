@@ -37,6 +37,8 @@ bool reportSearchSyntax(datastore::MessageService &messages, SearchSyntax syntax
 // What one statement can hold: beyond these SQLite refuses the statement
 // (joins per statement, expression depth, parser depth).
 inline constexpr int MaxSearchTerms = 200;
+// Levels of nesting: a bracket or a "not" is one level, three right after
+// "and" or "or" (translator.cpp, checkOrder).
 inline constexpr int MaxBracketDepth = 40;
 inline constexpr int MaxExtraParts = 15;
 
