@@ -225,7 +225,7 @@ void tst_ImportRoad::reportListsProblemsAndImportedFiles()
     QCOMPARE(result.classes, 2);
     // A procedure over 64,000 characters is stored whole.
     QCOMPARE(t.scalar(QStringLiteral("SELECT length(code) FROM tblCode WHERE codeName = 'Big()'")).toInt(),
-             9 + 2 + 64010 + 2 + 7);
+             int(qstrlen("Sub Big()\r\n") + 64010 + qstrlen("\r\nEnd Sub\r\n")));
 }
 
 void tst_ImportRoad::stopDuringARun_keepsWholeFiles()
