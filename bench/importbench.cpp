@@ -7,7 +7,6 @@
 #include "importexport/core/folderlisting.h"
 #include "importexport/core/languages.h"
 #include "importexport/core/parsers.h"
-#include "importexport/core/textlimits.h"
 #include "importexport/core/sourcebytes.h"
 #include "datastore/lookups.h"
 #include "importexport/road/codeexport.h"
@@ -17,6 +16,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -202,30 +203,16 @@ qint64 parseMilliseconds(const QString &folder, const QStringList &files)
     return clock.elapsed();
 }
 
-// True when the import of the file logs a problem (a report line, or a text
-// cut at the store's limit): such files are not compared in the round trip.
+// True when the import of the file logs a problem (a report line): such files
+// are not compared in the round trip.
 bool fileLogsProblem(const QString &path)
 {
     const auto plan = planOf(path, QFileInfo(path).fileName());
     if (!plan)
         return true;
-    qsizetype classText = 0;
-    for (const importexport::PlanStep &step : plan->steps) {
-        if (std::holds_alternative<importexport::ReportStep>(step))
-            return true;
-        if (const auto *cls = std::get_if<importexport::ClassStep>(&step)) {
-            classText += cls->declarationText.size();
-            if (cls->notes.comment.size() > importexport::LongTextLimit)
-                return true;
-        } else if (const auto *code = std::get_if<importexport::ProcedureStep>(&step)) {
-            if (code->code.size() > importexport::LongTextLimit || code->notes.comment.size() > importexport::LongTextLimit)
-                return true;
-        } else if (const auto *text = std::get_if<importexport::ClassTextStep>(&step)) {
-            for (const importexport::ClassTextPiece &piece : text->pieces)
-                classText += piece.text.size() + 2;
-        }
-    }
-    return classText > importexport::LongTextLimit;
+    return std::any_of(plan->steps.cbegin(), plan->steps.cend(), [](const importexport::PlanStep &step) {
+        return std::holds_alternative<importexport::ReportStep>(step);
+    });
 }
 
 // The text without blanks, tabs and line ends.
@@ -246,6 +233,42 @@ QString readSource(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return importexport::decodeSourceText(file.readAll());
+}
+
+// The file's non-blank lines, each without its trailing blanks, with the
+// number of times each occurs; nothing for a file that cannot be read.
+QHash<QString, int> nonBlankLines(const QString &path)
+{
+    QHash<QString, int> lines;
+    const QString text = readSource(path);
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = start;
+        while (end < text.size() && text.at(end) != u'\r' && text.at(end) != u'\n')
+            ++end;
+        qsizetype last = end;
+        while (last > start && (text.at(last - 1) == u' ' || text.at(last - 1) == u'\t' || text.at(last - 1) == u'\f'
+                                || text.at(last - 1) == u'\v'))
+            --last;
+        if (last > start)
+            ++lines[text.mid(start, last - start)];
+        start = end + 1;
+        if (end + 1 < text.size() && text.at(end) == u'\r' && text.at(end + 1) == u'\n')
+            ++start;
+    }
+    return lines;
+}
+
+// How many of the source file's non-blank lines the written file lacks,
+// compared as multisets: a line that moved still counts as kept.
+qsizetype linesLost(const QString &sourcePath, const QString &writtenPath)
+{
+    const QHash<QString, int> source = nonBlankLines(sourcePath);
+    const QHash<QString, int> written = writtenPath.isEmpty() ? QHash<QString, int>() : nonBlankLines(writtenPath);
+    qsizetype lost = 0;
+    for (auto it = source.cbegin(); it != source.cend(); ++it)
+        lost += qMax(0, it.value() - written.value(it.key()));
+    return lost;
 }
 
 // Writes `bytes` to DIR/name.
@@ -369,11 +392,28 @@ int runRoundTripBench(const ImportBenchOptions &options)
         if (!under || withoutBlanks(readSource(*under)) != withoutBlanks(readSource(source.filePath(relative))))
             differ << relative;
     }
+    // Lines lost are counted over every file handed to the import, those
+    // with report lines and those that gave no class included.
+    qsizetype lost = 0;
+    QList<std::pair<qsizetype, QString>> losing;
+    for (const QString &relative : std::as_const(imported.files)) {
+        const auto under = importexport::pathUnderRoot(outFolder, relative);
+        const qsizetype fileLost = linesLost(source.filePath(relative),
+                                             under && QFileInfo::exists(*under) ? *under : QString());
+        if (fileLost > 0) {
+            lost += fileLost;
+            losing.append({fileLost, relative});
+        }
+    }
     out << "roundtrip_files " << files << '\n'
         << "roundtrip_skipped " << skipped << '\n'
-        << "roundtrip_differ " << differ.size() << '\n';
+        << "roundtrip_differ " << differ.size() << '\n'
+        << "roundtrip_lines_lost " << lost << '\n'
+        << "roundtrip_files_losing " << losing.size() << '\n';
     for (const QString &path : std::as_const(differ))
         out << "differs " << path << '\n';
+    for (const auto &[count, path] : std::as_const(losing))
+        out << "loses " << count << ' ' << path << '\n';
     return 0;
 }
 

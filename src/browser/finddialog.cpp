@@ -106,8 +106,10 @@ void FindDialog::findNext()
     if (what.isEmpty() || !view)
         return;
     const qsizetype from = m_state == State::Found ? m_lastFindPos + 1 : 0;
-    const qsizetype pos = findInText(view->storedText(), what, from,
-                                     {m_word->isChecked(), m_case->isChecked()});
+    qsizetype pos = findInText(view->storedText(), what, from, {m_word->isChecked(), m_case->isChecked()});
+    // A long text is shown in part: a hit beyond that part is not on the page.
+    if (pos >= 0 && pos + what.size() > view->shownText().size())
+        pos = -1;
     if (pos < 0) {
         m_state = State::NotFound;
         datastore::showInfoMessage(m_lib.messages(), QStringLiteral("Search string not found."),

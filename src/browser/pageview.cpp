@@ -3,6 +3,7 @@
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QTextCursor>
 
 namespace larkspan::browser {
@@ -57,6 +58,32 @@ int windowsKeyCode(int qtKey)
     case Qt::Key_Delete: return 46;
     default: return 0;
     }
+}
+
+qsizetype shownLength(const QString &stored)
+{
+    if (stored.size() <= ShownTextLimit)
+        return stored.size();
+    const qsizetype lineEnd = stored.lastIndexOf(u'\n', ShownTextLimit - 1);
+    if (lineEnd >= 0)
+        return lineEnd + 1;
+    qsizetype end = ShownTextLimit;
+    if (stored.at(end - 1).isHighSurrogate())
+        --end;
+    if (stored.at(end - 1) == u'\r')
+        --end;   // a lone CR would end a line the stored text does not end there
+    return end;
+}
+
+QString shownPartNotice(qsizetype shown, qsizetype total, bool editable)
+{
+    const QLocale locale;
+    QString notice = QStringLiteral("[This text has %1 characters, too many to show here at once: only its first %2 are "
+                                    "shown.")
+                         .arg(locale.toString(total), locale.toString(shown));
+    if (editable)
+        notice += QStringLiteral(" It cannot be edited here, and saving keeps it whole as it is stored.");
+    return notice + QStringLiteral("]\n\n");
 }
 
 namespace {
@@ -121,7 +148,15 @@ QFont PageView::pageFont()
 void PageView::setStoredText(const QString &text)
 {
     m_stored = text;
-    setPlainText(displayText(text));
+    m_shownLength = shownLength(text);
+    if (m_shownLength == text.size()) {
+        m_noticeLength = 0;
+        setPlainText(displayText(text));
+        return;
+    }
+    const QString notice = shownPartNotice(m_shownLength, text.size(), false);
+    m_noticeLength = int(notice.size());
+    setPlainText(notice + displayText(text.first(m_shownLength)));
 }
 
 bool PageView::isBlank() const
@@ -142,8 +177,8 @@ void PageView::setLayoutMargin(qint32 twips, bool wrapLines)
 
 int PageView::documentPosition(int storedPos) const
 {
-    int doc = 0;
-    for (int i = 0; i < storedPos && i < m_stored.size(); ++i) {
+    int doc = m_noticeLength;
+    for (int i = 0; i < storedPos && i < m_shownLength; ++i) {
         if (m_stored.at(i) == u'\r' && i + 1 < m_stored.size() && m_stored.at(i + 1) == u'\n')
             ++i;   // the pair is one break in the document
         if (i < storedPos)
@@ -154,9 +189,9 @@ int PageView::documentPosition(int storedPos) const
 
 int PageView::storedPosition(int documentPos) const
 {
-    int doc = 0;
+    int doc = m_noticeLength;
     int i = 0;
-    while (i < m_stored.size() && doc < documentPos) {
+    while (i < m_shownLength && doc < documentPos) {
         if (m_stored.at(i) == u'\r' && i + 1 < m_stored.size() && m_stored.at(i + 1) == u'\n')
             ++i;
         ++i;

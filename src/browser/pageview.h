@@ -13,10 +13,23 @@ bool pageKeyPasses(int keyCode, int shiftState);
 // The Windows key code of a Qt key; 0 for a key that has none here.
 int windowsKeyCode(int qtKey);
 
+// Texts are stored whole however long they are, but a text box lays out
+// a text of megabytes (or one very long line) too slowly to stay usable.
+// The windows show a longer text's first part under a notice that says so.
+inline constexpr qsizetype ShownTextLimit = 200000;
+// How many characters of the stored text are shown: all of a text within the
+// limit, else as far as the last line end within it (a text without one is
+// cut at the limit, never between the halves of a character).
+qsizetype shownLength(const QString &stored);
+// The lines that head a text box showing only the first `shown` of `total`
+// characters, with the blank line under them.
+QString shownPartNotice(qsizetype shown, qsizetype total, bool editable);
+
 // `txtResults`: the page proper. It keeps the text exactly as stored (CR LF
 // line ends) besides what it shows, so that emptiness, widths and
 // positions are measured on the stored text. It never changes its text
-// from the keyboard.
+// from the keyboard. A text longer than ShownTextLimit is shown in part,
+// under the notice; positions beyond the part shown are not on the page.
 class PageView final : public QTextEdit
 {
     Q_OBJECT
@@ -29,6 +42,8 @@ public:
 
     const QString &storedText() const { return m_stored; }
     void setStoredText(const QString &text);
+    // The stored text's part that the page shows: what find searches.
+    QStringView shownText() const { return QStringView(m_stored).first(m_shownLength); }
     bool isBlank() const;
 
     // The pageTag: "c" + codeID or "f" + classID of the item shown, else "".
@@ -59,6 +74,8 @@ private:
     int storedPosition(int documentPos) const;
 
     QString m_stored;
+    qsizetype m_shownLength = 0;   // of m_stored
+    int m_noticeLength = 0;        // document characters before the text
     QString m_tag;
     qint32 m_rightMargin = 0;
 };

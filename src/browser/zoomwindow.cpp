@@ -18,6 +18,8 @@
 #include <QPushButton>
 #include <QResizeEvent>
 
+#include <optional>
+
 namespace larkspan::browser {
 
 namespace {
@@ -50,6 +52,43 @@ QString storedForm(const QString &shown)
     return stored;
 }
 
+// A box given a text too long to show whole holds that text here, shows its
+// first part read-only under the notice, and hands the held text back.
+const char *const HeldTextProperty = "heldWholeText";
+const char *const HeldWasReadOnlyProperty = "heldWasReadOnly";
+
+std::optional<QString> heldText(const QPlainTextEdit &box)
+{
+    const QVariant held = box.property(HeldTextProperty);
+    return held.isValid() ? std::optional<QString>(held.toString()) : std::nullopt;
+}
+
+void writePlainTextBox(QPlainTextEdit &box, const QString &stored)
+{
+    const std::optional<QString> held = heldText(box);
+    const qsizetype shown = shownLength(stored);
+    if (shown < stored.size()) {
+        if (held && *held == stored)
+            return;
+        if (!held)
+            box.setProperty(HeldWasReadOnlyProperty, box.isReadOnly());
+        const bool editable = !box.property(HeldWasReadOnlyProperty).toBool();
+        box.setProperty(HeldTextProperty, stored);
+        box.setPlainText(shownPartNotice(shown, stored.size(), editable) + shownForm(stored.first(shown)));
+        box.setReadOnly(true);
+        return;
+    }
+    if (held) {
+        box.setReadOnly(box.property(HeldWasReadOnlyProperty).toBool());
+        box.setProperty(HeldTextProperty, QVariant());
+        box.setProperty(HeldWasReadOnlyProperty, QVariant());
+        box.setPlainText(shownForm(stored));
+        return;
+    }
+    if (box.toPlainText() != shownForm(stored))
+        box.setPlainText(shownForm(stored));
+}
+
 } // namespace
 
 ZoomLayout zoomLayout(QSize windowTwips, ZoomLayout current)
@@ -72,8 +111,11 @@ QString textBoxText(const QWidget &box)
 {
     if (const auto *page = qobject_cast<const PageView *>(&box))
         return page->storedText();
-    if (const auto *plain = qobject_cast<const QPlainTextEdit *>(&box))
+    if (const auto *plain = qobject_cast<const QPlainTextEdit *>(&box)) {
+        if (const std::optional<QString> held = heldText(*plain))
+            return *held;
         return storedForm(plain->toPlainText());
+    }
     if (const auto *rich = qobject_cast<const QTextEdit *>(&box))
         return storedForm(rich->toPlainText());
     if (const auto *line = qobject_cast<const QLineEdit *>(&box))
@@ -88,8 +130,7 @@ void writeTextBox(QWidget &box, const QString &stored)
         if (page->storedText() != stored)
             page->setStoredText(stored);
     } else if (auto *plain = qobject_cast<QPlainTextEdit *>(&box)) {
-        if (plain->toPlainText() != shownForm(stored))
-            plain->setPlainText(shownForm(stored));
+        writePlainTextBox(*plain, stored);
     } else if (auto *rich = qobject_cast<QTextEdit *>(&box)) {
         if (rich->toPlainText() != shownForm(stored))
             rich->setPlainText(shownForm(stored));

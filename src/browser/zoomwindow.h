@@ -36,7 +36,9 @@ ZoomLayout zoomLayout(QSize windowTwips, ZoomLayout current);
 // A dialog's text box in the stored form of its text (CR LF line ends), and
 // the text written back into it. A box whose text already reads as the
 // given one is left untouched, so handing back an unchanged text neither
-// rewrites the box nor marks it changed.
+// rewrites the box nor marks it changed. A plain text box given a text too
+// long to show whole (ShownTextLimit) shows its first part read-only under
+// a notice and gives back the whole text it was given.
 QString textBoxText(const QWidget &box);
 void writeTextBox(QWidget &box, const QString &stored);
 

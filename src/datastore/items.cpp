@@ -6,7 +6,6 @@
 #include "namelimits.h"
 #include "statements.h"
 #include "namekeys.h"
-#include "importexport/core/textlimits.h"
 
 #include <sqlite3.h>
 
@@ -459,16 +458,6 @@ bool renameApplication(Library &lib, int appID, const QString &name)
 {
     return rename(lib, RenameApplicationCode,
                   QStringLiteral("UPDATE tblApplication SET appName = ?1, appNameKey = ufold(?1) WHERE appID = ?2"), name, appID);
-}
-
-void checkTextLengths(Library &lib, const QString &name, QString &comment, QString &text, const QString &kind,
-                      int ownerID)
-{
-    if (comment.size() <= importexport::LongTextLimit && text.size() <= importexport::LongTextLimit)
-        return;
-    const QString ownerName = kind == QStringLiteral("class") ? getAppNameByID(lib, ownerID)
-                                                              : getClassNameByID(lib, ownerID);
-    importexport::checkTextLengths(lib.import, name, comment, text, kind, ownerName);
 }
 
 } // namespace larkspan::datastore

@@ -91,11 +91,4 @@ bool renameCode(Library &lib, int codeID, const QString &name);
 bool renameClass(Library &lib, int classID, const QString &name);
 bool renameApplication(Library &lib, int appID, const QString &name);
 
-// The length check of an imported class or procedure (see
-// importexport::checkTextLengths), with the owner's name read from the
-// library: the application's for kind "class", the class's otherwise. The
-// name is read only when a text is cut.
-void checkTextLengths(Library &lib, const QString &name, QString &comment, QString &text, const QString &kind,
-                      int ownerID);
-
 } // namespace larkspan::datastore

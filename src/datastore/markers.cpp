@@ -3,7 +3,6 @@
 #include "items.h"
 #include "statements.h"
 #include "writeunit.h"
-#include "importexport/core/textlimits.h"
 
 #include <algorithm>
 #include <optional>
@@ -223,7 +222,7 @@ bool setClassDI(Library &lib, int classID, const QString &text)
     return unit && writeClassDI(unit, classID, text) && unit.commit();
 }
 
-bool appendClassDI(Library &lib, int classID, const QString &className, const QString &text, int appID)
+bool appendClassDI(Library &lib, int classID, const QString &text)
 {
     WriteUnit unit(lib, AppendClassDICode);
     if (!unit)
@@ -231,16 +230,7 @@ bool appendClassDI(Library &lib, int classID, const QString &className, const QS
     const auto stored = readClassDI(lib, AppendClassDICode, classID);
     if (!stored)
         return false;
-    const QString old = *stored + CrLf;
-    // A full text takes nothing more; the import already reported its cut.
-    if (old.size() >= importexport::LongTextLimit)
-        return true;
-    QString appended = old + text;
-    if (appended.size() > importexport::LongTextLimit) {
-        QString noComment;
-        checkTextLengths(lib, className, noComment, appended, QStringLiteral("class"), appID);
-    }
-    return writeClassDI(unit, classID, appended) && unit.commit();
+    return writeClassDI(unit, classID, *stored + CrLf + text) && unit.commit();
 }
 
 bool addProcedureMarker(Library &lib, int languageID, int classID, const QString &name)

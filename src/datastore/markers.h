@@ -44,11 +44,9 @@ QString getClassDI(const Library &lib, int classID);
 // Writes text as the whole declaration text (an empty text stores Null).
 bool setClassDI(Library &lib, int classID, const QString &text);
 
-// Appends imported text after a line break. Nothing is appended when the
-// stored text with that line break already reaches the long-text limit; a
-// longer result is cut at the limit (never inside a line end or a character)
-// and the import report names the class and its application.
-bool appendClassDI(Library &lib, int classID, const QString &className, const QString &text, int appID);
+// Appends imported text after a line break; the text is kept whole however
+// long it grows.
+bool appendClassDI(Library &lib, int classID, const QString &text);
 
 // Adds the marker of a new, copied or moved-in procedure. Language 2 puts it
 // with an empty line before the text's last "}" (inside the class body);

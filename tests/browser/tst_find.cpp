@@ -78,6 +78,7 @@ private slots:
     void closingUnloadsTheWindow();
     void findOwnerComesWithTheRequest();
     void zoomWindowTextIsSearched();
+    void aLongPageIsSearchedWhereItIsShown();
 };
 
 void tst_Find::findInText_data()
@@ -303,6 +304,26 @@ void tst_Find::zoomWindowTextIsSearched()
     });
     QTest::keyClick(zoom->content(), Qt::Key_F3);
     QVERIFY(asked);
+}
+
+void tst_Find::aLongPageIsSearchedWhereItIsShown()
+{
+    QString text = u"x = Parse(a)\r\n"_qs;
+    while (text.size() <= ShownTextLimit)
+        text += u"y = y + 1\r\n"_qs;
+    text += u"z = Parse(b)\r\n"_qs;   // beyond the part the page shows
+    WithPage s(text);
+    FindDialog *find = findDialog(s);
+    find->setFindOwner(FindOwner::Page);
+    typeFindText(*find, u"parse"_qs);
+    find->findNext();
+    PageView *view = s.w->page()->view();
+    QCOMPARE(find->lastFindPos(), 4);
+    QCOMPARE(view->selectionStart(), 4);
+    QCOMPARE(view->textCursor().selectedText(), u"Parse"_qs);
+    find->findNext();
+    QCOMPARE(find->state(), FindDialog::State::NotFound);
+    QCOMPARE(s.t.messages.shown.size(), 1);
 }
 
 QTEST_MAIN(tst_Find)

@@ -44,6 +44,15 @@ void whenModal(const std::function<void(QWidget *)> &act)
     });
 }
 
+// A text of many lines, longer than a text box shows at once.
+QString longText()
+{
+    QString text;
+    for (int i = 0; text.size() <= ShownTextLimit; ++i)
+        text += u"    total = total + item"_qs + QString::number(i) + u"\r\n"_qs;
+    return text + u"End Sub"_qs;
+}
+
 std::unique_ptr<QWidget> makeBox(const QString &kind)
 {
     if (kind == u"plain")
@@ -69,6 +78,7 @@ private slots:
     void unchangedTextGoesBackAsGiven_data();
     void unchangedTextGoesBackAsGiven();
     void writeTextBoxKeepsTheStoredForm();
+    void longTextIsShownInPartAndKeptWhole();
     void keysNeverChangeTheText();
     void withoutATextBoxTheWindowStillCloses();
     void rightClickShowsTheZoomMenu();
@@ -128,6 +138,8 @@ void tst_Zoom::unchangedTextGoesBackAsGiven_data()
     QTest::newRow("rich box") << u"rich"_qs << u"' comment\r\n' more"_qs;
     QTest::newRow("one-line box") << u"line"_qs << u"Option Explicit"_qs;
     QTest::newRow("stored text with odd line ends") << u"page"_qs << u"a\rb\r\nc\nd\r\n\r\n"_qs;
+    QTest::newRow("long text in a multi-line box") << u"plain"_qs << longText();
+    QTest::newRow("long text on a page") << u"page"_qs << longText();
 }
 
 void tst_Zoom::unchangedTextGoesBackAsGiven()
@@ -179,6 +191,39 @@ void tst_Zoom::writeTextBoxKeepsTheStoredForm()
     writeTextBox(box, u"a\r\nb\r\n"_qs);
     QCOMPARE(box.toPlainText(), u"a\nb\n"_qs);
     QCOMPARE(textBoxText(box), u"a\r\nb\r\n"_qs);
+}
+
+void tst_Zoom::longTextIsShownInPartAndKeptWhole()
+{
+    const QString text = longText();
+    const qsizetype shown = shownLength(text);
+    QVERIFY(shown <= ShownTextLimit);
+    QVERIFY(text.first(shown).endsWith(u"\r\n"_qs));   // whole lines only
+
+    QPlainTextEdit box;
+    writeTextBox(box, text);
+    QVERIFY(box.isReadOnly());
+    QVERIFY(box.toPlainText().startsWith(u"[This text has "_qs));
+    QVERIFY(box.toPlainText().contains(u"saving keeps it whole"_qs));
+    QVERIFY(box.toPlainText().endsWith(text.first(shown).replace(u"\r\n"_qs, u"\n"_qs)));
+    QCOMPARE(textBoxText(box), text);
+    // A text that fits makes the box editable again.
+    writeTextBox(box, u"a\r\nb"_qs);
+    QVERIFY(!box.isReadOnly());
+    QCOMPARE(box.toPlainText(), u"a\nb"_qs);
+    QCOMPARE(textBoxText(box), u"a\r\nb"_qs);
+
+    PageView page;
+    page.setStoredText(text);
+    QCOMPARE(page.storedText(), text);
+    QCOMPARE(page.shownText(), QStringView(text).first(shown));
+    QVERIFY(page.toPlainText().startsWith(u"[This text has "_qs));
+    QVERIFY(!page.toPlainText().contains(u"saving"_qs));
+    // Positions are those of the stored text, the notice aside.
+    page.selectStored(4, 5);
+    QCOMPARE(page.textCursor().selectedText(), u"total"_qs);
+    QCOMPARE(page.selectionStart(), 4);
+    QCOMPARE(page.selectionLength(), 5);
 }
 
 void tst_Zoom::keysNeverChangeTheText()

@@ -68,7 +68,6 @@ private slots:
     void renamesStoreThePlainNameAndAnswer();
     void nameChecksIgnoreCaseForEveryLetter_data();
     void nameChecksIgnoreCaseForEveryLetter();
-    void lengthCheckNamesTheOwnerFromTheLibrary();
 };
 
 void tst_Items::ownerZeroBecomesTheUndefinedItem()
@@ -584,26 +583,6 @@ void tst_Items::nameChecksIgnoreCaseForEveryLetter()
     if (sameOwner)
         QCOMPARE(applicationExists(lib, asked), taken);
     QVERIFY(t.messages.shown.isEmpty());
-}
-
-void tst_Items::lengthCheckNamesTheOwnerFromTheLibrary()
-{
-    TempLibrary t;
-    QVERIFY(t.ok());
-    auto &lib = t.lib();
-
-    QString comment;
-    QString text(64001, u'x');
-    checkTextLengths(lib, QStringLiteral("Form1"), comment, text, QStringLiteral("class"), 1);
-    QCOMPARE(text.size(), 64000);
-    text = QString(64001, u'x');
-    checkTextLengths(lib, QStringLiteral("Sub Go()"), comment, text, QStringLiteral("sub"), 1);
-    QCOMPARE(lib.import.importLog,
-             QStringLiteral("  The class Form1 is too long (over 64,000 characters) in the application "
-                            "Application Undefined.\r\n"
-                            "  The procedure Sub Go() is too long (over 64,000 characters) in the class "
-                            "Class/Module Undefined.\r\n"));
-    QCOMPARE(text.size(), 64000);
 }
 
 QTEST_GUILESS_MAIN(tst_Items)

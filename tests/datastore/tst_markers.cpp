@@ -4,7 +4,6 @@
 #include "datastore/connection.h"
 #include "datastore/markers.h"
 #include "templibrary.h"
-#include "importexport/core/textlimits.h"
 
 #include <QTest>
 
@@ -69,7 +68,7 @@ private slots:
     void failedReadWritesNothing();
     void appendClassDI_data();
     void appendClassDI();
-    void appendReportsACutClassOnce();
+    void appendKeepsALongTextWhole();
 };
 
 // Each row: a class of `language` holding `text` and procedures `names`; the
@@ -285,27 +284,17 @@ void tst_Markers::failedReadWritesNothing()
 
 void tst_Markers::appendClassDI_data()
 {
-    using larkspan::importexport::LongTextLimit;
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("appended");
     QTest::addColumn<QString>("expected");
-    QTest::addColumn<bool>("reported");
 
-    const QString full(LongTextLimit - 2, u'x');
-    const QString almost(LongTextLimit - 10, u'x');
-    QTest::newRow("empty text starts with a line break") << QString() << "abc" << "\r\nabc" << false;
-    QTest::newRow("appends after a line break") << "a" << "b" << "a\r\nb" << false;
-    QTest::newRow("full text takes nothing") << full << "more" << full << false;
-    QTest::newRow("exact limit is not cut") << almost << QString(8, u'y') << almost + CrLf + QString(8, u'y')
-                                            << false;
-    QTest::newRow("cut at the limit") << almost << QString(20, u'y') << almost + CrLf + QString(8, u'y') << true;
-    // Position 64,000 falls between CR and LF: the cut goes one back.
-    QTest::newRow("cut never splits a line end")
-        << almost << QString(7, u'y') + CrLf + u"z"_qs << almost + CrLf + QString(7, u'y') << true;
-    // Position 64,000 falls inside a surrogate pair.
-    QTest::newRow("cut never splits a character")
-        << almost << QString(7, u'y') + QString::fromUcs4(U"\U0001F600") + u"z"_qs << almost + CrLf + QString(7, u'y')
-        << true;
+    const QString long64k(64000, u'x');
+    QTest::newRow("empty text starts with a line break") << QString() << "abc" << "\r\nabc";
+    QTest::newRow("appends after a line break") << "a" << "b" << "a\r\nb";
+    // Texts of any length are kept whole.
+    QTest::newRow("long text takes more") << long64k << "more" << long64k + CrLf + u"more"_qs;
+    QTest::newRow("long text appended whole")
+        << u"a"_qs << long64k + QString::fromUcs4(U"\U0001F600") << u"a"_qs + CrLf + long64k + QString::fromUcs4(U"\U0001F600");
 }
 
 void tst_Markers::appendClassDI()
@@ -313,30 +302,26 @@ void tst_Markers::appendClassDI()
     QFETCH(QString, stored);
     QFETCH(QString, appended);
     QFETCH(QString, expected);
-    QFETCH(bool, reported);
 
     TempLibrary t;
     QVERIFY(t.ok());
     const int classID = addClass(t, 1, stored);
-    QVERIFY(larkspan::datastore::appendClassDI(t.lib(), classID, QStringLiteral("C"), appended, 1));
+    QVERIFY(larkspan::datastore::appendClassDI(t.lib(), classID, appended));
     QCOMPARE(classText(t, classID), expected);
-    QCOMPARE(t.lib().import.fileLoggedProblem, reported);
-    QCOMPARE(!t.lib().import.importLog.isEmpty(), reported);
+    QVERIFY(!t.lib().import.fileLoggedProblem);
+    QVERIFY(t.lib().import.importLog.isEmpty());
     QVERIFY(t.messages.shown.isEmpty());
 }
 
-void tst_Markers::appendReportsACutClassOnce()
+void tst_Markers::appendKeepsALongTextWhole()
 {
     TempLibrary t;
     QVERIFY(t.ok());
-    const int classID = addClass(t, 1, QString(larkspan::importexport::LongTextLimit - 10, u'x'));
-    QVERIFY(larkspan::datastore::appendClassDI(t.lib(), classID, QStringLiteral("Big"), QString(100, u'y'), 1));
-    // Full now: a second append neither stores nor reports.
-    QVERIFY(larkspan::datastore::appendClassDI(t.lib(), classID, QStringLiteral("Big"), QString(100, u'y'), 1));
-    QCOMPARE(classText(t, classID).size(), larkspan::importexport::LongTextLimit);
-    QCOMPARE(t.lib().import.importLog,
-             QStringLiteral("  The class Big is too long (over 64,000 characters) in the application "
-                            "Application Undefined.\r\n"));
+    const int classID = addClass(t, 1, QString(63990, u'x'));
+    for (int i = 0; i < 3; ++i)
+        QVERIFY(larkspan::datastore::appendClassDI(t.lib(), classID, QString(100000, u'y')));
+    QCOMPARE(classText(t, classID).size(), 63990 + 3 * (2 + 100000));
+    QVERIFY(t.lib().import.importLog.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_Markers)

@@ -3,6 +3,7 @@
 // languages and the contents tree.
 #include "editorfixture.h"
 
+#include "browser/pageview.h"
 #include "datastore/cascades.h"
 #include "datastore/items.h"
 #include "datastore/markers.h"
@@ -571,6 +572,26 @@ private slots:
         d->cmdSave->click();
         QCOMPARE(e.t.scalar(u"SELECT COUNT(*) FROM tbl_date_link WHERE ownerTableID = 3 AND ownerID = 1"_qs).toInt(), 0);
         e.verifySound();
+    }
+
+    // A procedure too long to show whole is shown in part, read-only, and
+    // saving the record's other fields keeps its code whole.
+    void aLongProcedureIsSavedWhole()
+    {
+        EditorWindow e;
+        QString code = u"Sub parse(x)"_qs;
+        while (code.size() <= browser::ShownTextLimit)
+            code += u"\r\n    x = x + 1"_qs;
+        code += u"\r\nEnd Sub"_qs;
+        e.t.exec(u"UPDATE tblCode SET code = ?1 WHERE codeID = 1"_qs, {code});
+        CodeEditor *d = openEdit(e, u"a2f2c1"_qs);
+        QVERIFY(d->txtCode->isReadOnly());
+        QVERIFY(d->txtCode->toPlainText().startsWith(u"[This text has "_qs));
+        d->txtCodeName->setText(u"parseAll"_qs);
+        e.t.messages.answers = {Yes};
+        d->cmdSave->click();
+        QCOMPARE(e.t.scalar(u"SELECT codeName FROM tblCode WHERE codeID = 1"_qs).toString(), u"parseAll"_qs);
+        QCOMPARE(e.t.scalar(u"SELECT code FROM tblCode WHERE codeID = 1"_qs).toString(), code);
     }
 };
 

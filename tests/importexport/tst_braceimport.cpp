@@ -5,6 +5,7 @@
 
 #include "importexport/road/codeexport.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace larkspan;
@@ -59,6 +60,34 @@ void importOne(TempLibrary &t, SourceFolder &folder, RecordingFace &face, const 
     importFiles(t, face, folder.path(), {name}, QStringLiteral("Demo"));
 }
 
+// The text's non-blank lines in order, each without its trailing blanks:
+// indentation counts, line ends and blank lines do not.
+QStringList nonBlankLines(const QString &text)
+{
+    QStringList lines;
+    for (QString line : text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")))) {
+        while (!line.isEmpty() && line.back().isSpace())
+            line.chop(1);
+        if (!line.isEmpty())
+            lines << line;
+    }
+    return lines;
+}
+
+// A C file whose one function and whose declarations are each far longer
+// than 64,000 characters.
+QByteArray longCFile()
+{
+    QByteArray text = "/* Long: every line comes back. */\n#include <string.h>\n";
+    for (int i = 0; i < 3000; ++i)
+        text += "static const int table" + QByteArray::number(i) + " = " + QByteArray::number(i * 7) + ";\n";
+    text += "\nint sum(void)\n{\n    int s = 0;\n";
+    for (int i = 0; i < 3000; ++i)
+        text += "    s += table" + QByteArray::number(i) + " * " + QByteArray::number(i % 13) + ";\n";
+    text += "    return s;\n}\n";
+    return text;
+}
+
 QString exportClass(TempLibrary &t, const QString &className, const QString &fileName)
 {
     QTemporaryDir out;
@@ -82,6 +111,8 @@ private slots:
     void reimportAnsweredNo_addsOnlyTheNewProcedureAndItsMarker();
     void reimportAnsweredYes_withoutClassComment_replacesKeywordRow();
     void fileNamedOnlyByExtension_isReportedAndSkipped();
+    void exportGivesBackEveryLine_data();
+    void exportGivesBackEveryLine();
 };
 
 void tst_BraceImport::fixtureImportsAsExactRowsAndExportsBack_data()
@@ -198,6 +229,50 @@ void tst_BraceImport::fileNamedOnlyByExtension_isReportedAndSkipped()
     QCOMPARE(t.count(QStringLiteral("tblCode")), 0);
     QCOMPARE(face.reports.size(), 1);
     QCOMPARE(face.reports.first().count(QStringLiteral("  Class name is missing.\r\n")), 2);
+}
+
+void tst_BraceImport::exportGivesBackEveryLine_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QByteArray>("source");
+    QTest::addColumn<QStringList>("names");
+    const auto fixture = [](const QString &name) { return fixtureBytes(QStringLiteral("brace/") + name); };
+    QTest::newRow("a separator block met again") << QStringLiteral("separators.c") << fixture(u"separators.c"_qs)
+                                                 << QStringList{u"next(void)"_qs, u"reset(void)"_qs};
+    QTest::newRow("a line comment on the first code line")
+        << QStringLiteral("trailing.c") << fixture(u"trailing.c"_qs) << QStringList{u"twice(int n)"_qs};
+    QTest::newRow("a block comment on the first code line")
+        << QStringLiteral("trailing.cpp") << fixture(u"trailing.cpp"_qs)
+        << QStringList{u"size(const std::vector<int> &v)"_qs};
+    QTest::newRow("texts over 64,000 characters") << QStringLiteral("long.c") << longCFile()
+                                                  << QStringList{u"sum(void)"_qs};
+    QTest::newRow("C# methods and their names")
+        << QStringLiteral("Money.cs") << fixture(u"Money.cs"_qs)
+        << QStringList{u"Cents()"_qs, u"OldCents()"_qs, u"Convert<T, U>(T token)"_qs,
+                       u"Check(string name = \"\", int tries = 3 > 2 ? 1 : 0)"_qs, u"operator decimal(Money m)"_qs};
+}
+
+// Imported and written back, a file gives every non-blank line it had, in
+// its order and with its indentation, and its procedures are named by
+// their signatures.
+void tst_BraceImport::exportGivesBackEveryLine()
+{
+    QFETCH(QString, file);
+    QFETCH(QByteArray, source);
+    QFETCH(QStringList, names);
+    TempLibrary t;
+    SourceFolder folder;
+    RecordingFace face;
+    importOne(t, folder, face, file, source);
+    QCOMPARE(face.reports, QStringList());
+    auto rows = t.db().query(QStringLiteral("SELECT codeName FROM tblCode ORDER BY codeID"));
+    QVERIFY(rows.ok());
+    QStringList stored;
+    for (const auto &row : rows->rows())
+        stored << row.at(0).toString();
+    QCOMPARE(stored, names);
+    const QString className = QFileInfo(file).completeBaseName();
+    QCOMPARE(nonBlankLines(exportClass(t, className, file)), nonBlankLines(QString::fromUtf8(source)));
 }
 
 QTEST_GUILESS_MAIN(tst_BraceImport)

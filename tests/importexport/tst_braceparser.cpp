@@ -108,14 +108,14 @@ void tst_BraceParser::plans_data()
         << QByteArray("class A {\n    int x;\n    // Gets x.\n\n    int getX() {\n        return x;\n    }\n}\n"
                       "// the end\n")
         << QStringLiteral("CLASS m\nTEXT\nclass A {|\n    int x;|\n\nPROCEDURE getX()\nCOMMENT\n    // Gets x.|\n\n"
-                          "CODE\nint getX() {|\n        return x;|\n    }\nREST\n[0]/***Procedure getX()***/|\n|\n}|\n"
+                          "CODE\n    int getX() {|\n        return x;|\n    }\nREST\n[0]/***Procedure getX()***/|\n|\n}|\n"
                           "// the end\n");
     QTest::newRow("C# namespace and properties")
         << int(JavaOrCSharp)
         << QByteArray("namespace N\n{\n  class C\n  {\n    int P { get; set; }\n    int Q\n    {\n      get { return 1; }\n"
                       "    }\n    void M() { }\n  }\n}\n")
         << QStringLiteral("CLASS m\nTEXT\nnamespace N|\n{|\n  class C|\n  {|\n    int P { get; set; }|\n    int Q|\n"
-                          "    {|\n      get { return 1; }|\n    }|\n\nPROCEDURE M()\nCODE\nvoid M() { }\n"
+                          "    {|\n      get { return 1; }|\n    }|\n\nPROCEDURE M()\nCODE\n    void M() { }\n"
                           "REST\n[0]/***Procedure M()***/|\n|\n  }|\n}\n");
     QTest::newRow("header file: whole text after the leading comment")
         << int(CHeader) << QByteArray("/* Things. */\n\n#pragma once\nint f(int x) { return x; }\n")

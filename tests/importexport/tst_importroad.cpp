@@ -223,18 +223,20 @@ void tst_ImportRoad::reportListsProblemsAndImportedFiles()
              QStringLiteral("The following error(s) occurred during code import:\r\n\r\n"
                             "  a.txt was not imported as its extension is not supported.\r\n"
                             "  b.doc was not imported as its extension is not supported.\r\n"
-                            "  The procedure Big() is too long (over 64,000 characters) in the class Huge.\r\n"
                             "  The file gone.bas could not be read, so it was not imported.\r\n"
                             "\r\nThe following files were successfully imported:\r\n\r\n"
-                            "  sub\\M.bas\r\n"));
+                            "  sub\\M.bas\r\n"
+                            "  Huge.bas\r\n"));
     QCOMPARE(face.contents, (QStringList{QStringLiteral("Importing sub\\M.bas"), QStringLiteral("Importing Huge.bas"),
                                          QStringLiteral("Importing gone.bas")}));
-    QCOMPARE(result.problems, 4);
+    QCOMPARE(result.problems, 3);
     // The total bar moves by 99 / 5 after each file and ends at 99.
     QCOMPARE(face.totals.size(), 5);
     QVERIFY(qAbs(face.totals.last() - 99.0f) < 0.001f);
     QCOMPARE(result.classes, 2);
-    QCOMPARE(t.scalar(QStringLiteral("SELECT length(code) FROM tblCode WHERE codeName = 'Big()'")).toInt(), 64000);
+    // A procedure over 64,000 characters is stored whole.
+    QCOMPARE(t.scalar(QStringLiteral("SELECT length(code) FROM tblCode WHERE codeName = 'Big()'")).toInt(),
+             int(qstrlen("Sub Big()\r\n") + 64010 + qstrlen("\r\nEnd Sub\r\n")));
 }
 
 void tst_ImportRoad::stopDuringARun_keepsWholeFiles()

@@ -322,18 +322,28 @@ QByteArray getCSignature(QByteArrayView line, qsizetype openPos, qsizetype close
     }
 
     // An initializer list: "CFoo::CFoo(int x) : m_x(x)". The scope operator
-    // "::" is no colon of its own.
+    // "::" is no colon of its own, nor is one inside a literal (a URL in a
+    // C# attribute) or inside parentheses (a named argument, a "?:").
     qsizetype c = -1;
-    for (qsizetype i = qMin(closePos, s.size() - 1); i >= 0; --i) {
-        if (s[i] != ':')
-            continue;
-        const bool scope = (i > 0 && s[i - 1] == ':') || (i + 1 < s.size() && s[i + 1] == ':');
-        if (!scope) {
-            c = i;
-            break;
+    {
+        const QByteArray mask = maskLiterals(s);
+        int depth = 0;
+        bool parenBefore = false;
+        for (qsizetype i = 0; i <= qMin(closePos, s.size() - 1); ++i) {
+            const char m = mask[i];
+            if (m == '(') {
+                ++depth;
+                parenBefore = true;
+            } else if (m == ')') {
+                --depth;
+            } else if (m == ':' && depth == 0 && parenBefore) {
+                const bool scope = (i > 0 && s[i - 1] == ':') || (i + 1 < s.size() && s[i + 1] == ':');
+                if (!scope)
+                    c = i;
+            }
         }
     }
-    if (c > 0 && s.first(c).contains('(')) {
+    if (c > 0) {
         s.truncate(c);
         openPos = s.indexOf('(');
         int depth = 0;
@@ -365,9 +375,24 @@ QByteArray getCSignature(QByteArrayView line, qsizetype openPos, qsizetype close
         return {};
 
     // The name begins after the last blank before the "(", a blank run
-    // directly before the "(" passed over.
-    qsizetype blank = s.lastIndexOf(' ', openPos);
-    if (blank == openPos - 1) {
+    // directly before the "(" passed over. A generic name's type list
+    // ("Convert<T, U>") is part of the name, blanks and all.
+    qsizetype nameEnd = openPos;
+    if (openPos > 0 && s[openPos - 1] == '>') {
+        int angles = 0;
+        for (qsizetype i = openPos - 1; i >= 0; --i) {
+            if (s[i] == '>') {
+                ++angles;
+            } else if (s[i] == '<' && --angles == 0) {
+                nameEnd = i;
+                break;
+            } else if (s[i] == '(' || s[i] == ')') {
+                break;
+            }
+        }
+    }
+    qsizetype blank = s.lastIndexOf(' ', nameEnd);
+    if (nameEnd == openPos && blank == openPos - 1) {
         qsizetype k = blank;
         while (k >= 0 && s[k] == ' ')
             --k;
@@ -385,6 +410,20 @@ QByteArray getCSignature(QByteArrayView line, qsizetype openPos, qsizetype close
             --k;
         const qsizetype previous = k >= 0 ? s.lastIndexOf(' ', k) : -1;
         start = previous + 1;
+    }
+    // A conversion operator's name is its keyword and its type:
+    // "operator int(C c)", "Foo::operator bool()".
+    if (start > 0) {
+        qsizetype k = start - 1;
+        while (k >= 0 && s[k] == ' ')
+            --k;
+        const QByteArrayView before = QByteArrayView(s).first(k + 1);
+        if (before.endsWith("operator")) {
+            const qsizetype word = before.size() - 8;
+            const char ahead = word > 0 ? before[word - 1] : ' ';
+            if (ahead == ' ' || ahead == ':' || ahead == '.')
+                start = s.lastIndexOf(' ', word) + 1;
+        }
     }
     QByteArray signature = s.sliced(start);
     if (signature.startsWith('&'))

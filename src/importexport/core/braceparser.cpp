@@ -208,19 +208,21 @@ QByteArray skipBlock(BraceReader &reader, QByteArray &rawText, int &depth)
     return block;
 }
 
-bool opensRawText(const QByteArray &comment, const QByteArray &rawText)
+bool opensRawText(QByteArrayView comment, QByteArrayView rawText)
 {
     return !comment.isEmpty() && trimAllBytes(rawText).startsWith(comment.first(qMin<qsizetype>(10, comment.size())));
 }
 
 // The comment above a procedure is its comment when the body begins with
 // it: the body then loses those lines. Otherwise the comment is dropped
-// and the body keeps them.
+// and the body keeps them. The whole comment must open the body: a comment
+// gathered across blank lines is not the body's first lines as they stand,
+// and cutting its length off the body would cut into the code.
 void checkCommentAgainstBody(QByteArray &body, QByteArray &comment)
 {
     if (comment.isEmpty())
         return;
-    if (equalsNoCase(left(body, 10), left(comment, 10)))
+    if (equalsNoCase(left(body, 10), left(comment, 10)) && body.startsWith(comment))
         body.remove(0, comment.size());
     else
         comment.clear();
@@ -342,7 +344,8 @@ private:
         ItemNotes itemNotes = notes.notes();
         if (itemNotes.dates.isEmpty())
             itemNotes.dates = m_classDates;
-        const QByteArrayView body = trimAllBytes(m_pending->body);
+        // The header line keeps its indentation (a method inside its class).
+        const QByteArrayView body = trimKeepingIndent(m_pending->body);
         if (signature.isEmpty()) {
             m_rest.appendPlain(marker.toUtf8());
             m_plan.steps.emplace_back(ReportStep{
@@ -441,14 +444,41 @@ private:
         m_comment.clear();
     }
 
+    // Reads the next code line and notes where it began, before the line
+    // tests read on from it.
+    QByteArray readLine(bool nonBlank = false)
+    {
+        QByteArray line = nonBlank ? m_reader.readNonBlankCodeLine(m_comment, m_raw)
+                                   : m_reader.readCodeLine(m_comment, m_raw);
+        m_leadingCommentSize = qMin(m_reader.codeLineCommentFrom(), m_comment.size());
+        m_codeLineRawFrom = qMin(m_reader.codeLineRawFrom(), m_raw.size());
+        return line;
+    }
+
+    // The comment-only lines above the code line last read: a comment that
+    // the code line holds itself stays with that line.
+    QByteArrayView leadingComment() const { return QByteArrayView(m_comment).first(m_leadingCommentSize); }
+    // The code line's raw lines as read, with their comments, and whatever
+    // the line tests read on from it.
+    QByteArrayView codeLineRaw() const { return QByteArrayView(m_raw).sliced(m_codeLineRawFrom); }
+
+    // The comment above the first code line becomes the class comment and
+    // the code line, as it stands, the first class text.
+    void takeLeadingComment(bool lineEndAfterComment)
+    {
+        m_classComment += leadingComment();
+        if (lineEndAfterComment)
+            m_classComment += CrLf;
+        m_classText += codeLineRaw();
+    }
+
     bool classTextEmpty() const { return m_classText.isEmpty(); }
 
     std::optional<FoundProcedure> readCClassHeader()
     {
         bool firstRead = true;
         while (!m_reader.atEnd()) {
-            QByteArray line = firstRead ? m_reader.readNonBlankCodeLine(m_comment, m_raw)
-                                        : m_reader.readCodeLine(m_comment, m_raw);
+            QByteArray line = readLine(firstRead);
             firstRead = false;
             if (line.isEmpty()) {
                 cHeaderBlankLine();
@@ -458,7 +488,7 @@ private:
             FoundProcedure found;
             const LineKind kind = takeProcedure(line, found);
             if (kind == LineKind::Other)
-                cHeaderOtherLine(line);
+                cHeaderOtherLine();
             else if (kind == LineKind::Declaration)
                 m_classText += m_raw;
             if (kind != LineKind::Procedure) {
@@ -512,33 +542,28 @@ private:
         }
     }
 
-    void cHeaderOtherLine(const QByteArray &line)
+    void cHeaderOtherLine()
     {
-        const bool comment = !m_comment.isEmpty();
+        const bool comment = opensRawText(leadingComment(), m_raw);
         if (m_classComment.isEmpty() && classTextEmpty()) {
-            if (comment && opensRawText(m_comment, m_raw)) {
-                m_classComment += m_comment;
-                m_classComment += CrLf;
-                m_classText += line;
-            } else {
+            if (comment)
+                takeLeadingComment(true);
+            else
                 m_classText += m_raw;
-            }
         } else if (classTextEmpty()) {
             if (!m_held.isEmpty()) {
                 m_classComment += CrLf;
                 m_classComment += m_held;
                 m_held.clear();
             }
-            if (comment && opensRawText(m_comment, m_raw)) {
-                m_classComment += m_comment;
-                m_classText += line;
-                m_classText += CrLf;
-            } else {
+            if (comment)
+                takeLeadingComment(false);
+            else
                 m_classText += m_raw;
-            }
         } else {
-            if (!m_held.isEmpty() && !m_classText.contains(m_held))
-                m_classText += m_held;
+            // A held block is written where it stood, even when the same
+            // lines (a separator comment) came before.
+            m_classText += m_held;
             m_held.clear();
             m_classText += m_raw;
         }
@@ -580,7 +605,7 @@ private:
     std::optional<FoundProcedure> readJavaScriptClassHeader()
     {
         while (!m_reader.atEnd()) {
-            QByteArray line = m_reader.readCodeLine(m_comment, m_raw);
+            QByteArray line = readLine();
             if (line.isEmpty()) {
                 if (!classTextEmpty()) {
                     m_classText += m_held;
@@ -609,18 +634,14 @@ private:
                     clearLine();
                     return found;
                 }
-                // A declaration: its lines are all in the raw text.
-                line = m_raw.startsWith(m_comment) ? m_raw.sliced(m_comment.size()) : m_raw;
             }
             if (!m_held.isEmpty()) {
                 m_classText += m_held;
                 m_classText += CrLf;
                 m_held.clear();
             }
-            if (classTextEmpty() && !m_comment.isEmpty()) {
-                m_classComment += m_comment;
-                m_classComment += CrLf;
-                m_classText += line;
+            if (classTextEmpty() && !leadingComment().isEmpty()) {
+                takeLeadingComment(true);
             } else {
                 m_classText += m_raw;
             }
@@ -665,7 +686,7 @@ private:
     {
         bool classLineSeen = false;
         while (!m_reader.atEnd()) {
-            QByteArray line = m_reader.readCodeLine(m_comment, m_raw);
+            QByteArray line = readLine();
             if (!classLineSeen) {
                 if (line.isEmpty()) {
                     if (classTextEmpty()) {
@@ -679,8 +700,7 @@ private:
                 } else {
                     classLineSeen = readClassOrInterfaceHeader(m_reader, line, m_raw);
                     if (classTextEmpty()) {
-                        m_classComment += m_comment;
-                        m_classText += line;
+                        takeLeadingComment(false);
                     } else {
                         m_classText += m_raw;
                     }
@@ -733,16 +753,15 @@ private:
     void runHeaderFile()
     {
         while (!m_reader.atEnd()) {
-            QByteArray line = m_reader.readCodeLine(m_comment, m_raw);
+            QByteArray line = readLine();
             if (line.isEmpty()) {
                 if (!m_comment.isEmpty())
                     m_classComment += m_raw;
                 clearLine();
                 continue;
             }
-            if (opensRawText(m_comment, m_raw)) {
-                m_classComment += m_comment;
-                m_classText += line;
+            if (opensRawText(leadingComment(), m_raw)) {
+                takeLeadingComment(false);
             } else {
                 m_classText += m_raw;
             }
@@ -780,6 +799,8 @@ private:
     QByteArray m_held;
     QByteArray m_comment;     // the reader's comment since the last line
     QByteArray m_raw;         // the reader's raw lines since the last line
+    qsizetype m_leadingCommentSize = 0;   // of m_comment, above the code line last read
+    qsizetype m_codeLineRawFrom = 0;      // where in m_raw that line begins
     std::optional<FoundProcedure> m_pending;
     int m_procedureCount = 0;
 };

@@ -113,6 +113,8 @@ void BraceReader::splitCommentFromLine(QByteArrayView text, QByteArray &raw, QBy
 
 QByteArray BraceReader::codeOfLine(QByteArrayView text, QByteArray &raw, QByteArray &comment, QByteArray &rawText)
 {
+    m_codeLineCommentFrom = comment.size();
+    m_codeLineRawFrom = rawText.size();
     QByteArray code;
     qsizetype lineComment = -1;
     qsizetype blockComment = -1;

@@ -49,12 +49,21 @@ public:
     // the first other line, "" when it holds only a comment.
     QByteArray readNonBlankCodeLine(QByteArray &comment, QByteArray &rawText);
 
+    // Where the last line that gave code began in the comment and the raw
+    // text of that read (their sizes before it): what lies before belongs
+    // to the comment-only lines above it, what follows to the code line,
+    // with the comments that line holds itself.
+    qsizetype codeLineCommentFrom() const { return m_codeLineCommentFrom; }
+    qsizetype codeLineRawFrom() const { return m_codeLineRawFrom; }
+
 private:
     // One non-blank line (trimmed text, raw line as read) into code and
     // comment; its raw lines go to rawText.
     QByteArray codeOfLine(QByteArrayView text, QByteArray &raw, QByteArray &comment, QByteArray &rawText);
 
     LineReader m_lines;
+    qsizetype m_codeLineCommentFrom = 0;
+    qsizetype m_codeLineRawFrom = 0;
 };
 
 // The first "//" and the first "/*" outside literals (0-based, -1 when

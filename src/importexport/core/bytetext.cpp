@@ -158,6 +158,17 @@ QByteArrayView trimAllBytes(QByteArrayView text)
     return text.sliced(begin, end - begin);
 }
 
+QByteArrayView trimKeepingIndent(QByteArrayView text)
+{
+    const QByteArrayView trimmed = trimAllBytes(text);
+    if (trimmed.isEmpty())
+        return trimmed;
+    qsizetype begin = trimmed.data() - text.data();
+    while (begin > 0 && text[begin - 1] != '\n' && text[begin - 1] != '\r')
+        --begin;
+    return text.sliced(begin, trimmed.data() + trimmed.size() - text.data() - begin);
+}
+
 QByteArrayView trimSpaces(QByteArrayView text)
 {
     qsizetype begin = 0;

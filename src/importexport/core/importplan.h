@@ -38,8 +38,7 @@ namespace larkspan::importexport {
 //   procedures this file added.
 //
 // Every text is the store's plain text (decoded, CR LF line ends as the
-// file had them); the applier applies the 64,000-character limit with its
-// report lines. Names are already cut to 255 characters (cutName below), so
+// file had them), stored whole however long. Names are already cut to 255 characters (cutName below), so
 // a procedure's marker names it exactly as it is stored.
 
 // Authors as the store takes them: first, middle and last name of each

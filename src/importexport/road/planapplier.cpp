@@ -91,9 +91,8 @@ private:
             m_lib.import.somethingImported = true;
             return true;
         }
-        QString comment = step.notes.comment;
-        QString declaration = step.declarationText;
-        datastore::checkTextLengths(m_lib, m_className, comment, declaration, QStringLiteral("class"), m_target.appID);
+        const QString &comment = step.notes.comment;
+        const QString &declaration = step.declarationText;
         if (classID != 0 && !dropOldNotes(m_lib, datastore::IdSet::KeywordOfClass, classID, ClassOwner))
             return false;
         const int keywordID = makeKeywords(QStringLiteral("Class"), m_className, comment);
@@ -118,9 +117,8 @@ private:
         m_lib.import.somethingImported = true;
         if (codeID != 0 && !overwrite())
             return true;
-        QString comment = step.notes.comment;
-        QString code = step.code;
-        datastore::checkTextLengths(m_lib, name, comment, code, QStringLiteral("function"), classID);
+        const QString &comment = step.notes.comment;
+        const QString &code = step.code;
         const bool isNew = codeID == 0;
         if (!isNew && !dropOldNotes(m_lib, datastore::IdSet::KeywordOfCode, codeID, CodeOwner))
             return false;
@@ -148,12 +146,9 @@ private:
         }
         if (text.isEmpty())
             return true;
-        if (step.wholeText && m_outcome.classStored) {
-            QString noComment;
-            datastore::checkTextLengths(m_lib, m_className, noComment, text, QStringLiteral("class"), m_target.appID);
+        if (step.wholeText && m_outcome.classStored)
             return datastore::setClassDI(m_lib, m_outcome.classID, text);
-        }
-        return datastore::appendClassDI(m_lib, m_outcome.classID, m_className, text, m_target.appID);
+        return datastore::appendClassDI(m_lib, m_outcome.classID, text);
     }
 
     Library &m_lib;

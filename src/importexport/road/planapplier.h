@@ -52,8 +52,8 @@ using ApplyYield = std::function<bool(int done, int total)>;
 // declaration text of a class the file stored.
 //
 // Report lines of the plan go to lib.import.importLog and mark the file as
-// having a problem; so do texts cut at the 64,000-character limit and
-// procedures the store refused. `yield` is called between steps (the run
+// having a problem; so do procedures the store refused. Texts are stored
+// whole, however long. `yield` is called between steps (the run
 // decides whether enough time has passed to let the event loop in); when it
 // answers that the user stopped, the file is rolled back whole, never kept
 // in part.
