@@ -126,46 +126,51 @@ private:
         return true;
     }
 
-    // The class text lines since the last marker wait in `tail`: a comment
-    // met among them goes to the next procedure, as the comment above it,
-    // and the lines go to the class text before that procedure's marker.
-    // When no procedure follows, the comment goes back into the class text
-    // where it stood (a comment before End Class, commented-out code).
+    // What follows the last marker waits: a comment met there goes to the
+    // next procedure, as the comment above it, and the other lines go to
+    // the class text before that procedure's marker. When no procedure
+    // follows, everything goes to the class text as it stood (a comment
+    // before End Class, commented-out code).
     void readProcedures()
     {
         QByteArray raw;
         QByteArray squeezed;
-        QByteArray tail;
-        qsizetype commentAt = 0;   // where in tail the waiting comment stood
+        QByteArray lines;   // the class text lines since the last marker
+        QByteArray all;     // the same with the comment lines among them
         while (!m_lines.atEnd()) {
             m_lines.next(raw, squeezed);
             ProcedureKind kind = ProcedureKind::Sub;
             if (squeezed.isEmpty())
                 continue;
             if (isVBCommentLine(squeezed)) {
-                if (m_pending.commentEmpty())
-                    commentAt = tail.size();
                 m_pending.addCommentLine(raw);
+                all += raw;
+                all += CrLf;
             } else if (isVBProcedureHeader(squeezed, &kind)) {
-                m_classText.appendPlain(tail);
-                tail.clear();
+                m_classText.appendPlain(lines);
+                lines.clear();
+                all.clear();
                 importProcedure(squeezed, raw, kind);
             } else if (equalsNoCase(squeezed, "#end if")) {
                 // A procedure inside a conditional block keeps its #End If
                 // directly under its marker.
-                if (tail.isEmpty())
+                if (lines.isEmpty())
                     m_classText.dropLastLineEndOfPair();
-                else if (tail.endsWith(TwoCrLf))
-                    tail.chop(2);
-                tail += raw;
-                tail += TwoCrLf;
+                for (QByteArray *text : {&lines, &all}) {
+                    if (text->endsWith(TwoCrLf))
+                        text->chop(2);
+                    *text += raw;
+                    *text += TwoCrLf;
+                }
             } else {
-                tail += raw;
-                tail += CrLf;
+                for (QByteArray *text : {&lines, &all}) {
+                    *text += raw;
+                    *text += CrLf;
+                }
             }
         }
-        tail.insert(qMin(commentAt, tail.size()), m_pending.takeComment());
-        m_classText.appendPlain(tail);
+        m_classText.appendPlain(all);
+        m_pending.clear();
     }
 
     // header: the squeezed header line.
