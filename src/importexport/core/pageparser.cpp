@@ -6,7 +6,6 @@
 #include "languages.h"
 #include "parserparts.h"
 #include "sourcebytes.h"
-#include "texttrim.h"
 #include "vbparser.h"
 
 namespace larkspan::importexport {
