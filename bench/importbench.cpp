@@ -2,6 +2,7 @@
 
 #include "nullmessages.h"
 
+#include "datastore/dates.h"
 #include "datastore/library.h"
 #include "importexport/core/folderlisting.h"
 #include "importexport/core/languages.h"
@@ -20,6 +21,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
+
+#include <optional>
 
 #include <sys/resource.h>
 
@@ -125,8 +128,11 @@ qint64 ctagsMilliseconds(const QString &folder)
         return -1;
     QElapsedTimer clock;
     clock.start();
+    // Tags go to standard output, thrown away: with -f /dev/null ctags
+    // fails on trees where it rewrites its tag file (googletest).
     QProcess process;
-    process.start(ctags, {QStringLiteral("-R"), QStringLiteral("-f"), QStringLiteral("/dev/null"), folder});
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.start(ctags, {QStringLiteral("-R"), QStringLiteral("-f"), QStringLiteral("-"), folder});
     if (!process.waitForFinished(-1) || process.exitCode() != 0)
         return -1;
     return clock.elapsed();
@@ -161,22 +167,50 @@ qint64 ctagsFunctionCount(const QString &folder, const QStringList &files)
     return process.readAllStandardOutput().count('\n');
 }
 
+// The parser's plan of one file, as the import makes it; nothing for a
+// file that no parser takes or that cannot be read.
+std::optional<importexport::ImportPlan> planOf(const QString &path, const QString &relative,
+                                               const QByteArray *bytes = nullptr)
+{
+    const int language = importexport::getLanguageIdByExt(QFileInfo(path).suffix());
+    const importexport::Parser parser = importexport::parserForLanguage(language);
+    QFile file(path);
+    if (!parser || (!bytes && !file.open(QIODevice::ReadOnly)))
+        return std::nullopt;
+    importexport::ParseInput input;
+    input.classPath = relative;
+    input.baseName = QFileInfo(path).completeBaseName();
+    input.languageID = language;
+    input.isDate = [](const QString &text) { return datastore::parseDate(text).has_value(); };
+    return parser(bytes ? *bytes : file.readAll(), input);
+}
+
+// The parsers alone over the files of a run, read beforehand: the part of
+// import_ms that is not storing.
+qint64 parseMilliseconds(const QString &folder, const QStringList &files)
+{
+    QList<std::pair<QString, QByteArray>> texts;
+    for (const QString &file : files) {
+        QFile source(QDir(folder).filePath(file));
+        if (source.open(QIODevice::ReadOnly))
+            texts.append({file, source.readAll()});
+    }
+    QElapsedTimer clock;
+    clock.start();
+    for (const auto &[file, bytes] : std::as_const(texts))
+        (void)planOf(QDir(folder).filePath(file), file, &bytes);
+    return clock.elapsed();
+}
+
 // True when the import of the file logs a problem (a report line, or a text
 // cut at the store's limit): such files are not compared in the round trip.
 bool fileLogsProblem(const QString &path)
 {
-    const importexport::Parser parser =
-        importexport::parserForLanguage(importexport::getLanguageIdByExt(QFileInfo(path).suffix()));
-    QFile file(path);
-    if (!parser || !file.open(QIODevice::ReadOnly))
+    const auto plan = planOf(path, QFileInfo(path).fileName());
+    if (!plan)
         return true;
-    importexport::ParseInput input;
-    input.classPath = QFileInfo(path).fileName();
-    input.baseName = QFileInfo(path).completeBaseName();
-    input.languageID = importexport::getLanguageIdByExt(QFileInfo(path).suffix());
-    const importexport::ImportPlan plan = parser(file.readAll(), input);
     qsizetype classText = 0;
-    for (const importexport::PlanStep &step : plan.steps) {
+    for (const importexport::PlanStep &step : plan->steps) {
         if (std::holds_alternative<importexport::ReportStep>(step))
             return true;
         if (const auto *cls = std::get_if<importexport::ClassStep>(&step)) {
@@ -262,6 +296,7 @@ int runImportBench(const ImportBenchOptions &options)
         return 1;
     QTextStream out(stdout);
     out << "import_ms " << imported.milliseconds << '\n'
+        << "parse_ms " << parseMilliseconds(QDir(options.folder).absolutePath(), imported.files) << '\n'
         << "files " << imported.result.files << '\n'
         << "classes " << imported.result.classes << '\n'
         << "procedures " << imported.result.procedures << '\n'

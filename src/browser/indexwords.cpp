@@ -4,7 +4,7 @@ namespace larkspan::browser {
 
 qsizetype PackedWords::startOf(qsizetype row) const
 {
-    return row < size() ? static_cast<qsizetype>(m_starts[static_cast<size_t>(row)]) : m_chars.size();
+    return row < size() ? static_cast<qsizetype>(m_starts[row]) : m_chars.size();
 }
 
 QStringView PackedWords::at(qsizetype row) const
@@ -41,7 +41,7 @@ void PackedWords::remove(qsizetype first, qsizetype last)
 void PackedWords::squeeze()
 {
     m_chars.squeeze();
-    m_starts.shrink_to_fit();
+    m_starts.squeeze();
 }
 
 int IndexWordModel::rowCount(const QModelIndex &parent) const

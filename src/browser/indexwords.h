@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringView>
 
-#include <vector>
+#include <QList>
 
 namespace larkspan::browser {
 
@@ -14,8 +14,8 @@ namespace larkspan::browser {
 class PackedWords
 {
 public:
-    qsizetype size() const { return static_cast<qsizetype>(m_starts.size()); }
-    bool isEmpty() const { return m_starts.empty(); }
+    qsizetype size() const { return m_starts.size(); }
+    bool isEmpty() const { return m_starts.isEmpty(); }
     QStringView at(qsizetype row) const;
 
     void append(QStringView word);
@@ -28,8 +28,10 @@ public:
 private:
     qsizetype startOf(qsizetype row) const;
 
+    // Both grow in place where the allocator can: a list of hundreds of
+    // thousands of words is read in without copying what came before.
     QString m_chars;
-    std::vector<quint32> m_starts;
+    QList<quint32> m_starts;
 };
 
 // The index pane's word list: one row per word, in the order the library

@@ -3,8 +3,50 @@
 namespace larkspan::browser {
 
 namespace {
+
 constexpr int KeyRole = Qt::UserRole;
-}
+
+// A node holds its key and its label itself: the stock item keeps each
+// value in lists of variants, several allocations per node, and the start-up
+// load adds two nodes for every application of the library.
+class KeyedItem final : public QTreeWidgetItem
+{
+public:
+    KeyedItem(const QString &key, const QString &text) : QTreeWidgetItem(UserType), m_key(key), m_text(text) {}
+
+    QVariant data(int column, int role) const override
+    {
+        if (column == 0) {
+            if (role == Qt::DisplayRole || role == Qt::EditRole)
+                return m_text;
+            if (role == KeyRole)
+                return m_key;
+        }
+        return QTreeWidgetItem::data(column, role);
+    }
+
+    void setData(int column, int role, const QVariant &value) override
+    {
+        if (column == 0 && role == KeyRole) {
+            m_key = value.toString();
+            return;
+        }
+        if (column == 0 && (role == Qt::DisplayRole || role == Qt::EditRole)) {
+            const QString text = value.toString();
+            if (text == m_text)
+                return;
+            m_text = text;
+        }
+        // The stock item announces the change to the view.
+        QTreeWidgetItem::setData(column, role, value);
+    }
+
+private:
+    QString m_key;
+    QString m_text;
+};
+
+} // namespace
 
 KeyedTree::KeyedTree(QWidget *parent) : QTreeWidget(parent)
 {
@@ -24,9 +66,7 @@ KeyedTree::AddResult KeyedTree::addNode(const QString &parentKey, const QString 
         if (!parent)
             return AddResult::MissingParent;
     }
-    auto *item = new QTreeWidgetItem;
-    item->setText(0, text);
-    item->setData(0, KeyRole, key);
+    auto *item = new KeyedItem(key, text);
     if (parent)
         parent->addChild(item);
     else if (m_batching)

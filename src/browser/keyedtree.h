@@ -40,6 +40,9 @@ public:
         KeyedTree &m_tree;
     };
 
+    // Room for this many more nodes, so that a large load does not grow the key table step by step.
+    void reserve(qsizetype more) { m_nodes.reserve(m_nodes.size() + more); }
+
     // Removes the node with its whole branch; false when there is no such node.
     bool removeNode(const QString &key);
     void clearNodes();

@@ -318,6 +318,9 @@ void MainWindow::loadContentsAndIndex()
     std::optional<BusyCursor> busy;
     if (m_state.contentsShown)
         busy.emplace();
+    // A large library has hundreds of thousands of search words: they are
+    // read while the tree loads.
+    IndexListAhead indexAhead(m_lib);
     PaneWindow *contents = paneWindow(Pane::Contents);
     if (KeyedTree *tree = browser::contentsTree(contents)) {
         UpdatesLock lock(tree);
@@ -327,7 +330,7 @@ void MainWindow::loadContentsAndIndex()
     }
     PaneWindow *index = paneWindow(Pane::Index);
     if (IndexWordModel *words = indexWords(index))
-        loadIndexList(m_lib, *words, m_progress);
+        indexAhead.finish(*words, m_progress);
     busy.reset();
     if (!m_state.contentsShown)
         contents->hide();
@@ -741,8 +744,32 @@ void MainWindow::closeEvent(QCloseEvent *event)
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         return;
     }
+    if (!m_unloadedMain && !closeWindows()) {
+        event->ignore();
+        return;
+    }
     unloadMain();
     event->accept();
+}
+
+bool MainWindow::closeWindows()
+{
+    // Asked while the main window still stands: a window that keeps itself
+    // open (an editor whose question was cancelled, or whose save stopped
+    // at a check) keeps the program running, with the window in front.
+    for (const QString &name : m_registry.loadedNames()) {
+        QWidget *w = m_registry.loaded(name);
+        if (!w || qobject_cast<PaneWindow *>(w))
+            continue;
+        w->raise();   // in sight while it asks
+        if (!w->close()) {
+            w->raise();
+            w->activateWindow();
+            return false;
+        }
+        m_registry.unload(name);
+    }
+    return true;
 }
 
 void MainWindow::unloadMain()

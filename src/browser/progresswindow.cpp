@@ -108,6 +108,14 @@ void ProgressHost::stepProgressBar(float step)
         w->step(step);
 }
 
+void ProgressHost::stepProgressBarTimes(float step, qsizetype times)
+{
+    if (ProgressWindow *w = window()) {
+        for (qsizetype i = 0; i < times; ++i)
+            w->step(step);
+    }
+}
+
 void ProgressHost::setProgressValue(float value)
 {
     if (ProgressWindow *w = window())

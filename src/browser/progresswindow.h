@@ -49,6 +49,12 @@ public:
     virtual ~ProgressPort() = default;
     virtual void showProgressWindow(const QString &title) = 0;
     virtual void stepProgressBar(float step) = 0;
+    // The same step, times over in a row.
+    virtual void stepProgressBarTimes(float step, qsizetype times)
+    {
+        for (qsizetype i = 0; i < times; ++i)
+            stepProgressBar(step);
+    }
     virtual void setProgressValue(float value) = 0;
     virtual void hideProgressWindow() = 0;
     virtual void unloadProgressWindow() = 0;
@@ -66,6 +72,8 @@ public:
 
     void showProgressWindow(const QString &title) override;
     void stepProgressBar(float step) override;
+    // Finds the window once for the whole run.
+    void stepProgressBarTimes(float step, qsizetype times) override;
     void setProgressValue(float value) override;
     void hideProgressWindow() override;
     void unloadProgressWindow() override;
@@ -88,6 +96,7 @@ public:
     ProgressScope(const ProgressScope &) = delete;
     ProgressScope &operator=(const ProgressScope &) = delete;
     void step(float step) { m_port.stepProgressBar(step); }
+    void step(float step, qsizetype times) { m_port.stepProgressBarTimes(step, times); }
 
 private:
     ProgressPort &m_port;

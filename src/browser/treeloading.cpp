@@ -62,14 +62,16 @@ void loadUndefinedAppNode(const datastore::Library &lib, KeyedTree &tree)
 
 void loadApplicationNodes(const datastore::Library &lib, KeyedTree &tree)
 {
-    const auto rows = datastore::openAppsWithClassCount(lib);
-    if (!rows)
+    const auto apps = datastore::readAppsWithClassCount(lib);
+    if (!apps)
         return;
-    for (int r = 0; r < rows->rowCount(); ++r) {
-        const QString key = appNodeKey(static_cast<int>(rows->integer(r, u"appID")));
-        if (!add(lib, LoadApplicationNodesCode, tree, QString(), key, rows->text(r, u"appName")))
+    // Each application with its placeholder.
+    tree.reserve(2 * static_cast<qsizetype>(apps->size()));
+    for (const datastore::AppWithClassCount &app : *apps) {
+        const QString key = appNodeKey(app.appID);
+        if (!add(lib, LoadApplicationNodesCode, tree, QString(), key, app.appName))
             return;
-        if (rows->integer(r, u"classCount") > 0 && !addPlaceholder(lib, LoadApplicationNodesCode, tree, key))
+        if (app.classCount > 0 && !addPlaceholder(lib, LoadApplicationNodesCode, tree, key))
             return;
     }
 }
@@ -106,19 +108,37 @@ void loadProcedureNodes(const datastore::Library &lib, int classID, const QStrin
     }
 }
 
+namespace {
+
+void showIndexList(PackedWords words, std::optional<qsizetype> count, IndexWordModel &list, ProgressPort &progress)
+{
+    if (count && *count > 0) {
+        const float step = 99.0f / static_cast<float>(*count);
+        ProgressScope scope(progress, QStringLiteral("Loading Index"));
+        scope.step(step, *count);
+    }
+    // One reset for the whole list: the view asks for the rows it shows only.
+    list.setWords(std::move(words));
+}
+
+} // namespace
+
 void loadIndexList(const datastore::Library &lib, IndexWordModel &list, ProgressPort &progress)
 {
     PackedWords words;
     const auto count = datastore::openAllSearchWords(lib, [&words](QStringView word) { words.append(word); });
-    if (count && *count > 0) {
-        const float step = 99.0f / static_cast<float>(*count);
-        ProgressScope scope(progress, QStringLiteral("Loading Index"));
-        for (qsizetype r = 0; r < *count; ++r)
-            scope.step(step);
-        words.squeeze();
-    }
-    // One reset for the whole list: the view asks for the rows it shows only.
-    list.setWords(std::move(words));
+    showIndexList(std::move(words), count, list, progress);
+}
+
+IndexListAhead::IndexListAhead(const datastore::Library &lib)
+    : m_reader(lib, [this](QStringView word) { m_words.append(word); })
+{
+}
+
+void IndexListAhead::finish(IndexWordModel &list, ProgressPort &progress)
+{
+    const auto count = m_reader.finish();
+    showIndexList(std::move(m_words), count, list, progress);
 }
 
 void loadBranch(const datastore::Library &lib, KeyedTree &tree, const QString &nodeKey, int appID, int classID,

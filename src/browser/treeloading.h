@@ -1,7 +1,9 @@
 #pragma once
 
+#include "indexwords.h"
 #include "keyedtree.h"
 
+#include "datastore/browsequeries.h"
 #include "datastore/library.h"
 
 #include <deque>
@@ -9,7 +11,6 @@
 
 namespace larkspan::browser {
 
-class IndexWordModel;
 class ProgressPort;
 
 // The root node of the items filed under no application.
@@ -31,6 +32,20 @@ void loadProcedureNodes(const datastore::Library &lib, int classID, const QStrin
 // "Loading Index" progress window, which closes on every road. After a failed
 // read (reported) the list is empty.
 void loadIndexList(const datastore::Library &lib, IndexWordModel &list, ProgressPort &progress);
+
+// The start-up's loadIndexList: the words are read on a thread of their own
+// from its construction on, while start-up goes on with the contents tree;
+// finish() takes them over into the list as loadIndexList does.
+class IndexListAhead final
+{
+public:
+    explicit IndexListAhead(const datastore::Library &lib);
+    void finish(IndexWordModel &list, ProgressPort &progress);
+
+private:
+    PackedWords m_words;   // filled by the reader's thread until finish()
+    datastore::SearchWordsAhead m_reader;
+};
 
 // Replaces the node's placeholder by its real children; a node that is
 // loaded already (or a procedure) reads nothing.

@@ -47,6 +47,35 @@ std::optional<RecordSet> openAppsWithClassCount(const Library &lib)
     return runSavedQuery(lib, OpenAppsWithClassCountCode, QStringLiteral("qryAppWithClassCount"));
 }
 
+std::optional<std::vector<AppWithClassCount>> readAppsWithClassCount(const Library &lib)
+{
+    auto db = lib.db();
+    if (!db) {
+        lib.report(OpenAppsWithClassCountCode, db.error());
+        return std::nullopt;
+    }
+    std::vector<AppWithClassCount> apps;
+    int appID = -1;
+    int appName = -1;
+    int classCount = -1;
+    auto read = (*db)->savedQueryEachRow(
+        QStringLiteral("qryAppWithClassCount"), [&](const QStringList &fields, const QVariantList &values) {
+            if (apps.empty()) {
+                const RecordSet shape(fields, {});
+                appID = shape.columnIndex(u"appID");
+                appName = shape.columnIndex(u"appName");
+                classCount = shape.columnIndex(u"classCount");
+            }
+            const auto at = [&values](int i) { return i >= 0 ? values.at(i) : QVariant(); };
+            apps.push_back({static_cast<int>(at(appID).toLongLong()), at(appName).toString(), at(classCount).toLongLong()});
+        });
+    if (!read) {
+        lib.report(OpenAppsWithClassCountCode, read.error());
+        return std::nullopt;
+    }
+    return apps;
+}
+
 std::optional<RecordSet> openUnAppsWithCount(const Library &lib)
 {
     return runSavedQuery(lib, OpenUnAppsWithCountCode, QStringLiteral("qryUnAppWithCount"));
@@ -79,6 +108,47 @@ std::optional<qsizetype> openAllSearchWords(const Library &lib, const std::funct
         return std::nullopt;
     }
     return count;
+}
+
+SearchWordsAhead::SearchWordsAhead(const Library &lib, std::function<void(QStringView)> onWord)
+    : m_lib(lib)
+    , m_onWord(std::move(onWord))
+{
+    auto db = lib.db();
+    if (!db) {
+        m_error = db.error();
+        return;
+    }
+    m_thread = std::thread([this, path = (*db)->path()] {
+        auto connection = Connection::open(path);
+        if (!connection) {
+            m_error = connection.error();
+            return;
+        }
+        auto read = (*connection)->savedQueryEachText(QStringLiteral("qryAllSearchWords"), [this](QStringView word) {
+            ++m_count;
+            m_onWord(word);
+        });
+        if (!read)
+            m_error = read.error();
+    });
+}
+
+SearchWordsAhead::~SearchWordsAhead()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+std::optional<qsizetype> SearchWordsAhead::finish()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+    if (m_error) {
+        m_lib.report(OpenAllSearchWordsCode, *m_error);
+        return std::nullopt;
+    }
+    return m_count;
 }
 
 std::optional<RecordSet> openMiniClass(const Library &lib, int classID)

@@ -7,6 +7,8 @@
 
 #include <functional>
 #include <optional>
+#include <thread>
+#include <vector>
 
 namespace larkspan::datastore {
 
@@ -17,6 +19,15 @@ namespace larkspan::datastore {
 
 // Every application but the reserved application 1: appID, appName, classCount.
 std::optional<RecordSet> openAppsWithClassCount(const Library &lib);
+// The same rows, held compactly: a large library has tens of thousands of
+// applications, and the contents tree reads them all at every start.
+struct AppWithClassCount
+{
+    int appID = 0;
+    QString appName;
+    qint64 classCount = 0;
+};
+std::optional<std::vector<AppWithClassCount>> readAppsWithClassCount(const Library &lib);
 // Rows of countChild; one above 0 means "Application Undefined" has content.
 std::optional<RecordSet> openUnAppsWithCount(const Library &lib);
 // classID, className, codeCount per class of the application.
@@ -27,6 +38,29 @@ std::optional<RecordSet> openClassCodeIDsNames(const Library &lib, int classID);
 // to onWord one at a time: at start-up there may be hundreds of thousands.
 // Answers how many there were.
 std::optional<qsizetype> openAllSearchWords(const Library &lib, const std::function<void(QStringView)> &onWord);
+// openAllSearchWords on a thread of its own, over a connection of its own,
+// so that the caller's work goes on meanwhile: start-up loads the contents
+// tree while the words are read. onWord runs on that thread, and the caller
+// touches what it fills only after finish(), which waits for the end and
+// reports a failure as openAllSearchWords does.
+class SearchWordsAhead final
+{
+public:
+    SearchWordsAhead(const Library &lib, std::function<void(QStringView)> onWord);
+    ~SearchWordsAhead();
+    SearchWordsAhead(const SearchWordsAhead &) = delete;
+    SearchWordsAhead &operator=(const SearchWordsAhead &) = delete;
+
+    std::optional<qsizetype> finish();
+
+private:
+    const Library &m_lib;
+    std::function<void(QStringView)> m_onWord;
+    std::optional<Error> m_error;
+    qsizetype m_count = 0;
+    std::thread m_thread;
+};
+
 // Positions 0 className, 1 classDI, 2 classComment; no row once deleted.
 std::optional<RecordSet> openMiniClass(const Library &lib, int classID);
 // Positions 0 codeName, 1 code, 2 codeComment; no row once deleted.

@@ -9,6 +9,7 @@
 
 #include <sqlite3.h>
 
+#include <cstring>
 #include <optional>
 
 namespace larkspan::datastore {
@@ -213,7 +214,7 @@ Result<std::unique_ptr<Connection>> Connection::open(const QString &path, Create
         return e;
     }
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, 2000);
+    sqlite3_busy_timeout(db, BusyTimeoutMs);
     // Savepoints of nested units keep their undo pages in memory, not in a
     // temporary file per statement.
     sqlite3_exec(db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
@@ -223,6 +224,7 @@ Result<std::unique_ptr<Connection>> Connection::open(const QString &path, Create
     }
     std::unique_ptr<Connection> connection(new Connection(db, path));
     sqlite3_set_authorizer(db, authorize, &connection->m_authority);
+    sqlite3_update_hook(db, forgetChangedKeys, connection.get());
     // A file that is not a database fails only on its first read: read now.
     if (auto r = connection->query(QStringLiteral("SELECT count(*) FROM sqlite_master")); !r)
         return r.error();
@@ -230,6 +232,13 @@ Result<std::unique_ptr<Connection>> Connection::open(const QString &path, Create
 }
 
 Connection::Connection(sqlite3 *db, QString path) : m_db(db), m_path(std::move(path)) {}
+
+void Connection::forgetChangedKeys(void *connection, int operation, const char *, const char *table, sqlite3_int64)
+{
+    // Only search words are kept among the transaction's keys so far.
+    if (operation != SQLITE_INSERT && std::strcmp(table, "tblSearchWord") == 0)
+        static_cast<Connection *>(connection)->m_transactionKeys.clear();
+}
 
 Connection::~Connection()
 {
@@ -481,29 +490,55 @@ Result<sqlite3_stmt *> Connection::preparedSavedQuery(const QString &name)
     return preparedFromFile(*sql);
 }
 
-Result<void> Connection::savedQueryEachText(const QString &name, const std::function<void(QStringView)> &onText)
+Result<void> Connection::eachRowOfSavedQuery(const QString &name, const std::function<void(sqlite3_stmt *)> &onRow)
 {
     ReadOnlyScope scope(m_authority);
     auto st = preparedSavedQuery(name);
     if (!st)
         return st.error();
     StatementUse use{*st};
-    // One buffer for every row's text: no string is made for a row.
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text;
     for (;;) {
         const int rc = sqlite3_step(*st);
         if (rc == SQLITE_DONE)
             return {};
         if (rc != SQLITE_ROW)
             return lastError(rc);
-        const QByteArrayView bytes(reinterpret_cast<const char *>(sqlite3_column_text(*st, 0)),
-                                   sqlite3_column_bytes(*st, 0));
+        onRow(*st);
+    }
+}
+
+Result<void> Connection::savedQueryEachText(const QString &name, const std::function<void(QStringView)> &onText)
+{
+    // One buffer for every row's text: no string is made for a row.
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text;
+    return eachRowOfSavedQuery(name, [&](sqlite3_stmt *st) {
+        const QByteArrayView bytes(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)),
+                                   sqlite3_column_bytes(st, 0));
         if (text.size() < bytes.size())
             text.resize(bytes.size());
         const QChar *end = utf8.appendToBuffer(text.data(), bytes);
         onText(QStringView(text.constData(), end - text.constData()));
-    }
+    });
+}
+
+Result<void> Connection::savedQueryEachRow(
+    const QString &name, const std::function<void(const QStringList &fields, const QVariantList &values)> &onRow)
+{
+    QStringList fields;
+    QVariantList values;
+    return eachRowOfSavedQuery(name, [&](sqlite3_stmt *st) {
+        const int columns = sqlite3_column_count(st);
+        if (fields.size() != columns) {
+            fields.clear();
+            for (int i = 0; i < columns; ++i)
+                fields << QString::fromUtf8(sqlite3_column_name(st, i));
+            values.resize(columns);
+        }
+        for (int i = 0; i < columns; ++i)
+            values[i] = columnValue(st, i);
+        onRow(fields, values);
+    });
 }
 
 Result<int> Connection::savedQueryParameterCount(const QString &name)
@@ -542,14 +577,22 @@ void Connection::setCacheKiB(int kib)
     sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr);
 }
 
-Transaction::Transaction(Connection &db) : m_db(db)
+void Connection::setBusyTimeout(int milliseconds)
+{
+    sqlite3_busy_timeout(m_db, milliseconds);
+}
+
+Transaction::Transaction(Connection &db, Inner inner) : m_db(db)
 {
     static int counter = 0;
     if (db.unitLost()) {
         m_begun = Connection::unitLostError();
         return;
     }
-    if (db.inTransaction()) {
+    m_changesAtBegin = sqlite3_total_changes64(db.m_db);
+    if (db.m_joining > 0 && db.inTransaction()) {
+        m_joined = true;
+    } else if (db.inTransaction()) {
         m_savepoint = QStringLiteral("unit%1").arg(++counter);
         m_begun = db.executeScript(QStringLiteral("SAVEPOINT ") + m_savepoint);
     } else {
@@ -557,18 +600,40 @@ Transaction::Transaction(Connection &db) : m_db(db)
         if (m_begun)
             db.setCacheKiB(WriteCacheKiB);
     }
-    if (m_begun) {
-        m_open = true;
-        ++db.m_openUnits;
+    if (!m_begun)
+        return;
+    m_open = true;
+    ++db.m_openUnits;
+    if (inner == Inner::Join && !m_joined) {
+        m_joining = true;
+        ++db.m_joining;
+        db.m_joinBroken = false;
     }
+}
+
+void Transaction::leaveJoining()
+{
+    if (!m_joining)
+        return;
+    m_joining = false;
+    --m_db.m_joining;
+    m_db.m_joinBroken = false;
 }
 
 Transaction::~Transaction()
 {
     if (m_open)
         --m_db.m_openUnits;
+    leaveJoining();
     if (!m_begun || m_done)
         return;
+    if (m_joined) {
+        // Left without commit: harmless unless something of it was written.
+        if (sqlite3_total_changes64(m_db.m_db) != m_changesAtBegin)
+            m_db.m_joinBroken = true;
+        return;
+    }
+    m_db.m_transactionKeys.clear();
     if (m_savepoint.isEmpty()) {
         (void)m_db.executeScript(QStringLiteral("ROLLBACK"));
         m_db.setCacheKiB(ReadCacheKiB);
@@ -582,6 +647,16 @@ Result<void> Transaction::commit()
 {
     if (!m_begun)
         return m_begun;
+    if (m_joined) {
+        m_done = true;
+        m_open = false;
+        --m_db.m_openUnits;
+        return {};
+    }
+    if (m_joining && m_db.m_joinBroken) {
+        return Error{-SQLITE_ABORT, QStringLiteral("A write inside the unit failed after part of it was stored; "
+                                                   "the unit was rolled back.")};
+    }
     // A failed COMMIT (a busy file) leaves the transaction open; the
     // destructor then rolls it back.
     auto r = m_db.executeScript((m_savepoint.isEmpty() ? QStringLiteral("COMMIT") : QStringLiteral("RELEASE "))
@@ -590,8 +665,11 @@ Result<void> Transaction::commit()
         m_done = true;
         m_open = false;
         --m_db.m_openUnits;
-        if (m_savepoint.isEmpty())
+        leaveJoining();
+        if (m_savepoint.isEmpty()) {
+            m_db.m_transactionKeys.clear();
             m_db.setCacheKiB(ReadCacheKiB);
+        }
     }
     return r;
 }

@@ -81,6 +81,11 @@ public:
     // a time and valid only during the call: a read of hundreds of thousands
     // of rows builds no record for each. The same rules as savedQuery.
     Result<void> savedQueryEachText(const QString &name, const std::function<void(QStringView)> &onText);
+    // Every row of a saved query, handed over one at a time with the
+    // result's field names: values is reused from row to row and valid only
+    // during the call. The same rules as savedQuery.
+    Result<void> savedQueryEachRow(const QString &name,
+                                   const std::function<void(const QStringList &fields, const QVariantList &values)> &onRow);
     // The number of parameters the saved query takes.
     Result<int> savedQueryParameterCount(const QString &name);
 
@@ -90,6 +95,18 @@ public:
 
     qint64 lastInsertRowId() const;
     bool inTransaction() const;
+    // How long a statement waits for another program's lock before it
+    // answers "database is locked": BusyTimeoutMs unless set otherwise.
+    static constexpr int BusyTimeoutMs = 2000;
+    void setBusyTimeout(int milliseconds);
+
+    // Keys that statements of the open write transaction found or stored
+    // (search words by their folded text), so that a long unit asks for
+    // each only once. Forgotten whenever a unit rolls back, a search word
+    // row is deleted or changed, and when the transaction ends, so a key
+    // never outlives the row it names; another program cannot change the
+    // rows meanwhile, since the transaction holds the library's write lock.
+    std::unordered_map<QString, int> &transactionKeys() { return m_transactionKeys; }
     QString path() const { return m_path; }
     sqlite3 *handle() const { return m_db; }
 
@@ -107,6 +124,8 @@ public:
     };
 
 private:
+    // Steps through a saved query's rows under the saved-query rules.
+    Result<void> eachRowOfSavedQuery(const QString &name, const std::function<void(sqlite3_stmt *)> &onRow);
     Connection(sqlite3 *db, QString path);
     Result<sqlite3_stmt *> preparedFromFile(const QString &sql);
     // A saved query's statement, by name; prepared under a ReadOnlyScope.
@@ -121,12 +140,17 @@ private:
     // The most page cache the engine keeps, in KiB; see Transaction.
     void setCacheKiB(int kib);
     static Error unitLostError();
+    static void forgetChangedKeys(void *connection, int operation, const char *database, const char *table,
+                                  long long rowid);
 
     friend class Transaction;
 
     sqlite3 *m_db = nullptr;
     Authority m_authority;
     int m_openUnits = 0;   // Transactions begun and not yet ended
+    int m_joining = 0;     // open units whose inner units join them (Transaction::Inner::Join)
+    bool m_joinBroken = false;   // an inner unit that had written failed; see Transaction::Inner::Join
+    std::unordered_map<QString, int> m_transactionKeys;
     QString m_path;
     std::unordered_map<QString, sqlite3_stmt *> m_cache;
     std::unordered_map<QString, QString> m_savedSql;   // keyed by the lower-cased name
@@ -134,10 +158,19 @@ private:
 
 // One all-or-nothing unit of writes. Nested units become savepoints, so a
 // cascade may run inside the import of a file and still roll back alone.
+//
+// A unit begun with Inner::Join takes its inner units into itself instead:
+// they cost no savepoint each (every savepoint makes the text index flush
+// its pending terms, and an imported file has thousands of small units). A
+// single statement is all-or-nothing by itself, so an inner unit that fails
+// before anything of it was written leaves nothing behind and the outer
+// unit goes on; one that fails after it wrote makes the outer unit's
+// commit fail, and the outer unit rolls back whole.
 class Transaction final
 {
 public:
-    explicit Transaction(Connection &db);
+    enum class Inner { Savepoints, Join };
+    explicit Transaction(Connection &db, Inner inner = Inner::Savepoints);
     ~Transaction();
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
@@ -146,11 +179,16 @@ public:
     Result<void> commit();
 
 private:
+    void leaveJoining();
+
     Connection &m_db;
     Result<void> m_begun;
     QString m_savepoint;   // empty for an outer transaction
     bool m_done = false;
     bool m_open = false;   // counted in the connection's open units
+    bool m_joined = false;    // an inner unit taken into a joining unit: no SQL of its own
+    bool m_joining = false;   // begun with Inner::Join
+    qint64 m_changesAtBegin = 0;
 };
 
 } // namespace larkspan::datastore

@@ -140,19 +140,14 @@ Result<T> inOneUnit(const Library &lib, Write write)
     return written;
 }
 
-// A row INSERT and, when there is a comment, the UPDATE that writes it for the
-// new key, as one unit: a comment that cannot be written takes its row with it.
-Result<int> insertRowWithComment(Library &lib, const InsertStatement &row, const QString &commentSql,
-                                 const QString &comment, int ownerTableID, const QStringList &dates)
+// A row INSERT and the item's date links, as one unit. The row is written
+// whole by its one statement, comment included.
+Result<int> insertRow(Library &lib, const InsertStatement &row, int ownerTableID, const QStringList &dates)
 {
     return inOneUnit<int>(lib, [&](Connection &db) -> Result<int> {
         if (auto r = db.execute(row.sql(), row.values()); !r)
             return r.error();
         const int id = static_cast<int>(db.lastInsertRowId());
-        if (!comment.isEmpty()) {
-            if (auto r = db.execute(commentSql, {comment, id}); !r)
-                return r.error();
-        }
         replaceDateLinks(lib, id, ownerTableID, dates);
         return id;
     });
@@ -242,7 +237,7 @@ int insertApplicationWithPath(Library &lib, QString &appName, const QString &app
     row.add(QStringLiteral("appName"), appName);
     row.add(QStringLiteral("appNameKey"), nameKey(appName));
     row.addText(QStringLiteral("appPath"), appPath);
-    return reported(lib, InsertApplicationWithPathCode, insertRowWithComment(lib, row, {}, {}, ApplicationOwner, {}));
+    return reported(lib, InsertApplicationWithPathCode, insertRow(lib, row, ApplicationOwner, {}));
 }
 
 int insertApplication(Library &lib, QString &appName, const QString &appPath, const QString &appComment,
@@ -257,13 +252,16 @@ int insertApplication(Library &lib, QString &appName, const QString &appPath, co
     row.addText(QStringLiteral("appVersion"), appVersion);
     row.addKey(QStringLiteral("keywordID"), keywordID);
     // An application's comment is a column of its row, not a second statement.
-    return reported(lib, InsertApplicationCode, insertRowWithComment(lib, row, {}, {}, ApplicationOwner, dates));
+    return reported(lib, InsertApplicationCode, insertRow(lib, row, ApplicationOwner, dates));
 }
 
 bool updateApplication(Library &lib, int appID, QString &appName, const QString &appPath,
                        const QString &appComment, const QString &appVersion, const QStringList &dates,
                        int keywordID)
 {
+    // The reserved "Application Undefined" keeps its row as supplied.
+    if (appID == 1)
+        return false;
     cutName(appName);
     Params values{appName, nameKey(appName), textOrNull(appComment), textOrNull(appPath), textOrNull(appVersion)};
     const QString sql = updateStatement(QStringLiteral("tblApplication"),
@@ -290,9 +288,8 @@ int insertClass(Library &lib, QString &className, const QString &classPath, int 
     row.addText(QStringLiteral("classPathInApp"), classPath);
     row.addText(QStringLiteral("classDI"), classDI);
     row.addKey(QStringLiteral("keywordID"), keywordID);
-    auto id = insertRowWithComment(lib, row,
-                                   QStringLiteral("UPDATE tblClass SET classComment = ?1 WHERE classID = ?2"),
-                                   classComment, ClassOwner, dates);
+    row.addText(QStringLiteral("classComment"), classComment);
+    auto id = insertRow(lib, row, ClassOwner, dates);
     if (id)
         return *id;
     if (statementRejected(id.error())) {
@@ -337,11 +334,16 @@ int insertCode(Library &lib, QString &codeName, const QString &code, const QStri
     row.add(QStringLiteral("code"), code.isNull() ? QStringLiteral("") : code);
     row.add(QStringLiteral("classID"), classID);
     row.addKey(QStringLiteral("keywordID"), keywordID);
-    auto id = insertRowWithComment(lib, row,
-                                   QStringLiteral("UPDATE tblCode SET codeComment = ?1 WHERE codeID = ?2"),
-                                   codeComment, CodeOwner, dates);
+    row.addText(QStringLiteral("codeComment"), codeComment);
+    auto id = insertRow(lib, row, CodeOwner, dates);
     if (id)
         return *id;
+    if (lib.holdStoreFailures && isStoreFailure(id.error())) {
+        // The import that holds it ends and tells it once.
+        if (!lib.storeFailure)
+            lib.storeFailure = id.error();
+        return 0;
+    }
     // Read after the unit has rolled back, so the look-up runs on a settled library.
     const QString className = getClassNameByID(lib, classID);
     QString line = QStringLiteral("The ") + codeName + QStringLiteral(" procedure in ") + className

@@ -3,6 +3,8 @@
 #include "statements.h"
 #include "writeunit.h"
 
+#include <QSet>
+
 #include <optional>
 
 namespace larkspan::datastore {
@@ -122,6 +124,49 @@ bool linkSearchWord(Library &lib, const QString &word, int keywordID)
     // Only a word that really stayed in the library reaches the list.
     if (isNew && lib.import.overwriteAnswer != OverwriteYes && lib.indexWordAdded)
         lib.indexWordAdded(word);
+    return true;
+}
+
+bool linkNewKeywordWords(Library &lib, int keywordID, const QStringList &words)
+{
+    if (keywordID <= 0)
+        return false;
+    auto db = lib.db();
+    if (!db) {
+        lib.report(LinkSearchWordCode, db.error());
+        return false;
+    }
+    std::unordered_map<QString, int> scratch;
+    auto &known = (*db)->inTransaction() ? (*db)->transactionKeys() : scratch;
+    QSet<int> linked;
+    for (const QString &word : words) {
+        if (!fitsSearchWord(word))
+            continue;
+        const QString key = QStringLiteral("searchWord:") + word.toCaseFolded();
+        int searchWordID = 0;
+        bool isNew = false;
+        if (const auto it = known.find(key); it != known.end()) {
+            searchWordID = it->second;
+        } else {
+            const auto found = findSearchWord(lib, LinkSearchWordCode, word);
+            if (!found)
+                return false;
+            searchWordID = *found;
+            isNew = searchWordID == 0;
+            if (isNew && (searchWordID = insertSearchWord(lib, word)) == 0)
+                return false;
+            known.emplace(key, searchWordID);
+        }
+        if (linked.contains(searchWordID))
+            continue;
+        linked.insert(searchWordID);
+        if (!runStatement(lib, LinkSearchWordCode,
+                          QStringLiteral("INSERT INTO tblKeyword_link_searchWord (keywordID, searchWordID) VALUES (?1, ?2)"),
+                          {keywordID, searchWordID}))
+            return false;
+        if (isNew && lib.import.overwriteAnswer != OverwriteYes && lib.indexWordAdded)
+            lib.indexWordAdded(word);
+    }
     return true;
 }
 

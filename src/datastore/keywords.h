@@ -40,6 +40,12 @@ bool updateKeyword(Library &lib, const QString &keyword, int separatorID, int ke
 // was answered Yes: that import refreshes the whole index list when it ends.
 // True when the word is linked.
 bool linkSearchWord(Library &lib, const QString &word, int keywordID);
+// Links the words to a keyword row that was just made and links nothing
+// yet, as linkSearchWord would one by one: a word met again (in any letter
+// case) is linked once. Inside a write transaction each word is looked up
+// once for the whole transaction (Connection::transactionKeys). False
+// after a failure.
+bool linkNewKeywordWords(Library &lib, int keywordID, const QStringList &words);
 // A new search word keyed by the largest searchWordID + 1; 0 for an empty or
 // too long word.
 int insertSearchWord(Library &lib, const QString &word);

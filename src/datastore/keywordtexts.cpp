@@ -26,7 +26,7 @@ int storeKeywordText(Library &lib, int code, const QString &keyword)
     if (!unit)
         return 0;
     const int keywordID = insertKeyword(lib, keyword, BlankSeparatorID);
-    if (keywordID == 0 || !saveSearchWords(lib, keywordID, keyword, QStringLiteral(" ")) || !unit.commit())
+    if (keywordID == 0 || !linkNewKeywordWords(lib, keywordID, keyword.split(u' ')) || !unit.commit())
         return 0;
     indexWords.flush();
     return keywordID;

@@ -210,7 +210,33 @@ Result<Connection *> Library::db() const
 
 void Library::report(int code, const Error &error) const
 {
+    if (holdStoreFailures && (storeFailure || isStoreFailure(error))) {
+        if (!storeFailure)
+            storeFailure = error;
+        return;
+    }
     reportError(m_messages, code, error);
+}
+
+bool isStoreFailure(const Error &error)
+{
+    if (error.number >= 0)
+        return false;   // not the engine's
+    switch (-error.number & 0xff) {
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+    case SQLITE_READONLY:
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+    case SQLITE_CANTOPEN:
+    case SQLITE_NOMEM:
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+    case SQLITE_PROTOCOL:
+        return true;
+    default:
+        return false;
+    }
 }
 
 namespace {

@@ -48,6 +48,12 @@ public:
 
     bool abortRequested = false;
     importexport::ImportState import;
+    // While set (an import stores its files), a failure of the disk or of
+    // the library file (isStoreFailure) shows no box: the first one is kept
+    // in storeFailure, and every report after it is dropped, since it only
+    // follows from the first. The run that set it ends and tells it once.
+    bool holdStoreFailures = false;
+    mutable std::optional<Error> storeFailure;
     // Read once at start-up; noise words changed later count from the next start.
     editing::NoiseWordList commonWords;
 
@@ -72,6 +78,9 @@ public:
     bool textIndexed = false;
     // How long a compaction waits for another program to let the library go.
     int lockWaitMilliseconds = 1000;
+    // How long an import waits for another program's write to end before
+    // it gives up storing (as long as opening the library waits).
+    int writeWaitMilliseconds = 30000;
     // Called by a compaction between the check of its copy and the copy-back
     // into the library; tests write from elsewhere at that moment.
     std::function<void()> beforeCopyBack;
@@ -87,6 +96,11 @@ private:
     LibraryLock m_lock;
     std::unique_ptr<Connection> m_connection;
 };
+
+// True for a failure of the disk or of the library file itself (full, an
+// I/O error, read-only, damaged, locked by another program): nothing after
+// it can be stored either.
+bool isStoreFailure(const Error &error);
 
 // Opening, closing and compaction of the library file.
 void openDatabase(Library &lib);

@@ -59,11 +59,23 @@ QString getClassFileNameByID(const Library &lib, int classID)
     return cut < 0 ? path : path.mid(cut + 1);
 }
 
+// The name look-ups of the import run once per file and once per procedure.
+// They name their index: a library without the planner's statistics (the
+// supplied one has none) would otherwise read every class of the
+// application, or every procedure of the class, for each look-up. Each
+// keeps its saved query's answer: the lowest key of a row whose name key
+// matches, or of a row without keys whose name matches ignoring case.
 int getClassIDByNamePath(const Library &lib, QString &className, const QString &classPath, int appID)
 {
     className = firstCharacters(className, NameLength);
-    return getCommandLong(lib, QStringLiteral("qryClassIDByClassNameClassPathAppID"),
-                          {className, classPath, appID});
+    return getSqlLong(lib,
+                      QStringLiteral("SELECT min(classID) FROM ("
+                                     "SELECT classID, classPathInApp FROM tblClass INDEXED BY idxClassNameKey"
+                                     " WHERE appID = ?3 AND classNameKey = ufold(?1)"
+                                     " UNION ALL SELECT classID, classPathInApp FROM tblClass INDEXED BY idxClassNameKey"
+                                     " WHERE appID = ?3 AND classNameKey IS NULL AND className = ?1 COLLATE UNOCASE)"
+                                     " WHERE COALESCE(classPathInApp, '') = ?2 COLLATE UNOCASE"),
+                      {className, classPath, appID});
 }
 
 int getClassIDByAppClassName(const Library &lib, const QString &className, const QString &appName)
@@ -80,7 +92,13 @@ QString getCodeNameByID(const Library &lib, int codeID)
 int getCodeIDByName(const Library &lib, QString &codeName, int classID)
 {
     codeName = firstCharacters(codeName, NameLength);
-    return getCommandLong(lib, QStringLiteral("qryCodeIDByCodeNameClassID"), {codeName, classID});
+    return getSqlLong(lib,
+                      QStringLiteral("SELECT min(codeID) FROM ("
+                                     "SELECT codeID FROM tblCode INDEXED BY idxCodeNameKey"
+                                     " WHERE classID = ?2 AND codeNameKey = ufold(?1)"
+                                     " UNION ALL SELECT codeID FROM tblCode INDEXED BY idxCodeNameKey"
+                                     " WHERE classID = ?2 AND codeNameKey IS NULL AND codeName = ?1 COLLATE UNOCASE)"),
+                      {codeName, classID});
 }
 
 int getKeywordIDByCodeID(const Library &lib, int codeID)

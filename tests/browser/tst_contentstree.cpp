@@ -6,6 +6,7 @@
 #include "browser/treenodes.h"
 #include "libraryfixture.h"
 
+#include <QSignalSpy>
 #include <QTest>
 
 using namespace larkspan::browser;
@@ -57,6 +58,7 @@ class tst_ContentsTree : public QObject
 
 private slots:
     void keyedTreeRefusesDuplicatesAndOrphans();
+    void labelChangeReachesTheView();
     void emptyLibraryHasNoNodes();
     void startUpReadsTheTopLevelOnly();
     void branchesLoadOnFirstExpansion();
@@ -90,6 +92,30 @@ void tst_ContentsTree::keyedTreeRefusesDuplicatesAndOrphans()
     QCOMPARE(tree.nodeCount(), 1);
     QCOMPARE(tree.addNode(u"a2"_qs, u"a2f2"_qs, u"Parser"_qs), KeyedTree::AddResult::Added);
     QVERIFY(!tree.removeNode(u"a77"_qs));
+}
+
+void tst_ContentsTree::labelChangeReachesTheView()
+{
+    KeyedTree tree;
+    QCOMPARE(tree.addNode({}, u"a2"_qs, u"Alpha"_qs), KeyedTree::AddResult::Added);
+    QCOMPARE(tree.addNode(u"a2"_qs, u"a2k"_qs, PlaceholderText), KeyedTree::AddResult::Added);
+    QAbstractItemModel *model = tree.model();
+    const QModelIndex app = model->index(0, 0);
+    QCOMPARE(model->data(model->index(0, 0, app)).toString(), PlaceholderText);
+    QSignalSpy changed(model, &QAbstractItemModel::dataChanged);
+
+    // An edit in place, and a label set by code, each show and are announced once.
+    QVERIFY(model->setData(app, u"Renamed"_qs, Qt::EditRole));
+    QCOMPARE(tree.node(u"a2"_qs)->text(0), u"Renamed"_qs);
+    QCOMPARE(changed.size(), 1);
+    QVERIFY(model->setData(app, u"Renamed"_qs, Qt::EditRole));
+    QCOMPARE(changed.size(), 1);
+    tree.node(u"a2"_qs)->setText(0, u"Again"_qs);
+    QCOMPARE(model->data(app).toString(), u"Again"_qs);
+    QCOMPARE(changed.size(), 2);
+    // The key stays with the node.
+    QCOMPARE(KeyedTree::keyOf(tree.node(u"a2"_qs)), u"a2"_qs);
+    QCOMPARE(tree.firstChildKey(u"a2"_qs), u"a2k"_qs);
 }
 
 void tst_ContentsTree::emptyLibraryHasNoNodes()

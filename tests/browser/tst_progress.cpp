@@ -64,6 +64,7 @@ private slots:
     void titleLineAndBar();
     void steppingCreatesTheWindowHidden();
     void unloadStartsTheNextOperationAtZero();
+    void stepsInARowEndWhereSingleStepsDo();
     void indexListSpreadsTheBarOverTheWords_data();
     void indexListSpreadsTheBarOverTheWords();
     void emptyIndexShowsNoProgressWindow();
@@ -153,6 +154,26 @@ void tst_Progress::unloadStartsTheNextOperationAtZero()
     host.showProgressWindow(u"Loading Index"_qs);
     QCOMPARE(host.loaded()->value(), 0.0f);
     host.unloadProgressWindow();
+}
+
+void tst_Progress::stepsInARowEndWhereSingleStepsDo()
+{
+    WindowRegistry registry;
+    registry.registerWindow(ProgressHost::WindowName, [] { return new ProgressWindow; });
+    ProgressHost host(registry);
+    // Short of the restart, at it, just past it, and many times over.
+    for (const int count : {20, 96, 97, 1000}) {
+        const float step = 99.0f / float(count);
+        host.showProgressWindow(u"Loading Index"_qs);
+        for (int i = 0; i < count; ++i)
+            host.stepProgressBar(step);
+        const float single = host.loaded()->value();
+        host.unloadProgressWindow();
+        host.showProgressWindow(u"Loading Index"_qs);
+        host.stepProgressBarTimes(step, count);
+        QCOMPARE(host.loaded()->value(), single);
+        host.unloadProgressWindow();
+    }
 }
 
 void tst_Progress::indexListSpreadsTheBarOverTheWords_data()

@@ -97,6 +97,7 @@ private slots:
     void cleanup();
 
     void treeLevelsOrderedByNameIgnoringCase();
+    void applicationRowsReadCompactlyByFieldName();
     void applicationOneIsNeverAnApplicationRow();
     void undefinedNodeCounts_data();
     void undefinedNodeCounts();
@@ -159,6 +160,26 @@ void tst_BrowseQueries::treeLevelsOrderedByNameIgnoringCase()
     const auto empty = openClassCodeIDsNames(m_t->lib(), 999);
     QVERIFY(empty);
     QCOMPARE(empty->rowCount(), 0);
+}
+
+void tst_BrowseQueries::applicationRowsReadCompactlyByFieldName()
+{
+    // The fields are read by name, wherever a library's own query puts them.
+    m_t->exec(u"UPDATE tblSavedQuery SET queryText = 'SELECT classCount, appName, appID FROM ('"
+              " || queryText || ')' WHERE queryName = 'qryAppWithClassCount'"_qs);
+    const auto apps = readAppsWithClassCount(m_t->lib());
+    QVERIFY(apps);
+    QStringList names;
+    QList<qint64> ids;
+    QList<qint64> counts;
+    for (const AppWithClassCount &app : *apps) {
+        names << app.appName;
+        ids << app.appID;
+        counts << app.classCount;
+    }
+    QCOMPARE(names, QStringList({u"Alpha"_qs, u"beta"_qs, u"Gamma"_qs}));
+    QCOMPARE(ids, QList<qint64>({3, 2, 4}));
+    QCOMPARE(counts, QList<qint64>({1, 3, 0}));
 }
 
 void tst_BrowseQueries::applicationOneIsNeverAnApplicationRow()
@@ -448,6 +469,12 @@ void tst_BrowseQueries::searchWordsInOrder()
     const auto count = openAllSearchWords(m_t->lib(), [&words](QStringView word) { words << word.toString(); });
     QCOMPARE(count.value_or(-1), qsizetype(3));
     QCOMPARE(words, QStringList({u"Alpha"_qs, u"beta"_qs, u"zeta"_qs}));
+
+    // Read ahead on a thread of its own, over its own connection: the same words.
+    QStringList ahead;
+    SearchWordsAhead reader(m_t->lib(), [&ahead](QStringView word) { ahead << word.toString(); });
+    QCOMPARE(reader.finish().value_or(-1), qsizetype(3));
+    QCOMPARE(ahead, words);
 }
 
 void tst_BrowseQueries::datesText_data()
@@ -516,10 +543,12 @@ const std::map<QString, WrapperCall> &wrapperCalls()
 {
     static const std::map<QString, WrapperCall> calls{
         {u"openAppsWithClassCount"_qs, {u"qryAppWithClassCount"_qs, 10960, optionalEmpty([](const Library &l) { return openAppsWithClassCount(l); })}},
+        {u"readAppsWithClassCount"_qs, {u"qryAppWithClassCount"_qs, 10960, optionalEmpty([](const Library &l) { return readAppsWithClassCount(l); })}},
         {u"openUnAppsWithCount"_qs, {u"qryUnAppWithCount"_qs, 10974, optionalEmpty([](const Library &l) { return openUnAppsWithCount(l); })}},
         {u"openClassesWithCodeCount"_qs, {u"qryClassWithCodeCountByAppID"_qs, 10975, optionalEmpty([](const Library &l) { return openClassesWithCodeCount(l, 2); })}},
         {u"openClassCodeIDsNames"_qs, {u"qryCodeIDCodeNameByClassID"_qs, 10952, optionalEmpty([](const Library &l) { return openClassCodeIDsNames(l, 2); })}},
         {u"openAllSearchWords"_qs, {u"qryAllSearchWords"_qs, 10830, optionalEmpty([](const Library &l) { return openAllSearchWords(l, [](QStringView) {}); })}},
+        {u"SearchWordsAhead"_qs, {u"qryAllSearchWords"_qs, 10830, optionalEmpty([](const Library &l) { return SearchWordsAhead(l, [](QStringView) {}).finish(); })}},
         {u"openMiniClass"_qs, {u"qryMiniClassRSByClassID"_qs, 10837, optionalEmpty([](const Library &l) { return openMiniClass(l, 2); })}},
         {u"openMiniCode"_qs, {u"qryMiniCodeRSByCodeID"_qs, 10837, optionalEmpty([](const Library &l) { return openMiniCode(l, 1); })}},
         {u"openFavorites"_qs, {u"qryFavorite"_qs, 10877, optionalEmpty([](const Library &l) { return openFavorites(l); })}},

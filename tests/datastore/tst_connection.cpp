@@ -28,6 +28,9 @@ private slots:
     void wrongParameterCountIsRefused();
     void transactionRollsBackOnEarlyReturn();
     void nestedUnitRollsBackAlone();
+    void joiningUnitKeepsOrDropsWhatItsInnerUnitsWrote_data();
+    void joiningUnitKeepsOrDropsWhatItsInnerUnitsWrote();
+    void transactionKeysLastOnlyAsLongAsTheirRows();
     void unitRolledBackByTheEngineWritesNothingMore();
     void writeUnitGivesItsPageCacheBack();
     void missingFileIsNotCreated();
@@ -184,6 +187,80 @@ void tst_Connection::nestedUnitRollsBackAlone()
     }
     QCOMPARE(t.count(u"tblApplication"_qs), before + 1);
     QCOMPARE(t.scalar(u"SELECT count(*) FROM tblApplication WHERE appName = 'inner'"_qs).toInt(), 0);
+}
+
+void tst_Connection::joiningUnitKeepsOrDropsWhatItsInnerUnitsWrote_data()
+{
+    QTest::addColumn<bool>("innerWrites");
+    QTest::addColumn<bool>("innerCommits");
+    QTest::addColumn<bool>("outerCommits");
+    QTest::addColumn<int>("rowsKept");
+    QTest::newRow("inner committed") << true << true << true << 2;
+    QTest::newRow("inner failed before writing") << false << false << true << 1;
+    // Without a savepoint of its own the inner unit cannot take back its
+    // row alone: the whole outer unit goes.
+    QTest::newRow("inner failed after writing") << true << false << false << 0;
+}
+
+void tst_Connection::joiningUnitKeepsOrDropsWhatItsInnerUnitsWrote()
+{
+    QFETCH(bool, innerWrites);
+    QFETCH(bool, innerCommits);
+    QFETCH(bool, outerCommits);
+    QFETCH(int, rowsKept);
+    TempLibrary t;
+    QVERIFY(t.ok());
+    const int before = t.count(u"tblApplication"_qs);
+    {
+        Transaction batch(t.db());
+        {
+            Transaction file(t.db(), Transaction::Inner::Join);
+            QVERIFY(file.begun());
+            t.exec(u"INSERT INTO tblApplication (appName) VALUES ('outer')"_qs);
+            {
+                Transaction inner(t.db());
+                QVERIFY(inner.begun());
+                if (innerWrites)
+                    t.exec(u"INSERT INTO tblApplication (appName) VALUES ('inner')"_qs);
+                if (innerCommits)
+                    QVERIFY(inner.commit());
+            }
+            QCOMPARE(static_cast<bool>(file.commit()), outerCommits);
+        }
+        // The next unit of the batch starts afresh.
+        {
+            Transaction next(t.db(), Transaction::Inner::Join);
+            t.exec(u"INSERT INTO tblApplication (appName) VALUES ('next')"_qs);
+            QVERIFY(next.commit());
+        }
+        QVERIFY(batch.commit());
+    }
+    QCOMPARE(t.count(u"tblApplication"_qs), before + rowsKept + 1);
+    QVERIFY(!t.db().inTransaction());
+}
+
+void tst_Connection::transactionKeysLastOnlyAsLongAsTheirRows()
+{
+    TempLibrary t;
+    QVERIFY(t.ok());
+    Transaction batch(t.db());
+    t.db().transactionKeys()[u"kept"_qs] = 1;
+    {
+        Transaction file(t.db());
+        t.db().transactionKeys()[u"rolled back"_qs] = 2;
+    }
+    QVERIFY(t.db().transactionKeys().empty());
+    // A search word deleted inside the transaction (an overwritten item's
+    // words that nothing links any more) takes the keys with it.
+    t.exec(u"INSERT INTO tblSearchWord (searchWordID, searchWord, searchWordKey) VALUES (900, 'gone', 'gone')"_qs);
+    t.db().transactionKeys()[u"searchWord:gone"_qs] = 900;
+    t.exec(u"INSERT INTO tblKeyword (keywordID, keyword, separatorID) VALUES (900, 'x', 1)"_qs);
+    QCOMPARE(t.db().transactionKeys().size(), size_t(1));
+    t.exec(u"DELETE FROM tblSearchWord WHERE searchWordID = 900"_qs);
+    QVERIFY(t.db().transactionKeys().empty());
+    t.db().transactionKeys()[u"committed"_qs] = 3;
+    QVERIFY(batch.commit());
+    QVERIFY(t.db().transactionKeys().empty());
 }
 
 void tst_Connection::unitRolledBackByTheEngineWritesNothingMore()

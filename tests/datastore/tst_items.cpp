@@ -58,6 +58,7 @@ private slots:
     void failedInsertsWriteTheirReportLine();
     void commentThatCannotBeWrittenLeavesNoRow_data();
     void commentThatCannotBeWrittenLeavesNoRow();
+    void failedSaveInsideAnImportRollsBackAlone_data();
     void failedSaveInsideAnImportRollsBackAlone();
     void updateOfAMissingRowStoresNothing();
     void importedClassStore();
@@ -352,10 +353,10 @@ void tst_Items::commentThatCannotBeWrittenLeavesNoRow()
     TempLibrary t;
     QVERIFY(t.ok());
     auto &lib = t.lib();
-    t.exec(QStringLiteral("CREATE TEMP TRIGGER refuseComment BEFORE UPDATE OF codeComment ON main.tblCode "
-                          "BEGIN SELECT RAISE(ABORT, 'x'); END"));
-    t.exec(QStringLiteral("CREATE TEMP TRIGGER refuseClassComment BEFORE UPDATE OF classComment ON main.tblClass "
-                          "BEGIN SELECT RAISE(ABORT, 'x'); END"));
+    t.exec(QStringLiteral("CREATE TEMP TRIGGER refuseComment BEFORE INSERT ON main.tblCode "
+                          "WHEN new.codeComment IS NOT NULL BEGIN SELECT RAISE(ABORT, 'x'); END"));
+    t.exec(QStringLiteral("CREATE TEMP TRIGGER refuseClassComment BEFORE INSERT ON main.tblClass "
+                          "WHEN new.classComment IS NOT NULL BEGIN SELECT RAISE(ABORT, 'x'); END"));
     const int classesBefore = t.count(QStringLiteral("tblClass"));
     const QStringList dates{QStringLiteral("2024-03-05")};
 
@@ -376,20 +377,28 @@ void tst_Items::commentThatCannotBeWrittenLeavesNoRow()
     QCOMPARE(t.count(QStringLiteral("tbl_date_link")), 0);
     QVERIFY(!t.db().inTransaction());
 
-    // Without a comment the second statement never runs, and the row is stored.
+    // Without a comment the row is stored.
     QVERIFY(procedure ? insertCode(lib, name, QStringLiteral("x"), {}, dates, owner, 0) > 0
                       : insertClass(lib, name, {}, owner, {}, {}, dates, 1, 0) > 0);
 }
 
+void tst_Items::failedSaveInsideAnImportRollsBackAlone_data()
+{
+    QTest::addColumn<bool>("joining");
+    QTest::newRow("inner units are savepoints") << false;
+    QTest::newRow("inner units join the file's unit") << true;
+}
+
 void tst_Items::failedSaveInsideAnImportRollsBackAlone()
 {
+    QFETCH(bool, joining);
     TempLibrary t;
     QVERIFY(t.ok());
     auto &lib = t.lib();
-    t.exec(QStringLiteral("CREATE TEMP TRIGGER refuseComment BEFORE UPDATE OF codeComment ON main.tblCode "
-                          "BEGIN SELECT RAISE(ABORT, 'x'); END"));
+    t.exec(QStringLiteral("CREATE TEMP TRIGGER refuseComment BEFORE INSERT ON main.tblCode "
+                          "WHEN new.codeComment IS NOT NULL BEGIN SELECT RAISE(ABORT, 'x'); END"));
     {
-        Transaction file(t.db());
+        Transaction file(t.db(), joining ? Transaction::Inner::Join : Transaction::Inner::Savepoints);
         QVERIFY(file.begun().ok());
         QString kept = QStringLiteral("Kept");
         QString lost = QStringLiteral("Lost");

@@ -4,7 +4,15 @@
 
 #include "importexport/core/importreport.h"
 
+#include <QFileInfo>
 #include <QTest>
+#include <QThread>
+
+#include <future>
+#include <thread>
+
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace larkspan;
 using namespace importtest;
@@ -53,6 +61,9 @@ private slots:
     void reportListsProblemsAndImportedFiles();
     void stopDuringARun_keepsWholeFiles();
     void failedApplicationInsert_stopsTheRun();
+    void anotherProgramsWrite_isWaitedFor_data();
+    void anotherProgramsWrite_isWaitedFor();
+    void fullDisk_endsTheRunWithOneReport();
     void timeLabelAndStopQuestion();
 };
 
@@ -260,6 +271,104 @@ void tst_ImportRoad::failedApplicationInsert_stopsTheRun()
     QCOMPARE(t.messages.shown.first().title, QStringLiteral("Larkspan Error Message"));
     QCOMPARE(t.count(QStringLiteral("tblClass")), 1);
     QCOMPARE(face.progressShown, 0);
+}
+
+void tst_ImportRoad::anotherProgramsWrite_isWaitedFor_data()
+{
+    QTest::addColumn<int>("holdMs");
+    QTest::addColumn<int>("waitMs");
+    QTest::addColumn<bool>("stored");
+    // Longer than a single statement waits for a lock (2 s).
+    QTest::newRow("the write ends in time") << 2600 << 30000 << true;
+    QTest::newRow("the write outlasts the wait") << 1500 << 300 << false;
+}
+
+void tst_ImportRoad::anotherProgramsWrite_isWaitedFor()
+{
+    QFETCH(int, holdMs);
+    QFETCH(int, waitMs);
+    QFETCH(bool, stored);
+    TempLibrary t;
+    SourceFolder folder;
+    folder.write(QStringLiteral("M1.bas"), "Attribute VB_Name = \"M1\"\nSub A()\nEnd Sub\n");
+    folder.write(QStringLiteral("M2.bas"), "Attribute VB_Name = \"M2\"\nSub B()\nEnd Sub\n");
+    t.exec(QStringLiteral("INSERT INTO tblApplication (appName, appNameKey) VALUES ('Demo', 'demo')"));
+    t.messages.answers.push_back(MessageService::No);   // the overwrite question
+    t.lib().writeWaitMilliseconds = waitMs;
+    // The other program: its own connection, in the middle of a write.
+    std::promise<void> locked;
+    std::thread other([&, path = t.path()] {
+        auto db = datastore::Connection::open(path);
+        const bool began = db && (*db)->executeScript(QStringLiteral("BEGIN IMMEDIATE"));
+        locked.set_value();
+        QThread::msleep(static_cast<unsigned long>(holdMs));
+        if (began)
+            (void)(*db)->executeScript(QStringLiteral("COMMIT"));
+    });
+    locked.get_future().wait();
+    RecordingFace face;
+    const auto result = importFiles(t, face, folder.path(), {QStringLiteral("M1.bas"), QStringLiteral("M2.bas")},
+                                    QStringLiteral("Demo"));
+    other.join();
+    for (const auto &message : std::as_const(t.messages.shown))
+        QVERIFY2(message.title != QStringLiteral("Larkspan Error Message"), qPrintable(message.text));
+    if (stored) {
+        QCOMPARE(result.classes, 2);
+        QCOMPARE(t.messages.shownTexts().last(), QStringLiteral("The code has been successfully imported."));
+        return;
+    }
+    QCOMPARE(t.count(QStringLiteral("tblClass")), 1);
+    QCOMPARE(face.reports.size(), 1);
+    QVERIFY2(face.reports.first().contains(QStringLiteral("  The file M1.bas could not be stored: another program "
+                                                          "kept the library locked")),
+             qPrintable(face.reports.first()));
+    QVERIFY(face.reports.first().contains(QStringLiteral("the 1 file(s) after it were not imported.")));
+    QCOMPARE(result.problems, 1);
+}
+
+void tst_ImportRoad::fullDisk_endsTheRunWithOneReport()
+{
+    TempLibrary t;
+    SourceFolder folder;
+    QStringList files;
+    constexpr int FileCount = 40;
+    for (int i = 1; i <= FileCount; ++i) {
+        QByteArray text = "Attribute VB_Name = \"M" + QByteArray::number(i) + "\"\n";
+        for (const char *name : {"A", "B"}) {
+            text += QByteArray("Sub ") + name + "()\n";
+            for (int line = 0; line < 300; ++line)
+                text += "    x = \"" + QByteArray::number(i * 100000 + line * 7) + " some text here\"\n";
+            text += "End Sub\n";
+        }
+        const QString name = QStringLiteral("M%1.bas").arg(i);
+        folder.write(name, text);
+        files << name;
+    }
+    RecordingFace face;
+    importexport::ImportRoad road(t.lib(), face);
+    qint64 now = 0;
+    road.setClock([&now] { return now += 1000; });   // each file ends its batch
+    // A file-size limit stands in for a full disk: writes past it fail.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    QVERIFY(getrlimit(RLIMIT_FSIZE, &old) == 0);
+    rlimit low = old;
+    low.rlim_cur = static_cast<rlim_t>(QFileInfo(t.path()).size() + 400 * 1024);
+    QVERIFY(setrlimit(RLIMIT_FSIZE, &low) == 0);
+    const auto result = road.run(request(folder.path(), files));
+    QVERIFY(setrlimit(RLIMIT_FSIZE, &old) == 0);
+
+    QCOMPARE(t.messages.shownTexts(), QStringList());
+    QCOMPARE(face.reports.size(), 1);
+    const QString report = face.reports.first();
+    QCOMPARE(report.count(QStringLiteral("could not be stored: ")), 1);
+    QVERIFY2(report.contains(QStringLiteral("file(s) after it were not imported.")), qPrintable(report));
+    // The files stored before the failure stay, each whole.
+    const int stored = t.count(QStringLiteral("tblClass")) - 1;
+    QVERIFY2(stored > 0 && stored < FileCount, qPrintable(QString::number(stored)));
+    QCOMPARE(t.count(QStringLiteral("tblCode")), 2 * stored);
+    QCOMPARE(result.classes, stored);
+    QVERIFY(report.contains(QStringLiteral("  M%1.bas\r\n").arg(stored)));
 }
 
 void tst_ImportRoad::timeLabelAndStopQuestion()

@@ -14,6 +14,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
+
+#include <sqlite3.h>
 
 #include <algorithm>
 
@@ -29,7 +32,19 @@ namespace {
 using datastore::CrLf;
 using datastore::Library;
 
+constexpr int ImportRoadCode = 11169;
 constexpr qint64 YieldIntervalMs = 50;
+// A batch is committed once it is this old or holds this many files; a
+// kill loses at most the open batch.
+constexpr qint64 BatchMilliseconds = 1000;
+constexpr int BatchFiles = 200;
+// While a batch waits for another program's write: how long each try
+// waits, and the pause between tries (the progress window stays alive).
+constexpr int BusyTryMilliseconds = 50;
+constexpr int BusyPauseMilliseconds = 20;
+// After a batch that ended on time, the pause that lets another program
+// waiting to write take its turn before the next batch begins.
+constexpr int TurnMilliseconds = 30;
 
 qint64 monotonicMs()
 {
@@ -78,6 +93,40 @@ bool readRegularFile(const QString &path, QByteArray &bytes)
     }
     ::close(fd);
     return ok;
+}
+
+bool isBusy(const datastore::Error &error)
+{
+    const int code = -error.number & 0xff;
+    return error.number < 0 && (code == SQLITE_BUSY || code == SQLITE_LOCKED);
+}
+
+// What stopped the storing, for the report.
+QString storeFailureCause(const datastore::Error &error)
+{
+    QString cause;
+    switch (-error.number & 0xff) {
+    case SQLITE_FULL:
+        cause = QStringLiteral("the disk is full");
+        break;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        cause = QStringLiteral("another program kept the library locked");
+        break;
+    case SQLITE_READONLY:
+        cause = QStringLiteral("the library cannot be written");
+        break;
+    default:
+        cause = QStringLiteral("the library could not be written");
+        break;
+    }
+    return cause + QStringLiteral(" (") + error.description + QStringLiteral(")");
+}
+
+void logNotStored(Library &lib, const QString &file)
+{
+    lib.import.importLog += QStringLiteral("  The file ") + file + QStringLiteral(" could not be stored: ")
+        + storeFailureCause(*lib.storeFailure) + QStringLiteral(".") + CrLf;
 }
 
 void logNotSupported(Library &lib, const QString &file)
@@ -206,7 +255,21 @@ ImportResult ImportRoad::run(const ImportRequest &request)
             appID = datastore::getAppIDByName(m_lib, appName);
             appInTree = true;
         } else {
-            appID = datastore::insertApplicationWithPath(m_lib, appName, appPath);
+            // Stored at once, not with the first file: it stays whatever
+            // becomes of the run. It waits for another program's write as
+            // the files do.
+            appID = 0;
+            if (openBatch()) {
+                appID = datastore::insertApplicationWithPath(m_lib, appName, appPath);
+                if (appID > 0 && !commitBatch(appID, appName, appInTree, result))
+                    appID = 0;
+                m_batch.reset();   // rolls back a failed insert
+                m_batchWords.reset();
+            }
+            if (m_lib.storeFailure) {
+                m_lib.report(ImportRoadCode, *m_lib.storeFailure);
+                m_lib.storeFailure.reset();
+            }
             if (appID <= 0) {
                 // The insert reported its failure. Nothing may go to
                 // "Application Undefined" instead.
@@ -226,7 +289,10 @@ ImportResult ImportRoad::run(const ImportRequest &request)
     m_face.showProgress();
     m_lastYield = m_clock();
 
-    for (qsizetype i = 0; i < fileCount; ++i) {
+    m_lib.holdStoreFailures = true;
+    m_lib.storeFailure.reset();
+    qsizetype i = 0;
+    for (; i < fileCount; ++i) {
         const QString &file = request.files.at(i);
         const int languageID = getLanguageIdByExt(extensionOf(file), m_incNotSupported);
         if (languageID < 1) {
@@ -234,21 +300,45 @@ ImportResult ImportRoad::run(const ImportRequest &request)
             ++result.problems;
         } else {
             m_face.fileStarted(QStringLiteral("Importing ") + file);
-            importCodeFile(appID, appName, appPath, languageID, file, appInTree, result);
-            if (state.fileLoggedProblem) {
-                state.fileLoggedProblem = false;
+            PendingFile pending;
+            pending.file = file;
+            importCodeFile(appID, appName, appPath, languageID, file, pending, result);
+            if (m_lib.storeFailure)
+                logNotStored(m_lib, file);
+            pending.problem = state.fileLoggedProblem || m_lib.storeFailure;
+            if (pending.problem)
                 ++result.problems;
-            } else {
-                state.importedFiles << file;
-            }
+            state.fileLoggedProblem = false;
+            m_pending << pending;
         }
         m_face.fileProgress(0);
         total += step;
         m_face.totalProgress(total);
+        if (m_lib.storeFailure)
+            break;
+        if (m_batch && (m_clock() - m_batchStart >= BatchMilliseconds || m_pending.size() >= BatchFiles)) {
+            const bool onTime = m_clock() - m_batchStart >= BatchMilliseconds;
+            if (!commitBatch(appID, appName, appInTree, result))
+                break;
+            if (onTime && i + 1 < fileCount)
+                QThread::msleep(TurnMilliseconds);
+        }
         maybeYield();
         if (m_lib.abortRequested)
             break;
     }
+    // A stop rolled back only the file in progress: the files before it stay.
+    commitBatch(appID, appName, appInTree, result);
+    if (m_lib.storeFailure && !m_lib.abortRequested) {
+        const qsizetype notReached = fileCount - std::min(i + 1, fileCount);
+        if (notReached > 0) {
+            state.importLog += QStringLiteral("  The import stopped there: the %1 file(s) after it were not imported.")
+                                   .arg(notReached)
+                + CrLf;
+        }
+    }
+    m_lib.holdStoreFailures = false;
+    m_lib.storeFailure.reset();
     m_face.closeProgress();
 
     const qint64 seconds = (m_clock() - start) / 1000;
@@ -275,7 +365,7 @@ ImportResult ImportRoad::run(const ImportRequest &request)
 }
 
 void ImportRoad::importCodeFile(int appID, const QString &appName, const QString &appPath, int languageID,
-                                const QString &file, bool &appInTree, ImportResult &result)
+                                const QString &file, PendingFile &pending, ImportResult &result)
 {
     auto &state = m_lib.import;
     const Parser parser = parserForLanguage(languageID);
@@ -314,6 +404,11 @@ void ImportRoad::importCodeFile(int appID, const QString &appName, const QString
         return;
     }
 
+    const bool freshBatch = !m_batch;
+    if (!openBatch())
+        return;
+    if (freshBatch)
+        m_batchStart = m_clock();
     PlanTarget target;
     target.appID = appID;
     target.appName = appName;
@@ -337,11 +432,103 @@ void ImportRoad::importCodeFile(int appID, const QString &appName, const QString
         state.fileLoggedProblem = true;
         return;
     }
-    if (outcome.classStored)
-        ++result.classes;
-    result.procedures += outcome.proceduresStored;
-    if (outcome.classID != 0)
-        m_face.showImportedClass(appID, appName, outcome.classID, plan.procedureMark, appInTree);
+    pending.classID = outcome.classID;
+    pending.procedureMark = plan.procedureMark;
+    pending.classStored = outcome.classStored;
+    pending.procedures = outcome.proceduresStored;
+}
+
+bool ImportRoad::openBatch()
+{
+    if (m_batch)
+        return true;
+    auto db = m_lib.db();
+    if (!db) {
+        m_lib.storeFailure = db.error();
+        return false;
+    }
+    // Each try waits only briefly, so Stop is still answered at once while
+    // another program writes.
+    (*db)->setBusyTimeout(BusyTryMilliseconds);
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        m_batchWords.emplace(m_lib);
+        m_batch.emplace(**db);
+        if (m_batch->begun())
+            break;
+        const datastore::Error error = m_batch->begun().error();
+        m_batch.reset();
+        m_batchWords.reset();
+        if (!isBusy(error) || waited.elapsed() >= m_lib.writeWaitMilliseconds) {
+            m_lib.storeFailure = error;
+            break;
+        }
+        m_face.yieldToEvents();
+        if (m_lib.abortRequested)
+            break;
+        QThread::msleep(BusyPauseMilliseconds);
+    }
+    (*db)->setBusyTimeout(datastore::Connection::BusyTimeoutMs);
+    return m_batch.has_value();
+}
+
+bool ImportRoad::commitBatch(int appID, const QString &appName, bool &appInTree, ImportResult &result)
+{
+    // After a store failure the files before it are still committed when
+    // the engine kept them (it rolled back only the failed statement).
+    const bool failedBefore = m_lib.storeFailure.has_value();
+    bool committed = !m_batch;
+    QElapsedTimer waited;
+    waited.start();
+    while (!committed) {
+        // A busy commit (another program still reading) leaves the batch open.
+        auto r = m_batch->commit();
+        committed = static_cast<bool>(r);
+        if (committed)
+            break;
+        if (failedBefore || !isBusy(r.error()) || waited.elapsed() >= m_lib.writeWaitMilliseconds) {
+            if (!m_lib.storeFailure)
+                m_lib.storeFailure = r.error();
+            loseBatch(result);
+            return false;
+        }
+        QThread::msleep(BusyPauseMilliseconds);
+    }
+    m_batch.reset();
+    if (m_batchWords) {
+        m_batchWords->flush();
+        m_batchWords.reset();
+    }
+    for (const PendingFile &file : std::as_const(m_pending)) {
+        if (!file.problem)
+            m_lib.import.importedFiles << file.file;
+        if (file.classStored)
+            ++result.classes;
+        result.procedures += file.procedures;
+        if (file.classID != 0)
+            m_face.showImportedClass(appID, appName, file.classID, file.procedureMark, appInTree);
+    }
+    m_pending.clear();
+    return !m_lib.storeFailure;
+}
+
+void ImportRoad::loseBatch(ImportResult &result)
+{
+    m_batch.reset();   // rolls back whatever the engine left of it
+    m_batchWords.reset();
+    for (const PendingFile &file : std::as_const(m_pending)) {
+        // A file that stored nothing lost nothing.
+        if (file.classID == 0) {
+            if (!file.problem)
+                m_lib.import.importedFiles << file.file;
+            continue;
+        }
+        logNotStored(m_lib, file.file);
+        if (!file.problem)
+            ++result.problems;
+    }
+    m_pending.clear();
 }
 
 bool askToStopImport(Library &lib)

@@ -2,13 +2,16 @@
 
 #include "planapplier.h"
 
+#include "datastore/keywordtexts.h"
 #include "datastore/library.h"
 #include "importexport/core/commentnotes.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace larkspan::importexport {
 
@@ -103,8 +106,31 @@ public:
     static bool isBlankText(const QString &text);
 
 private:
+    // A file whose store waits for its batch's commit before the report
+    // lists it and the contents tree shows its class.
+    struct PendingFile
+    {
+        QString file;
+        bool problem = false;   // it has report lines of its own
+        int classID = 0;
+        QString procedureMark;
+        bool classStored = false;
+        int procedures = 0;
+    };
+
     void importCodeFile(int appID, const QString &appName, const QString &appPath, int languageID,
-                        const QString &file, bool &appInTree, ImportResult &result);
+                        const QString &file, PendingFile &pending, ImportResult &result);
+    // The files are stored in batches: one transaction, committed every
+    // second or so many files, with a savepoint per file (applyPlan), so a
+    // file is whole or absent whatever happens, and a commit is paid once
+    // per batch instead of once per file. Opening waits for another
+    // program's write as opening the library does. False after a store
+    // failure (kept in lib.storeFailure) or a stop while waiting.
+    bool openBatch();
+    // Commits the open batch and hands its files to the report and the
+    // tree; after a failure the batch's files are report lines.
+    bool commitBatch(int appID, const QString &appName, bool &appInTree, ImportResult &result);
+    void loseBatch(ImportResult &result);
     // Lets the event loop in when ~50 ms have passed since the last time;
     // true when it did.
     bool maybeYield();
@@ -118,6 +144,11 @@ private:
     bool m_running = false;
     bool m_incNotSupported = false;
     qint64 m_lastYield = 0;
+    // Declared in this order: the batch's words outlive its transaction.
+    std::optional<datastore::IndexWordsAfterCommit> m_batchWords;
+    std::optional<datastore::Transaction> m_batch;
+    qint64 m_batchStart = 0;
+    QList<PendingFile> m_pending;
 };
 
 // The progress window's Cancel: asks whether to stop and sets

@@ -46,6 +46,8 @@ public:
         const int total = static_cast<int>(plan.steps.size());
         int done = 0;
         for (const PlanStep &step : plan.steps) {
+            if (m_lib.storeFailure)
+                return false;   // nothing more can be stored; the run ends
             if (m_yield && m_yield(done, total)) {
                 m_outcome.stopped = true;
                 return false;
@@ -177,13 +179,15 @@ ApplyOutcome applyPlan(Library &lib, const ImportPlan &plan, const PlanTarget &t
     }
     // Words stored for the index list reach it only once the file is in.
     datastore::IndexWordsAfterCommit indexWords(lib);
-    datastore::Transaction tx(**db);
+    // Inside an import's batch the file is one savepoint; the many small
+    // units of its rows join it rather than each making a savepoint.
+    datastore::Transaction tx(**db, datastore::Transaction::Inner::Join);
     if (!tx.begun()) {
         lib.report(ApplyPlanCode, tx.begun().error());
         return failed;
     }
     Applier applier(lib, target, makeKeywords, yield);
-    if (!applier.run(plan)) {
+    if (!applier.run(plan) || lib.storeFailure) {
         // The failing step reported; leaving the scope rolls the file back.
         if (applier.outcome().stopped) {
             ApplyOutcome stopped;
