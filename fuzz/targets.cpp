@@ -4,7 +4,10 @@
 #include "importexport/core/pageparser.h"
 #include "importexport/core/vbparser.h"
 
+#include "datastore/namekeys.h"
+
 #include <QByteArrayView>
+#include <QSet>
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +32,7 @@ void checkPlan(const ImportPlan &plan)
     int classes = 0;
     int procedures = 0;
     bool textSeen = false;
+    QSet<QString> names;
     for (const PlanStep &step : plan.steps) {
         if (textSeen)
             broken("a step after the class text");
@@ -40,6 +44,10 @@ void checkPlan(const ImportPlan &plan)
         } else if (const auto *code = std::get_if<ProcedureStep>(&step)) {
             if (classes == 0 || code->name.isEmpty() || code->name.size() > 2 * ItemNameLength)
                 broken("procedure step");
+            const QString key = datastore::nameKey(code->name);
+            if (names.contains(key))
+                broken("two procedures of one name");
+            names.insert(key);
             ++procedures;
         } else if (const auto *text = std::get_if<ClassTextStep>(&step)) {
             if (classes == 0)
@@ -52,6 +60,9 @@ void checkPlan(const ImportPlan &plan)
                 // The writer finds a marker on its own line.
                 if (piece.procedure >= 0 && piece.text.trimmed().contains(u'\n'))
                     broken("marker over two lines");
+                // Its line end is its own, whatever follows it in the file.
+                if (piece.procedure >= 0 && !piece.text.endsWith(u'\n'))
+                    broken("marker without its line end");
                 if (piece.procedure >= 0)
                     last = piece.procedure;
             }

@@ -189,7 +189,7 @@ void tst_BraceImport::reimportAnsweredNo_addsOnlyTheNewProcedureAndItsMarker()
     importOne(t, folder, face, QStringLiteral("sample.c"), source + "\nint twice(int n)\n{\n    return 2 * n;\n}\n");
     QVERIFY(t.messages.unexpected.isEmpty());
     QCOMPARE(t.count(QStringLiteral("tblCode")), 4);
-    QCOMPARE(classDI(t, QStringLiteral("sample")), before + CrLf + QStringLiteral("/***Procedure twice(int n)***/"));
+    QCOMPARE(classDI(t, QStringLiteral("sample")), before + CrLf + QStringLiteral("/***Procedure twice(int n)***/") + CrLf);
     const QString written = exportClass(t, QStringLiteral("sample"), QStringLiteral("sample.c"));
     auto codes = t.db().query(QStringLiteral("SELECT code FROM tblCode"));
     QVERIFY(codes.ok());

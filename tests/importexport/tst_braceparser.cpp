@@ -56,21 +56,21 @@ void tst_BraceParser::plans_data()
     QTest::newRow("C: comment shorter than 10 stays in the code")
         << int(CLanguage) << QByteArray("int a;\n// hi\nint f() {\n  return 1;\n}\n")
         << QStringLiteral("CLASS m\nTEXT\nint a;|\n\nPROCEDURE f()\nCODE\n// hi|\nint f() {|\n  return 1;|\n}\n"
-                          "REST\n[0]/***Procedure f()***/\n");
+                          "REST\n[0]/***Procedure f()***/|\n\n");
     QTest::newRow("C: comment, one blank line, function")
         << int(CLanguage) << QByteArray("int a;\n// Returns one.\n\nint f() {\n  return 1;\n}\n")
         << QStringLiteral("CLASS m\nTEXT\nint a;|\n\nPROCEDURE f()\nCOMMENT\n// Returns one.|\n|\n\nCODE\n"
-                          "int f() {|\n  return 1;|\n}\nREST\n[0]/***Procedure f()***/\n");
+                          "int f() {|\n  return 1;|\n}\nREST\n[0]/***Procedure f()***/|\n\n");
     QTest::newRow("C: comment, two blank lines, function")
         << int(CLanguage) << QByteArray("int a;\n// Returns one.\n\n\nint f() {\n  return 1;\n}\n")
         << QStringLiteral("CLASS m\nTEXT\nint a;|\n// Returns one.|\n|\n|\n\nPROCEDURE f()\nCODE\n"
-                          "int f() {|\n  return 1;|\n}\nREST\n[0]/***Procedure f()***/\n");
+                          "int f() {|\n  return 1;|\n}\nREST\n[0]/***Procedure f()***/|\n\n");
     QTest::newRow("C: comment, blank, comment, function: neither lost")
         << int(CLanguage)
         << QByteArray("int g() {\n}\n// First block.\n\n// Second block.\nint f() {\n  return 1;\n}\n")
         << QStringLiteral("CLASS m\nTEXT\n\nPROCEDURE g()\nCODE\nint g() {|\n}\nPROCEDURE f()\nCOMMENT\n"
                           "// First block.|\n|\n// Second block.|\n\nCODE\nint f() {|\n  return 1;|\n}\n"
-                          "REST\n[0]/***Procedure g()***/|\n[1]/***Procedure f()***/\n");
+                          "REST\n[0]/***Procedure g()***/|\n[1]/***Procedure f()***/|\n\n");
     QTest::newRow("C: header over lines, brace on its own line, prototype, struct, trailing comment")
         << int(CLanguage)
         << QByteArray("int p(int a);\nstruct s {\n  int (*cb)(void);\n};\nstatic int\nsum(int a,\n    int b)\n{\n"
@@ -88,7 +88,7 @@ void tst_BraceParser::plans_data()
                       "int g() { return 2; }\n")
         << QStringLiteral("CLASS m\nTEXT\n\nPROCEDURE f(int x)\nCODE\nint f(int x) {|\n#if A|\n  if (x) {|\n#else|\n"
                           "  if (!x) {|\n#endif|\n    x++;|\n  }|\n  return x;|\n}\nPROCEDURE g()\nCODE\n"
-                          "int g() { return 2; }\nREST\n[0]/***Procedure f(int x)***/|\n[1]/***Procedure g()***/\n");
+                          "int g() { return 2; }\nREST\n[0]/***Procedure f(int x)***/|\n[1]/***Procedure g()***/|\n\n");
     QTest::newRow("C: control headers are no procedures, their blocks stay")
         << int(CLanguage) << QByteArray("int v;\nif (v) {\n  v = f(1);\n}\nwhile (v) {\n}\n")
         << QStringLiteral("CLASS m\nTEXT\nint v;|\nif (v) {|\n  v = f(1);|\n}|\nwhile (v) {|\n}|\n\n");
@@ -96,13 +96,13 @@ void tst_BraceParser::plans_data()
         << int(JavaScript)
         << QByteArray("var a = function (x) {\n  return x;\n};\nfunction (y) { return y; }\nfunction b() {\n}\n")
         << QStringLiteral("CLASS m\nTEXT\nvar a = function (x) {|\n  return x;|\n};|\nfunction (y) { return y; }|\n\n"
-                          "PROCEDURE b()\nCODE\nfunction b() {|\n}\nREST\n[0]/***Procedure b()***/\n");
+                          "PROCEDURE b()\nCODE\nfunction b() {|\n}\nREST\n[0]/***Procedure b()***/|\n\n");
     QTest::newRow("JavaScript: a held block goes above the direct comment")
         << int(JavaScript)
         << QByteArray("var a;\nfunction g() {\n}\n// held\n\n// direct\nfunction f() {\n}\n")
         << QStringLiteral("CLASS m\nTEXT\nvar a;|\n\nPROCEDURE g()\nCODE\nfunction g() {|\n}\nPROCEDURE f()\n"
                           "COMMENT\n// held|\n|\n|\n// direct|\n\nCODE\nfunction f() {|\n}\n"
-                          "REST\n[0]/***Procedure g()***/|\n|\n[1]/***Procedure f()***/\n");
+                          "REST\n[0]/***Procedure g()***/|\n|\n[1]/***Procedure f()***/|\n\n");
     QTest::newRow("Java: comment, blank line, method keeps its comment")
         << int(JavaOrCSharp)
         << QByteArray("class A {\n    int x;\n    // Gets x.\n\n    int getX() {\n        return x;\n    }\n}\n"

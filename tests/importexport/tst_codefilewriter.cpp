@@ -54,6 +54,17 @@ void tst_CodeFileWriter::classFiles_data()
         << QStringLiteral("<%@ Language=VBScript %>\r\n<!-- c -->\r\n<html>\r\n\r\n");
     QTest::newRow("page: other start") << 9 << QStringLiteral("<!-- c -->") << QStringLiteral("<html>\r\n")
                                        << QStringLiteral("<!-- c -->\r\n<html>\r\n\r\n");
+    // A marker is a whole line however the text ends: the last line of a
+    // text without a final line end, or a line ended by a lone LF.
+    QTest::newRow("page: marker ends the text") << 6 << QString() << QStringLiteral("<%\r\n<!--**Procedure A()**-->")
+                                                << QStringLiteral("<%\r\n' a\r\nSub A()\r\n\r\n");
+    QTest::newRow("VB: marker ends the text") << 1 << QString() << QStringLiteral("Option Explicit\r\n'***Procedure B()***")
+                                              << QStringLiteral("Option Explicit\r\n\r\nSub B()\r\n\r\n");
+    QTest::newRow("VB: marker before a lone LF") << 1 << QString() << QStringLiteral("'***Procedure A()***\nEnd Class\n")
+                                                 << QStringLiteral("' a\r\nSub A()\r\n\r\nEnd Class\n\r\n");
+    QTest::newRow("page: text after the marker on its line is no marker")
+        << 9 << QString() << QStringLiteral("<!--**Procedure A()**--> x\r\n")
+        << QStringLiteral("<!--**Procedure A()**--> x\r\n\r\n");
 }
 
 void tst_CodeFileWriter::classFiles()

@@ -57,7 +57,7 @@ private slots:
     void multiLineHeaderAndBlockCommentHoldingTheBrace();
     void headerWithoutNameInHtmlPage();
     void headerWithoutNameGivesUpAnIncFile();
-    void pageWithoutCommentOrProcedureStoresNothing();
+    void pageWithoutCommentOrProcedureIsKeptAsText();
     void commentsBetweenProceduresAndAfterTheLast();
     void unbalancedHeaderDoesNotSwallowThePage();
     void blockLanguage_data();
@@ -268,19 +268,26 @@ void tst_PageParser::headerWithoutNameGivesUpAnIncFile()
     QCOMPARE(stepsOf<ReportStep>(asp).size(), 1);
 }
 
-void tst_PageParser::pageWithoutCommentOrProcedureStoresNothing()
+// A page without comment and procedure is still a page: its text is the
+// class's. A page of blank lines stores nothing.
+void tst_PageParser::pageWithoutCommentOrProcedureIsKeptAsText()
 {
-    const ImportPlan plan = parse(page({QStringLiteral("<html>"), QStringLiteral("<% x = 1 %>"),
-                                        QStringLiteral("<!--#include file=\"a.inc\"-->"), QStringLiteral("</html>")}),
-                                  QStringLiteral("Plain.asp"));
-    QVERIFY(plan.steps.empty());
+    const QStringList plain{QStringLiteral("<html>"), QStringLiteral("<% x = 1 %>"),
+                            QStringLiteral("<!--#include file=\"a.inc\"-->"), QStringLiteral("</html>")};
+    const ImportPlan plan = parse(page(plain), QStringLiteral("Plain.asp"));
+    QCOMPARE(stepsOf<ClassStep>(plan).size(), 1);
+    QCOMPARE(stepsOf<ClassStep>(plan).first().name, QStringLiteral("Plain"));
+    QCOMPARE(pageText(plan), lines(plain));
     QVERIFY(!plan.notThisLanguage);
     QCOMPARE(plan.lineCount, 4);
+
+    QVERIFY(parse(QByteArray("\n  \n\t\n"), QStringLiteral("Blank.asp")).steps.empty());
 }
 
-// A comment directly above a procedure is its own; a three-line HTML
-// comment is one comment; a comment after the last procedure is dropped,
-// and the second procedure has no authors of the first.
+// A comment directly above a procedure is its own, its lines as they stand;
+// a three-line HTML comment is one comment; a comment after the last
+// procedure stays in the page text, and the second procedure has no authors
+// of the first.
 void tst_PageParser::commentsBetweenProceduresAndAfterTheLast()
 {
     const ImportPlan plan = parse(page({
@@ -301,10 +308,10 @@ void tst_PageParser::commentsBetweenProceduresAndAfterTheLast()
     const auto procedures = stepsOf<ProcedureStep>(plan);
     QCOMPARE(procedures.size(), 3);
     QCOMPARE(procedures[1].notes.comment,
-             lines({QStringLiteral("<!--"), QStringLiteral("Author: John Smith"), QStringLiteral("-->"), QString()}));
+             lines({QStringLiteral("<!--"), QStringLiteral("  Author: John Smith"), QStringLiteral("-->"), QString()}));
     QCOMPARE(procedures[1].notes.authors, (QStringList{QStringLiteral("John"), QString(), QStringLiteral("Smith")}));
     QVERIFY(procedures[2].notes.isEmpty());
-    QVERIFY(!pageText(plan).contains(QStringLiteral("trailing")));
+    QVERIFY(pageText(plan).endsWith(QStringLiteral("</script>\r\n' trailing words")));
 }
 
 // More ")" than "(" in a JavaScript header reads no further lines.

@@ -45,6 +45,8 @@ private slots:
     void signature();
     void endLines_data();
     void endLines();
+    void procedureOnItsHeaderLine_data();
+    void procedureOnItsHeaderLine();
     void moduleName_data();
     void moduleName();
     void classCommentOrFirstProcedureComment_data();
@@ -139,6 +141,39 @@ void tst_VBParser::endLines()
     QFETCH(int, kind);
     QFETCH(bool, ends);
     QCOMPARE(isVBProcedureEnd(line, static_cast<ProcedureKind>(kind)), ends);
+}
+
+void tst_VBParser::procedureOnItsHeaderLine_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("endsThere");
+
+    QTest::newRow("empty function") << QByteArray("Public Function A() As Long: End Function") << QStringLiteral("A()")
+                                    << true;
+    QTest::newRow("statements and a comment")
+        << QByteArray("Public Function One(x) As Long: One = f(x): End Function ' one") << QStringLiteral("One(x)") << true;
+    QTest::newRow("no parentheses") << QByteArray("Sub T: End Sub") << QStringLiteral("T()") << true;
+    QTest::newRow("property") << QByteArray("Property Get P() As Long: P = 1: End Property")
+                              << QStringLiteral("Get P()") << true;
+    QTest::newRow("colon in a string") << QByteArray("Sub S(): Debug.Print \"x: End Sub\"") << QStringLiteral("S()")
+                                       << false;
+    QTest::newRow("colon in a comment") << QByteArray("Sub S() ' see: End Sub") << QStringLiteral("S()") << false;
+    QTest::newRow("end of another kind") << QByteArray("Function F(): End Sub") << QStringLiteral("F()") << false;
+}
+
+// A procedure whose End statement follows its header on the same line ends
+// there: the next procedure is a procedure of its own.
+void tst_VBParser::procedureOnItsHeaderLine()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QString, name);
+    QFETCH(bool, endsThere);
+    const auto procedures = stepsOf<ProcedureStep>(parse(line + "\nSub Z()\nEnd Sub\n"));
+    QCOMPARE(procedures.first().name, name);
+    QCOMPARE(procedures.size(), endsThere ? 2 : 1);
+    if (endsThere)
+        QCOMPARE(procedures.first().code, QString::fromLatin1(line + "\r\n"));
 }
 
 void tst_VBParser::moduleName_data()

@@ -1017,7 +1017,9 @@ QByteArray readProcedureBody(BraceReader &reader, QByteArray &rawText, int &dept
 ImportPlan parseBraceFile(QByteArrayView bytes, const ParseInput &input)
 {
     const QByteArray utf8 = sourceBytesAsUtf8(bytes.toByteArray());
-    return BraceFileParser(utf8, input, familyOf(input.languageID)).run();
+    ImportPlan plan = BraceFileParser(utf8, input, familyOf(input.languageID)).run();
+    keepRepeatedProceduresAsText(plan);
+    return plan;
 }
 
 ImportPlan parseJavaScriptText(QByteArrayView utf8, const ParseInput &input)

@@ -15,8 +15,12 @@ const QString CrLf = QStringLiteral("\r\n");
 struct MarkerForm
 {
     QString prefix;
-    QString suffix;       // what follows the name, the marker's CR LF included where it is replaced
-    bool lineBreaks;      // comment and code each followed by CR LF
+    QString suffix;       // what follows the name on the marker's line
+    // VB and page markers: the marker is the rest of its line and is
+    // replaced with its line end (CR LF, LF, CR, or none at the text's end);
+    // comment and code are each followed by CR LF. Brace markers keep their
+    // line end, and comment and code are joined as they are.
+    bool lineBreaks;
 };
 
 MarkerForm formOf(ExportGroup group)
@@ -25,14 +29,17 @@ MarkerForm formOf(ExportGroup group)
     case ExportGroup::Brace:
         return {QStringLiteral("/***Procedure "), QStringLiteral("***/"), false};
     case ExportGroup::Page:
-        return {QStringLiteral("<!--**Procedure "), QStringLiteral("**-->\r\n"), true};
+        return {QStringLiteral("<!--**Procedure "), QStringLiteral("**-->"), true};
     case ExportGroup::VB:
         break;
     }
-    return {QStringLiteral("'***Procedure "), QStringLiteral("***\r\n"), true};
+    return {QStringLiteral("'***Procedure "), QStringLiteral("***"), true};
 }
 
-QString replacement(const ProcedureText &p, bool lineBreaks)
+// lineEnd: the marker's own line end went with it (VB and page forms); a
+// marker at the very end of the text has none, and its code then ends the
+// text too.
+QString replacement(const ProcedureText &p, bool lineBreaks, bool lineEnd)
 {
     QString text;
     if (p.comment) {
@@ -41,9 +48,20 @@ QString replacement(const ProcedureText &p, bool lineBreaks)
             text += CrLf;
     }
     text += p.code;
-    if (lineBreaks)
+    if (lineBreaks && lineEnd)
         text += CrLf;
     return text;
+}
+
+// The length of the line end at pos: 2 for CR LF, 1 for a lone CR or LF, 0
+// at the text's end.
+qsizetype lineEndLength(const QString &text, qsizetype pos)
+{
+    if (pos >= text.size())
+        return 0;
+    if (text.at(pos) == u'\r' && pos + 1 < text.size() && text.at(pos + 1) == u'\n')
+        return 2;
+    return 1;
 }
 
 // Every CR LF, lone CR and lone LF as CR LF.
@@ -116,11 +134,13 @@ QString expandMarkers(ExportGroup group, const QString &classText, const QList<P
         qsizetype lineEnd = nameStart;
         while (lineEnd < classText.size() && classText.at(lineEnd) != u'\r' && classText.at(lineEnd) != u'\n')
             ++lineEnd;
-        const qsizetype searchEnd = qMin(classText.size(), lineEnd + 2);
         const ProcedureText *found = nullptr;
         qsizetype end = nameStart;
-        for (qsizetype s = classText.indexOf(form.suffix, nameStart); s >= 0 && s + form.suffix.size() <= searchEnd;
+        for (qsizetype s = classText.indexOf(form.suffix, nameStart); s >= 0 && s + form.suffix.size() <= lineEnd;
              s = classText.indexOf(form.suffix, s + 1)) {
+            // A VB or page marker ends its line.
+            if (form.lineBreaks && s + form.suffix.size() != lineEnd)
+                continue;
             const auto hit = byName.constFind(classText.mid(nameStart, s - nameStart));
             if (hit != byName.constEnd()) {
                 found = *hit;
@@ -134,8 +154,9 @@ QString expandMarkers(ExportGroup group, const QString &classText, const QList<P
             continue;
         }
         out += QStringView(classText).mid(pos, at - pos);
-        out += replacement(*found, form.lineBreaks);
-        pos = end;
+        const qsizetype ownLineEnd = form.lineBreaks ? lineEndLength(classText, end) : 0;
+        out += replacement(*found, form.lineBreaks, ownLineEnd > 0);
+        pos = end + ownLineEnd;
     }
     out += QStringView(classText).mid(pos);
     return out;

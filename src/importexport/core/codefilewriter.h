@@ -17,8 +17,10 @@ namespace larkspan::importexport {
 //   brace 2, 4, 5, 7:  "/***Procedure NAME***/"        -> comment & code (the marker's line end stays)
 //   page 6, 9:         "<!--**Procedure NAME**-->" CRLF -> comment & CRLF & code & CRLF
 //   VB, all others:    "'***Procedure NAME***" CRLF     -> comment & CRLF & code & CRLF
-// A null comment adds nothing; an empty one still adds its CR LF in the VB
-// and page groups. NAME is the stored name, matched exactly. A marker whose
+// A marker is a whole line: a VB or page marker is found whether a line end
+// follows it or the text ends there (its code then ends the text without a
+// CR LF of its own). A null comment adds nothing; an empty one still adds
+// its CR LF in the VB and page groups. NAME is the stored name, matched exactly. A marker whose
 // procedure is not in the class is written unchanged; a procedure without
 // a marker is not written.
 

@@ -130,6 +130,15 @@ struct ParseInput
 // its plan out. It never fails: bytes it cannot make sense of become text.
 using Parser = ImportPlan (*)(QByteArrayView bytes, const ParseInput &input);
 
+// A file that defines a procedure of a name it already used (the two
+// branches of an "#If", the Class blocks of one VBScript page) stores only
+// the first under that name: names are compared as the library compares
+// them, letter case aside. Each later one goes back into the class text
+// where its marker stood, as its comment and code were read, and a report
+// line names it; the plan's remaining procedures are numbered anew, so every
+// stored procedure keeps exactly one marker. Every parser ends with this.
+void keepRepeatedProceduresAsText(ImportPlan &plan);
+
 // The longest item name, in characters.
 inline constexpr qsizetype ItemNameLength = 255;
 // The name cut to ItemNameLength characters; a character outside the Basic

@@ -6,7 +6,6 @@
 #include "languages.h"
 #include "parserparts.h"
 #include "sourcebytes.h"
-#include "texttrim.h"
 #include "vbparser.h"
 
 namespace larkspan::importexport {
@@ -21,67 +20,31 @@ enum class OpenTag { None, Script, Percent };
 // comment, an HTML comment ("<!--").
 enum CommentKind { NoComment = 0, CComment = 7, ApostropheComment = 8, HtmlComment = 9 };
 
-// One left-to-right walk over a line that knows whether it is inside a
-// "..." or '...' string literal; a quote after an odd number of
-// backslashes inside a literal does not end it. Calls f(i) for every
-// byte outside a literal.
-template <class F>
-void forEachOutsideLiterals(QByteArrayView text, F f)
+// "{" minus "}" of script lines where they are code: outside string
+// literals and outside comments ("//" to its line's end, "/*" to its
+// "*/"). A brace in a comment after code ("x = 1; // when {") opens
+// nothing.
+int codeBraceBalance(QByteArrayView text)
 {
-    char quote = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (quote != 0) {
-            if (c == '\\')
+    const QByteArray mask = maskLiterals(text);
+    int balance = 0;
+    for (qsizetype i = 0; i < mask.size(); ++i) {
+        const char c = mask[i];
+        if (c == '/' && i + 1 < mask.size() && mask[i + 1] == '/') {
+            while (i + 1 < mask.size() && mask[i + 1] != '\n' && mask[i + 1] != '\r')
                 ++i;
-            else if (c == quote)
-                quote = 0;
-        } else if (c == '"' || c == '\'') {
-            quote = c;
-        } else if (!f(i)) {
-            return;
+        } else if (c == '/' && i + 1 < mask.size() && mask[i + 1] == '*') {
+            const qsizetype close = mask.indexOf("*/", i + 2);
+            if (close < 0)
+                break;
+            i = close + 1;
+        } else if (c == '{') {
+            ++balance;
+        } else if (c == '}') {
+            --balance;
         }
     }
-}
-
-// The number of `open` minus the number of `close` outside string literals.
-qsizetype countBalance(QByteArrayView text, char open, char close)
-{
-    qsizetype balance = 0;
-    forEachOutsideLiterals(text, [&](qsizetype i) {
-        if (text[i] == open)
-            ++balance;
-        else if (text[i] == close)
-            --balance;
-        return true;
-    });
     return balance;
-}
-
-// True when the line holds a "{" outside string literals.
-bool hasCodeBrace(QByteArrayView text)
-{
-    bool found = false;
-    forEachOutsideLiterals(text, [&](qsizetype i) {
-        found = text[i] == '{';
-        return !found;
-    });
-    return found;
-}
-
-// True when the text before the line's first "{" is not inside a string
-// literal (false without a "{").
-bool firstBraceIsCode(QByteArrayView text)
-{
-    const qsizetype brace = text.indexOf('{');
-    if (brace < 0)
-        return false;
-    bool outside = false;
-    forEachOutsideLiterals(text.first(brace + 1), [&](qsizetype i) {
-        outside = i == brace;
-        return true;
-    });
-    return outside;
 }
 
 bool isHtmlCommentLine(QByteArrayView text)
@@ -148,8 +111,9 @@ public:
                 m_plan.procedureMark.clear();
                 m_plan.notThisLanguage = true;
             } else {
-                QList<ClassTextPiece> pieces = m_pageText.finish();
-                trimPieces(pieces);
+                // A comment that no procedure follows stays where it stood.
+                m_pageText.appendPlain(m_pending.takeComment());
+                QList<ClassTextPiece> pieces = m_pageText.finishTrimmed();
                 if (!pieces.isEmpty())
                     m_plan.steps.emplace_back(ClassTextStep{pieces, true});
             }
@@ -168,7 +132,7 @@ private:
         QByteArray raw;
         QByteArray squeezed;
         while (!m_lines.atEnd()) {
-            m_lines.next(raw, squeezed);
+            nextLine(raw, squeezed);
             if (isPageCommentLine(squeezed)) {
                 if (hasSeparatorRun(squeezed))
                     ++separatorCount;
@@ -187,10 +151,13 @@ private:
             m_plan.steps.emplace_back(ReportStep{QStringLiteral("  Class name is missing.")});
             return false;
         }
-        if (m_class.commentEmpty() && !m_haveHeader)
-            return false;   // no comment, no procedure: nothing of the page is kept
+        // A page of nothing but blanks stores nothing; any other page is
+        // kept, with or without procedures.
+        if (m_class.commentEmpty() && !m_haveHeader && !m_pageText.hasText())
+            return false;
         m_className = cutName(name);
-        if (separatorCount < 3)
+        // Without a procedure the comment has no one else to go to.
+        if (separatorCount < 3 && m_haveHeader)
             m_class.handOverTo(m_pending);
         m_plan.steps.emplace_back(ClassStep{m_className, m_class.notes(), QString()});
         return true;
@@ -209,14 +176,23 @@ private:
             }
             if (m_lines.atEnd())
                 return;
-            m_lines.next(raw, squeezed);
+            nextLine(raw, squeezed);
             if (isPageCommentLine(squeezed)) {
+                // The raw lines: a comment comes back as it stood, a "_" at
+                // its end and the line it continues included.
                 if (!squeezed.isEmpty())
-                    m_pending.addCommentLine(squeezed);
+                    m_pending.addCommentLine(raw);
             } else {
                 handlePageLine(squeezed, raw);
             }
         }
+    }
+
+    // The next logical line. JavaScript knows no "_" continuation: there a
+    // line ending with "_" stands alone.
+    void nextLine(QByteArray &raw, QByteArray &squeezed)
+    {
+        m_lines.next(raw, squeezed, m_blockLanguage != JavaScript);
     }
 
     // Whether the line is (part of) a comment, with the comment state.
@@ -271,6 +247,7 @@ private:
         ProcedureKind kind = ProcedureKind::Sub;
         if (m_inBlock && isVBProcedureHeader(squeezed, &kind)) {
             m_headerLine = squeezed.toByteArray();
+            m_headerKind = kind;
             m_headerRaw = raw.toByteArray();
             m_haveHeader = true;
             return;
@@ -300,8 +277,12 @@ private:
         if (m_blockLanguage == JavaScript) {
             readScriptHeader(raw);
             named = raw;
-        } else if (m_blockLanguage == VBScript) {
-            named = ensureParentheses(raw);
+        } else if (!raw.contains('{')) {
+            // A VBScript header may hold more statements after a ":" (a
+            // whole procedure on one line): the name is the header's own.
+            named = headerStatement(raw).toByteArray();
+            if (m_blockLanguage == VBScript)
+                named = ensureParentheses(named);
         }
         const QString signature = cutName(toText(getPageSignature(named)));
         if (signature.isEmpty()) {
@@ -327,12 +308,12 @@ private:
     // A JavaScript header whose parameter list goes on over further lines.
     void readScriptHeader(QByteArray &raw)
     {
-        qsizetype balance = countBalance(m_headerLine, '(', ')');
+        qsizetype balance = countParenBalance(m_headerLine);
         while (balance > 0 && !m_lines.atEnd()) {
             const QByteArrayView line = m_lines.physicalLine();
             raw += CrLf;
             raw += line;
-            balance += countBalance(line, '(', ')');
+            balance += countParenBalance(line);
         }
     }
 
@@ -354,8 +335,10 @@ private:
         int language = m_blockLanguage;
         bool complete = false;
         if (rawHeader.contains('{')) {
-            if (firstBraceIsCode(rawHeader))
+            if (!isInsideStringLiteral(rawHeader, rawHeader.indexOf('{')))
                 language = JavaScript;
+        } else if (language != JavaScript && headerEndsProcedure(m_headerLine, m_headerKind)) {
+            complete = true;   // the whole procedure stands on its header line
         } else {
             QByteArrayView raw;
             QByteArrayView text;
@@ -364,11 +347,11 @@ private:
                 body += raw;
                 body += CrLf;
             }
-            if (hasCodeBrace(text))
+            if (findCodeBrace(text) >= 0)
                 language = JavaScript;
             complete = language != JavaScript && isScriptProcedureEnd(text);
         }
-        qsizetype balance = countBalance(body, '{', '}');
+        qsizetype balance = codeBraceBalance(body);
         if (language == JavaScript)
             complete = balance < 1;
 
@@ -390,7 +373,7 @@ private:
             } else if (opensBlockComment(text)) {
                 complete = skipBlockComment(text, balance, body);
             } else if (!text.startsWith("//")) {
-                balance += countBalance(text, '{', '}');
+                balance += codeBraceBalance(text);
                 complete = balance < 1;
             }
         }
@@ -432,27 +415,8 @@ private:
             }
         }
         if (!code.isEmpty())
-            balance += countBalance(code, '{', '}');
+            balance += codeBraceBalance(code);
         return balance < 1;
-    }
-
-    // The page text without blanks at its two ends.
-    static void trimPieces(QList<ClassTextPiece> &pieces)
-    {
-        while (!pieces.isEmpty()) {
-            QString &text = pieces.first().text;
-            text.remove(0, firstNonBlankPos(text));
-            if (!text.isEmpty() || pieces.first().procedure >= 0)
-                break;
-            pieces.removeFirst();
-        }
-        while (!pieces.isEmpty()) {
-            QString &text = pieces.last().text;
-            text.truncate(lastNonBlankEnd(text));
-            if (!text.isEmpty() || pieces.last().procedure >= 0)
-                break;
-            pieces.removeLast();
-        }
     }
 
     LogicalLines m_lines;
@@ -474,6 +438,7 @@ private:
 
     bool m_haveHeader = false;
     QByteArray m_headerLine;   // squeezed
+    ProcedureKind m_headerKind = ProcedureKind::Sub;
     QByteArray m_headerRaw;
 };
 
@@ -593,7 +558,9 @@ bool isScriptProcedureEnd(QByteArrayView line)
 ImportPlan parsePageFile(QByteArrayView bytes, const ParseInput &input)
 {
     const QByteArray utf8 = sourceBytesAsUtf8(bytes.toByteArray());
-    return PageFileParser(utf8, input).run();
+    ImportPlan plan = PageFileParser(utf8, input).run();
+    keepRepeatedProceduresAsText(plan);
+    return plan;
 }
 
 } // namespace larkspan::importexport

@@ -13,11 +13,11 @@ const QByteArrayView CrLf("\r\n", 2);
 
 } // namespace
 
-void LogicalLines::next(QByteArray &raw, QByteArray &squeezed)
+void LogicalLines::next(QByteArray &raw, QByteArray &squeezed, bool join)
 {
     const QByteArrayView first = m_reader.next();
     QByteArrayView trimmed = trimAllBytes(first);
-    if (trimmed.isEmpty() || !trimmed.endsWith('_') || m_reader.atEnd()) {
+    if (!join || trimmed.isEmpty() || !trimmed.endsWith('_') || m_reader.atEnd()) {
         raw = first.toByteArray();
         squeezed = squeezeSpaces(trimmed);
         return;
@@ -40,6 +40,15 @@ void ClassText::dropLastLineEndOfPair()
     flush();
     if (!m_pieces.isEmpty() && m_pieces.constLast().text.endsWith(QStringLiteral("\r\n\r\n")))
         m_pieces.last().text.chop(2);
+}
+
+bool ClassText::hasText() const
+{
+    for (const ClassTextPiece &piece : m_pieces) {
+        if (piece.procedure >= 0 || firstNonBlankPos(piece.text) < piece.text.size())
+            return true;
+    }
+    return !trimAllBytes(m_pending).isEmpty();
 }
 
 QList<ClassTextPiece> ClassText::finish()
@@ -73,10 +82,10 @@ QList<ClassTextPiece> ClassText::finishTrimmed()
             break;
         pieces.removeFirst();
     }
-    while (!pieces.isEmpty()) {
+    while (!pieces.isEmpty() && pieces.constLast().procedure < 0) {
         QString &text = pieces.last().text;
         text.truncate(lastNonBlankEnd(text));
-        if (!text.isEmpty() || pieces.constLast().procedure >= 0)
+        if (!text.isEmpty())
             break;
         pieces.removeLast();
     }

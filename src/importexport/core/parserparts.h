@@ -25,15 +25,19 @@ public:
     qsizetype lineCount() const { return m_reader.lineCount(); }
     QByteArrayView physicalLine() { return m_reader.next(); }
 
-    // Reads the next logical line into raw and squeezed.
-    void next(QByteArray &raw, QByteArray &squeezed);
+    // Reads the next logical line into raw and squeezed. With join false a
+    // line ending with "_" is a line of its own (script that knows no
+    // continuation).
+    void next(QByteArray &raw, QByteArray &squeezed, bool join = true);
 
 private:
     LineReader m_reader;
 };
 
 // The class text outside the procedures, in pieces: plain text and the
-// procedures' marker lines.
+// procedures' marker lines. A marker piece is the marker line with its line
+// end (and any empty line the parser keeps after it); trimming never edits
+// it, so every marker stays a whole line however the file ends.
 class ClassText
 {
 public:
@@ -46,10 +50,12 @@ public:
     // Removes one CR LF when the text ends with two (as after a marker).
     void dropLastLineEndOfPair();
     bool isEmpty() const { return m_pieces.isEmpty() && m_pending.isEmpty(); }
+    // True once a marker or a non-blank character was added.
+    bool hasText() const;
     // The pieces, empty plain pieces left out.
     QList<ClassTextPiece> finish();
     // As finish(), with the blanks at the two ends of the whole text
-    // trimmed (trimAll).
+    // trimmed (trimAll); a marker piece at either end stays whole.
     QList<ClassTextPiece> finishTrimmed();
 
 private:

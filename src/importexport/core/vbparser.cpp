@@ -81,7 +81,7 @@ private:
             }
             ProcedureKind kind = ProcedureKind::Sub;
             if (isVBProcedureHeader(squeezed, &kind)) {
-                m_headerLine = ensureParentheses(squeezed);
+                m_headerLine = squeezed;
                 m_headerRaw = raw;
                 m_headerKind = kind;
                 m_haveHeaderLine = true;
@@ -103,6 +103,10 @@ private:
                 className = getVBName(squeezed);
         }
 
+        // A comment that no procedure follows (commented-out code, closing
+        // remarks) stays in the declaration text where it stood.
+        if (!m_haveHeaderLine)
+            header += m_pending.takeComment();
         QString name = toText(className);
         if (name.isEmpty())
             name = m_input.baseName;
@@ -115,16 +119,24 @@ private:
         if (header.isEmpty() && m_class.commentEmpty() && !m_haveHeaderLine)
             return false;
         m_className = cutName(name);
-        if (separatorCount < 3 && !phaseOver)
+        // Without a procedure the comment has no one else to go to.
+        if (separatorCount < 3 && !phaseOver && m_haveHeaderLine)
             m_class.handOverTo(m_pending);
         m_plan.steps.emplace_back(ClassStep{m_className, m_class.notes(), toText(header)});
         return true;
     }
 
+    // What follows the last marker waits: a comment met there goes to the
+    // next procedure, as the comment above it, and the other lines go to
+    // the class text before that procedure's marker. When no procedure
+    // follows, everything goes to the class text as it stood (a comment
+    // before End Class, commented-out code).
     void readProcedures()
     {
         QByteArray raw;
         QByteArray squeezed;
+        QByteArray lines;   // the class text lines since the last marker
+        QByteArray all;     // the same with the comment lines among them
         while (!m_lines.atEnd()) {
             m_lines.next(raw, squeezed);
             ProcedureKind kind = ProcedureKind::Sub;
@@ -132,24 +144,39 @@ private:
                 continue;
             if (isVBCommentLine(squeezed)) {
                 m_pending.addCommentLine(raw);
+                all += raw;
+                all += CrLf;
             } else if (isVBProcedureHeader(squeezed, &kind)) {
-                importProcedure(ensureParentheses(squeezed), raw, kind);
+                m_classText.appendPlain(lines);
+                lines.clear();
+                all.clear();
+                importProcedure(squeezed, raw, kind);
             } else if (equalsNoCase(squeezed, "#end if")) {
                 // A procedure inside a conditional block keeps its #End If
                 // directly under its marker.
-                m_classText.dropLastLineEndOfPair();
-                m_classText.appendPlain(raw);
-                m_classText.appendPlain(TwoCrLf);
+                if (lines.isEmpty())
+                    m_classText.dropLastLineEndOfPair();
+                for (QByteArray *text : {&lines, &all}) {
+                    if (text->endsWith(TwoCrLf))
+                        text->chop(2);
+                    *text += raw;
+                    *text += TwoCrLf;
+                }
             } else {
-                m_classText.appendPlain(raw);
-                m_classText.appendPlain(CrLf);
+                for (QByteArray *text : {&lines, &all}) {
+                    *text += raw;
+                    *text += CrLf;
+                }
             }
         }
+        m_classText.appendPlain(all);
+        m_pending.clear();
     }
 
+    // header: the squeezed header line.
     void importProcedure(const QByteArray &header, const QByteArray &raw, ProcedureKind kind)
     {
-        const QString signature = cutName(toText(getVBSignature(header, kind)));
+        const QString signature = cutName(toText(getVBSignature(ensureParentheses(headerStatement(header)), kind)));
         const QString marker = QStringLiteral("'***Procedure ") + signature + QStringLiteral("***\r\n\r\n");
         if (signature.isEmpty()) {
             m_classText.appendMarker(marker, -1);
@@ -162,7 +189,7 @@ private:
         m_classText.appendMarker(marker, m_procedureCount++);
         QByteArray body = raw;
         body += CrLf;
-        while (!m_lines.atEnd()) {
+        while (!headerEndsProcedure(header, kind) && !m_lines.atEnd()) {
             const QByteArrayView line = m_lines.physicalLine();
             body += line;
             body += CrLf;
@@ -262,6 +289,38 @@ QByteArray getVBSignature(QByteArrayView header, ProcedureKind kind)
     return trimSpaces(mid(header, start, end - start + 1)).toByteArray();
 }
 
+QByteArrayView headerStatement(QByteArrayView header)
+{
+    const qsizetype end = firstStatementLength(header);
+    return end < header.size() && header[end] == ':' ? header.first(end) : header;
+}
+
+qsizetype firstStatementLength(QByteArrayView line)
+{
+    bool inString = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '"')
+            inString = !inString;   // a doubled quote inside a literal leaves and enters again
+        else if (!inString && (c == ':' || c == '\''))
+            return i;
+    }
+    return line.size();
+}
+
+bool headerEndsProcedure(QByteArrayView header, ProcedureKind kind)
+{
+    QByteArrayView rest = header;
+    for (;;) {
+        const qsizetype end = firstStatementLength(rest);
+        if (end >= rest.size() || rest[end] != ':')
+            return false;
+        rest = rest.sliced(end + 1);
+        if (isVBProcedureEnd(rest.first(firstStatementLength(rest)), kind))
+            return true;
+    }
+}
+
 bool isVBProcedureEnd(QByteArrayView line, ProcedureKind kind)
 {
     QByteArrayView t = trimAllBytes(line);
@@ -296,7 +355,9 @@ bool isVBProcedureEnd(QByteArrayView line, ProcedureKind kind)
 ImportPlan parseVBFile(QByteArrayView bytes, const ParseInput &input)
 {
     const QByteArray utf8 = sourceBytesAsUtf8(bytes.toByteArray());
-    return VBFileParser(utf8, input).run();
+    ImportPlan plan = VBFileParser(utf8, input).run();
+    keepRepeatedProceduresAsText(plan);
+    return plan;
 }
 
 } // namespace larkspan::importexport

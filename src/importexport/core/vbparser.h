@@ -31,6 +31,17 @@ QByteArray ensureParentheses(QByteArrayView header);
 // From the procedure's name through the last ")" of the header ("Get
 // Name()" for a Property Get); empty when no ")" follows the name.
 QByteArray getVBSignature(QByteArrayView header, ProcedureKind kind);
+// The length of the first statement of a VB line: up to the first ":"
+// outside string literals, or to an apostrophe comment, or the whole line.
+qsizetype firstStatementLength(QByteArrayView line);
+// The header's own statement: the text before a ":" that begins another
+// statement on its line; the whole header otherwise (a comment after it
+// included, as the name has always been read).
+QByteArrayView headerStatement(QByteArrayView header);
+// A header that holds its whole procedure ("Public Function A() As Long:
+// End Function"): a statement after the header's own, before any comment,
+// is the End line of the kind.
+bool headerEndsProcedure(QByteArrayView header, ProcedureKind kind);
 // "End Sub" (Function, Property) of the kind, in any case, with any blanks
 // between the words and an optional comment (apostrophe or Rem) after them.
 bool isVBProcedureEnd(QByteArrayView line, ProcedureKind kind);
