@@ -32,18 +32,19 @@ MarkerForm formOf(ExportGroup group)
     return {QStringLiteral("'***Procedure "), QStringLiteral("***\r\n"), true};
 }
 
+bool endsWithLineBreak(const QString &text)
+{
+    return text.endsWith(u'\n') || text.endsWith(u'\r');
+}
+
 QString replacement(const ProcedureText &p, bool lineBreaks)
 {
+    if (!lineBreaks)
+        return procedureText(p);
     QString text;
-    if (p.comment) {
-        text += *p.comment;
-        if (lineBreaks)
-            text += CrLf;
-    }
-    text += p.code;
-    if (lineBreaks)
-        text += CrLf;
-    return text;
+    if (p.comment)
+        text += *p.comment + CrLf;
+    return text + p.code + CrLf;
 }
 
 // Every CR LF, lone CR and lone LF as CR LF.
@@ -170,9 +171,16 @@ QString classFileText(int languageID, const QString &classComment, const QString
     return file;
 }
 
-QString procedureFileText(const ProcedureText &procedure)
+// The comment and the code joined with nothing between them: an imported
+// comment ends with its line end. A comment that does not (one typed into
+// an editor, or restyled) gets one, so the code's first line never ends up
+// inside the comment's last line.
+QString procedureText(const ProcedureText &procedure)
 {
-    return procedure.comment.value_or(QString()) + procedure.code + CrLf;
+    QString text = procedure.comment.value_or(QString());
+    if (!text.isEmpty() && !endsWithLineBreak(text))
+        text += CrLf;
+    return text + procedure.code;
 }
 
 std::optional<QString> pathUnderRoot(const QString &root, const QString &relative)
