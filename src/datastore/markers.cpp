@@ -190,19 +190,86 @@ struct InsertPoint
     bool breakFirst = false;
 };
 
+// The lines of a text that hold more than blanks, trimmed.
+QStringList filledLines(const QString &text)
+{
+    QStringList lines;
+    for (QStringView line : QStringView(text).split(u'\n')) {
+        line = line.trimmed();
+        if (!line.isEmpty())
+            lines << line.toString();
+    }
+    return lines;
+}
+
+// From `at` (a line start) on: past the lines of the text that match
+// `lines` in order, blank lines skipped; the end of the last matched line.
+qsizetype pastMatchingLines(const QString &text, qsizetype at, const QStringList &lines)
+{
+    qsizetype end = at;
+    for (const QString &wanted : lines) {
+        qsizetype next = end;
+        while (next < text.size()) {
+            const qsizetype lineEnd = endOfLine(text, next);
+            const QStringView line = QStringView(text).mid(next, lineEnd - next).trimmed();
+            if (!line.isEmpty()) {
+                if (line != wanted)
+                    return end;
+                end = lineEnd;
+                break;
+            }
+            next = lineEnd;
+        }
+        if (next >= text.size())
+            return end;
+    }
+    return end;
+}
+
+// Back from `at` (a line start): before the lines of the text that match
+// `lines` from their last one back, blank lines skipped; the start of the
+// first matched line.
+qsizetype beforeMatchingLines(const QString &text, qsizetype at, const QStringList &lines)
+{
+    qsizetype start = at;
+    for (auto wanted = lines.crbegin(); wanted != lines.crend(); ++wanted) {
+        qsizetype prev = start;
+        while (prev > 0) {
+            const qsizetype lineStart = startOfLine(text, prev - 1);
+            const QStringView line = QStringView(text).mid(lineStart, prev - lineStart).trimmed();
+            if (!line.isEmpty()) {
+                if (line != *wanted)
+                    return start;
+                start = lineStart;
+                break;
+            }
+            prev = lineStart;
+        }
+        if (prev <= 0)
+            return start;
+    }
+    return start;
+}
+
 InsertPoint insertPointFor(const QString &text, const MarkerPlacement &placement)
 {
-    for (const QString &marker : placement.before) {
-        const QList<qsizetype> found = markerPositions(text, marker);
-        if (!found.isEmpty()) {
-            const qsizetype end = endOfLine(text, found.first());
-            return {end, end == text.size() && !isLineBreak(text.at(end - 1))};
-        }
+    for (qsizetype i = 0; i < placement.before.size(); ++i) {
+        const QList<qsizetype> found = markerPositions(text, placement.before.at(i));
+        if (found.isEmpty())
+            continue;
+        qsizetype end = endOfLine(text, found.first());
+        if (i == 0)
+            end = pastMatchingLines(text, end, filledLines(placement.textBefore));
+        return {end, end == text.size() && !isLineBreak(text.at(end - 1))};
     }
-    for (const QString &marker : placement.after) {
-        const QList<qsizetype> found = markerPositions(text, marker);
-        if (!found.isEmpty())
-            return {startOfLine(text, found.first()), false};
+    for (qsizetype i = 0; i < placement.after.size(); ++i) {
+        const QList<qsizetype> found = markerPositions(text, placement.after.at(i));
+        if (found.isEmpty())
+            continue;
+        qsizetype start = startOfLine(text, found.first());
+        if (i == 0)
+            start = beforeMatchingLines(text, start, filledLines(placement.textAfter));
+        return {start, false};
     }
     return {text.size(), true};
 }

@@ -94,11 +94,16 @@ struct MarkerPlacement
     QString lines;        // the marker line with the line ends that follow it
     QStringList before;   // marker lines of the procedures before it in the source, nearest first
     QStringList after;    // marker lines of the procedures after it, nearest first
+    QString textBefore;   // the source's text between the nearest of `before` and it
+    QString textAfter;    // the source's text between it and the nearest of `after`
 };
 
 // Places each marker in turn (so a later one can follow an earlier one):
 // on the line after the nearest of `before` found in the text, else on the
 // line before the nearest of `after`, else appended after a line break.
+// Next to the nearest neighbour, the lines of the source's text between
+// them that the stored text also holds there (blank lines aside: an
+// "#End If", a closing line) stay between them.
 QString withMarkersPlaced(const QString &text, const QList<MarkerPlacement> &placements);
 // The same on a stored class text, read, changed and written in one unit.
 bool placeProcedureMarkers(Library &lib, int classID, const QList<MarkerPlacement> &placements);

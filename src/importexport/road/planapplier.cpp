@@ -167,19 +167,25 @@ private:
     }
 
     // The markers of the procedures this file added, each with the markers
-    // of the file's other procedures around it, nearest first.
+    // of the file's other procedures around it, nearest first, and the
+    // file's text between it and its nearest neighbours.
     QList<datastore::MarkerPlacement> newMarkerPlacements(const QList<ClassTextPiece> &pieces) const
     {
         QList<const ClassTextPiece *> markers;
+        QStringList textsBetween{QString()};   // entry i: the plain text before marker i
         for (const ClassTextPiece &piece : pieces) {
-            if (piece.procedure >= 0)
+            if (piece.procedure >= 0) {
                 markers << &piece;
+                textsBetween << QString();
+            } else {
+                textsBetween.last() += piece.text;
+            }
         }
         QList<datastore::MarkerPlacement> placements;
         for (qsizetype i = 0; i < markers.size(); ++i) {
             if (!m_newProcedures.contains(markers[i]->procedure))
                 continue;
-            datastore::MarkerPlacement placement{markers[i]->text, {}, {}};
+            datastore::MarkerPlacement placement{markers[i]->text, {}, {}, textsBetween.at(i), textsBetween.at(i + 1)};
             for (qsizetype j = i - 1; j >= 0; --j)
                 placement.before << markerLine(*markers[j]);
             for (qsizetype j = i + 1; j < markers.size(); ++j)
