@@ -193,7 +193,7 @@ bool deleteCode(Library &lib, int codeID)
             return false;
         stepProgress(lib);
         // The marker goes first: finding it needs the procedure's row.
-        if (markerFormOf(*language) != MarkerForm::None && !removeProcedureMarker(lib, codeID, *language))
+        if (!removeProcedureMarker(lib, codeID, *language))
             return false;
         stepProgress(lib);
         if (!deleteCodeRows(lib, {IdSet::One, codeID}))

@@ -127,6 +127,21 @@ int markersToTouch(const MarkerShare &share)
     return share.others > 0 ? share.index : AllMarkers;
 }
 
+// The start of the text's last line that holds more than blanks, when that
+// line is "End Class" (any case, blanks around it allowed).
+std::optional<qsizetype> lastEndClassLine(const QString &text)
+{
+    qsizetype end = text.size();
+    while (end > 0 && (isIndent(text.at(end - 1)) || isLineBreak(text.at(end - 1))))
+        --end;
+    qsizetype start = end;
+    while (start > 0 && !isLineBreak(text.at(start - 1)))
+        --start;
+    if (QStringView(text).mid(start, end - start).trimmed().compare(u"End Class", Qt::CaseInsensitive) != 0)
+        return std::nullopt;
+    return start;
+}
+
 QString withMarkerAdded(int languageID, const QString &text, const QString &marker)
 {
     // A Java or C# class keeps its methods inside its body: the marker goes
@@ -138,7 +153,124 @@ QString withMarkerAdded(int languageID, const QString &text, const QString &mark
         if (brace >= 0)
             return QString(text).insert(brace, marker + CrLf + CrLf);
     }
+    // So does a VBScript class: the marker goes on a line before "End Class".
+    if (markerFormOf(languageID) == MarkerForm::VB) {
+        if (const auto endClass = lastEndClassLine(text))
+            return QString(text).insert(*endClass, marker + CrLf + CrLf);
+    }
     return text + CrLf + marker + CrLf;
+}
+
+// The end of the line that starts at or after `at`, its line end included.
+qsizetype endOfLine(const QString &text, qsizetype at)
+{
+    while (at < text.size() && !isLineBreak(text.at(at)))
+        ++at;
+    if (at < text.size() && text.at(at) == u'\r')
+        ++at;
+    if (at < text.size() && text.at(at) == u'\n')
+        ++at;
+    return at;
+}
+
+qsizetype startOfLine(const QString &text, qsizetype at)
+{
+    while (at > 0 && !isLineBreak(text.at(at - 1)))
+        --at;
+    return at;
+}
+
+// Where a marker placed among `placement`'s neighbours goes in text: the
+// insert position, and whether a line break must come first (the neighbour
+// is the text's last line and has none).
+struct InsertPoint
+{
+    qsizetype at = 0;
+    bool breakFirst = false;
+};
+
+// The lines of a text that hold more than blanks, trimmed.
+QStringList filledLines(const QString &text)
+{
+    QStringList lines;
+    for (QStringView line : QStringView(text).split(u'\n')) {
+        line = line.trimmed();
+        if (!line.isEmpty())
+            lines << line.toString();
+    }
+    return lines;
+}
+
+// From `at` (a line start) on: past the lines of the text that match
+// `lines` in order, blank lines skipped; the end of the last matched line.
+qsizetype pastMatchingLines(const QString &text, qsizetype at, const QStringList &lines)
+{
+    qsizetype end = at;
+    for (const QString &wanted : lines) {
+        qsizetype next = end;
+        while (next < text.size()) {
+            const qsizetype lineEnd = endOfLine(text, next);
+            const QStringView line = QStringView(text).mid(next, lineEnd - next).trimmed();
+            if (!line.isEmpty()) {
+                if (line != wanted)
+                    return end;
+                end = lineEnd;
+                break;
+            }
+            next = lineEnd;
+        }
+        if (next >= text.size())
+            return end;
+    }
+    return end;
+}
+
+// Back from `at` (a line start): before the lines of the text that match
+// `lines` from their last one back, blank lines skipped; the start of the
+// first matched line.
+qsizetype beforeMatchingLines(const QString &text, qsizetype at, const QStringList &lines)
+{
+    qsizetype start = at;
+    for (auto wanted = lines.crbegin(); wanted != lines.crend(); ++wanted) {
+        qsizetype prev = start;
+        while (prev > 0) {
+            const qsizetype lineStart = startOfLine(text, prev - 1);
+            const QStringView line = QStringView(text).mid(lineStart, prev - lineStart).trimmed();
+            if (!line.isEmpty()) {
+                if (line != *wanted)
+                    return start;
+                start = lineStart;
+                break;
+            }
+            prev = lineStart;
+        }
+        if (prev <= 0)
+            return start;
+    }
+    return start;
+}
+
+InsertPoint insertPointFor(const QString &text, const MarkerPlacement &placement)
+{
+    for (qsizetype i = 0; i < placement.before.size(); ++i) {
+        const QList<qsizetype> found = markerPositions(text, placement.before.at(i));
+        if (found.isEmpty())
+            continue;
+        qsizetype end = endOfLine(text, found.first());
+        if (i == 0)
+            end = pastMatchingLines(text, end, filledLines(placement.textBefore));
+        return {end, end == text.size() && !isLineBreak(text.at(end - 1))};
+    }
+    for (qsizetype i = 0; i < placement.after.size(); ++i) {
+        const QList<qsizetype> found = markerPositions(text, placement.after.at(i));
+        if (found.isEmpty())
+            continue;
+        qsizetype start = startOfLine(text, found.first());
+        if (i == 0)
+            start = beforeMatchingLines(text, start, filledLines(placement.textAfter));
+        return {start, false};
+    }
+    return {text.size(), true};
 }
 
 // The procedure's name, class and class language; nothing when it is not
@@ -197,7 +329,7 @@ MarkerForm markerFormOf(int languageID)
     case 9:
         return MarkerForm::Page;
     default:
-        return MarkerForm::None;
+        return MarkerForm::VB;
     }
 }
 
@@ -206,9 +338,9 @@ QString procedureMarker(MarkerForm form, const QString &name)
     switch (form) {
     case MarkerForm::Brace: return QStringLiteral("/***Procedure ") + name + QStringLiteral("***/");
     case MarkerForm::Page: return QStringLiteral("<!--**Procedure ") + name + QStringLiteral("**-->");
-    case MarkerForm::None: break;
+    case MarkerForm::VB: break;
     }
-    return {};
+    return QStringLiteral("'***Procedure ") + name + QStringLiteral("***");
 }
 
 QString getClassDI(const Library &lib, int classID)
@@ -236,8 +368,6 @@ bool appendClassDI(Library &lib, int classID, const QString &text)
 bool addProcedureMarker(Library &lib, int languageID, int classID, const QString &name)
 {
     const MarkerForm form = markerFormOf(languageID);
-    if (form == MarkerForm::None)
-        return true;
     WriteUnit unit(lib, AddProcedureMarkerCode);
     if (!unit)
         return false;
@@ -249,7 +379,7 @@ bool addProcedureMarker(Library &lib, int languageID, int classID, const QString
 bool renameProcedureMarker(Library &lib, int languageID, int classID, const QString &newName,
                            const QString &oldName, int codeID)
 {
-    if (markerFormOf(languageID) == MarkerForm::None || newName == oldName)
+    if (newName == oldName)
         return true;
     WriteUnit unit(lib, RenameProcedureMarkerCode);
     if (!unit)
@@ -265,8 +395,6 @@ bool renameProcedureMarker(Library &lib, int languageID, int classID, const QStr
 bool removeProcedureMarker(Library &lib, int codeID, int languageID)
 {
     const MarkerForm form = markerFormOf(languageID);
-    if (form == MarkerForm::None)
-        return true;
     WriteUnit unit(lib, RemoveProcedureMarkerCode);
     if (!unit)
         return false;
@@ -316,9 +444,8 @@ bool moveProcedureMarker(Library &lib, int codeID, int fromClassID, const QStrin
                                             QStringLiteral("qryLanguageIDByClassID"), {fromClassID});
     if (!fromLanguage)
         return false;
-    const MarkerForm fromForm =
-        fromLanguage->isEmpty() ? MarkerForm::None : markerFormOf(fromLanguage->value(0, 0).toInt());
-    if (fromForm != MarkerForm::None) {
+    if (!fromLanguage->isEmpty()) {
+        const MarkerForm fromForm = markerFormOf(fromLanguage->value(0, 0).toInt());
         const auto share = markerShare(lib, RemoveProcedureMarkerCode, fromClassID, oldName, codeID);
         const auto text = readClassDI(lib, RemoveProcedureMarkerCode, fromClassID);
         if (!share || !text
@@ -326,6 +453,32 @@ bool moveProcedureMarker(Library &lib, int codeID, int fromClassID, const QStrin
             return false;
     }
     return addProcedureMarker(lib, place->languageID, place->classID, place->name) && unit.commit();
+}
+
+QString withMarkersPlaced(const QString &text, const QList<MarkerPlacement> &placements)
+{
+    QString placed = text;
+    for (const MarkerPlacement &placement : placements) {
+        const InsertPoint point = insertPointFor(placed, placement);
+        QString lines = placement.lines;
+        if (lines.isEmpty() || !isLineBreak(lines.back()))
+            lines += CrLf;
+        if (point.breakFirst)
+            lines.prepend(CrLf);
+        placed.insert(point.at, lines);
+    }
+    return placed;
+}
+
+bool placeProcedureMarkers(Library &lib, int classID, const QList<MarkerPlacement> &placements)
+{
+    if (placements.isEmpty())
+        return true;
+    WriteUnit unit(lib, AppendClassDICode);
+    if (!unit)
+        return false;
+    const auto text = readClassDI(lib, AppendClassDICode, classID);
+    return text && writeClassDI(unit, classID, withMarkersPlaced(*text, placements)) && unit.commit();
 }
 
 } // namespace larkspan::datastore

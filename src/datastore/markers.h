@@ -2,7 +2,9 @@
 
 #include "library.h"
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace larkspan::datastore {
 
@@ -11,14 +13,13 @@ namespace larkspan::datastore {
 // its procedure's code, so the markers follow the procedures through
 // creation, copy, rename, move and delete.
 //
-// Marker forms, by the class's language:
+// Marker forms, by the class's language, the forms the export expands:
 //   brace languages 2, 4, 5, 7:  "/***Procedure NAME***/"
 //   pages 6, 9:                  "<!--**Procedure NAME**-->"
-//   every other language:        none here. The VB family's form
-//                                "'***Procedure SIGNATURE***" holds the whole
-//                                signature, which only the import knows; the
-//                                import writes it itself.
-// NAME is the procedure's stored name. Markers are matched exactly, case
+//   every other language (the VB family, header files, a class without a
+//   known language):             "'***Procedure NAME***"
+// NAME is the procedure's stored name (the VB-family and brace imports store
+// the signature, so their markers carry it). Markers are matched exactly, case
 // included, and only as whole lines (spaces or tabs around them allowed):
 // the marker of "b" is not the start of the marker of "b***/", nor is a
 // marker quoted inside a longer line one. Procedures of one name may stand in a class more than once
@@ -30,11 +31,11 @@ namespace larkspan::datastore {
 // failure and answers false, leaving the stored text as it was. Operations
 // called inside a caller's Transaction join it as a savepoint.
 
-enum class MarkerForm { None, Brace, Page };
+enum class MarkerForm { VB, Brace, Page };
 
 // The form a class of this language keeps its markers in.
 MarkerForm markerFormOf(int languageID);
-// The marker line of a procedure (without its line end); empty for None.
+// The marker line of a procedure (without its line end).
 QString procedureMarker(MarkerForm form, const QString &name);
 
 // The class's declaration text; the empty text when it has none (or after a
@@ -49,9 +50,9 @@ bool setClassDI(Library &lib, int classID, const QString &text);
 bool appendClassDI(Library &lib, int classID, const QString &text);
 
 // Adds the marker of a new, copied or moved-in procedure. Language 2 puts it
-// with an empty line before the text's last "}" (inside the class body);
-// the other brace languages and the pages append it on a line of its own.
-// A language without markers leaves the text alone (true).
+// with an empty line before the text's last "}" (inside the class body), the
+// VB form before a last line "End Class" (a VBScript class); otherwise it is
+// appended on a line of its own.
 bool addProcedureMarker(Library &lib, int languageID, int classID, const QString &name);
 
 // Renames a procedure's marker. With codeID (the renamed procedure, before
@@ -59,8 +60,7 @@ bool addProcedureMarker(Library &lib, int languageID, int classID, const QString
 // found among the markers of its name; without it the row must already
 // carry newName. When no other procedure of the class carries oldName every
 // equal marker is renamed, otherwise one only. A missing marker leaves the
-// text unchanged; an empty text gets the new marker. A language without
-// markers leaves the text alone (true).
+// text unchanged; an empty text gets the new marker.
 bool renameProcedureMarker(Library &lib, int languageID, int classID, const QString &newName,
                            const QString &oldName, int codeID = 0);
 
@@ -68,7 +68,7 @@ bool renameProcedureMarker(Library &lib, int languageID, int classID, const QStr
 // deleting the row, inside the delete's transaction). Only the marker's
 // characters go, its line breaks stay. When another procedure of that name
 // stays in the class only the procedure's own marker is removed, otherwise
-// every equal one. A language without markers leaves the text alone.
+// every equal one.
 bool removeProcedureMarker(Library &lib, int codeID, int languageID);
 
 // Renames a procedure and its marker as one unit, for every language that
@@ -83,5 +83,27 @@ bool renameCodeWithMarker(Library &lib, int codeID, const QString &newName);
 // the row's name, each in its own language's form. One unit: both or
 // neither.
 bool moveProcedureMarker(Library &lib, int codeID, int fromClassID, const QString &oldName);
+
+// The marker line of a procedure added to a class that already has text
+// (a re-import that keeps the stored class): it goes where the procedure
+// stood in its source file among the procedures the class already holds.
+struct MarkerPlacement
+{
+    QString lines;        // the marker line with the line ends that follow it
+    QStringList before;   // marker lines of the procedures before it in the source, nearest first
+    QStringList after;    // marker lines of the procedures after it, nearest first
+    QString textBefore;   // the source's text between the nearest of `before` and it
+    QString textAfter;    // the source's text between it and the nearest of `after`
+};
+
+// Places each marker in turn (so a later one can follow an earlier one):
+// on the line after the nearest of `before` found in the text, else on the
+// line before the nearest of `after`, else appended after a line break.
+// Next to the nearest neighbour, the lines of the source's text between
+// them that the stored text also holds there (blank lines aside: an
+// "#End If", a closing line) stay between them.
+QString withMarkersPlaced(const QString &text, const QList<MarkerPlacement> &placements);
+// The same on a stored class text, read, changed and written in one unit.
+bool placeProcedureMarkers(Library &lib, int classID, const QList<MarkerPlacement> &placements);
 
 } // namespace larkspan::datastore

@@ -487,6 +487,11 @@ bool CodeEditor::save()
             scriptLanguageID = scriptLanguageFor(boxText(txtCode));
             if (scriptLanguageID == 0)
                 return false;
+            // The comment is written into the page's script above the
+            // procedure: it takes its script's style, as it does on every
+            // later save, so it stays a comment there.
+            if (!comment.isEmpty())
+                comment = formatEditorComment(trimAll(boxText(txtCodeComment)), scriptLanguageID);
         }
     }
 

@@ -355,7 +355,8 @@ void tst_Copies::procedureCopyPairsByIdentifierAndAddsMarker_data()
     QTest::newRow("5: appended") << 5 << QString() << QStringLiteral("\r\n") + marker + QStringLiteral("\r\n");
     QTest::newRow("9: page form") << 9 << QStringLiteral("<p>")
                                   << QStringLiteral("<p>\r\n<!--**Procedure it's f**-->\r\n");
-    QTest::newRow("1: no marker") << 1 << QStringLiteral("Option Explicit") << QStringLiteral("Option Explicit");
+    QTest::newRow("1: VB form") << 1 << QStringLiteral("Option Explicit")
+                                << QStringLiteral("Option Explicit\r\n'***Procedure it's f***\r\n");
 }
 
 void tst_Copies::procedureCopyPairsByIdentifierAndAddsMarker()

@@ -66,6 +66,8 @@ private slots:
     void renameIsOneUnitWithItsMarker();
     void moveIsOneUnit();
     void failedReadWritesNothing();
+    void markersPlaced_data();
+    void markersPlaced();
     void appendClassDI_data();
     void appendClassDI();
     void appendKeepsALongTextWhole();
@@ -93,7 +95,8 @@ void tst_Markers::markerText_data()
     const QString G = brace(QStringLiteral("g"));
     const QString P = page(QStringLiteral("f"));
     const QString PG = page(QStringLiteral("g"));
-    const QString vb = QStringLiteral("'***Procedure Sub f()***");
+    const QString vb = QStringLiteral("'***Procedure f***");
+    const QString vbG = QStringLiteral("'***Procedure g***");
 
     auto add = [&](const QString &tag, int language, const QString &text, const QString &expected) {
         QTest::newRow(qPrintable(tag)) << language << lines(text) << QStringList() << "add" << -1 << "f" << lines(expected) << 0
@@ -109,10 +112,14 @@ void tst_Markers::markerText_data()
     add(u"add 7 empty"_qs, 7, u""_qs, u"|"_qs + B + u"|"_qs);
     add(u"add 6 page form"_qs, 6, u"<html>"_qs, u"<html>|"_qs + P + u"|"_qs);
     add(u"add 9 page form"_qs, 9, u""_qs, u"|"_qs + P + u"|"_qs);
-    add(u"add 1 none"_qs, 1, u"Option Explicit"_qs, u"Option Explicit"_qs);
-    add(u"add 8 none"_qs, 8, u""_qs, u""_qs);
-    add(u"add 10 none"_qs, 10, u"#pragma once"_qs, u"#pragma once"_qs);
-    add(u"add 15 none"_qs, 15, u"x"_qs, u"x"_qs);
+    // Every other language keeps the VB form, the one its export expands.
+    add(u"add 1 VB form"_qs, 1, u"Option Explicit"_qs, u"Option Explicit|"_qs + vb + u"|"_qs);
+    add(u"add 8 empty"_qs, 8, u""_qs, u"|"_qs + vb + u"|"_qs);
+    add(u"add 8 before End Class"_qs, 8, u"Class C|  Private n|  end class  ||"_qs,
+        u"Class C|  Private n|"_qs + vb + u"||  end class  ||"_qs);
+    add(u"add 8 after End Class and more"_qs, 8, u"Class C|End Class|Dim x"_qs, u"Class C|End Class|Dim x|"_qs + vb + u"|"_qs);
+    add(u"add 10 VB form"_qs, 10, u"#pragma once"_qs, u"#pragma once|"_qs + vb + u"|"_qs);
+    add(u"add 15 VB form"_qs, 15, u"x"_qs, u"x|"_qs + vb + u"|"_qs);
     add(u"add keeps apostrophes"_qs, 5, u"char c = '\\'';"_qs, u"char c = '\\'';|"_qs + B + u"|"_qs);
 
     auto op = [&](const QString &tag, int language, const QString &text, const QStringList &names, const QString &operation,
@@ -126,7 +133,8 @@ void tst_Markers::markerText_data()
     op(u"rename 7"_qs, 7, B, f, u"rename"_qs, 0, u"g"_qs, G);
     op(u"rename 6"_qs, 6, u"<p>|"_qs + P + u"|</p>"_qs, f, u"rename"_qs, 0, u"g"_qs, u"<p>|"_qs + PG + u"|</p>"_qs);
     op(u"rename 9"_qs, 9, P, f, u"rename"_qs, 0, u"g"_qs, PG);
-    op(u"rename 1 leaves the import's marker"_qs, 1, vb, f, u"rename"_qs, 0, u"g"_qs, vb);
+    op(u"rename 1"_qs, 1, u"Option Explicit|"_qs + vb + u"||"_qs, f, u"rename"_qs, 0, u"g"_qs,
+       u"Option Explicit|"_qs + vbG + u"||"_qs);
     op(u"rename only the case"_qs, 5, B, f, u"rename"_qs, 0, u"F"_qs, brace(u"F"_qs));
     op(u"rename missing marker keeps text"_qs, 5, u"int x; // f"_qs, f, u"rename"_qs, 0, u"g"_qs, u"int x; // f"_qs);
     op(u"rename other-case marker is not ours"_qs, 5, brace(u"F"_qs), f, u"rename"_qs, 0, u"g"_qs, brace(u"F"_qs));
@@ -143,7 +151,7 @@ void tst_Markers::markerText_data()
     op(u"delete 7"_qs, 7, B, f, u"delete"_qs, 0, u""_qs, u""_qs);
     op(u"delete 6"_qs, 6, u"<p>|"_qs + P + u"|</p>"_qs, f, u"delete"_qs, 0, u""_qs, u"<p>||</p>"_qs);
     op(u"delete 9"_qs, 9, P + u"|"_qs, f, u"delete"_qs, 0, u""_qs, u"|"_qs);
-    op(u"delete 1 leaves the import's marker"_qs, 1, vb, f, u"delete"_qs, 0, u""_qs, vb);
+    op(u"delete 1"_qs, 1, u"a|"_qs + vb + u"||"_qs, f, u"delete"_qs, 0, u""_qs, u"a|||"_qs);
     op(u"delete every copy when no overload"_qs, 5, B + u"|"_qs + B, f, u"delete"_qs, 0, u""_qs, u"|"_qs);
     op(u"delete first overload"_qs, 5, u"x|"_qs + B + u"|y|"_qs + B + u"|"_qs, ff, u"delete"_qs, 0, u""_qs, u"x||y|"_qs + B + u"|"_qs);
     op(u"delete second overload"_qs, 5, u"x|"_qs + B + u"|y|"_qs + B + u"|"_qs, ff, u"delete"_qs, 1, u""_qs, u"x|"_qs + B + u"|y||"_qs);
@@ -178,8 +186,9 @@ void tst_Markers::markerText_data()
          u"class B {|"_qs + B + u"||}"_qs);
     move(u"move 4 to 6 changes form"_qs, 4, B, f, 0, u"f"_qs, u""_qs, 6, u"<p>"_qs, u"<p>|"_qs + P + u"|"_qs);
     move(u"move 9 to 7 with a new name"_qs, 9, P, f, 0, u"g"_qs, u""_qs, 7, u""_qs, u"|"_qs + G + u"|"_qs);
-    move(u"move 1 to 5"_qs, 1, vb, f, 0, u"f"_qs, vb, 5, u""_qs, u"|"_qs + B + u"|"_qs);
-    move(u"move 5 to 1"_qs, 5, u"a|"_qs + B, f, 0, u"f"_qs, u"a|"_qs, 1, u"Option Explicit"_qs, u"Option Explicit"_qs);
+    move(u"move 1 to 5"_qs, 1, vb, f, 0, u"f"_qs, u""_qs, 5, u""_qs, u"|"_qs + B + u"|"_qs);
+    move(u"move 5 to 1"_qs, 5, u"a|"_qs + B, f, 0, u"f"_qs, u"a|"_qs, 1, u"Option Explicit"_qs,
+         u"Option Explicit|"_qs + vb + u"|"_qs);
     move(u"move one of two overloads"_qs, 5, B + u"|"_qs + B + u"|"_qs, ff, 1, u"f"_qs, B + u"||"_qs, 5, u""_qs, u"|"_qs + B + u"|"_qs);
 }
 
@@ -280,6 +289,69 @@ void tst_Markers::failedReadWritesNothing()
     QCOMPARE(classText(t, classID), QStringLiteral("class A {\r\n}"));
     QVERIFY(!t.messages.shown.isEmpty());
     QVERIFY(t.messages.last().text.contains(QStringLiteral("BVQ Error Code: 10957")));
+}
+
+// Markers of procedures added to a stored class text, placed among the
+// markers of their neighbours in the source. Each placement is written
+// "marker lines<before,before>after,after" with "|" for CR LF and several
+// placements split by ";".
+void tst_Markers::markersPlaced_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("placements");
+    QTest::addColumn<QString>("expected");
+
+    const QString a = brace(QStringLiteral("a"));
+    const QString b = brace(QStringLiteral("b"));
+    const QString n = brace(QStringLiteral("n"));
+    const QString m = brace(QStringLiteral("m"));
+    const QString body = QStringLiteral("class C {||") + a + QStringLiteral("||") + b + QStringLiteral("||}");
+    QTest::newRow("after the one before it") << body << n + QStringLiteral("||<") + a + QStringLiteral(">") + b
+                                             << QStringLiteral("class C {||") + a + QStringLiteral("|") + n
+                                                    + QStringLiteral("|||") + b + QStringLiteral("||}");
+    QTest::newRow("nearest before that is there")
+        << body << n + QStringLiteral("|<") + m + QStringLiteral(",") + b + QStringLiteral(",") + a + QStringLiteral(">")
+        << QStringLiteral("class C {||") + a + QStringLiteral("||") + b + QStringLiteral("|") + n
+               + QStringLiteral("||}");
+    QTest::newRow("first: before the one after it")
+        << body << n + QStringLiteral("||<>") + a + QStringLiteral(",") + b
+        << QStringLiteral("class C {||") + n + QStringLiteral("||") + a + QStringLiteral("||") + b
+               + QStringLiteral("||}");
+    QTest::newRow("indented neighbour: before its whole line")
+        << QStringLiteral("{|  ") + a + QStringLiteral("|}") << n + QStringLiteral("|<>") + a
+        << QStringLiteral("{|") + n + QStringLiteral("|  ") + a + QStringLiteral("|}");
+    QTest::newRow("no neighbour: appended after a line break")
+        << QStringLiteral("int x;") << n + QStringLiteral("|<") + m + QStringLiteral(">")
+        << QStringLiteral("int x;|") + n + QStringLiteral("|");
+    QTest::newRow("neighbour on the last line without a line end")
+        << QStringLiteral("x|") + a << n + QStringLiteral("<") + a + QStringLiteral(">")
+        << QStringLiteral("x|") + a + QStringLiteral("|") + n + QStringLiteral("|");
+    QTest::newRow("a quoted marker is no neighbour")
+        << QStringLiteral("// ") + a + QStringLiteral("|") + b << n + QStringLiteral("|<") + a + QStringLiteral(">") + b
+        << QStringLiteral("// ") + a + QStringLiteral("|") + n + QStringLiteral("|") + b;
+    QTest::newRow("a later one follows an earlier new one")
+        << body
+        << n + QStringLiteral("|<") + a + QStringLiteral(">") + b + QStringLiteral(";") + m + QStringLiteral("|<") + n
+               + QStringLiteral(",") + a + QStringLiteral(">") + b
+        << QStringLiteral("class C {||") + a + QStringLiteral("|") + n + QStringLiteral("|") + m
+               + QStringLiteral("||") + b + QStringLiteral("||}");
+}
+
+void tst_Markers::markersPlaced()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, placements);
+    QFETCH(QString, expected);
+    QList<MarkerPlacement> list;
+    for (const QString &one : placements.split(u';')) {
+        const qsizetype open = one.indexOf(u'<');
+        const qsizetype close = one.indexOf(u'>');
+        const QString before = one.mid(open + 1, close - open - 1);
+        const QString after = one.mid(close + 1);
+        list.append({lines(one.left(open)), before.split(u',', Qt::SkipEmptyParts),
+                     after.split(u',', Qt::SkipEmptyParts)});
+    }
+    QCOMPARE(withMarkersPlaced(lines(text), list), lines(expected));
 }
 
 void tst_Markers::appendClassDI_data()

@@ -367,6 +367,33 @@ private slots:
         QVERIFY(classDI(e, 6).contains(u"<!--**Procedure go**-->"_qs));
     }
 
+    // A page procedure's comment is written into the page's script above
+    // its code: the first save already gives it its script's comment style,
+    // so that the exported page still runs.
+    void newPageProcedureCommentTakesItsScriptStyle_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("commentStart");
+        QTest::newRow("vbscript") << "Function go()\nEnd Function\n" << "'*";
+        QTest::newRow("javascript") << "function go() { return 1; }" << "/*";
+    }
+
+    void newPageProcedureCommentTakesItsScriptStyle()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, commentStart);
+        EditorWindow e(fillWithMarkers);
+        e.selectNode(u"a4f6"_qs);
+        CodeEditor *d = openNew(e);
+        fill(*d, u"go"_qs, code);
+        d->txtCodeComment->setPlainText(u"Goes on"_qs);
+        d->cmdSave->click();
+        QVERIFY(d->codeID() > 0);
+        const QString stored =
+            e.t.scalar(u"SELECT codeComment FROM tblCode WHERE codeID = ?1"_qs, {d->codeID()}).toString();
+        QVERIFY2(stored.startsWith(commentStart) && stored.contains(u"Goes on"_qs), qPrintable(stored));
+    }
+
     // A new procedure without comment asks for keywords: Cancel stores
     // nothing, No stores it without. A comment makes the keyword row and is
     // stored in the class language's style while the box keeps the text.

@@ -2,6 +2,8 @@
 // applications, a class, procedures created, renamed and moved, and the
 // class copied into the other application. Afterwards the library is sound
 // and every procedure of a class with markers has exactly one marker.
+// Classes and procedures made by hand, exported and imported again into a
+// fresh library, come back as the rows they were.
 #include "editorfixture.h"
 
 #include "datastore/browsequeries.h"
@@ -10,11 +12,14 @@
 #include "editing/classeditor.h"
 #include "editing/codeeditor.h"
 #include "editing/copydialogs.h"
+#include "importexport/road/exportroad.h"
+#include "importexport/road/importroad.h"
 
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 using namespace larkspan;
 using namespace larkspan::testsupport;
@@ -83,7 +88,134 @@ private:
             QCOMPARE(text.count(datastore::procedureMarker(datastore::MarkerForm::Brace, name)), 1);
     }
 
+    static int newClass(EditorWindow &e, int appID, const QString &name, const QString &language,
+                        const QString &path, const QString &comment, const QString &declarations)
+    {
+        e.selectNode(u"a"_qs + QString::number(appID));
+        e.action(u"mnuFileNewClass"_qs)->trigger();
+        auto *d = e.window<editing::ClassEditor>(editing::ClassEditorName);
+        d->txtClassName->setText(name);
+        d->cmbLanguage->setEditText(language);
+        d->txtClassPathInApp->setText(path);
+        d->txtClassComment->setPlainText(comment);
+        d->txtClassDI->setPlainText(declarations);
+        if (comment.isEmpty())
+            e.t.messages.answers = {No};   // no keywords
+        d->cmdSave->click();
+        const int id = d->recordID();
+        closeSaved(d);
+        return id;
+    }
+
+    // A procedure of the class, with its comment; one without a comment is
+    // asked for keywords, and the answer is No.
+    static void newProcedureIn(EditorWindow &e, int appID, int classID, const QString &name, const QString &comment,
+                               const QString &code)
+    {
+        e.selectNode(u"a%1f%2"_qs.arg(appID).arg(classID));
+        e.action(u"mnuFileNewCode"_qs)->trigger();
+        auto *d = e.window<editing::CodeEditor>(editing::CodeEditorName);
+        d->txtCodeName->setText(name);
+        d->txtCodeComment->setPlainText(comment);
+        d->txtCode->setPlainText(code);
+        if (comment.isEmpty())
+            e.t.messages.answers = {No};
+        d->cmdSave->click();
+        QVERIFY(d->codeID() > 0);
+        closeSaved(d);
+    }
+
+    // The rows a round trip must give back, keys aside: the classes with
+    // their path, language, comment, keyword and text, and the procedures
+    // with their code, comment, keyword and script language. A line end after
+    // the last line of a code or comment is no difference.
+    static QString rowsOf(testsupport::TempLibrary &t)
+    {
+        QString out;
+        const auto dump = [&](const QString &sql) {
+            auto rs = t.db().query(sql);
+            if (!rs) {
+                out += u"FAILED "_qs + sql;
+                return;
+            }
+            for (const auto &row : rs->rows()) {
+                QStringList cells;
+                for (const QVariant &v : row)
+                    cells << (v.isNull() ? u"<null>"_qs : v.toString());
+                out += cells.join(u" | "_qs) + u'\n';
+            }
+        };
+        dump(u"SELECT a.appName, c.className, c.classPathInApp, c.languageID, "
+             "rtrim(coalesce(c.classComment, ''), char(13, 10)), k.keyword FROM tblClass c "
+             "JOIN tblApplication a ON a.appID = c.appID LEFT JOIN tblKeyword k ON k.keywordID = c.keywordID "
+             "WHERE c.classID > 1 ORDER BY 1, 2"_qs);
+        dump(u"SELECT c.className, d.codeName, rtrim(d.code, char(13, 10)), "
+             "rtrim(coalesce(d.codeComment, ''), char(13, 10)), k.keyword, "
+             "l.languageID FROM tblCode d JOIN tblClass c ON c.classID = d.classID "
+             "LEFT JOIN tblKeyword k ON k.keywordID = d.keywordID "
+             "LEFT JOIN tblCode_Link_Language l ON l.codeID = d.codeID ORDER BY 1, 2"_qs);
+        // The class texts with their markers, blank lines aside.
+        auto texts = t.db().query(u"SELECT className, classDI FROM tblClass WHERE classID > 1 ORDER BY 1"_qs);
+        if (!texts)
+            return out + u"FAILED class texts"_qs;
+        for (const auto &row : texts->rows()) {
+            QStringList lines = row.at(1).toString().split(u"\r\n"_qs);
+            lines.removeIf([](const QString &line) { return line.trimmed().isEmpty(); });
+            out += row.at(0).toString() + u": "_qs + lines.join(u" / "_qs) + u'\n';
+        }
+        return out;
+    }
+
 private slots:
+    void madeByHandComesBackFromExport()
+    {
+        EditorWindow e(nullptr);
+        QVERIFY(e.started);
+        const int app = newApplication(e, u"Shop"_qs);
+
+        const int vb = newClass(e, app, u"Greeter"_qs, u"Visual Basic"_qs, u"Greeter.bas"_qs,
+                                u"Greets the people who come in"_qs, u"Option Explicit"_qs);
+        newProcedureIn(e, app, vb, u"Hello()"_qs, u"Says hello to the user"_qs,
+                       u"Public Sub Hello()\n    MsgBox \"Hello\"\nEnd Sub"_qs);
+        newProcedureIn(e, app, vb, u"Twice(n)"_qs, QString(), u"Public Function Twice(n)\n    Twice = 2 * n\nEnd Function"_qs);
+
+        const int c = newClass(e, app, u"trim"_qs, u"C"_qs, u"trim.c"_qs, u"Trims strings in place"_qs,
+                               u"#include <string.h>"_qs);
+        newProcedureIn(e, app, c, u"trimRight(char *s)"_qs, u"Cuts the blanks at the end of s"_qs,
+                       u"void trimRight(char *s)\n{\n    size_t n = strlen(s);\n    while (n > 0 && s[n - 1] == ' ')\n"
+                       "        s[--n] = 0;\n}"_qs);
+        newProcedureIn(e, app, c, u"isBlank(const char *s)"_qs, QString(),
+                       u"int isBlank(const char *s)\n{\n    return s[strspn(s, \" \")] == 0;\n}"_qs);
+
+        // An include file whose script block stays open to its end. A page
+        // keeps its class comment as typed: here a script comment.
+        const int page = newClass(e, app, u"helpers"_qs, u"ASP"_qs, u"helpers.inc"_qs,
+                                  u"' Helpers for every page"_qs, u"<%\nDim greeting"_qs);
+        newProcedureIn(e, app, page, u"Helper(x)"_qs, u"Doubles x"_qs,
+                       u"Function Helper(x)\n    Helper = x * 2\nEnd Function\n"_qs);
+        QVERIFY(e.t.messages.unexpected.isEmpty());
+        const QString made = rowsOf(e.t);
+
+        QTemporaryDir folder;
+        importexport::ExportRun run;
+        importexport::ExportFace exportFace;
+        QVERIFY(importexport::exportApplication(e.t.lib(), app, folder.path(), false, run, exportFace));
+        QVERIFY2(run.clean(), qPrintable(run.reportText()));
+        QCOMPARE(run.exportedFiles.size(), 3);
+
+        testsupport::TempLibrary fresh;
+        importexport::ImportFace importFace;
+        importexport::ImportRoad road(fresh.lib(), importFace);
+        importexport::ImportRequest request;
+        request.files = {u"Greeter.bas"_qs, u"trim.c"_qs, u"helpers.inc"_qs};
+        request.appName = u"Shop"_qs;
+        request.appPath = folder.path();
+        request.languageText = u"Visual Basic"_qs;
+        QVERIFY(road.run(request).ranToResult);
+        QCOMPARE(fresh.messages.shownTexts(), QStringList{u"The code has been successfully imported."_qs});
+        QCOMPARE(rowsOf(fresh), made);
+    }
+
     void libraryFilledByHand()
     {
         EditorWindow e(nullptr);

@@ -189,7 +189,13 @@ void tst_BraceImport::reimportAnsweredNo_addsOnlyTheNewProcedureAndItsMarker()
     importOne(t, folder, face, QStringLiteral("sample.c"), source + "\nint twice(int n)\n{\n    return 2 * n;\n}\n");
     QVERIFY(t.messages.unexpected.isEmpty());
     QCOMPARE(t.count(QStringLiteral("tblCode")), 4);
-    QCOMPARE(classDI(t, QStringLiteral("sample")), before + CrLf + QStringLiteral("/***Procedure twice(int n)***/") + CrLf);
+    // The new function's marker follows the marker of the one before it in
+    // the file; the text after that stays after it.
+    const QString last = QStringLiteral("/***Procedure f(int x)***/") + CrLf;
+    QString expected = before;
+    expected.insert(before.indexOf(last) + last.size(), QStringLiteral("/***Procedure twice(int n)***/") + CrLf);
+    QVERIFY(before.contains(last));
+    QCOMPARE(classDI(t, QStringLiteral("sample")), expected);
     const QString written = exportClass(t, QStringLiteral("sample"), QStringLiteral("sample.c"));
     auto codes = t.db().query(QStringLiteral("SELECT code FROM tblCode"));
     QVERIFY(codes.ok());

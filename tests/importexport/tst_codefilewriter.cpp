@@ -24,6 +24,8 @@ class tst_CodeFileWriter : public QObject
 private slots:
     void classFiles_data();
     void classFiles();
+    void commentAndCodeStayOnTheirOwnLines_data();
+    void commentAndCodeStayOnTheirOwnLines();
     void expansionNeverExpandsCodeAgain();
     void writesUtf8CrLfAndReplacesWhole();
     void pathsStayUnderTheRoot();
@@ -48,7 +50,7 @@ void tst_CodeFileWriter::classFiles_data()
         << QStringLiteral("'***Procedure Gone()***\r\n\r\nSub B()\r\n\r\n\r\n");
     QTest::newRow("brace: marker's line end stays")
         << 5 << QStringLiteral("/* c */") << QStringLiteral("int x;\r\n/***Procedure f()***/\r\n")
-        << QStringLiteral("/* c */\r\nint x;\r\n/* f */int f() {}\r\n\r\n");
+        << QStringLiteral("/* c */\r\nint x;\r\n/* f */\r\nint f() {}\r\n\r\n");
     QTest::newRow("page: comment after the <% line")
         << 6 << QStringLiteral("<!-- c -->") << QStringLiteral("<%@ Language=VBScript %>\r\n<html>\r\n")
         << QStringLiteral("<%@ Language=VBScript %>\r\n<!-- c -->\r\n<html>\r\n\r\n");
@@ -77,6 +79,51 @@ void tst_CodeFileWriter::classFiles()
                                           proc(QStringLiteral("B()"), QStringLiteral("Sub B()\r\n"), QString(QLatin1String(""))),
                                           proc(QStringLiteral("f()"), QStringLiteral("int f() {}"), QStringLiteral("/* f */"))};
     QCOMPARE(classFileText(languageID, comment, classText, procedures), file);
+}
+
+// A comment typed into the procedure editor is stored as its style makes
+// it, without a line end after its last line; an imported one ends with
+// one. Either way the code starts on a line of its own.
+void tst_CodeFileWriter::commentAndCodeStayOnTheirOwnLines_data()
+{
+    QTest::addColumn<int>("languageID");
+    QTest::addColumn<QString>("classText");
+    QTest::addColumn<QString>("comment");
+    QTest::addColumn<QString>("expected");   // the procedure file; with a class text, the class file
+
+    const QString vbComment = QStringLiteral("'****\r\n' Says hello\r\n'****");
+    const QString cComment = QStringLiteral("/****\r\n* Trims\r\n****/");
+    const QString jsCode = QStringLiteral("function trimBoth(s) {\r\n}");
+    QTest::newRow("JavaScript class, typed comment")
+        << 7 << QStringLiteral("/***Procedure trimBoth(s)***/\r\n") << cComment
+        << cComment + QStringLiteral("\r\n") + jsCode + QStringLiteral("\r\n\r\n");
+    QTest::newRow("JavaScript class, imported comment")
+        << 7 << QStringLiteral("/***Procedure trimBoth(s)***/\r\n") << cComment + QStringLiteral("\r\n")
+        << cComment + QStringLiteral("\r\n") + jsCode + QStringLiteral("\r\n\r\n");
+    QTest::newRow("JavaScript procedure, typed comment")
+        << 7 << QString() << cComment << cComment + QStringLiteral("\r\n") + jsCode + QStringLiteral("\r\n");
+    QTest::newRow("VB procedure, typed comment")
+        << 1 << QString() << vbComment
+        << vbComment + QStringLiteral("\r\nPublic Sub Hello()\r\nEnd Sub\r\n");
+    QTest::newRow("VB procedure, imported comment")
+        << 1 << QString() << vbComment + QStringLiteral("\r\n")
+        << vbComment + QStringLiteral("\r\nPublic Sub Hello()\r\nEnd Sub\r\n");
+}
+
+void tst_CodeFileWriter::commentAndCodeStayOnTheirOwnLines()
+{
+    QFETCH(int, languageID);
+    QFETCH(QString, classText);
+    QFETCH(QString, comment);
+    QFETCH(QString, expected);
+    const QString code = languageID == 1 ? QStringLiteral("Public Sub Hello()\r\nEnd Sub")
+                                         : QStringLiteral("function trimBoth(s) {\r\n}");
+    const ProcedureText procedure = proc(languageID == 1 ? QStringLiteral("Hello()") : QStringLiteral("trimBoth(s)"),
+                                         code, comment);
+    if (classText.isEmpty())
+        QCOMPARE(procedureText(procedure) + QStringLiteral("\r\n"), expected);
+    else
+        QCOMPARE(classFileText(languageID, QString(), classText, {procedure}), expected);
 }
 
 void tst_CodeFileWriter::expansionNeverExpandsCodeAgain()

@@ -161,8 +161,14 @@ void tst_VBImport::reimportAnsweredNo_addsOnlyTheNewProcedureAndItsMarker()
                   fixtureBytes(QStringLiteral("Fixture.bas"))
                       + "\nPublic Function Half(ByVal n As Long) As Long\n    Half = n \\ 2\nEnd Function\n");
     QCOMPARE(t.count(QStringLiteral("tblCode")), 3);
-    QCOMPARE(classDI(t, QStringLiteral("Fixture")),
-             before + CrLf + QStringLiteral("'***Procedure Half(ByVal n As Long)***") + CrLf + CrLf);
+    // The new function follows the one before it in the file, after the
+    // "#End If" that closes that one's block, as in the file.
+    const QString endIf = QStringLiteral("#End If") + CrLf;
+    QVERIFY(before.contains(endIf));
+    QString expected = before;
+    expected.insert(before.indexOf(endIf) + endIf.size(),
+                    QStringLiteral("'***Procedure Half(ByVal n As Long)***") + CrLf + CrLf);
+    QCOMPARE(classDI(t, QStringLiteral("Fixture")), expected);
 
     // Written back, the class holds every procedure exactly once.
     QTemporaryDir out;

@@ -36,19 +36,23 @@ MarkerForm formOf(ExportGroup group)
     return {QStringLiteral("'***Procedure "), QStringLiteral("***"), true};
 }
 
+bool endsWithLineBreak(const QString &text)
+{
+    return text.endsWith(u'\n') || text.endsWith(u'\r');
+}
+
 // lineEnd: the marker's own line end went with it (VB and page forms); a
 // marker at the very end of the text has none, and its code then ends the
 // text too.
 QString replacement(const ProcedureText &p, bool lineBreaks, bool lineEnd)
 {
+    if (!lineBreaks)
+        return procedureText(p);
     QString text;
-    if (p.comment) {
-        text += *p.comment;
-        if (lineBreaks)
-            text += CrLf;
-    }
+    if (p.comment)
+        text += *p.comment + CrLf;
     text += p.code;
-    if (lineBreaks && lineEnd)
+    if (lineEnd)
         text += CrLf;
     return text;
 }
@@ -191,9 +195,16 @@ QString classFileText(int languageID, const QString &classComment, const QString
     return file;
 }
 
-QString procedureFileText(const ProcedureText &procedure)
+// The comment and the code joined with nothing between them: an imported
+// comment ends with its line end. A comment that does not (one typed into
+// an editor, or restyled) gets one, so the code's first line never ends up
+// inside the comment's last line.
+QString procedureText(const ProcedureText &procedure)
 {
-    return procedure.comment.value_or(QString()) + procedure.code + CrLf;
+    QString text = procedure.comment.value_or(QString());
+    if (!text.isEmpty() && !endsWithLineBreak(text))
+        text += CrLf;
+    return text + procedure.code;
 }
 
 std::optional<QString> pathUnderRoot(const QString &root, const QString &relative)

@@ -15,6 +15,7 @@ namespace larkspan::importexport {
 //
 // Marker forms, by the export's language groups:
 //   brace 2, 4, 5, 7:  "/***Procedure NAME***/"        -> comment & code (the marker's line end stays)
+//                      (a comment that does not end with a line end gets one before the code)
 //   page 6, 9:         "<!--**Procedure NAME**-->" CRLF -> comment & CRLF & code & CRLF
 //   VB, all others:    "'***Procedure NAME***" CRLF     -> comment & CRLF & code & CRLF
 // A marker is a whole line: a VB or page marker is found whether a line end
@@ -47,9 +48,10 @@ QString expandMarkers(ExportGroup group, const QString &classText, const QList<P
 QString classFileText(int languageID, const QString &classComment, const QString &classText,
                       const QList<ProcedureText> &procedures);
 
-// A procedure file: the comment (when not null) directly followed by the
-// code, and CR LF.
-QString procedureFileText(const ProcedureText &procedure);
+// A procedure as a procedure file holds it: the comment (when not null)
+// followed by the code, with a line end between them when the comment lacks
+// one.
+QString procedureText(const ProcedureText &procedure);
 
 // The path of a file to write, built from stored or typed text under a
 // chosen root folder: "\" and "/" both separate folders; nothing when the

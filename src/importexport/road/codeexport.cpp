@@ -62,7 +62,7 @@ QString buildProcedureText(Library &lib, int codeID)
     const auto rs = datastore::openCodeCommentCode(lib, codeID);
     if (!rs || rs->isEmpty())
         return {};
-    return nullableText(*rs, 0, u"codeComment").value_or(QString()) + rs->text(0, u"code");
+    return procedureText({QString(), rs->text(0, u"code"), nullableText(*rs, 0, u"codeComment")});
 }
 
 bool writeProcedureFile(Library &lib, const QString &path, int codeID)

@@ -23,7 +23,7 @@ bool exportClassFile(datastore::Library &lib, const QString &path, int classID, 
 // from the library, then exportClassFile.
 bool exportStoredClass(datastore::Library &lib, const QString &path, int classID);
 
-// The procedure's comment (when not null) followed directly by its code;
+// The procedure's comment (when not null) followed by its code (procedureText);
 // empty when the procedure no longer exists.
 QString buildProcedureText(datastore::Library &lib, int codeID);
 bool writeProcedureFile(datastore::Library &lib, const QString &path, int codeID);

@@ -139,16 +139,57 @@ private:
 
     bool appendClassText(const ClassTextStep &step)
     {
+        // A class the file did not store keeps its text: only the procedures
+        // the file added get their markers, each where it stood in the file
+        // among the procedures the class already holds.
+        if (!m_outcome.classStored)
+            return datastore::placeProcedureMarkers(m_lib, m_outcome.classID, newMarkerPlacements(step.pieces));
         QString text;
-        for (const ClassTextPiece &piece : step.pieces) {
-            if (m_outcome.classStored || (piece.procedure >= 0 && m_newProcedures.contains(piece.procedure)))
-                text += piece.text;
-        }
+        for (const ClassTextPiece &piece : step.pieces)
+            text += piece.text;
         if (text.isEmpty())
             return true;
         if (step.wholeText && m_outcome.classStored)
             return datastore::setClassDI(m_lib, m_outcome.classID, text);
         return datastore::appendClassDI(m_lib, m_outcome.classID, text);
+    }
+
+    // The marker line of a piece that stands for a procedure.
+    static QString markerLine(const ClassTextPiece &piece)
+    {
+        qsizetype end = 0;
+        while (end < piece.text.size() && piece.text.at(end) != u'\r' && piece.text.at(end) != u'\n')
+            ++end;
+        return piece.text.left(end);
+    }
+
+    // The markers of the procedures this file added, each with the markers
+    // of the file's other procedures around it, nearest first, and the
+    // file's text between it and its nearest neighbours.
+    QList<datastore::MarkerPlacement> newMarkerPlacements(const QList<ClassTextPiece> &pieces) const
+    {
+        QList<const ClassTextPiece *> markers;
+        QStringList textsBetween{QString()};   // entry i: the plain text before marker i
+        for (const ClassTextPiece &piece : pieces) {
+            if (piece.procedure >= 0) {
+                markers << &piece;
+                textsBetween << QString();
+            } else {
+                textsBetween.last() += piece.text;
+            }
+        }
+        QList<datastore::MarkerPlacement> placements;
+        for (qsizetype i = 0; i < markers.size(); ++i) {
+            if (!m_newProcedures.contains(markers[i]->procedure))
+                continue;
+            datastore::MarkerPlacement placement{markers[i]->text, {}, {}, textsBetween.at(i), textsBetween.at(i + 1)};
+            for (qsizetype j = i - 1; j >= 0; --j)
+                placement.before << markerLine(*markers[j]);
+            for (qsizetype j = i + 1; j < markers.size(); ++j)
+                placement.after << markerLine(*markers[j]);
+            placements << placement;
+        }
+        return placements;
     }
 
     Library &m_lib;

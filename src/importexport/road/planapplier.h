@@ -47,8 +47,9 @@ using ApplyYield = std::function<bool(int done, int total)>;
 // item's old keyword row, author links and date links are replaced (the
 // shared rows nothing links any more go with them). When an existing class
 // is not overwritten, only the markers of the procedures this file added
-// are appended to its declaration text, so every procedure keeps exactly
-// one marker. A page's whole text (ClassTextStep::wholeText) replaces the
+// go into its declaration text, so every procedure keeps exactly one marker:
+// each after the marker of the procedure before it in the file (or before
+// the marker of the one after it), so it stays inside the class body. A page's whole text (ClassTextStep::wholeText) replaces the
 // declaration text of a class the file stored.
 //
 // Report lines of the plan go to lib.import.importLog and mark the file as

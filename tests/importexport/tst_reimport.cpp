@@ -1,0 +1,79 @@
+// A file imported again with the answer No (keep what is stored, add what
+// is new): the procedures it adds must be written back where they stood in
+// the file, inside the class body, not after its end.
+#include "importfixture.h"
+
+#include "importexport/road/codeexport.h"
+
+#include <QTest>
+
+using namespace larkspan;
+using namespace importtest;
+using testsupport::TempLibrary;
+
+namespace {
+
+// The file's lines that hold more than blanks, without their indentation,
+// line ends and trailing blanks.
+QStringList nonBlankLines(const QString &text)
+{
+    QStringList lines;
+    for (QStringView line : QStringView(text).split(u'\n')) {
+        line = line.trimmed();
+        if (!line.isEmpty())
+            lines << line.toString();
+    }
+    return lines;
+}
+
+} // namespace
+
+class tst_Reimport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void answeredNo_newProceduresComeBackWhereTheyStood_data();
+    void answeredNo_newProceduresComeBackWhereTheyStood();
+};
+
+void tst_Reimport::answeredNo_newProceduresComeBackWhereTheyStood_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("procedures");
+    // A method before the first stored one and one between two stored ones.
+    QTest::newRow("Java class") << QStringLiteral("Counter.java") << 4;
+    // The last function of a namespace: before its closing brace.
+    QTest::newRow("C++ namespace") << QStringLiteral("geometry.cpp") << 3;
+    // A VBScript class: before its End Class.
+    QTest::newRow("VBScript class") << QStringLiteral("Counter.vbs") << 3;
+}
+
+void tst_Reimport::answeredNo_newProceduresComeBackWhereTheyStood()
+{
+    QFETCH(QString, file);
+    QFETCH(int, procedures);
+    TempLibrary t;
+    SourceFolder folder;
+    RecordingFace face;
+    const QByteArray source = fixtureBytes(QStringLiteral("reimport/") + file);
+    folder.write(file, fixtureBytes(QStringLiteral("reimport/") + file + QStringLiteral(".first")));
+    QVERIFY(importFiles(t, face, folder.path(), {file}, QStringLiteral("Demo")).ranToResult);
+    const int stored = t.count(QStringLiteral("tblCode"));
+    QVERIFY(stored > 0 && stored < procedures);
+
+    folder.write(file, source);
+    t.messages.answers = {datastore::MessageService::No};
+    QVERIFY(importFiles(t, face, folder.path(), {file}, QStringLiteral("Demo")).ranToResult);
+    QVERIFY(t.messages.unexpected.isEmpty());
+    QCOMPARE(t.count(QStringLiteral("tblCode")), procedures);
+
+    QTemporaryDir out;
+    const QString path = out.filePath(file);
+    const int classID = t.scalar(QStringLiteral("SELECT classID FROM tblClass WHERE classID > 1")).toInt();
+    QVERIFY(importexport::exportStoredClass(t.lib(), path, classID));
+    QCOMPARE(nonBlankLines(readText(path)), nonBlankLines(QString::fromUtf8(source)));
+}
+
+QTEST_GUILESS_MAIN(tst_Reimport)
+#include "tst_reimport.moc"
