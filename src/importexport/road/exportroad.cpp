@@ -98,8 +98,9 @@ QString ExportRun::failureMessage(const QString &kind) const
 
 std::optional<QString> fileInChosenFolder(const QString &path)
 {
-    const QFileInfo info(path);
-    return pathUnderRoot(info.absolutePath(), info.fileName());
+    if (QFileInfo(path).isSymLink())
+        return std::nullopt;
+    return path;
 }
 
 QString linkRefusedLine(const QString &path)
