@@ -1,6 +1,7 @@
 #include "qtmessageservice.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -11,9 +12,23 @@
 
 namespace larkspan::app {
 
+QWidget *QtMessageService::owner()
+{
+    QWidget *asking = QApplication::activeModalWidget();
+    if (!asking)
+        asking = QApplication::activeWindow();
+    // Right after a box closes no window is active until the window manager
+    // has given the focus back: the window that owned that box asks again.
+    if (!asking || !asking->isVisible())
+        asking = m_lastOwner && m_lastOwner->isVisible() ? m_lastOwner.data() : m_parent;
+    m_lastOwner = asking;
+    return asking;
+}
+
 int QtMessageService::messageBox(const QString &prompt, int style, const QString &title)
 {
-    QMessageBox box(m_parent);
+    QWidget *asking = owner();
+    QMessageBox box(asking);
     box.setWindowTitle(title);
     box.setText(prompt);
     switch (style & 0x70) {
@@ -43,6 +58,11 @@ int QtMessageService::messageBox(const QString &prompt, int style, const QString
         break;
     }
     const int result = box.exec();
+    // The asking window keeps its place in front of the others.
+    if (asking && asking->isVisible()) {
+        asking->raise();
+        asking->activateWindow();
+    }
     switch (result) {
     case QMessageBox::Yes: return Yes;
     case QMessageBox::No: return No;
@@ -54,7 +74,7 @@ int QtMessageService::messageBox(const QString &prompt, int style, const QString
 std::optional<QString> QtMessageService::inputBox(const QString &prompt, const QString &title, const QString &initial)
 {
     bool ok = false;
-    const QString text = QInputDialog::getText(m_parent, title, prompt, QLineEdit::Normal, initial, &ok);
+    const QString text = QInputDialog::getText(owner(), title, prompt, QLineEdit::Normal, initial, &ok);
     if (!ok)
         return std::nullopt;
     return text;
@@ -63,7 +83,7 @@ std::optional<QString> QtMessageService::inputBox(const QString &prompt, const Q
 std::optional<QString> QtMessageService::openFileName(const QString &title, const QString &folder,
                                                       const QString &filter)
 {
-    const QString name = QFileDialog::getOpenFileName(m_parent, title, folder, filter);
+    const QString name = QFileDialog::getOpenFileName(owner(), title, folder, filter);
     if (name.isEmpty())
         return std::nullopt;
     return name;
@@ -72,7 +92,7 @@ std::optional<QString> QtMessageService::openFileName(const QString &title, cons
 std::optional<QStringList> QtMessageService::openFileNames(const QString &title, const QString &folder,
                                                            const QString &filter)
 {
-    const QStringList names = QFileDialog::getOpenFileNames(m_parent, title, folder, filter);
+    const QStringList names = QFileDialog::getOpenFileNames(owner(), title, folder, filter);
     if (names.isEmpty())
         return std::nullopt;
     return names;
@@ -81,7 +101,7 @@ std::optional<QStringList> QtMessageService::openFileNames(const QString &title,
 std::optional<QString> QtMessageService::saveFileName(const QString &title, const QString &proposed,
                                                       const QString &filter)
 {
-    const QString name = QFileDialog::getSaveFileName(m_parent, title, proposed, filter);
+    const QString name = QFileDialog::getSaveFileName(owner(), title, proposed, filter);
     if (name.isEmpty())
         return std::nullopt;
     return name;
@@ -89,7 +109,7 @@ std::optional<QString> QtMessageService::saveFileName(const QString &title, cons
 
 std::optional<QString> QtMessageService::folderName(const QString &title, const QString &folder)
 {
-    const QString name = QFileDialog::getExistingDirectory(m_parent, title, folder);
+    const QString name = QFileDialog::getExistingDirectory(owner(), title, folder);
     if (name.isEmpty())
         return std::nullopt;
     return name;
@@ -97,7 +117,7 @@ std::optional<QString> QtMessageService::folderName(const QString &title, const 
 
 int QtMessageService::printDialog(QPrinter *printer, bool &selectionOnly)
 {
-    QPrintDialog dialog(printer, m_parent);
+    QPrintDialog dialog(printer, owner());
     if (selectionOnly) {
         dialog.setOption(QAbstractPrintDialog::PrintSelection, true);
         printer->setPrintRange(QPrinter::Selection);

@@ -2,9 +2,10 @@
 
 #include "datastore/messageservice.h"
 
-#include <functional>
+#include <QPointer>
+#include <QWidget>
 
-class QWidget;
+#include <functional>
 
 namespace larkspan::app {
 
@@ -12,8 +13,13 @@ namespace larkspan::app {
 class QtMessageService final : public datastore::MessageService
 {
 public:
-    // Boxes are parented to this window when it is set.
+    // A box belongs to the window that asked for it: the modal dialog that
+    // is running, else the active window, else the window that owned the
+    // previous box while it is shown, so that the window stays in front of
+    // the others when the box closes. This window (the main window) owns
+    // the boxes asked while none of those is there.
     void setParentWindow(QWidget *parent) { m_parent = parent; }
+    QWidget *owner();
 
     int messageBox(const QString &prompt, int style, const QString &title) override;
     std::optional<QString> inputBox(const QString &prompt, const QString &title, const QString &initial) override;
@@ -30,6 +36,7 @@ public:
 
 private:
     QWidget *m_parent = nullptr;
+    QPointer<QWidget> m_lastOwner;
 };
 
 } // namespace larkspan::app

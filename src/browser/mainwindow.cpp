@@ -755,6 +755,10 @@ void MainWindow::closeEvent(QCloseEvent *event)
         }
         return;
     }
+    if (!m_unloadedMain && !closeWindows()) {
+        event->ignore();
+        return;
+    }
     unloadMain();
     event->accept();
 }
@@ -766,6 +770,26 @@ RunningWork *MainWindow::runningWork() const
             return work;
     }
     return nullptr;
+}
+
+bool MainWindow::closeWindows()
+{
+    // Asked while the main window still stands: a window that keeps itself
+    // open (an editor whose question was cancelled, or whose save stopped
+    // at a check) keeps the program running, with the window in front.
+    for (const QString &name : m_registry.loadedNames()) {
+        QWidget *w = m_registry.loaded(name);
+        if (!w || qobject_cast<PaneWindow *>(w))
+            continue;
+        w->raise();   // in sight while it asks
+        if (!w->close()) {
+            w->raise();
+            w->activateWindow();
+            return false;
+        }
+        m_registry.unload(name);
+    }
+    return true;
 }
 
 void MainWindow::unloadMain()

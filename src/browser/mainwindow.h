@@ -126,6 +126,9 @@ private:
     void loadWindowSize();
     void loadContentsAndIndex();
     void showChildPanes();
+    // Closes every window but the panes and the page, each asking what it
+    // asks before it closes; false when one of them stays open.
+    bool closeWindows();
     void queryUnload();
     void unloadWork();
     // A window whose long work is under way, or null.

@@ -10,9 +10,11 @@ class BrowserServices;
 // search pane, the topics window and the index do: the current selection
 // becomes the item with its application and class (0 for the levels the
 // item lacks); an application opens in the application editor, a class or
-// a procedure on the page, whose title the favorites pane then offers. A
-// procedure that no longer exists keeps the application and class as they
-// were; the page reports it. Nothing happens for an empty key.
+// a procedure on the page, whose title the favorites pane then offers; the
+// contents tree selects the item's node (loading its branch). A procedure
+// that no longer exists keeps the application and class as they were; the
+// page reports it. The reserved application 1 is refused. Nothing happens
+// for an empty key.
 void displayTopic(BrowserServices &services, const QString &key);
 
 } // namespace larkspan::browser

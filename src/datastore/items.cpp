@@ -264,6 +264,9 @@ bool updateApplication(Library &lib, int appID, QString &appName, const QString 
                        const QString &appComment, const QString &appVersion, const QStringList &dates,
                        int keywordID)
 {
+    // The reserved "Application Undefined" keeps its row as supplied.
+    if (appID == 1)
+        return false;
     cutName(appName);
     Params values{appName, nameKey(appName), textOrNull(appComment), textOrNull(appPath), textOrNull(appVersion)};
     const QString sql = updateStatement(QStringLiteral("tblApplication"),

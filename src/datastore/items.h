@@ -32,7 +32,8 @@ namespace larkspan::datastore {
 int insertApplicationWithPath(Library &lib, QString &appName, const QString &appPath);
 int insertApplication(Library &lib, QString &appName, const QString &appPath, const QString &appComment,
                       const QString &appVersion, const QStringList &dates, int keywordID);
-// False when nothing was stored (also when no application has that identifier).
+// False when nothing was stored (also when no application has that
+// identifier, and always for the reserved application 1).
 bool updateApplication(Library &lib, int appID, QString &appName, const QString &appPath,
                        const QString &appComment, const QString &appVersion, const QStringList &dates,
                        int keywordID);

@@ -4,6 +4,7 @@
 #include "formwidgets.h"
 
 #include "browser/browserservices.h"
+#include "browser/helpviewer.h"
 #include "browser/keyedtree.h"
 #include "browser/nodekeys.h"
 #include "browser/treenodes.h"
@@ -97,6 +98,7 @@ ApplicationEditor::ApplicationEditor(browser::BrowserServices &services, QWidget
     connect(cmdKeywords, &QPushButton::clicked, this, [this] { cmdKeywords_Click(); });
     connect(cmdAuthors, &QPushButton::clicked, this, [this] { cmdAuthors_Click(); });
     connect(CmdExit, &QPushButton::clicked, this, &QWidget::close);
+    browser::installHelpKey(*this, services.library(), HelpAnchor);
 }
 
 QString ApplicationEditor::extraChangedField()
@@ -183,6 +185,13 @@ void ApplicationEditor::cmdClass_Click()
 bool ApplicationEditor::save()
 {
     using importexport::trimAll;
+    // The reserved "Application Undefined" is never edited, whichever road
+    // opened it here.
+    if (recordID() == 1) {
+        datastore::showInfoMessage(messages(), QStringLiteral("You cannot view or edit this application."),
+                                   datastore::InfoTitle);
+        return false;
+    }
     QString name = trimAll(boxText(txtName));
     const QString dateText = trimAll(boxText(txtDate));
     QStringList dates;

@@ -4,6 +4,7 @@
 #include "formwidgets.h"
 
 #include "browser/browserservices.h"
+#include "browser/helpviewer.h"
 #include "browser/keyedtree.h"
 #include "browser/nodekeys.h"
 #include "browser/treeloading.h"
@@ -143,6 +144,7 @@ ClassEditor::ClassEditor(browser::BrowserServices &services, QWidget *parent)
         browser::zoomTextBox(this->services().registry(), *this, *txtClassDI, QStringLiteral("Class/Module"),
                              QStringLiteral("Class/Module"), boxText(txtClassDI));
     });
+    browser::installHelpKey(*this, services.library(), HelpAnchor);
 }
 
 QString ClassEditor::newRecordSentence() const
@@ -280,9 +282,14 @@ bool ClassEditor::save()
         !checkDates(dateText, dates))
         return false;
     // A language or application that names nothing is refused: no class is
-    // filed under language 0 or without its application's node.
+    // filed under language 0 or without its application's node. A saved
+    // class whose application box shows what it was loaded with stays in its
+    // application, whatever that is called by now.
+    const int classID = recordID();
+    const int storedAppID = classID != 0 ? datastore::getAppIDByClassID(lib(), classID) : 0;
     const int languageID = datastore::getLanguageID(lib(), language);
-    const int appID = datastore::getAppIDByName(lib(), appName);
+    const int appID = storedAppID != 0 && !isChanged(cmbAppName) ? storedAppID
+                                                                 : datastore::getAppIDByName(lib(), appName);
     if (!require(languageID != 0, selectLanguage, cmbLanguage) ||
         !require(appID != 0, selectApplication, cmbAppName))
         return false;
@@ -291,19 +298,19 @@ bool ClassEditor::save()
         comment = formatEditorComment(comment, languageID);
     const QString declarations = trimAll(boxText(txtClassDI));
 
-    const int classID = recordID();
     const QString duplicate = QStringLiteral("A class named '") + name +
                               QStringLiteral("' already exists in the current application '") + appName +
                               QStringLiteral("'.  Please use a unique name for your new class.");
-    int storedAppID = 0;
     int askedKeywordID = 0;
     if (classID != 0) {
         if (!confirmUpdate(SavedNotice, QStringLiteral("You are updating an existing class."),
                            QStringLiteral("This action cannot be undone.  Are you sure you'd like to update the "
                                           "current class?")))
             return false;
-        storedAppID = datastore::getAppIDByClassID(lib(), classID);
-        const int holder = datastore::getClassIDByAppClassName(lib(), name, appName);
+        // Classes of one application are told apart by name and path, as
+        // import keeps them: only another class with both is a clash.
+        QString lookup = name;
+        const int holder = datastore::getClassIDByNamePath(lib(), lookup, location, appID);
         if (holder != 0 && holder != classID) {
             datastore::showCriticalMessage(messages(), duplicate, msgTitle());
             return false;

@@ -6,6 +6,7 @@
 #include "languagechooser.h"
 
 #include "browser/browserservices.h"
+#include "browser/helpviewer.h"
 #include "browser/keyedtree.h"
 #include "browser/nodekeys.h"
 #include "browser/treeloading.h"
@@ -145,6 +146,7 @@ CodeEditor::CodeEditor(browser::BrowserServices &services, QWidget *parent)
     connect(cmdZoom1, &QPushButton::clicked, this,
             [this] { zoom(txtCodeComment, QStringLiteral("Procedure Comment")); });
     connect(cmdZoom2, &QPushButton::clicked, this, [this] { zoom(txtCode, QStringLiteral("Procedure")); });
+    browser::installHelpKey(*this, services.library(), HelpAnchor);
 }
 
 QString CodeEditor::newRecordSentence() const
@@ -169,6 +171,7 @@ void CodeEditor::loadRecord(int codeID)
     QString appName;
     QString className;
     QString language;
+    int classID = 0;
     if (codeID != 0) {
         const auto rs = datastore::openCodeClassAppLanguage(lib(), codeID);
         if (rs && !rs->isEmpty()) {
@@ -194,6 +197,8 @@ void CodeEditor::loadRecord(int codeID)
             }
             setSavedValue(cboClassName, className);
             language = rs->text(0, u"language");
+            if (const auto ids = datastore::openAppIDClassIDByCode(lib(), codeID); ids && !ids->isEmpty())
+                classID = static_cast<int>(ids->integer(0, u"classID"));
         }
     } else {
         browser::BrowserState &state = services().state();
@@ -205,6 +210,7 @@ void CodeEditor::loadRecord(int codeID)
         if (state.currentAppID != 0)
             appName = datastore::getAppNameByID(lib(), state.currentAppID);
         if (state.currentClassID != 0) {
+            classID = state.currentClassID;
             className = datastore::getClassNameByID(lib(), state.currentClassID);
             language = datastore::getLanguageByClassID(lib(), state.currentClassID);
             txtClassPath->setText(datastore::getClassFileNameByID(lib(), state.currentClassID));
@@ -213,6 +219,20 @@ void CodeEditor::loadRecord(int codeID)
     }
     fillAppCombo(appName);
     showLanguage(language);
+    if (!className.isEmpty())
+        knowClass(classID, className);
+}
+
+void CodeEditor::knowClass(int classID, const QString &classText)
+{
+    m_knownClass = {classID, boxText(cboAppName), classText};
+}
+
+int CodeEditor::knownClass() const
+{
+    if (boxText(cboAppName) != m_knownClass.appText || boxText(cboClassName) != m_knownClass.classText)
+        return 0;
+    return m_knownClass.id;
 }
 
 void CodeEditor::showLanguage(const QString &classLanguage)
@@ -274,6 +294,7 @@ void CodeEditor::classClicked(int index)
     if (index < 0 || index >= static_cast<int>(m_classIDs.size()))
         return;
     const int id = m_classIDs[static_cast<size_t>(index)];
+    knowClass(id, cboClassName->itemText(index));
     txtClassPath->setText(datastore::getClassFileNameByID(lib(), id));
     txtLanguage->setText(datastore::getLanguageByClassID(lib(), id));
 }
@@ -313,6 +334,7 @@ void CodeEditor::clearForm()
         cboClassName->setEditText(QString());
     }
     m_classIDs.clear();
+    m_knownClass = {};
     setSavedValue(cboClassName, QString());
     txtClassPath->clear();
     txtLanguage->clear();
@@ -372,14 +394,38 @@ bool CodeEditor::save()
         return false;
     }
 
-    // Names that find nothing are refused: nothing is filed away silently
-    // under the reserved "Class/Module Undefined".
-    if (!require(datastore::getAppIDByName(lib(), appName) != 0, QStringLiteral("Please select an application."),
-                 cboAppName))
-        return false;
-    int classID = datastore::getClassIDByAppClassName(lib(), className, appName);
-    if (!require(classID != 0, QStringLiteral("Please select a class."), cboClassName))
-        return false;
+    const int codeID = recordID();
+    int storedClassID = 0;
+    if (codeID != 0) {
+        const auto stored = datastore::openAppIDClassIDByCode(lib(), codeID);
+        if (!stored)
+            return false;
+        // Deleted meanwhile: nothing to update, and the text stays in the box.
+        if (stored->isEmpty()) {
+            datastore::showCriticalMessage(messages(), QStringLiteral("This code snippet has been deleted."),
+                                           msgTitle());
+            return false;
+        }
+        storedClassID = static_cast<int>(stored->integer(0, u"classID"));
+    }
+
+    // The class stays the one the boxes were filled with or picked from
+    // their list, whatever its name or its neighbours' names; only typed
+    // text is looked up by name. Names that find nothing are refused:
+    // nothing is filed away silently under the reserved "Class/Module
+    // Undefined". A known class deleted meanwhile is looked up like typed
+    // text, and so refused.
+    int classID = knownClass();
+    if (classID != 0 && datastore::getAppIDByClassID(lib(), classID) == 0)
+        classID = 0;
+    if (classID == 0) {
+        if (!require(datastore::getAppIDByName(lib(), appName) != 0, QStringLiteral("Please select an application."),
+                     cboAppName))
+            return false;
+        classID = datastore::getClassIDByAppClassName(lib(), className, appName);
+        if (!require(classID != 0, QStringLiteral("Please select a class."), cboClassName))
+            return false;
+    }
 
     // The class's language places the markers; the language box (a page
     // procedure's own script) only styles the comment.
@@ -391,8 +437,6 @@ bool CodeEditor::save()
     if (!comment.isEmpty())
         comment = formatEditorComment(comment, languageID);
 
-    const int codeID = recordID();
-    int storedClassID = 0;
     // The name as stored: its marker carries that name.
     const QString oldName = codeID != 0 ? datastore::getCodeNameByID(lib(), codeID) : QString();
     int scriptLanguageID = 0;
@@ -403,8 +447,6 @@ bool CodeEditor::save()
                            QStringLiteral("This action cannot be undone.  Are you sure you'd like to update the "
                                           "current procedure?")))
             return false;
-        if (const auto rs = datastore::openAppIDClassIDByCode(lib(), codeID); rs && !rs->isEmpty())
-            storedClassID = static_cast<int>(rs->integer(0, u"classID"));
         if (classID != storedClassID) {
             if (datastore::codeExistsInClass(lib(), classID, name)) {
                 datastore::showCriticalMessage(
@@ -492,6 +534,7 @@ bool CodeEditor::save()
     const bool renamed = nameChanged();
     recordSaved(codeID == 0 ? savedID : 0, keywordID);
     markSaved();
+    knowClass(classID, boxText(cboClassName));
     datastore::showInfoMessage(messages(), QStringLiteral("The code information has been successfully saved."),
                                datastore::InfoTitle);
 

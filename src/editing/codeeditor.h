@@ -66,8 +66,21 @@ private:
     // The script language of a new procedure in a page class; 0 when the
     // user cancelled the choice.
     int scriptLanguageFor(const QString &code);
+    // The class the two boxes name, known by its identifier: the stored
+    // class of a loaded procedure, the class preset from the contents tree,
+    // or the entry picked from the list. It holds while both boxes show the
+    // texts it was known with; 0 once the user has typed over them.
+    void knowClass(int classID, const QString &classText);
+    int knownClass() const;
 
     std::vector<int> m_classIDs;
+    struct KnownClass
+    {
+        int id = 0;
+        QString appText;
+        QString classText;
+    };
+    KnownClass m_knownClass;
 };
 
 } // namespace larkspan::editing

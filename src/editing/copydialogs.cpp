@@ -4,6 +4,7 @@
 #include "formwidgets.h"
 
 #include "browser/browserservices.h"
+#include "browser/helpviewer.h"
 #include "browser/keyedtree.h"
 #include "browser/nodekeys.h"
 #include "browser/treenodes.h"
@@ -17,7 +18,6 @@
 #include "importexport/core/texttrim.h"
 
 #include <QGridLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QTreeWidgetItemIterator>
@@ -203,6 +203,8 @@ CopyDialog::CopyDialog(browser::BrowserServices &services, bool forClass, QWidge
         connect(tree, &QTreeWidget::itemExpanded, this,
                 [this, tree](QTreeWidgetItem *item) { expanded(tree, browser::KeyedTree::keyOf(item)); });
     }
+    browser::installHelpKey(*this, services.library(),
+                            forClass ? QStringLiteral("UseReuseAddClass") : QStringLiteral("UseReuseAddCode"));
 }
 
 void CopyDialog::prepare(const browser::WindowRequest &request)
@@ -360,15 +362,6 @@ void CopyDialog::cmdRemove_Click()
     const QString receivingKey = m_forClass ? browser::appNodeKey(m_appID) : browser::classNodeKey(m_appID, m_classID);
     if (!receivingTree->contains(receivingKey))
         cmdCopy->setEnabled(false);
-}
-
-void CopyDialog::keyReleaseEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_F1) {
-        m_services.showHelp(m_forClass ? QStringLiteral("UseReuseAddClass") : QStringLiteral("UseReuseAddCode"));
-        return;
-    }
-    QDialog::keyReleaseEvent(event);
 }
 
 AddClassDialog::AddClassDialog(browser::BrowserServices &services, QWidget *parent) : CopyDialog(services, true, parent)

@@ -75,8 +75,6 @@ public:
 protected:
     CopyDialog(browser::BrowserServices &services, bool forClass, QWidget *parent);
 
-    void keyReleaseEvent(QKeyEvent *event) override;
-
 private:
     void copyIntoApplication();
     void copyIntoClass();

@@ -14,7 +14,6 @@
 #include <QCloseEvent>
 #include <QDate>
 #include <QDateTime>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVariant>
@@ -295,6 +294,9 @@ void EditorFrame::cmdAddNew_Click()
     // the user's edits are never thrown away behind a failed check.
     const bool go = m_lastAnswer == 0 || m_lastAnswer == datastore::MessageService::No ||
                     (m_lastAnswer == datastore::MessageService::Yes && save());
+    // A keyword row made for a record whose save was abandoned never passes
+    // to the next new record: whatever the answer, none is pending.
+    m_keywords.clearPending();
     if (!go)
         return;
     clearForm();
@@ -328,15 +330,6 @@ void EditorFrame::closeEvent(QCloseEvent *event)
 void EditorFrame::reject()
 {
     close();
-}
-
-void EditorFrame::keyReleaseEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_F1) {
-        m_services.showHelp(HelpAnchor);
-        return;
-    }
-    QDialog::keyReleaseEvent(event);
 }
 
 } // namespace larkspan::editing

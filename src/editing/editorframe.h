@@ -168,7 +168,6 @@ protected:
 
     void closeEvent(QCloseEvent *event) override;
     void reject() override;
-    void keyReleaseEvent(QKeyEvent *event) override;
 
     // Boxes the frame handles itself; the editor creates them.
     QLineEdit *m_dateBox = nullptr;

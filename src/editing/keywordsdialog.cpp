@@ -4,6 +4,7 @@
 #include "formwidgets.h"
 
 #include "browser/browserservices.h"
+#include "browser/helpviewer.h"
 #include "browser/windowregistry.h"
 #include "core/ownertype.h"
 #include "core/wordfilters.h"
@@ -132,6 +133,7 @@ KeywordsDialog::KeywordsDialog(browser::BrowserServices &services, QWidget *pare
     connect(cmdSave, &QPushButton::clicked, this, &KeywordsDialog::cmdSave_Click);
     connect(cmdDelete, &QPushButton::clicked, this, &KeywordsDialog::cmdDelete_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &KeywordsDialog::reject);
+    browser::installHelpKey(*this, services.library(), HelpAnchor);
 }
 
 int KeywordsDialog::keywordID() const
@@ -364,15 +366,6 @@ void KeywordsDialog::reject()
         }
     }
     closeAndHandBack();
-}
-
-void KeywordsDialog::keyReleaseEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_F1) {
-        m_services.showHelp(HelpAnchor);
-        return;
-    }
-    QDialog::keyReleaseEvent(event);
 }
 
 } // namespace larkspan::editing

@@ -62,9 +62,6 @@ public:
     // ("Keywords", "Keyword Separator"); "" when nothing changed.
     QString getKeywordsChange() const;
 
-protected:
-    void keyReleaseEvent(QKeyEvent *event) override;
-
 private:
     enum class Outcome { NothingChanged, Saved, NotSaved };
 

@@ -2,6 +2,7 @@
 
 #include "formwidgets.h"
 
+#include "browser/helpviewer.h"
 #include "browser/windowregistry.h"
 #include "datastore/browsequeries.h"
 #include "datastore/languages.h"
@@ -76,6 +77,7 @@ LanguageChooser::LanguageChooser(datastore::Library &lib, QWidget *parent) : QDi
     connect(cmdOK, &QPushButton::clicked, this, &LanguageChooser::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(cmdAdd, &QPushButton::clicked, this, &LanguageChooser::cmdAdd_Click);
+    browser::installHelpKey(*this, lib, QStringLiteral("UseImportManu"));
 }
 
 void LanguageChooser::prepare()

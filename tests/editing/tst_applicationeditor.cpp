@@ -1,6 +1,7 @@
 // The application editor through the program's own windows.
 #include "editorfixture.h"
 
+#include "datastore/items.h"
 #include "editing/applicationeditor.h"
 
 #include <QLineEdit>
@@ -70,6 +71,27 @@ private slots:
         QCOMPARE(e.t.messages.last().text, u"An application named 'o'brien's tools' already exists in the "
                                             "database\r\n\r\nPlease use a unique name for your new application."_qs);
         QCOMPARE(e.t.count(u"tblApplication"_qs), 5);
+    }
+
+    // "Application Undefined" keeps its name, also when a road other than
+    // the Edit menu opens it in the editor.
+    void applicationUndefinedIsNeverRenamed()
+    {
+        EditorWindow e;
+        QVERIFY(e.registry.open({editing::ApplicationEditorName, u"Edit Application"_qs,
+                                 browser::Modality::Modeless, 1}));
+        auto *d = e.window<ApplicationEditor>(editing::ApplicationEditorName);
+        QVERIFY(d);
+        d->txtName->setText(u"Renamed"_qs);
+        e.t.messages.answers = {Yes};
+        d->cmdSave->click();
+        QCOMPARE(e.t.messages.last().text, u"You cannot view or edit this application."_qs);
+        QString name = u"Renamed"_qs;
+        QVERIFY(!datastore::updateApplication(e.t.lib(), 1, name, {}, {}, {}, {}, 0));
+        QCOMPARE(e.t.scalar(u"SELECT appName FROM tblApplication WHERE appID = 1"_qs).toString(),
+                 u"Application Undefined"_qs);
+        e.t.messages.answers = {No};
+        d->close();
     }
 
     void renameRenamesItsNodeAndNeverTakesAnotherName()

@@ -1,6 +1,7 @@
 // The class editor through the program's own windows.
 #include "editorfixture.h"
 
+#include "datastore/items.h"
 #include "editing/classeditor.h"
 
 #include <QComboBox>
@@ -22,6 +23,17 @@ void fillWithWaitingClass(TempLibrary &t)
 {
     fillSmallLibrary(t);
     t.exec(u"INSERT INTO tblClass (classID, className, appID, languageID) VALUES (7, 'Waiting', 1, 5)"_qs);
+}
+
+// The small library with a second class "Parser" in "Alpha", as import
+// keeps two files of one name in two folders:
+//   class 2 "Parser" (one/Parser.cls), class 7 "Parser" (two/Parser.cls)
+void fillWithTwinClasses(TempLibrary &t)
+{
+    fillSmallLibrary(t);
+    t.exec(u"UPDATE tblClass SET classPathInApp = 'one/Parser.cls' WHERE classID = 2"_qs);
+    t.exec(u"INSERT INTO tblClass (classID, className, appID, languageID, classPathInApp) VALUES "
+           "(7, 'Parser', 2, 1, 'two/Parser.cls')"_qs);
 }
 
 class TestClassEditor : public QObject
@@ -151,6 +163,52 @@ private slots:
         e.t.messages.answers = {Yes};
         d->cmdSave->click();
         QCOMPARE(e.nodeText(u"a2f3"_qs), u"Full"_qs);
+    }
+
+    // Classes of one application are told apart by name and path: a class
+    // sharing its name with another saves, and only taking both its twin's
+    // name and path is refused.
+    void twinsAreToldApartByNameAndPath_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("comment change only") << "two/Parser.cls" << false;
+        QTest::newRow("another free path") << "three/Parser.cls" << false;
+        QTest::newRow("the twin's path") << "ONE/parser.cls" << true;
+    }
+
+    void twinsAreToldApartByNameAndPath()
+    {
+        QFETCH(QString, path);
+        QFETCH(bool, refused);
+        EditorWindow e(fillWithTwinClasses);
+        ClassEditor *d = openEdit(e, u"a2f7"_qs);
+        QCOMPARE(d->txtClassName->text(), u"Parser"_qs);
+        d->txtClassComment->setPlainText(u"The second parser"_qs);
+        d->txtClassPathInApp->setText(path);
+        e.t.messages.answers = {Yes};
+        d->cmdSave->click();
+        QCOMPARE(e.t.messages.last().text,
+                 refused ? u"A class named 'Parser' already exists in the current application 'Alpha'.  Please use a "
+                           "unique name for your new class."_qs
+                         : u"Changes to the class information have been successfully saved."_qs);
+        QCOMPARE(e.t.scalar(u"SELECT classComment IS NOT NULL FROM tblClass WHERE classID = 7"_qs).toBool(), !refused);
+        QCOMPARE(e.t.scalar(u"SELECT appID FROM tblClass WHERE classID = 7"_qs).toInt(), 2);
+    }
+
+    // An application renamed in the tree while one of its classes is open:
+    // the class still saves into it.
+    void applicationRenamedWhileOpen()
+    {
+        EditorWindow e;
+        ClassEditor *d = openEdit(e, u"a2f2"_qs);
+        QVERIFY(datastore::renameApplication(e.t.lib(), 2, u"Alef"_qs));
+        d->txtClassComment->setPlainText(u"Reads more source text"_qs);
+        e.t.messages.answers = {Yes};
+        d->cmdSave->click();
+        QCOMPARE(e.t.messages.last().text, u"Changes to the class information have been successfully saved."_qs);
+        QCOMPARE(e.t.scalar(u"SELECT appID FROM tblClass WHERE classID = 2"_qs).toInt(), 2);
+        QCOMPARE(e.t.count(u"tblApplication"_qs), 4);
     }
 
     // A class waiting in "Application Undefined" moves to an application:

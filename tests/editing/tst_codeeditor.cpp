@@ -3,6 +3,8 @@
 // languages and the contents tree.
 #include "editorfixture.h"
 
+#include "datastore/cascades.h"
+#include "datastore/items.h"
 #include "datastore/markers.h"
 #include "editing/codeeditor.h"
 #include "editing/languagechooser.h"
@@ -34,6 +36,19 @@ void fillWithMarkers(TempLibrary &t)
     t.exec(u"INSERT INTO tblClass (classID, className, appID, languageID, classDI) VALUES "
            "(5, 'Shapes', 2, 5, '#include <math.h>\r\n/***Procedure area***/\r\n'), (6, 'Page', 4, 6, NULL)"_qs);
     t.exec(u"INSERT INTO tblCode (codeID, codeName, code, classID) VALUES (5, 'area', 'int area() { return 1; }', 5)"_qs);
+}
+
+// The small library plus a second class "Parser" in "Alpha", as an
+// application imported from a folder tree holds them:
+//   class 2 "Parser" (one/Parser.cls), class 7 "Parser" (two/Parser.cls)
+//   holding procedure 7 "second"
+void fillWithTwinClasses(TempLibrary &t)
+{
+    fillSmallLibrary(t);
+    t.exec(u"UPDATE tblClass SET classPathInApp = 'one/Parser.cls' WHERE classID = 2"_qs);
+    t.exec(u"INSERT INTO tblClass (classID, className, appID, languageID, classPathInApp) VALUES "
+           "(7, 'Parser', 2, 1, 'two/Parser.cls')"_qs);
+    t.exec(u"INSERT INTO tblCode (codeID, codeName, code, classID) VALUES (7, 'second', 'Sub second()', 7)"_qs);
 }
 
 class TestCodeEditor : public QObject
@@ -383,6 +398,165 @@ private slots:
         QCOMPARE(d->keywords().savedValue(), QString::number(keywordID));
         QVERIFY(e.t.scalar(u"SELECT COUNT(*) FROM tblSearchWord WHERE searchWord = 'Doubles'"_qs).toInt() == 1);
         e.verifySound();
+    }
+
+    // The class a procedure is saved in is the one its boxes were filled
+    // with or picked from the list, never another class that shares its
+    // name, and a rename of that class meanwhile does not lock the dialog.
+    void savedInTheClassTheBoxesName_data()
+    {
+        QTest::addColumn<QString>("road");
+        QTest::addColumn<int>("classID");
+        QTest::newRow("saved procedure of the second twin") << "edit a2f7c7" << 7;
+        QTest::newRow("saved procedure, class renamed meanwhile") << "rename a2f2c1" << 2;
+        QTest::newRow("new procedure, second twin preset from the tree") << "new a2f7" << 7;
+        QTest::newRow("new procedure, second twin picked from the list") << "pick a2" << 7;
+    }
+
+    void savedInTheClassTheBoxesName()
+    {
+        QFETCH(QString, road);
+        QFETCH(int, classID);
+        EditorWindow e(fillWithTwinClasses);
+        const QString how = road.section(u' ', 0, 0);
+        const QString key = road.section(u' ', 1);
+        CodeEditor *d = nullptr;
+        if (how == u"edit"_qs || how == u"rename"_qs) {
+            d = openEdit(e, key);
+            if (how == u"rename"_qs)
+                QVERIFY(datastore::renameClass(e.t.lib(), 2, u"Reader"_qs));
+            d->txtCodeComment->setPlainText(u"Now commented"_qs);
+        } else {
+            e.selectNode(key);
+            d = openNew(e);
+            if (how == u"pick"_qs) {
+                QCOMPARE(d->cboAppName->currentText(), u"Alpha"_qs);
+                const int twin = d->cboClassName->count() - 1;
+                QCOMPARE(d->cboClassName->itemText(twin), u"Parser"_qs);
+                d->cboClassName->setCurrentIndex(twin);
+                emit d->cboClassName->activated(twin);
+            }
+            QCOMPARE(d->cboClassName->currentText(), u"Parser"_qs);
+            fill(*d, u"added"_qs, u"Sub added()\nEnd Sub"_qs);
+            d->txtCodeComment->setPlainText(u"A comment"_qs);
+        }
+        e.t.messages.answers = {Yes};
+        d->cmdSave->click();
+        QCOMPARE(e.t.messages.last().text, u"The code information has been successfully saved."_qs);
+        const int codeID = d->codeID();
+        QCOMPARE(e.t.scalar(u"SELECT classID FROM tblCode WHERE codeID = ?1"_qs, {codeID}).toInt(), classID);
+        QCOMPARE(e.w->state().currentClassID, classID);
+        if (how == u"edit"_qs)
+            QVERIFY(e.tree().contains(u"a2f7c7"_qs));
+        e.verifySound();
+    }
+
+    // A procedure deleted while its dialog is open: the save says so and
+    // the dialog keeps the text, also when closing asked to save it.
+    void savingADeletedProcedureKeepsTheText()
+    {
+        EditorWindow e;
+        CodeEditor *d = openEdit(e, u"a2f2c1"_qs);
+        QVERIFY(datastore::deleteCode(e.t.lib(), 1));
+        d->txtCode->setPlainText(u"Sub parse(text)\nEnd Sub"_qs);
+        e.t.messages.answers = {Yes};
+        d->cmdSave->click();
+        QCOMPARE(e.t.messages.last().text, u"This code snippet has been deleted."_qs);
+        QCOMPARE(e.t.messages.last().style, 16);
+        e.t.messages.answers = {Yes};
+        d->close();
+        QVERIFY(d->isVisible());
+        QCOMPARE(e.t.messages.last().text, u"This code snippet has been deleted."_qs);
+        QCOMPARE(d->txtCode->toPlainText(), u"Sub parse(text)\nEnd Sub"_qs);
+        QCOMPARE(e.t.count(u"tblCode"_qs), 3);
+    }
+
+    // Keywords typed for a new procedure whose save was then abandoned stay
+    // with nothing: the next new procedure is asked for its own.
+    void abandonedKeywordRowGoesToNoOtherItem()
+    {
+        EditorWindow e(fillWithMarkers);
+        e.registry.scripts.insert(editing::KeywordsWindowName, [](QWidget *w) {
+            auto *keywords = w->findChild<QPlainTextEdit *>(u"txtKeywords"_qs);
+            QVERIFY(keywords);
+            keywords->setPlainText(u"tokens lexer"_qs);
+            w->findChild<QPushButton *>(u"cmdSave"_qs)->click();
+        });
+        e.selectNode(u"a4f6"_qs);
+        CodeEditor *d = openNew(e);
+        fill(*d, u"procA"_qs, u"print 1"_qs);
+        e.t.messages.answers = {Yes};   // add keywords; the language choice is then cancelled
+        d->cmdSave->click();
+        QCOMPARE(e.t.count(u"tblCode"_qs), 5);
+        QCOMPARE(e.t.count(u"tblKeyword"_qs), 1);
+
+        e.t.messages.answers = {No};   // New: drop procA
+        d->cmdAddNew_Click();
+        d->cboAppName->setEditText(u"Gamma"_qs);
+        d->cboClassName->setEditText(u"Util"_qs);
+        fill(*d, u"procB"_qs, u"int procB() { return 0; }"_qs);
+        e.t.messages.clear();
+        e.t.messages.answers = {No};   // no keywords for procB
+        d->cmdSave->click();
+        QCOMPARE(e.t.messages.shownTexts().first(),
+                 u"Would you like to add keywords to this procedure?\r\n\r\nKeywords help to find this procedure easily."_qs);
+        QVERIFY(d->codeID() > 0);
+        QCOMPARE(e.t.scalar(u"SELECT COUNT(*) FROM tblCode WHERE codeID = ?1 AND keywordID IS NULL"_qs, {d->codeID()})
+                     .toInt(),
+                 1);
+    }
+
+    // Quitting the program with unsaved edits asks first; Cancel, or a Yes
+    // whose save stops at a check, keeps the program running with the main
+    // window and the dialog as they were.
+    void quittingKeepsUnsavedEdits_data()
+    {
+        QTest::addColumn<bool>("byExit");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("quits");
+        for (const bool byExit : {false, true}) {
+            const char *road = byExit ? "File > Exit" : "close box";
+            QTest::addRow("%s: cancel", road) << byExit << "parse" << Cancel << false;
+            QTest::addRow("%s: yes, failing check", road) << byExit << "" << Yes << false;
+            QTest::addRow("%s: no", road) << byExit << "parse" << No << true;
+            QTest::addRow("%s: yes", road) << byExit << "parse" << Yes << true;
+        }
+    }
+
+    void quittingKeepsUnsavedEdits()
+    {
+        QFETCH(bool, byExit);
+        QFETCH(QString, name);
+        QFETCH(int, answer);
+        QFETCH(bool, quits);
+        EditorWindow e;
+        QVERIFY(e.w->isVisible());
+        CodeEditor *d = openEdit(e, u"a2f2c1"_qs);
+        QPointer<CodeEditor> guard(d);
+        d->txtCodeName->setText(name);
+        d->txtCode->setPlainText(u"Sub parse(text)\nEnd Sub"_qs);
+        e.t.messages.answers = {answer, Yes};   // the save's own update question
+        if (byExit)
+            e.action(u"mnuFileExit"_qs)->trigger();
+        else
+            e.w->close();
+        QVERIFY(e.t.messages.shown.first().text.startsWith(u"You have changed Code"_qs));
+        QCOMPARE(e.w->isVisible(), !quits);
+        QCOMPARE(e.w->state().mainUnloaded, quits);
+        if (quits) {
+            QTRY_VERIFY(guard.isNull());
+            return;
+        }
+        QVERIFY(guard && d->isVisible());
+        QCOMPARE(d->txtCodeName->text(), name);
+        QCOMPARE(d->txtCode->toPlainText(), u"Sub parse(text)\nEnd Sub"_qs);
+        QVERIFY(e.t.lib().connection());
+        // Still running: the edit saves.
+        d->txtCodeName->setText(u"parse"_qs);
+        e.t.messages.answers = {Yes};
+        d->cmdSave->click();
+        QCOMPARE(e.t.messages.last().text, u"The code information has been successfully saved."_qs);
     }
 
     void emptiedDateBoxClearsTheDates()

@@ -105,7 +105,8 @@ private slots:
     }
 
     // What New and closing do after each answer. A Yes whose save stops at
-    // a check keeps the dialog as it was: the edits are not lost.
+    // a check keeps the dialog as it was: the edits are not lost. Whatever
+    // New's answer, no keyword row stays pending for the next new record.
     void roads_data()
     {
         QTest::addColumn<bool>("closing");
@@ -135,6 +136,7 @@ private slots:
         d.show();
         d.txtName->setText(name);
         d.txtDate->setText(u"1/2/2003"_qs);
+        d.keywords().setKeywordID(42);   // made while it was new, before the save stopped
         e.t.messages.answers = {answer};
         if (closing)
             d.close();
@@ -145,6 +147,8 @@ private slots:
             QCOMPARE(d.isVisible(), !goesOn);
         else
             QCOMPARE(d.txtName->text(), goesOn ? QString() : name);
+        if (!closing)
+            QCOMPARE(d.keywords().keywordID(), 0);
         if (answer == Yes && !goesOn)
             QCOMPARE(e.t.messages.last().text, u"Please enter a name."_qs);
     }

@@ -1,5 +1,6 @@
 // The noise words and languages dialogs, opened from the main window's
-// menu: adding, duplicates, length limits, renames and deletes.
+// menu: adding, duplicates, length limits, renames and deletes. And F1 in
+// every editing window, wherever the focus is.
 #include "editorfixture.h"
 
 #include "browser/helpviewer.h"
@@ -7,6 +8,7 @@
 #include "editing/languagesdialog.h"
 #include "editing/noisewordsdialog.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -89,6 +91,24 @@ private slots:
         QTest::newRow("author's last name") << u"fAuthors"_qs << u"txtAuthorLName"_qs << u"UseDocEdit"_qs;
         QTest::newRow("authors Exit") << u"fAuthors"_qs << u"CmdExit"_qs << u"UseDocEdit"_qs;
         QTest::newRow("languages: no topic") << u"fLanguage"_qs << u"txtLanguage"_qs << QString();
+        const QString editors = u"UseImportManu"_qs;
+        QTest::newRow("application name") << u"fApplication"_qs << u"txtName"_qs << editors;
+        QTest::newRow("application description") << u"fApplication"_qs << u"txtComment"_qs << editors;
+        QTest::newRow("class name") << u"fClass"_qs << u"txtClassName"_qs << editors;
+        QTest::newRow("class application box") << u"fClass"_qs << u"cmbAppName"_qs << editors;
+        QTest::newRow("class language box") << u"fClass"_qs << u"cmbLanguage"_qs << editors;
+        QTest::newRow("procedure name") << u"fCode"_qs << u"txtCodeName"_qs << editors;
+        QTest::newRow("procedure date") << u"fCode"_qs << u"txtDate"_qs << editors;
+        QTest::newRow("procedure class box") << u"fCode"_qs << u"cboClassName"_qs << editors;
+        QTest::newRow("procedure code") << u"fCode"_qs << u"txtCode"_qs << editors;
+        QTest::newRow("procedure window") << u"fCode"_qs << QString() << editors;
+        QTest::newRow("keywords owner") << u"fKeywords"_qs << u"txtName"_qs << u"UseDocEdit"_qs;
+        QTest::newRow("keywords text") << u"fKeywords"_qs << u"txtKeywords"_qs << u"UseDocEdit"_qs;
+        QTest::newRow("class copy tree") << u"fAddClass"_qs << u"trVwNewClass"_qs << u"UseReuseAddClass"_qs;
+        QTest::newRow("procedure copy Exit") << u"fAddCode"_qs << u"CmdExit"_qs << u"UseReuseAddCode"_qs;
+        QTest::newRow("script language list") << u"fSlctLanguage"_qs << u"lstLanguage"_qs << editors;
+        QTest::newRow("new script language") << u"fSlctLanguage"_qs << u"txtLanguage"_qs << editors;
+        QTest::newRow("script language window") << u"fSlctLanguage"_qs << QString() << editors;
     }
 
     void f1OpensTheDialogsTopic()
@@ -101,6 +121,10 @@ private slots:
         QVERIFY(w);
         QWidget *target = control.isEmpty() ? w : w->findChild<QWidget *>(control);
         QVERIFY(target);
+        // In an editable combo box the key goes to its line edit.
+        if (auto *combo = qobject_cast<QComboBox *>(target); combo && combo->lineEdit())
+            target = combo->lineEdit();
+        QTest::keyPress(target, Qt::Key_F1);
         QTest::keyRelease(target, Qt::Key_F1);
         QCOMPARE(e.t.messages.helpUrls,
                  anchor.isEmpty() ? QStringList() : QStringList{browser::helpAddress(e.t.folder(), anchor)});

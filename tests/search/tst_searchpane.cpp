@@ -351,9 +351,11 @@ void tst_SearchPane::display_byKey_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QList<int>>("selection");   // app, class, code
-    QTest::newRow("procedure") << u"lexing"_s << u"c1"_s << QList<int>{2, 2, 1};
-    QTest::newRow("class") << u"utility"_s << u"f4"_s << QList<int>{3, 4, 0};
-    QTest::newRow("application") << u"alphaapp"_s << u"a2"_s << QList<int>{2, 0, 0};
+    QTest::addColumn<QString>("node");             // the contents tree's selected node afterwards
+    QTest::newRow("procedure") << u"lexing"_s << u"c1"_s << QList<int>{2, 2, 1} << u"a2f2c1"_s;
+    QTest::newRow("class") << u"utility"_s << u"f4"_s << QList<int>{3, 4, 0} << u"a3f4"_s;
+    QTest::newRow("application") << u"alphaapp"_s << u"a2"_s << QList<int>{2, 0, 0} << u"a2"_s;
+    QTest::newRow("application undefined") << u"reservedapp"_s << u"a1"_s << QList<int>{9, 9, 9} << u"a3"_s;
 }
 
 void tst_SearchPane::display_byKey()
@@ -361,6 +363,10 @@ void tst_SearchPane::display_byKey()
     QFETCH(QString, text);
     QFETCH(QString, key);
     QFETCH(QList<int>, selection);
+    QFETCH(QString, node);
+    testsupport::giveKeywords(*m_t, datastore::KeywordOwner::Application, 1, u"reservedapp"_s);
+    browser::KeyedTree &tree = *browser::contentsTree(m_w->loadedPane(Pane::Contents));
+    QVERIFY(tree.selectNode(u"a3"_s));   // the tree's selection is elsewhere
     browser::BrowserState &state = m_w->state();
     state.currentAppID = 9;
     state.currentClassID = 9;
@@ -373,6 +379,13 @@ void tst_SearchPane::display_byKey()
     list->setCurrentItem(list->topLevelItem(0));
     QTest::keyClick(list, Qt::Key_Return);
     QCOMPARE((QList<int>{state.currentAppID, state.currentClassID, state.currentCodeID}), selection);
+    QCOMPARE(tree.selectedKey(), node);
+    if (key == u"a1"_s) {
+        // The reserved application is neither shown nor edited.
+        QCOMPARE(m_t->messages.shownTexts(), QStringList{u"You cannot view or edit this application."_s});
+        QVERIFY(m_registry->requests.isEmpty());
+        return;
+    }
     if (key.startsWith(u'a')) {
         QCOMPARE(m_registry->requests.size(), 1);
         QCOMPARE(m_registry->requests.first().name, u"fApplication"_s);
@@ -386,6 +399,11 @@ void tst_SearchPane::display_byKey()
         QVERIFY(m_registry->requests.isEmpty());
     }
     QVERIFY(m_t->messages.shown.isEmpty());
+    if (key.startsWith(u'c')) {
+        // Edit > Procedure edits the procedure on the page.
+        m_w->menus().action(u"mnuEditCode"_s)->trigger();
+        QCOMPARE(m_registry->requests.constLast().codeID, selection.at(2));
+    }
 }
 
 void tst_SearchPane::dateDialog_searchNeedsBothPicksOfThisOpening()
@@ -480,6 +498,8 @@ void tst_SearchPane::topicsWindow_displaysAndCloses()
     QCOMPARE(m_w->pageTag(), key);
     QCOMPARE(m_w->state().currentClassID, 2);
     QCOMPARE(m_w->state().currentAppID, 2);
+    // The contents tree follows the page.
+    QCOMPARE(browser::contentsTree(m_w->loadedPane(Pane::Contents))->selectedKey(), u"a2f2"_s + key);
     // Grown, the list takes the room.
     QVERIFY(m_registry->open({u"fTopicsFound"_s, QString(), browser::Modality::Modeless}));
     window->resize(900, 700);
