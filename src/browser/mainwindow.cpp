@@ -17,6 +17,7 @@
 #include "pageview.h"
 #include "panelayout.h"
 #include "panewindow.h"
+#include "runningwork.h"
 #include "statuspanels.h"
 #include "windowregistry.h"
 #include "zoomwindow.h"
@@ -744,12 +745,34 @@ void MainWindow::closeEvent(QCloseEvent *event)
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
         return;
     }
+    if (RunningWork *work = runningWork()) {
+        // An import or a folder walk is under way in one of the windows: it
+        // is asked to stop, and the close comes back once it has.
+        event->ignore();
+        if (!m_closeAfterRun) {
+            m_closeAfterRun = true;
+            m_closeAfterRun = work->askToStopForClose([this] {
+                m_closeAfterRun = false;
+                QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+            });
+        }
+        return;
+    }
     if (!m_unloadedMain && !closeWindows()) {
         event->ignore();
         return;
     }
     unloadMain();
     event->accept();
+}
+
+RunningWork *MainWindow::runningWork() const
+{
+    for (const QString &name : m_registry.loadedNames()) {
+        if (auto *work = dynamic_cast<RunningWork *>(m_registry.loaded(name)); work && work->isRunning())
+            return work;
+    }
+    return nullptr;
 }
 
 bool MainWindow::closeWindows()

@@ -29,6 +29,7 @@ enum class Side;
 }
 
 class PageWindow;
+class RunningWork;
 class PaneWindow;
 class StatusPanels;
 class WindowRegistry;
@@ -130,6 +131,8 @@ private:
     bool closeWindows();
     void queryUnload();
     void unloadWork();
+    // A window whose long work is under way, or null.
+    RunningWork *runningWork() const;
     void unloadMain();
 
     bool paneUnloading(Pane pane, PaneWindow &window);
@@ -155,6 +158,8 @@ private:
     StatusPanels *m_status;
     int m_layoutDepth = 0;
     bool m_unloadedMain = false;
+    // A close waits for a running import or walk to stop.
+    bool m_closeAfterRun = false;
     PaneAttacher m_attachSearchPane;
 };
 

@@ -199,6 +199,10 @@ void ExportDialog::pickDestination()
 bool ExportDialog::exportProcedure(const QString &dest, bool sameYes, ExportRun &run)
 {
     datastore::Library &lib = m_services.library();
+    if (!fileInChosenFolder(dest)) {
+        run.failed(linkRefusedLine(dest));
+        return true;
+    }
     bool append = false;
     if (!sameYes && QFileInfo::exists(dest)) {
         const int answer = datastore::askYesNoCancel(
@@ -212,12 +216,10 @@ bool ExportDialog::exportProcedure(const QString &dest, bool sameYes, ExportRun 
         append = answer == datastore::MessageService::Yes;
     }
     const bool ok = append ? appendProcedureFile(lib, dest, m_codeID) : writeProcedureFile(lib, dest, m_codeID);
-    if (ok) {
+    if (ok)
         run.exportedFiles << dest;
-    } else {
-        ++run.failures;
-        run.reportLines << QStringLiteral("  The file ") + dest + QStringLiteral(" could not be written.");
-    }
+    else
+        run.failed(QStringLiteral("  The file ") + dest + QStringLiteral(" could not be written."));
     return true;
 }
 
@@ -294,11 +296,14 @@ bool ExportDialog::exportNow()
         return false;
     }
 
-    const bool succeeded = run.failures == 0 && run.reportLines.isEmpty();
+    // A run with any failure, or a class left out, never says it succeeded.
+    const bool succeeded = run.clean();
     if (succeeded) {
         adjustCmdButtons();
         datastore::showInfoMessage(messages, QStringLiteral("The ") + kind + QStringLiteral(" has been successfully exported."),
                                    QStringLiteral("Export ") + kind);
+    } else if (run.failures > 0) {
+        datastore::showInfoMessage(messages, run.failureMessage(kind), QStringLiteral("Export ") + kind);
     }
     if (!run.clean())
         showReport(run);

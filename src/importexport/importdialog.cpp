@@ -34,6 +34,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace larkspan::importexport {
 
@@ -151,7 +152,7 @@ private:
 class DialogListingFace final : public ListingFace
 {
 public:
-    explicit DialogListingFace(ImportDialog &dialog) : m_dialog(dialog) { m_clock.start(); }
+    explicit DialogListingFace(ImportDialog &dialog) : m_dialog(dialog), m_lastYield(dialog.m_clock()) {}
 
     void showListing() override
     {
@@ -187,8 +188,8 @@ public:
     void closeListing() override { m_dialog.closeProgressWindow(); }
     bool yieldAndCheckStop() override
     {
-        if (m_clock.elapsed() >= ListingYieldMs) {
-            m_clock.restart();
+        if (const qint64 now = m_dialog.m_clock(); now - m_lastYield >= ListingYieldMs) {
+            m_lastYield = now;
             QCoreApplication::processEvents();
         }
         return m_dialog.m_services.library().abortRequested;
@@ -196,7 +197,7 @@ public:
 
 private:
     ImportDialog &m_dialog;
-    QElapsedTimer m_clock;
+    qint64 m_lastYield;
 };
 
 ImportDialog::ImportDialog(browser::BrowserServices &services, QWidget *parent)
@@ -206,6 +207,11 @@ ImportDialog::ImportDialog(browser::BrowserServices &services, QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setObjectName(ImportDialogName);
     setWindowTitle(QStringLiteral("Import From Text Code File(s)"));
+    m_clock = [clock = std::make_shared<QElapsedTimer>()] {
+        if (!clock->isValid())
+            clock->start();
+        return clock->elapsed();
+    };
     m_face = std::make_unique<DialogImportFace>(*this);
     m_road = std::make_unique<ImportRoad>(services.library(), *m_face);
 
@@ -337,6 +343,7 @@ ImportDialog::~ImportDialog() = default;
 
 void ImportDialog::setClock(std::function<qint64()> milliseconds)
 {
+    m_clock = milliseconds;
     m_road->setClock(std::move(milliseconds));
 }
 
@@ -382,6 +389,24 @@ ImportProgressWindow *ImportDialog::progressWindow(bool create)
 void ImportDialog::closeProgressWindow()
 {
     m_services.registry().unload(ImportProgressName);
+}
+
+bool ImportDialog::askToStopForClose(std::function<void()> stopped)
+{
+    if (!isBusy())
+        return false;
+    // A stop asked for already needs no second question.
+    if (!m_services.library().abortRequested && !askToStopImport(m_services.library()))
+        return false;
+    m_afterStop = std::move(stopped);
+    return true;
+}
+
+void ImportDialog::workEnded()
+{
+    if (isBusy() || !m_afterStop)
+        return;
+    std::exchange(m_afterStop, {})();
 }
 
 bool ImportDialog::deferToRun()
@@ -439,7 +464,7 @@ void ImportDialog::fillFromFolder(const QString &folder)
     for (const QString &file : own.files)
         m_source->addItem(file);
     if (!own.unreadable.isEmpty())
-        m_services.library().report(WalkFolderCode, datastore::Error{70, own.unreadable.join(u'\n').trimmed()});
+        m_services.library().report(WalkFolderCode, datastore::Error{70, problemSummary(own.unreadable)});
 }
 
 void ImportDialog::resetFileLists()
@@ -465,14 +490,15 @@ void ImportDialog::refreshSourceList(int dedupeFrom)
         const FolderListing found = listSubfolderFiles(folder, face);
         m_listing = false;
         lib.abortRequested = false;
+        if (m_afterStop) {
+            // The program ends: what was found is of no more use.
+            workEnded();
+            return;
+        }
         for (const QString &file : found.files)
             m_source->addItem(file);
-        if (!found.unreadable.isEmpty()) {
-            QStringList lines;
-            for (const QString &line : found.unreadable)
-                lines << line.trimmed();
-            lib.report(WalkFolderCode, datastore::Error{70, lines.join(u'\n')});
-        }
+        if (!found.unreadable.isEmpty())
+            lib.report(WalkFolderCode, datastore::Error{70, problemSummary(found.unreadable)});
         m_appPath->setText(folder);
     } else {
         const QStringList kept = withoutSubfolderItems(itemTexts(m_source));
@@ -645,6 +671,7 @@ void ImportDialog::import()
         m_indexDirty = true;
     }
     adjustMoveButtons();
+    workEnded();
 }
 
 void ImportDialog::closeEvent(QCloseEvent *event)

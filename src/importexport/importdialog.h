@@ -1,5 +1,7 @@
 #pragma once
 
+#include "browser/runningwork.h"
+
 #include <QWidget>
 
 #include <functional>
@@ -29,7 +31,7 @@ class ImportRoad;
 // subfolder listing runs, the dialog changes nothing: Import, the moves, a
 // folder change and Include Subfolder only bring the progress window to
 // the front.
-class ImportDialog final : public QWidget
+class ImportDialog final : public QWidget, public browser::RunningWork
 {
     Q_OBJECT
 
@@ -45,13 +47,19 @@ public:
     void import();
     bool isBusy() const;
 
+    // A run or a listing under way; the program's close asks it to stop
+    // (the progress window's question) and ends once it has.
+    bool isRunning() const override { return isBusy(); }
+    bool askToStopForClose(std::function<void()> stopped) override;
+
     QStringList sourceItems() const;
     QStringList selectedItems() const;
     // Selects the items of a list by their texts (what a click does).
     void selectSource(const QStringList &items);
     void selectSelected(const QStringList &items);
 
-    // The clock that paces the import's yields (tests put in their own).
+    // The clock that paces the yields of the import and of the subfolder
+    // listing (tests put in their own).
     void setClock(std::function<qint64()> milliseconds);
 
 protected:
@@ -83,6 +91,8 @@ private:
     bool deferToRun();
     ImportProgressWindow *progressWindow(bool create);
     void closeProgressWindow();
+    // After a run or a listing: tells a close that waits for it.
+    void workEnded();
 
     browser::BrowserServices &m_services;
     std::unique_ptr<ImportRoad> m_road;
@@ -90,6 +100,8 @@ private:
     bool m_listing = false;
     bool m_moving = false;
     bool m_indexDirty = false;
+    std::function<void()> m_afterStop;
+    std::function<qint64()> m_clock;   // paces the listing's yields
     QString m_lastFolder;
 
     QListWidget *m_source;

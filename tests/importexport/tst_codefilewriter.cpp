@@ -1,5 +1,7 @@
 // Class and procedure files: marker expansion by language group, where the
 // class comment goes, and the safe write.
+#include "filesizelimit.h"
+
 #include "importexport/core/codefilewriter.h"
 
 #include <QFile>
@@ -29,6 +31,8 @@ private slots:
     void expansionNeverExpandsCodeAgain();
     void writesUtf8CrLfAndReplacesWhole();
     void pathsStayUnderTheRoot();
+    void aFailedWriteKeepsTheOldFile_data();
+    void aFailedWriteKeepsTheOldFile();
 };
 
 void tst_CodeFileWriter::classFiles_data()
@@ -172,6 +176,53 @@ void tst_CodeFileWriter::pathsStayUnderTheRoot()
                                QStringLiteral("sub/../../x.bas"), QStringLiteral("escape/x.bas"),
                                QStringLiteral("escape/new/x.bas"), QStringLiteral("file.bas")})
         QVERIFY2(!pathUnderRoot(dir.path(), bad), qPrintable(bad));
+}
+
+// A disk that fills up during the write: the call says so with the
+// system's reason, the file keeps what it held (or is not made), and no
+// partial file is left beside it.
+void tst_CodeFileWriter::aFailedWriteKeepsTheOldFile_data()
+{
+    QTest::addColumn<QByteArray>("old");   // empty: no file yet
+    QTest::addColumn<bool>("append");
+    QTest::addColumn<QString>("reason");
+
+    const QByteArray userFile = QByteArray("' kept\r\n").repeated(525);   // 5,250 bytes
+    QTest::newRow("new file") << QByteArray() << false << QStringLiteral("File too large");
+    QTest::newRow("over an existing file") << userFile << false << QStringLiteral("File too large");
+    QTest::newRow("append") << userFile << true << QStringLiteral("File too large");
+    QTest::newRow("append to a missing file") << QByteArray() << true << QStringLiteral("No such file or directory");
+}
+
+void tst_CodeFileWriter::aFailedWriteKeepsTheOldFile()
+{
+    QFETCH(QByteArray, old);
+    QFETCH(bool, append);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out.bas"));
+    if (!old.isEmpty()) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(old);
+    }
+    const QString text = QStringLiteral("Sub New()\r\nEnd Sub\r\n").repeated(300);   // about 6,000 bytes
+    QString error;
+    const bool written = importtest::underFileSizeLimit(4096, [&] {
+        return append ? appendTextFile(path, text, &error) : writeTextFile(path, text, &error);
+    });
+    QVERIFY(!written);
+    QVERIFY2(error.contains(reason), qPrintable(error));
+    QVERIFY2(error.contains(path), qPrintable(error));
+    QStringList left = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden);
+    if (old.isEmpty()) {
+        QCOMPARE(left, QStringList{});
+    } else {
+        QCOMPARE(left, QStringList{QStringLiteral("out.bas")});
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), old);
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_CodeFileWriter)

@@ -3,6 +3,7 @@
 // folder, write failures, one class and one procedure, the folder picker,
 // and export followed by a new import.
 #include "dialogfixture.h"
+#include "filesizelimit.h"
 #include "importfixture.h"
 
 #include "importexport/road/exportroad.h"
@@ -85,6 +86,10 @@ private slots:
     void fiveButtonSequences();
     void pathsLeadingOutAreRefused();
     void writeFailuresAreReported();
+    void fullDiskKeepsTheUsersFiles();
+    void linkNamedLikeTheFileIsRefused_data();
+    void linkNamedLikeTheFileIsRefused();
+    void classesWithoutPathAreNoSuccess();
     void oneClassAndOneProcedure();
     void pickerAndSameLocation();
     void exportsWhatItWasOpenedFor();
@@ -124,7 +129,7 @@ void tst_ExportDialog::fiveButtonSequences_data()
     QTest::addColumn<QStringList>("buttons");
     QTest::addColumn<int>("questions");
     QTest::addColumn<int>("written");
-    QTest::addColumn<bool>("success");
+    QTest::addColumn<bool>("completed");
     QTest::newRow("No each time") << QStringList{u"cmdNo"_qs, u"cmdNo"_qs, u"cmdNo"_qs} << 3 << 0 << true;
     QTest::newRow("No, Yes, No") << QStringList{u"cmdNo"_qs, u"cmdYes"_qs, u"cmdNo"_qs} << 3 << 1 << true;
     QTest::newRow("Yes to all") << QStringList{u"cmdYesToAll"_qs} << 1 << 3 << true;
@@ -137,7 +142,7 @@ void tst_ExportDialog::fiveButtonSequences()
     QFETCH(QStringList, buttons);
     QFETCH(int, questions);
     QFETCH(int, written);
-    QFETCH(bool, success);
+    QFETCH(bool, completed);
     Sources src;
     ImportExportWindow win;
     const int appID = importFolder(win.t, src.path(), SourceFiles, QStringLiteral("Multi"));
@@ -160,10 +165,10 @@ void tst_ExportDialog::fiveButtonSequences()
     for (const QString &file : SourceFiles)
         overwritten += readFile(QDir(out.path()).filePath(file)) != "old";
     QCOMPARE(overwritten, written);
-    QCOMPARE(ran, success);
-    QCOMPARE(win.t.messages.shownTexts().contains(QStringLiteral("The application has been successfully exported.")),
-             success);
-    if (success) {
+    QCOMPARE(ran, completed);
+    // A class left out is no success: the report says so instead.
+    QVERIFY(!win.t.messages.shownTexts().contains(QStringLiteral("The application has been successfully exported.")));
+    if (completed) {
         QCOMPARE(win.reports.size(), 1);
         QVERIFY(win.reports.first().startsWith(QStringLiteral(
             "The classes listed below are not exported, because they do not have path.\r\nPathless\r\n")));
@@ -193,7 +198,9 @@ void tst_ExportDialog::pathsLeadingOutAreRefused()
     ExportDialog *dialog = win.openExport(appID, 0, 0);
     dialog->setDestination(out.path());
     QVERIFY(dialog->exportNow());
-    QVERIFY(win.t.messages.shown.isEmpty());   // no success message
+    // No success message: the closing message counts the refused files.
+    QCOMPARE(win.t.messages.shownTexts(),
+             QStringList{QStringLiteral("3 files could not be written, so the application has not been fully exported.")});
     QCOMPARE(filesUnder(elsewhere.path()), QStringList{});
     QVERIFY(!QFileInfo::exists(QDir(out.path()).filePath(QStringLiteral("../x.bas"))));
     QCOMPARE(win.reports.size(), 1);
@@ -222,7 +229,10 @@ void tst_ExportDialog::writeFailuresAreReported()
     dialog->setDestination(out.path());
     QVERIFY(dialog->exportNow());
     QVERIFY(!win.t.messages.shownTexts().contains(QStringLiteral("The application has been successfully exported.")));
-    QCOMPARE(win.t.messages.shownTitles(), QStringList{QStringLiteral("Larkspan Error Message")});
+    QCOMPARE(win.t.messages.shownTitles(),
+             (QStringList{QStringLiteral("Larkspan Error Message"), QStringLiteral("Export application")}));
+    QCOMPARE(win.t.messages.last().text,
+             QStringLiteral("1 file could not be written, so the application has not been fully exported."));
     QCOMPARE(win.reports.size(), 1);
     const QString target = QDir(out.path()).filePath(QStringLiteral("Top.bas"));
     QCOMPARE(win.reports.first(),
@@ -232,6 +242,106 @@ void tst_ExportDialog::writeFailuresAreReported()
                  + QDir(out.path()).filePath(QStringLiteral("lib/Mid.bas")) + QStringLiteral("\r\n"));
     // The dialog stays open for another try.
     QVERIFY(win.registry.loaded(importexport::ExportDialogName));
+}
+
+// An export over the user's files on a disk that fills up: every file keeps
+// its old content, each is named in the report, one error box shows the
+// cause and the closing message counts them.
+void tst_ExportDialog::fullDiskKeepsTheUsersFiles()
+{
+    Sources src;
+    ImportExportWindow win;
+    const int appID = importFolder(win.t, src.path(), SourceFiles, QStringLiteral("Multi"));
+    QTemporaryDir out;
+    const QByteArray users = "' the user's own text, longer than what the disk still takes\r\n";
+    for (const QString &file : SourceFiles)
+        writeFile(QDir(out.path()).filePath(file), users);
+    win.answerOverwrite({QStringLiteral("cmdYesToAll")});
+    win.recordReports();
+    ExportDialog *dialog = win.openExport(appID, 0, 0);
+    dialog->setDestination(out.path());
+    QVERIFY(underFileSizeLimit(16, [&] { return dialog->exportNow(); }));
+    for (const QString &file : SourceFiles)
+        QCOMPARE(readFile(QDir(out.path()).filePath(file)), users);
+    QCOMPARE(filesUnder(out.path()), (QStringList{QStringLiteral("Top.bas"), QStringLiteral("lib/Mid.bas"),
+                                                  QStringLiteral("lib/deep/Low.bas")}));
+    QCOMPARE(win.t.messages.shownTitles(),
+             (QStringList{QStringLiteral("Larkspan Error Message"), QStringLiteral("Export application")}));
+    QCOMPARE(win.t.messages.last().text,
+             QStringLiteral("3 files could not be written, so the application has not been fully exported."));
+    QCOMPARE(win.reports.size(), 1);
+    for (const QString &file : SourceFiles)
+        QVERIFY(win.reports.first().contains(QStringLiteral("  The file ") + QDir(out.path()).filePath(file)
+                                             + QStringLiteral(" could not be written.\r\n")));
+}
+
+// A link that bears the class file's name in the chosen folder, leading to
+// a file elsewhere (or to none yet): class and procedure export write
+// nothing through it, as the application export does not.
+void tst_ExportDialog::linkNamedLikeTheFileIsRefused_data()
+{
+    QTest::addColumn<bool>("procedure");
+    QTest::addColumn<bool>("dangling");
+    QTest::newRow("class, existing file outside") << false << false;
+    QTest::newRow("class, dangling link") << false << true;
+    QTest::newRow("procedure, existing file outside") << true << false;
+    QTest::newRow("procedure, dangling link") << true << true;
+}
+
+void tst_ExportDialog::linkNamedLikeTheFileIsRefused()
+{
+    QFETCH(bool, procedure);
+    QFETCH(bool, dangling);
+    Sources src;
+    ImportExportWindow win;
+    const int appID = importFolder(win.t, src.path(), SourceFiles, QStringLiteral("Multi"));
+    QTemporaryDir out;
+    QTemporaryDir elsewhere;
+    const QString outside = QDir(elsewhere.path()).filePath(QStringLiteral("theirs.bas"));
+    if (!dangling)
+        writeFile(outside, "theirs");
+    const QString dest = QDir(out.path()).filePath(QStringLiteral("Mid.bas"));
+    QVERIFY(QFile::link(outside, dest));
+    const int mid = classID(win.t, QStringLiteral("Mid"));
+    const int codeID = win.t.scalar(QStringLiteral("SELECT codeID FROM tblCode WHERE codeName = 'Work()'")).toInt();
+    win.answerOverwrite({QStringLiteral("cmdYes")});
+    win.recordReports();
+    ExportDialog *dialog = win.openExport(appID, mid, procedure ? codeID : 0);
+    dialog->setDestination(dest);
+    win.t.messages.answers = {MessageService::Yes, MessageService::Yes};
+    dialog->exportNow();
+    QCOMPARE(readFile(outside), dangling ? QByteArray("<missing>") : QByteArray("theirs"));
+    QVERIFY(QFileInfo(dest).isSymLink());
+    QVERIFY(win.questions.isEmpty());
+    const QString kind = procedure ? QStringLiteral("code") : QStringLiteral("class");
+    QCOMPARE(win.t.messages.shownTexts(),
+             QStringList{QStringLiteral("1 file could not be written, so the ") + kind
+                         + QStringLiteral(" has not been fully exported.")});
+    QCOMPARE(win.reports.size(), 1);
+    QVERIFY2(win.reports.first().startsWith(QStringLiteral("  The file ") + dest
+                                            + QStringLiteral(" is a link, which could lead outside the export "
+                                                             "folder, so it was not written.\r\n")),
+             qPrintable(win.reports.first()));
+}
+
+// Classes without a path are not exported: the run says so in its report
+// and claims no success.
+void tst_ExportDialog::classesWithoutPathAreNoSuccess()
+{
+    Sources src;
+    ImportExportWindow win;
+    const int appID = importFolder(win.t, src.path(), SourceFiles, QStringLiteral("Multi"));
+    win.t.exec(QStringLiteral("UPDATE tblClass SET classPathInApp = NULL WHERE className = 'Mid'"));
+    QTemporaryDir out;
+    win.recordReports();
+    ExportDialog *dialog = win.openExport(appID, 0, 0);
+    dialog->setDestination(out.path());
+    QVERIFY(dialog->exportNow());
+    QCOMPARE(win.t.messages.shownTexts(), QStringList{});
+    QCOMPARE(win.reports.size(), 1);
+    QVERIFY(win.reports.first().startsWith(
+        QStringLiteral("The classes listed below are not exported, because they do not have path.\r\nMid\r\n")));
+    QCOMPARE(filesUnder(out.path()), (QStringList{QStringLiteral("Top.bas"), QStringLiteral("lib/deep/Low.bas")}));
 }
 
 void tst_ExportDialog::oneClassAndOneProcedure()

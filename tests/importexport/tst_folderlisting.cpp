@@ -7,6 +7,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <climits>
+#include <vector>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,6 +51,10 @@ private slots:
     void stopKeepsWhatWasFound();
     void unreadableFolderGetsOneLine();
     void fileTypesAndSubfolderItems();
+    void pseudoFileSystemsAreNotWalked_data();
+    void pseudoFileSystemsAreNotWalked();
+    void tooLongPathsAreNamed();
+    void manyProblemsFitOneBox();
 };
 
 void tst_FolderListing::listsRegularSourceFilesInOrder()
@@ -130,6 +137,83 @@ void tst_FolderListing::fileTypesAndSubfolderItems()
     QCOMPARE(withoutSubfolderItems({QStringLiteral("a.bas"), QStringLiteral("sub/b.bas"),
                                     QStringLiteral("sub/deep/c.bas"), QStringLiteral("back\\slash.bas")}),
              (QStringList{QStringLiteral("a.bas"), QStringLiteral("back\\slash.bas")}));
+}
+
+// The kernel's views of processes, system state and devices hold no source
+// and walking them takes long or never ends: none is entered.
+void tst_FolderListing::pseudoFileSystemsAreNotWalked_data()
+{
+    QTest::addColumn<QString>("root");
+    for (const char *root : {"/proc", "/sys", "/dev"})
+        QTest::newRow(root) << QString::fromLatin1(root);
+}
+
+void tst_FolderListing::pseudoFileSystemsAreNotWalked()
+{
+    QFETCH(QString, root);
+    if (!QFileInfo(root).isDir())
+        QSKIP("not on this system");
+    StoppingFace face;
+    const FolderListing found = listSubfolderFiles(root, face);
+    QCOMPARE(face.topFolders, QStringList{});
+    QCOMPARE(found.files, QStringList{});
+    QCOMPARE(face.closed, 1);
+}
+
+// A file whose path is longer than the system takes is named, not left out
+// without a word.
+void tst_FolderListing::tooLongPathsAreNamed()
+{
+    QTemporaryDir tmp;
+    // Folders of 200-character names, made one inside the other (each by
+    // its parent's handle), until the path of a file in the last one is
+    // longer than PATH_MAX.
+    const QByteArray step(200, 'd');
+    const QByteArray name = QByteArray(200, 'f') + ".bas";
+    std::vector<int> folders{::open(QFile::encodeName(tmp.path()).constData(), O_RDONLY | O_DIRECTORY)};
+    qsizetype length = tmp.path().size();
+    while (length + name.size() + 1 <= PATH_MAX) {
+        QCOMPARE(::mkdirat(folders.back(), step.constData(), 0700), 0);
+        folders.push_back(::openat(folders.back(), step.constData(), O_RDONLY | O_DIRECTORY));
+        QVERIFY(folders.back() >= 0);
+        length += 1 + step.size();
+    }
+    const int file = ::openat(folders.back(), name.constData(), O_WRONLY | O_CREAT, 0600);
+    QVERIFY(file >= 0);
+    ::close(file);
+
+    StoppingFace face;
+    const FolderListing found = listSubfolderFiles(tmp.path(), face);
+
+    // Taken down the same way (a path that long cannot be removed by name).
+    ::unlinkat(folders.back(), name.constData(), 0);
+    while (folders.size() > 1) {
+        ::close(folders.back());
+        folders.pop_back();
+        ::unlinkat(folders.back(), step.constData(), AT_REMOVEDIR);
+    }
+    ::close(folders.back());
+
+    QCOMPARE(found.files, QStringList{});
+    QCOMPARE(found.unreadable.size(), 1);
+    QVERIFY2(found.unreadable.first().contains(QString::fromLatin1(name))
+                 && found.unreadable.first().contains(QStringLiteral("File name too long")),
+             qPrintable(found.unreadable.first()));
+}
+
+// However many folders could not be read, the box that names them fits on
+// the screen: the first few, and how many more.
+void tst_FolderListing::manyProblemsFitOneBox()
+{
+    QStringList lines;
+    for (int i = 1; i <= 40; ++i)
+        lines << QStringLiteral("  The folder /x/%1 could not be read.").arg(i);
+    const QString text = problemSummary(lines);
+    QCOMPARE(text.count(u'\n') + 1, 13);
+    QVERIFY(text.startsWith(QStringLiteral("The folder /x/1 could not be read.\n")));
+    QVERIFY(text.endsWith(QStringLiteral("The folder /x/12 could not be read.\n... and 28 more.")));
+    QCOMPARE(problemSummary(lines.first(2)),
+             QStringLiteral("The folder /x/1 could not be read.\nThe folder /x/2 could not be read."));
 }
 
 QTEST_GUILESS_MAIN(tst_FolderListing)

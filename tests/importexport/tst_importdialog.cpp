@@ -5,6 +5,7 @@
 
 #include "importexport/road/importroad.h"
 
+#include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -60,6 +61,8 @@ private slots:
     void timeLabelFollowsTheClock();
     void reentryIsBlocked();
     void progressPacingInALongFile();
+    void closingTheMainWindowDuringARun_data();
+    void closingTheMainWindowDuringARun();
 };
 
 void tst_ImportDialog::folderListsAndMoves()
@@ -381,6 +384,72 @@ void tst_ImportDialog::progressPacingInALongFile()
         } else {
             QCOMPARE(t.count(QStringLiteral("tblCode")), 400);
         }
+    }
+}
+
+// The main window is closed (its close box, File Exit) while an import or
+// a subfolder listing runs: the stop question is asked; No lets the run go
+// on and keeps the program; Yes stops the run, which ends cleanly, and then
+// the program's windows go.
+void tst_ImportDialog::closingTheMainWindowDuringARun_data()
+{
+    QTest::addColumn<bool>("listing");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("import, stop") << false << int(MessageService::Yes);
+    QTest::newRow("import, go on") << false << int(MessageService::No);
+    QTest::newRow("listing, stop") << true << int(MessageService::Yes);
+    QTest::newRow("listing, go on") << true << int(MessageService::No);
+}
+
+void tst_ImportDialog::closingTheMainWindowDuringARun()
+{
+    QFETCH(bool, listing);
+    QFETCH(int, answer);
+    QTemporaryDir tmp;
+    for (int i = 1; i <= 5; ++i)
+        writeFile(QDir(tmp.path()).filePath(QStringLiteral("sub%1/M%1.bas").arg(i)), TwoProcedures);
+    ImportExportWindow win;
+    ImportDialog *dialog = win.openImport(tmp.path());
+    QPointer<QWidget> guard(dialog);
+    auto *subfolders = win.child<QCheckBox>(importexport::ImportDialogName, QStringLiteral("chkSubfolder"));
+    FakeClock clock;
+    int reads = 0;
+    clock.onRead = [&] {
+        // The close arrives while the run lets the event loop in.
+        if (++reads == 3)
+            QMetaObject::invokeMethod(win.w.get(), "close", Qt::QueuedConnection);
+    };
+    if (!listing) {
+        subfolders->click();
+        win.child<QPushButton>(importexport::ImportDialogName, QStringLiteral("cmdAddAll"))->click();
+    }
+    dialog->setClock(clock.reader());
+    win.t.messages.answers = {answer};
+    if (listing)
+        subfolders->click();
+    else
+        win.child<QPushButton>(importexport::ImportDialogName, QStringLiteral("cmdImport"))->click();
+    QVERIFY(reads >= 3);
+    QVERIFY(guard);   // the run's own window outlived it
+    QTest::qWait(0);
+    const QStringList texts = win.t.messages.shownTexts();
+    QVERIFY(!texts.isEmpty());
+    QVERIFY2(texts.first().contains(QStringLiteral("Are you sure you want to stop?")), qPrintable(texts.first()));
+    if (answer == MessageService::Yes) {
+        // The run stopped, then the program closed its windows.
+        QVERIFY(!win.w->isVisible());
+        QVERIFY(!win.registry.loaded(importexport::ImportDialogName));
+        QVERIFY(!win.registry.loaded(importexport::ImportProgressName));
+        QVERIFY(!win.t.lib().abortRequested);
+        if (!listing)
+            QCOMPARE(texts.last(), QStringLiteral("Code import was not completed."));
+    } else {
+        QVERIFY(win.w->isVisible());
+        QVERIFY(win.registry.loaded(importexport::ImportDialogName));
+        if (listing)
+            QCOMPARE(dialog->sourceItems().size(), 5);
+        else
+            QCOMPARE(texts.last(), QStringLiteral("The code has been successfully imported."));
     }
 }
 

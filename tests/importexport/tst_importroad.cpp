@@ -64,6 +64,8 @@ private slots:
     void anotherProgramsWrite_isWaitedFor_data();
     void anotherProgramsWrite_isWaitedFor();
     void fullDisk_endsTheRunWithOneReport();
+    void storeFailureIsAReportLine_data();
+    void storeFailureIsAReportLine();
     void timeLabelAndStopQuestion();
 };
 
@@ -373,18 +375,58 @@ void tst_ImportRoad::fullDisk_endsTheRunWithOneReport()
     QVERIFY(report.contains(QStringLiteral("  M%1.bas\r\n").arg(stored)));
 }
 
+// A file the library fails to store (no illegal characters: the store
+// itself failed) is named in the report, and the run never says it
+// succeeded or found no code.
+void tst_ImportRoad::storeFailureIsAReportLine_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::newRow("the only file") << QStringList{QStringLiteral("Bad.bas")};
+    QTest::newRow("after a stored file") << QStringList{QStringLiteral("M.bas"), QStringLiteral("Bad.bas")};
+    QTest::newRow("before a stored file") << QStringList{QStringLiteral("Bad.bas"), QStringLiteral("M.bas")};
+}
+
+void tst_ImportRoad::storeFailureIsAReportLine()
+{
+    QFETCH(QStringList, files);
+    TempLibrary t;
+    SourceFolder folder;
+    folder.write(QStringLiteral("M.bas"), Module);
+    folder.write(QStringLiteral("Bad.bas"), "Attribute VB_Name = \"Bad\"\nSub B()\nEnd Sub\n");
+    t.exec(QStringLiteral("CREATE TEMP TRIGGER failBad BEFORE INSERT ON main.tblClass WHEN NEW.className = 'Bad' "
+                          "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"));
+    RecordingFace face;
+    const auto result = importFiles(t, face, folder.path(), files, QStringLiteral("Demo"));
+    QVERIFY(result.ranToResult);
+    QCOMPARE(t.messages.shownTitles(), QStringList{QStringLiteral("Larkspan Error Message")});
+    QCOMPARE(face.reports.size(), 1);
+    QString expected = QStringLiteral("The following error(s) occurred during code import:\r\n\r\n"
+                                      "  The file Bad.bas could not be stored, so it was not imported.\r\n");
+    if (files.contains(QStringLiteral("M.bas")))
+        expected += QStringLiteral("\r\nThe following files were successfully imported:\r\n\r\n  M.bas\r\n");
+    QCOMPARE(face.reports.first(), expected);
+    QCOMPARE(t.count(QStringLiteral("tblClass")), 1 + int(files.contains(QStringLiteral("M.bas"))));
+    QCOMPARE(t.count(QStringLiteral("tblCode")), int(files.contains(QStringLiteral("M.bas"))));
+}
+
 void tst_ImportRoad::timeLabelAndStopQuestion()
 {
     QCOMPARE(ImportRoad::timeLabel(3725), QStringLiteral("Time: 1 :2 :5"));
     QCOMPARE(ImportRoad::timeLabel(59), QStringLiteral("Time: 0 :0 :59"));
     TempLibrary t;
     t.messages.answers = {MessageService::Yes, MessageService::No};
+    t.lib().import.somethingImported = true;
     QVERIFY(importexport::askToStopImport(t.lib()));
     QVERIFY(t.lib().abortRequested);
+    // Before anything was stored (or during a listing) it says so.
+    t.lib().import.somethingImported = false;
     QVERIFY(!importexport::askToStopImport(t.lib()));
     QVERIFY(!t.lib().abortRequested);
     QCOMPARE(t.messages.shown.first().text,
              QStringLiteral("Some code has been imported.  Are you sure you want to stop? \r\n\r\n"
+                            "           Click Yes to stop.  Click No to continue."));
+    QCOMPARE(t.messages.shown.last().text,
+             QStringLiteral("No code has been imported yet.  Are you sure you want to stop? \r\n\r\n"
                             "           Click Yes to stop.  Click No to continue."));
     QCOMPARE(t.messages.shown.first().title, QStringLiteral("Import Code File"));
     QCOMPARE(t.messages.shown.first().style, MessageService::Question | MessageService::YesNo);

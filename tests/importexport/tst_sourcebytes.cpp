@@ -36,6 +36,15 @@ void tst_SourceBytes::encodingsBecomeUtf8_data()
     QTest::newRow("Windows-1252") << QByteArray("Jos\xE9 \x80") << accented;
     QTest::newRow("UTF-16 LE with mark") << QByteArray("\xFF\xFEJ\0o\0s\0\xE9\0 \0\xAC\x20", 14) << accented;
     QTest::newRow("UTF-16 BE with mark") << QByteArray("\xFE\xFF\0J\0o\0s\0\xE9\0 \x20\xAC", 14) << accented;
+    const QString line = QStringLiteral("Sub Jos\u00e9() ' \u20ac\r\n");
+    QTest::newRow("UTF-16 LE without mark") << QByteArray(reinterpret_cast<const char *>(line.utf16()), line.size() * 2)
+                                            << line;
+    QByteArray bigEndian;
+    for (const QChar c : line)
+        bigEndian.append(char(c.unicode() >> 8)).append(char(c.unicode() & 0xFF));
+    QTest::newRow("UTF-16 BE without mark") << bigEndian << line;
+    QTest::newRow("a few NULs make no UTF-16") << QByteArray("Sub A()\0\r\nEnd Sub\r\n", 19)
+                                               << QStringLiteral("Sub A()") + QChar(0) + QStringLiteral("\r\nEnd Sub\r\n");
     QTest::newRow("overlong form is no UTF-8") << QByteArray("a\xC0\xAF") << QStringLiteral("a\u00c0\u00af");
     QTest::newRow("cut character is no UTF-8") << QByteArray("a\xE2\x82") << QStringLiteral("a\u00e2\u201a");
     QTest::newRow("surrogate is no UTF-8") << QByteArray("\xED\xA0\x80") << QStringLiteral("\u00ed\u00a0\u20ac");

@@ -4,7 +4,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace larkspan::importexport {
 
@@ -88,13 +94,85 @@ QString withCrLf(const QString &text)
     return out;
 }
 
+QString systemReason(int number)
+{
+    return QString::fromLocal8Bit(std::strerror(number));
+}
+
+bool failWith(int number, const QString &path, QString *error)
+{
+    if (error)
+        *error = path + QStringLiteral(": ") + systemReason(number);
+    return false;
+}
+
+// Writes all the bytes to the open file; false with errno set when a write
+// fails or writes nothing.
+bool writeAll(int fd, const QByteArray &bytes)
+{
+    const char *p = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, static_cast<size_t>(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            return false;
+        }
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+// The bytes to a new file in the target's folder, every write, the sync and
+// the close checked, then renamed over the target in one step. A failure
+// anywhere removes the new file: the target keeps its old content whole.
+// A target that is a link is written where the link points, as it was
+// before; the caller decides whether that place may be written.
 bool saveBytes(const QString &path, const QByteArray &bytes, QString *error)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
+    QString target = path;
+    if (const QFileInfo link(path); link.isSymLink())
+        target = link.symLinkTarget();
+    const QByteArray targetName = QFile::encodeName(target);
+    struct stat old {};
+    const bool exists = ::stat(targetName.constData(), &old) == 0;
+    if (exists && !S_ISREG(old.st_mode))
+        return failWith(S_ISDIR(old.st_mode) ? EISDIR : EINVAL, path, error);
+    const QFileInfo info(target);
+    const QString folder = info.absolutePath();
+    int fd = -1;
+    QByteArray tempName;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        tempName = QFile::encodeName(folder + QStringLiteral("/.") + info.fileName()
+                                     + QStringLiteral(".%1.tmp").arg(QRandomGenerator::global()->generate(), 8, 16,
+                                                                     QLatin1Char('0')));
+        fd = ::open(tempName.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0)
+        return failWith(errno, path, error);
+    bool ok = writeAll(fd, bytes);
+    if (ok && exists)
+        ok = ::fchmod(fd, old.st_mode & 07777) == 0;
+    if (ok)
+        ok = ::fsync(fd) == 0;
+    int number = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        number = errno;
+    }
+    if (ok && ::rename(tempName.constData(), targetName.constData()) != 0) {
+        ok = false;
+        number = errno;
+    }
+    if (!ok) {
+        ::unlink(tempName.constData());
+        return failWith(number, path, error);
     }
     return true;
 }
@@ -241,12 +319,13 @@ bool writeTextFile(const QString &path, const QString &text, QString *error)
 bool appendTextFile(const QString &path, const QString &text, QString *error)
 {
     QFile existing(path);
-    if (!existing.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = existing.errorString();
-        return false;
-    }
+    errno = 0;
+    if (!existing.open(QIODevice::ReadOnly))
+        return failWith(errno != 0 ? errno : EIO, path, error);
+    errno = 0;
     QByteArray bytes = existing.readAll();
+    if (existing.error() != QFileDevice::NoError)
+        return failWith(errno != 0 ? errno : EIO, path, error);
     existing.close();
     bytes += withCrLf(text).toUtf8();
     return saveBytes(path, bytes, error);

@@ -1,11 +1,17 @@
 #include "folderlisting.h"
 
 #include <QFile>
+#include <QSet>
 
 #include <algorithm>
+#include <climits>
 #include <filesystem>
 #include <system_error>
 #include <vector>
+
+#include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/sysmacros.h>
 
 namespace larkspan::importexport {
 
@@ -36,7 +42,72 @@ struct FolderEntries
 {
     QStringList files;
     std::vector<std::pair<QString, fs::path>> folders;
+    QStringList problems;   // report lines of entries that could not be looked at
 };
+
+// The device numbers of the mounted file systems of the given types, from
+// the mount table of this process.
+QSet<dev_t> mountedDevices(const QList<QByteArray> &types)
+{
+    QSet<dev_t> devices;
+    QFile table(QStringLiteral("/proc/self/mountinfo"));
+    if (!table.open(QIODevice::ReadOnly))
+        return devices;
+    // id parent major:minor root mount-point options [optional...] - type source options
+    for (const QByteArray &line : table.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split(' ');
+        const qsizetype dash = fields.indexOf("-");
+        if (fields.size() < 3 || dash < 0 || dash + 1 >= fields.size() || !types.contains(fields.at(dash + 1)))
+            continue;
+        const QList<QByteArray> numbers = fields.at(2).split(':');
+        if (numbers.size() == 2)
+            devices.insert(makedev(numbers.at(0).toUInt(), numbers.at(1).toUInt()));
+    }
+    return devices;
+}
+
+// The kernel's own views of processes, devices and system state (proc,
+// sysfs, device and control file systems): no source files live there, and
+// walking them takes long or never ends.
+bool isPseudoFileSystem(const fs::path &folder)
+{
+    struct statfs info {};
+    if (::statfs(folder.c_str(), &info) != 0)
+        return false;
+    switch (static_cast<unsigned long>(info.f_type)) {
+    case 0x9fa0UL:        // proc
+    case 0x62656572UL:    // sysfs
+    case 0x1cd1UL:        // devpts
+    case 0x27e0ebUL:      // cgroup
+    case 0x63677270UL:    // cgroup2
+    case 0x64626720UL:    // debugfs
+    case 0x74726163UL:    // tracefs
+    case 0x73636673UL:    // securityfs
+    case 0x6165676cUL:    // pstore
+    case 0xcafe4a11UL:    // bpf
+    case 0x62656570UL:    // configfs
+    case 0x65735543UL:    // fusectl
+    case 0x19800202UL:    // mqueue
+    case 0x42494e4dUL:    // binfmt_misc
+    case 0xde5e81e4UL:    // efivarfs
+    case 0xf97cff8cUL:    // selinuxfs
+    case 0x6e736673UL:    // nsfs
+        return true;
+    default:
+        break;
+    }
+    // The device file system answers with the number of tmpfs: it is known
+    // by its mount instead.
+    static const QSet<dev_t> deviceFileSystems = mountedDevices({QByteArrayLiteral("devtmpfs")});
+    struct stat own {};
+    return !deviceFileSystems.isEmpty() && ::stat(folder.c_str(), &own) == 0 && deviceFileSystems.contains(own.st_dev);
+}
+
+QString problemLine(const QString &what, const fs::path &path, const std::error_code &ec)
+{
+    return QStringLiteral("  The ") + what + u' ' + QFile::decodeName(path.native().c_str())
+           + QStringLiteral(" could not be listed: ") + QString::fromLocal8Bit(ec.message().c_str()) + u'.';
+}
 
 bool readFolder(const fs::path &folder, FolderEntries &out)
 {
@@ -51,10 +122,24 @@ bool readFolder(const fs::path &folder, FolderEntries &out)
         const QString name = nameOf(entry.path());
         std::error_code sec;
         const fs::file_status own = entry.symlink_status(sec);
-        if (sec)
+        // A file that is there but cannot be looked at, or opened by its
+        // path (longer than the system takes), is named, not silently left
+        // out. A link that leads nowhere is no file.
+        const auto problem = [&] {
+            if (sec && sec != std::errc::no_such_file_or_directory && isListedFileName(name))
+                out.problems << problemLine(QStringLiteral("file"), entry.path(), sec);
+        };
+        if (!sec && entry.path().native().size() >= PATH_MAX) {
+            sec = std::make_error_code(std::errc::filename_too_long);
+            if (fs::is_directory(own) && !isSkippedFolder(name))
+                out.problems << problemLine(QStringLiteral("folder"), entry.path(), sec);
+        }
+        if (sec) {
+            problem();
             continue;
+        }
         if (fs::is_directory(own)) {
-            if (!isSkippedFolder(name))
+            if (!isSkippedFolder(name) && !isPseudoFileSystem(entry.path()))
                 out.folders.emplace_back(name, entry.path());
             continue;
         }
@@ -62,6 +147,8 @@ bool readFolder(const fs::path &folder, FolderEntries &out)
         const fs::file_status target = fs::is_symlink(own) ? entry.status(sec) : own;
         if (!sec && fs::is_regular_file(target) && isListedFileName(name))
             out.files << name;
+        else
+            problem();
     }
     if (ec)
         return false;
@@ -114,6 +201,7 @@ public:
                 m_result.unreadable << unreadableLine(folder.path);
                 continue;
             }
+            m_result.unreadable << entries.problems;
             const qsizetype n = entries.files.size();
             double unit = 0;
             for (const QString &file : std::as_const(entries.files)) {
@@ -155,10 +243,12 @@ FolderListing listFolderFiles(const QString &folder)
 {
     FolderListing result;
     FolderEntries entries;
-    if (readFolder(pathOf(folder), entries))
+    if (readFolder(pathOf(folder), entries)) {
         result.files = entries.files;
-    else
+        result.unreadable = entries.problems;
+    } else {
         result.unreadable << unreadableLine(pathOf(folder));
+    }
     return result;
 }
 
@@ -168,7 +258,9 @@ FolderListing listSubfolderFiles(const QString &root, ListingFace &face)
     face.showListing();
     const fs::path rootPath = pathOf(root);
     FolderEntries top;
-    if (!readFolder(rootPath, top)) {
+    if (isPseudoFileSystem(rootPath)) {
+        // Nothing below it is walked.
+    } else if (!readFolder(rootPath, top)) {
         result.unreadable << unreadableLine(rootPath);
     } else {
         Walker walker(face, result);
@@ -189,6 +281,16 @@ FolderListing listSubfolderFiles(const QString &root, ListingFace &face)
     }
     face.closeListing();
     return result;
+}
+
+QString problemSummary(const QStringList &lines, int shown)
+{
+    QStringList out;
+    for (const QString &line : lines.first(std::min<qsizetype>(lines.size(), shown)))
+        out << line.trimmed();
+    if (lines.size() > shown)
+        out << QStringLiteral("... and %1 more.").arg(lines.size() - shown);
+    return out.join(u'\n');
 }
 
 QStringList withoutSubfolderItems(const QStringList &items)

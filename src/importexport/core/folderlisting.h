@@ -10,7 +10,8 @@ namespace larkspan::importexport {
 // folder with "/" between folders.
 //
 // Only regular files are listed (no FIFO, socket or device file); a folder
-// reached through a symbolic link is not entered, so a link loop ends. A
+// reached through a symbolic link is not entered, so a link loop ends, and
+// the kernel's own views (proc, sysfs, devices) are not walked. A
 // folder's own files come first, sorted ignoring case, then its subfolders
 // in the same order, depth first. The folders "_vti_pvt" and "_vti_cnf"
 // (any case) are skipped with everything below them. A file name that holds
@@ -46,7 +47,7 @@ public:
 struct FolderListing
 {
     QStringList files;         // relative names, in listing order
-    QStringList unreadable;    // one line per folder that could not be read
+    QStringList unreadable;    // one line per folder that could not be read or file that could not be looked at
     bool stopped = false;      // the walk ended early: `files` holds what was found until then
 };
 
@@ -56,6 +57,11 @@ FolderListing listFolderFiles(const QString &folder);
 // The listed files of every subfolder of root, at any depth, relative to
 // root; not the files of root itself.
 FolderListing listSubfolderFiles(const QString &root, ListingFace &face);
+
+// The text of a box that names such problems: the first `shown` lines and
+// how many more there are, so the box fits on the screen however many
+// folders could not be read.
+QString problemSummary(const QStringList &lines, int shown = 12);
 
 // The items of a source list without those found in subfolders (items
 // holding "/").

@@ -2,6 +2,7 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cstring>
 
 namespace larkspan::importexport {
@@ -25,6 +26,44 @@ bool hasUtf16Bom(QByteArrayView bytes)
     return bytes.startsWith(Utf16LeBom) || bytes.startsWith(Utf16BeBom);
 }
 
+enum class Utf16Form { None, LittleEndian, BigEndian };
+
+// A UTF-16 file is known by its byte-order mark or, without one, by the NUL
+// high bytes of its characters: in its first 4 KiB at least nine pairs of
+// bytes in ten hold a NUL on the same side, and fewer than one in ten on
+// the other (text of other alphabets has no NUL high bytes, and no text of
+// any 8-bit code holds NULs at all).
+Utf16Form utf16Form(QByteArrayView bytes)
+{
+    if (bytes.startsWith(Utf16LeBom))
+        return Utf16Form::LittleEndian;
+    if (bytes.startsWith(Utf16BeBom))
+        return Utf16Form::BigEndian;
+    const qsizetype n = std::min<qsizetype>(bytes.size(), 4096) & ~qsizetype(1);
+    const qsizetype pairs = n / 2;
+    if (pairs == 0)
+        return Utf16Form::None;
+    qsizetype firstNul = 0, secondNul = 0;
+    for (qsizetype i = 0; i < n; i += 2) {
+        firstNul += bytes[i] == 0;
+        secondNul += bytes[i + 1] == 0;
+    }
+    if (secondNul * 10 >= pairs * 9 && firstNul * 10 < pairs)
+        return Utf16Form::LittleEndian;
+    if (firstNul * 10 >= pairs * 9 && secondNul * 10 < pairs)
+        return Utf16Form::BigEndian;
+    return Utf16Form::None;
+}
+
+QString decodeUtf16As(QByteArrayView bytes, Utf16Form form)
+{
+    if (hasUtf16Bom(bytes))
+        bytes = bytes.sliced(2);
+    QStringDecoder decoder(form == Utf16Form::BigEndian ? QStringConverter::Utf16BE : QStringConverter::Utf16LE,
+                           QStringConverter::Flag::Stateless);
+    return decoder.decode(bytes);
+}
+
 } // namespace
 
 QString fromWindows1252(QByteArrayView bytes)
@@ -39,13 +78,7 @@ QString fromWindows1252(QByteArrayView bytes)
 
 QString decodeUtf16(QByteArrayView bytes)
 {
-    auto encoding = QStringConverter::Utf16LE;
-    if (bytes.startsWith(Utf16BeBom))
-        encoding = QStringConverter::Utf16BE;
-    if (hasUtf16Bom(bytes))
-        bytes = bytes.sliced(2);
-    QStringDecoder decoder(encoding, QStringConverter::Flag::Stateless);
-    return decoder.decode(bytes);
+    return decodeUtf16As(bytes, bytes.startsWith(Utf16BeBom) ? Utf16Form::BigEndian : Utf16Form::LittleEndian);
 }
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
@@ -104,8 +137,8 @@ bool isValidUtf8(QByteArrayView bytes)
 
 QByteArray sourceBytesAsUtf8(const QByteArray &bytes)
 {
-    if (hasUtf16Bom(bytes))
-        return decodeUtf16(bytes).toUtf8();
+    if (const Utf16Form form = utf16Form(bytes); form != Utf16Form::None)
+        return decodeUtf16As(bytes, form).toUtf8();
     QByteArrayView view(bytes);
     const bool bom = view.startsWith(Utf8Bom);
     if (bom)
@@ -117,8 +150,8 @@ QByteArray sourceBytesAsUtf8(const QByteArray &bytes)
 
 QString decodeSourceText(QByteArrayView bytes)
 {
-    if (hasUtf16Bom(bytes))
-        return decodeUtf16(bytes);
+    if (const Utf16Form form = utf16Form(bytes); form != Utf16Form::None)
+        return decodeUtf16As(bytes, form);
     if (bytes.startsWith(Utf8Bom))
         bytes = bytes.sliced(Utf8Bom.size());
     if (isValidUtf8(bytes))

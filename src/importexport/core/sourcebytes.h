@@ -8,7 +8,8 @@ namespace larkspan::importexport {
 
 // Source files come from anywhere. Their bytes are read once and brought to
 // one form before any parser sees them:
-//   - a UTF-16 file (little or big endian) is known by its byte-order mark;
+//   - a UTF-16 file (little or big endian) is known by its byte-order mark,
+//     or without one by the NUL high bytes of its first kilobytes;
 //   - a UTF-8 byte-order mark is dropped;
 //   - valid UTF-8 stays UTF-8, anything else is read as Windows-1252.
 // The parsers then work on UTF-8 bytes: every keyword and marker they look

@@ -40,12 +40,13 @@ QList<ProcedureText> classProcedureTexts(const Library &lib, int classID)
 }
 
 bool exportClassFile(Library &lib, const QString &path, int classID, const QString &classComment,
-                     const QString &classText, int languageID)
+                     const QString &classText, int languageID, bool showError)
 {
     const QString text = classFileText(languageID, classComment, classText,
                                        classProcedureTexts(lib, classID));
     QString error;
-    return written(lib, ExportClassFileCode, writeTextFile(path, text, &error), error);
+    const bool ok = writeTextFile(path, text, &error);
+    return showError ? written(lib, ExportClassFileCode, ok, error) : ok;
 }
 
 bool exportStoredClass(Library &lib, const QString &path, int classID)

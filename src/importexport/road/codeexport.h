@@ -17,8 +17,10 @@ namespace larkspan::importexport {
 QList<ProcedureText> classProcedureTexts(const datastore::Library &lib, int classID);
 
 // Writes the class to a new file at path (replacing one that exists).
+// showError false: a failure is only answered, not shown (the caller
+// names the file in its report).
 bool exportClassFile(datastore::Library &lib, const QString &path, int classID, const QString &classComment,
-                     const QString &classText, int languageID);
+                     const QString &classText, int languageID, bool showError = true);
 // The class as stored: its comment, declaration text and language read
 // from the library, then exportClassFile.
 bool exportStoredClass(datastore::Library &lib, const QString &path, int classID);

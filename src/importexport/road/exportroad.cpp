@@ -30,14 +30,14 @@ struct ClassToWrite
     int languageID = 0;
 };
 
+// The first file that cannot be written shows its error; the rest are
+// named in the report only, so a full disk does not bring one box a file.
 void writeClass(Library &lib, const QString &path, const ClassToWrite &cls, ExportRun &run)
 {
-    if (exportClassFile(lib, path, cls.classID, cls.comment, cls.text, cls.languageID)) {
+    if (exportClassFile(lib, path, cls.classID, cls.comment, cls.text, cls.languageID, run.failures == 0))
         run.exportedFiles << path;
-    } else {
-        ++run.failures;
-        run.reportLines << QStringLiteral("  The file ") + path + QStringLiteral(" could not be written.");
-    }
+    else
+        run.failed(QStringLiteral("  The file ") + path + QStringLiteral(" could not be written."));
 }
 
 // Asks about an existing file unless an "all" answer stands, then writes
@@ -79,6 +79,34 @@ QString ExportRun::reportText() const
     for (const QString &file : exportedFiles)
         files += QStringLiteral("  ") + file + CrLf;
     return exportReportText(log, files);
+}
+
+void ExportRun::failed(const QString &line)
+{
+    ++failures;
+    reportLines << line;
+}
+
+QString ExportRun::failureMessage(const QString &kind) const
+{
+    if (failures == 0)
+        return {};
+    const QString count = failures == 1 ? QStringLiteral("1 file could not be written")
+                                        : QStringLiteral("%1 files could not be written").arg(failures);
+    return count + QStringLiteral(", so the ") + kind + QStringLiteral(" has not been fully exported.");
+}
+
+std::optional<QString> fileInChosenFolder(const QString &path)
+{
+    if (QFileInfo(path).isSymLink())
+        return std::nullopt;
+    return path;
+}
+
+QString linkRefusedLine(const QString &path)
+{
+    return QStringLiteral("  The file ") + path
+           + QStringLiteral(" is a link, which could lead outside the export folder, so it was not written.");
 }
 
 QString overwriteQuestion(const QString &path)
@@ -128,19 +156,18 @@ bool exportApplication(Library &lib, int appID, const QString &folder, bool same
                                classes->text(row, u"classDI"), static_cast<int>(classes->integer(row, u"languageID"))};
         auto path = pathUnderRoot(folder, relative);
         if (path && !QDir().mkpath(QFileInfo(*path).absolutePath())) {
-            lib.report(CreateParentFoldersCode,
-                       datastore::Error{75, QStringLiteral("The folder of ") + *path + QStringLiteral(" cannot be made.")});
-            ++run.failures;
-            run.reportLines << QStringLiteral("  The file ") + *path + QStringLiteral(" could not be written.");
+            if (run.failures == 0)
+                lib.report(CreateParentFoldersCode,
+                           datastore::Error{75, QStringLiteral("The folder of ") + *path + QStringLiteral(" cannot be made.")});
+            run.failed(QStringLiteral("  The file ") + *path + QStringLiteral(" could not be written."));
             continue;
         }
         // Checked again now that its folders exist: none of them may lead out.
         if (path)
             path = pathUnderRoot(folder, relative);
         if (!path) {
-            ++run.failures;
-            run.reportLines << QStringLiteral("  The class ") + name + QStringLiteral(" was not exported: its path ")
-                                   + relative + QStringLiteral(" leads outside the export folder.");
+            run.failed(QStringLiteral("  The class ") + name + QStringLiteral(" was not exported: its path ")
+                                   + relative + QStringLiteral(" leads outside the export folder."));
             continue;
         }
         if (sameLocationYes)
@@ -160,6 +187,10 @@ bool exportClass(Library &lib, int classID, const QString &path, bool sameLocati
     const auto rs = datastore::openClassDICommentLanguage(lib, classID);
     if (!rs || rs->isEmpty()) {
         ++run.failures;
+        return true;
+    }
+    if (!fileInChosenFolder(path)) {
+        run.failed(linkRefusedLine(path));
         return true;
     }
     const ClassToWrite cls{classID, rs->text(0, u"classComment"), rs->text(0, u"classDI"),

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 namespace larkspan::importexport {
 
 // The answers of the five-button overwrite question of an export.
@@ -24,6 +26,11 @@ struct ExportRun
 
     // Nothing went wrong and nothing needs reporting.
     bool clean() const { return failures == 0 && classesWithoutPath.isEmpty() && reportLines.isEmpty(); }
+    // A file that should have been written and was not: counted and named.
+    void failed(const QString &line);
+    // The closing message of an export with failures, counting them
+    // ("kind" is "application", "class" or "code"); empty without one.
+    QString failureMessage(const QString &kind) const;
     // The export report window's text; empty when there is nothing to report.
     QString reportText() const;
 };
@@ -44,6 +51,13 @@ public:
 
 // The five-button question's text for a file.
 QString overwriteQuestion(const QString &path);
+
+// The file a class or procedure export writes, typed or picked by the
+// user: the path itself, unless it is a link, which could lead out of the
+// folder the user chose (an application export refuses the same).
+std::optional<QString> fileInChosenFolder(const QString &path);
+// The report line of such a refused file.
+QString linkRefusedLine(const QString &path);
 
 // The same file or folder on disk (links followed); false when either is missing.
 bool sameLocation(const QString &a, const QString &b);

@@ -416,6 +416,7 @@ void ImportRoad::importCodeFile(int appID, const QString &appName, const QString
     target.languageID = languageID;
     // A stop that the user asks for while this file is stored rolls the
     // file back and ends the run at once.
+    const bool importedBefore = state.somethingImported;
     const ApplyOutcome outcome = applyPlan(m_lib, plan, target, m_makeKeywords, [this](int done, int total) {
         const bool stopBefore = m_lib.abortRequested;
         if (!maybeYield())
@@ -424,12 +425,13 @@ void ImportRoad::importCodeFile(int appID, const QString &appName, const QString
         return !stopBefore && m_lib.abortRequested;
     });
     m_face.fileProgress(100);
-    if (outcome.stopped) {
+    if (outcome.stopped || outcome.failed) {
+        // Nothing of the file stays, so nothing of it counts as imported.
+        state.somethingImported = importedBefore;
         state.fileLoggedProblem = true;
-        return;
-    }
-    if (outcome.failed) {
-        state.fileLoggedProblem = true;
+        if (outcome.failed)
+            state.importLog += QStringLiteral("  The file ") + file
+                               + QStringLiteral(" could not be stored, so it was not imported.") + CrLf;
         return;
     }
     pending.classID = outcome.classID;
@@ -533,8 +535,12 @@ void ImportRoad::loseBatch(ImportResult &result)
 
 bool askToStopImport(Library &lib)
 {
+    // Asked during a listing too, and before a run stored anything: it says
+    // what has happened so far.
+    const QString sofar = lib.import.somethingImported ? QStringLiteral("Some code has been imported.")
+                                                       : QStringLiteral("No code has been imported yet.");
     const int answer = datastore::askYesNo(lib.messages(),
-                                           QStringLiteral("Some code has been imported.  Are you sure you want to stop? ")
+                                           sofar + QStringLiteral("  Are you sure you want to stop? ")
                                                + CrLf + CrLf
                                                + QStringLiteral("           Click Yes to stop.  Click No to continue."),
                                            QStringLiteral("Import Code File"));

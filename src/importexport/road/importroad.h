@@ -151,8 +151,9 @@ private:
     QList<PendingFile> m_pending;
 };
 
-// The progress window's Cancel: asks whether to stop and sets
-// lib.abortRequested to the answer. True for Yes.
+// The progress window's Cancel: asks whether to stop, saying whether any
+// code has been imported so far, and sets lib.abortRequested to the
+// answer. True for Yes.
 bool askToStopImport(datastore::Library &lib);
 
 } // namespace larkspan::importexport

@@ -96,10 +96,14 @@ private:
         if (classID != 0 && !dropOldNotes(m_lib, datastore::IdSet::KeywordOfClass, classID, ClassOwner))
             return false;
         const int keywordID = makeKeywords(QStringLiteral("Class"), m_className, comment);
+        const qsizetype logged = m_lib.import.importLog.size();
         datastore::saveImportedClass(m_lib, m_target.appID, classID, m_className, m_target.classPath, comment,
                                      declaration, step.notes.dates, m_target.languageID, keywordID);
-        if (classID == 0)
-            return true;
+        if (classID == 0) {
+            // The store refused the class. With its own report line (illegal
+            // characters) the file is skipped; without one the store failed.
+            return m_lib.import.importLog.size() != logged;
+        }
         const auto authorIDs = datastore::getAuthorIDs(m_lib, step.notes.authors);
         if (!datastore::addAuthorLinks(m_lib, classID, authorIDs, ClassOwner))
             return false;

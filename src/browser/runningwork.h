@@ -1,0 +1,23 @@
+#pragma once
+
+#include <functional>
+
+namespace larkspan::browser {
+
+// A window that runs long work inside the message loop (an import, a walk
+// of folders). The window, and the work it holds, must outlive every yield
+// of that work, so the program never closes it while the work runs: it asks
+// the work to stop and ends once the work has stopped.
+class RunningWork
+{
+public:
+    virtual ~RunningWork() = default;
+
+    virtual bool isRunning() const = 0;
+    // The program is to end while the work runs: asks the user whether to
+    // stop it, as the work's own stop does. True when it will stop; then
+    // `stopped` is called once the work has ended and let go of everything.
+    virtual bool askToStopForClose(std::function<void()> stopped) = 0;
+};
+
+} // namespace larkspan::browser
