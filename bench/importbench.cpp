@@ -108,7 +108,7 @@ bool importTree(const ImportBenchOptions &options, ImportedLibrary &imported)
     request.languageText = QStringLiteral("Visual Basic");
     imported.appName = request.appName;
     imported.files = request.files;
-    imported.lib->import.overwriteAnswer = 6;   // what Yes to the overwrite question sets
+    road.state().overwriteAnswer = 6;   // what Yes to the overwrite question sets
     QElapsedTimer clock;
     clock.start();
     imported.result = road.run(request);

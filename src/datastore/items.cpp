@@ -274,7 +274,7 @@ bool updateApplication(Library &lib, int appID, QString &appName, const QString 
 
 int insertClass(Library &lib, QString &className, const QString &classPath, int &appID,
                 const QString &classComment, const QString &classDI, const QStringList &dates, int languageID,
-                int keywordID)
+                int keywordID, ImportNotes *notes)
 {
     if (appID == 0)
         appID = 1;
@@ -291,10 +291,9 @@ int insertClass(Library &lib, QString &className, const QString &classPath, int 
     auto id = insertRow(lib, row, ClassOwner, dates);
     if (id)
         return *id;
-    if (statementRejected(id.error())) {
-        lib.import.importLog += QStringLiteral("There are some illegal characters in ") + classPath
-            + QStringLiteral(" file, so it can not be imported.") + CrLf;
-        lib.import.fileLoggedProblem = true;
+    if (notes && statementRejected(id.error())) {
+        notes->addReportLine(QStringLiteral("There are some illegal characters in ") + classPath
+                             + QStringLiteral(" file, so it can not be imported."));
     } else {
         lib.report(InsertClassCode, id.error());
     }
@@ -321,7 +320,7 @@ bool updateClass(Library &lib, int classID, QString &className, const QString &c
 }
 
 int insertCode(Library &lib, QString &codeName, const QString &code, const QString &codeComment,
-               const QStringList &dates, int &classID, int keywordID)
+               const QStringList &dates, int &classID, int keywordID, ImportNotes *notes)
 {
     if (classID == 0)
         classID = 1;
@@ -343,14 +342,15 @@ int insertCode(Library &lib, QString &codeName, const QString &code, const QStri
             lib.storeFailure = id.error();
         return 0;
     }
+    if (!notes)
+        return 0;
     // Read after the unit has rolled back, so the look-up runs on a settled library.
     const QString className = getClassNameByID(lib, classID);
     QString line = QStringLiteral("The ") + codeName + QStringLiteral(" procedure in ") + className
         + QStringLiteral(" class was not imported.");
     if (statementRejected(id.error()))
         line += QStringLiteral(" There are some illegal characters in ") + codeName + QStringLiteral(" procedure.");
-    lib.import.importLog += line + CrLf;
-    lib.import.fileLoggedProblem = true;
+    notes->addReportLine(line);
     return 0;
 }
 
@@ -377,9 +377,9 @@ QStringList splitImportedDates(const QString &dateListText)
     return dateListText.chopped(qMin<qsizetype>(2, dateListText.size())).split(QLatin1Char(';'));
 }
 
-void saveImportedClass(Library &lib, int appID, int &classID, const QString &className, const QString &classPath,
-                       const QString &classComment, const QString &classDI, const QString &dateListText,
-                       int languageID, int keywordID)
+void saveImportedClass(Library &lib, ImportNotes &notes, int appID, int &classID, const QString &className,
+                       const QString &classPath, const QString &classComment, const QString &classDI,
+                       const QString &dateListText, int languageID, int keywordID)
 {
     const QStringList dates = splitImportedDates(dateListText);
     if (className.isEmpty()) {
@@ -391,19 +391,19 @@ void saveImportedClass(Library &lib, int appID, int &classID, const QString &cla
         updateClass(lib, classID, name, classPath, appID, classComment, classDI, dates, languageID, keywordID);
         return;
     }
-    classID = insertClass(lib, name, classPath, appID, classComment, classDI, dates, languageID, keywordID);
+    classID = insertClass(lib, name, classPath, appID, classComment, classDI, dates, languageID, keywordID, &notes);
 }
 
-void saveImportedCode(Library &lib, int &codeID, int classID, QString &codeName, const QString &codeComment,
-                      const QString &dateListText, const QString &code, int keywordID)
+void saveImportedCode(Library &lib, ImportNotes &notes, int &codeID, int classID, QString &codeName,
+                      const QString &codeComment, const QString &dateListText, const QString &code, int keywordID)
 {
     const QStringList dates = splitImportedDates(dateListText);
     cutName(codeName);
     if (codeID == 0) {
-        codeID = insertCode(lib, codeName, code, codeComment, dates, classID, keywordID);
+        codeID = insertCode(lib, codeName, code, codeComment, dates, classID, keywordID, &notes);
         return;
     }
-    if (lib.import.overwriteAnswer == 6)
+    if (notes.overwrites())
         updateCode(lib, codeID, codeName, code, codeComment, dates, classID, keywordID);
 }
 

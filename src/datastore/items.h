@@ -1,5 +1,6 @@
 #pragma once
 
+#include "importnotes.h"
 #include "library.h"
 
 #include <QString>
@@ -38,17 +39,19 @@ bool updateApplication(Library &lib, int appID, QString &appName, const QString 
                        const QString &appComment, const QString &appVersion, const QStringList &dates,
                        int keywordID);
 
+// A class the engine refuses (a statement error) is a line of the import's
+// report when an import stores it, and a box otherwise.
 int insertClass(Library &lib, QString &className, const QString &classPath, int &appID,
                 const QString &classComment, const QString &classDI, const QStringList &dates, int languageID,
-                int keywordID);
+                int keywordID, ImportNotes *notes = nullptr);
 bool updateClass(Library &lib, int classID, QString &className, const QString &classPath, int &appID,
                  const QString &classComment, const QString &classDI, const QStringList &dates, int languageID,
                  int keywordID);
 
-// 0 after a failure, which is never shown in a box: it becomes a line of the
-// import report naming the procedure and its class.
+// 0 after a failure, which is never shown in a box: the caller tells it, and
+// an import's report gets a line naming the procedure and its class.
 int insertCode(Library &lib, QString &codeName, const QString &code, const QString &codeComment,
-               const QStringList &dates, int &classID, int keywordID);
+               const QStringList &dates, int &classID, int keywordID, ImportNotes *notes = nullptr);
 bool updateCode(Library &lib, int codeID, QString &codeName, const QString &code, const QString &codeComment,
                 const QStringList &dates, int &classID, int keywordID);
 
@@ -59,13 +62,13 @@ QStringList splitImportedDates(const QString &dateListText);
 // The importer's stores. classID and codeID name the row to update, or 0 for
 // a new one, and hold the row stored afterwards (0 after a failed insert).
 // A class without a name is not stored: classID becomes 1. An existing
-// procedure is overwritten only when the user answered Yes (6) to the
-// import's overwrite question.
-void saveImportedClass(Library &lib, int appID, int &classID, const QString &className, const QString &classPath,
-                       const QString &classComment, const QString &classDI, const QString &dateListText,
-                       int languageID, int keywordID);
-void saveImportedCode(Library &lib, int &codeID, int classID, QString &codeName, const QString &codeComment,
-                      const QString &dateListText, const QString &code, int keywordID);
+// procedure is overwritten only when the user answered Yes to the import's
+// overwrite question (notes.overwrites()).
+void saveImportedClass(Library &lib, ImportNotes &notes, int appID, int &classID, const QString &className,
+                       const QString &classPath, const QString &classComment, const QString &classDI,
+                       const QString &dateListText, int languageID, int keywordID);
+void saveImportedCode(Library &lib, ImportNotes &notes, int &codeID, int classID, QString &codeName,
+                      const QString &codeComment, const QString &dateListText, const QString &code, int keywordID);
 
 // The script language of a procedure inside a page class. A procedure keeps
 // at most one language link: an existing one is changed. Nothing is written

@@ -22,8 +22,6 @@ constexpr int RelinkSearchWordCode = 10965;
 constexpr int InsertSearchWordCode = 10966;
 constexpr int DeleteSearchWordByIdCode = 10967;
 
-constexpr int OverwriteYes = 6;
-
 const QString DeleteUnlinkedWord = QStringLiteral(
     "DELETE FROM tblSearchWord WHERE searchWordID = ?1"
     " AND NOT EXISTS (SELECT 1 FROM tblKeyword_link_searchWord WHERE searchWordID = ?1)");
@@ -122,7 +120,7 @@ bool linkSearchWord(Library &lib, const QString &word, int keywordID)
     if (!unit.commit())
         return false;
     // Only a word that really stayed in the library reaches the list.
-    if (isNew && lib.import.overwriteAnswer != OverwriteYes && lib.indexWordAdded)
+    if (isNew && lib.indexWordAdded)
         lib.indexWordAdded(word);
     return true;
 }
@@ -164,7 +162,7 @@ bool linkNewKeywordWords(Library &lib, int keywordID, const QStringList &words)
                           QStringLiteral("INSERT INTO tblKeyword_link_searchWord (keywordID, searchWordID) VALUES (?1, ?2)"),
                           {keywordID, searchWordID}))
             return false;
-        if (isNew && lib.import.overwriteAnswer != OverwriteYes && lib.indexWordAdded)
+        if (isNew && lib.indexWordAdded)
             lib.indexWordAdded(word);
     }
     return true;

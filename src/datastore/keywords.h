@@ -36,9 +36,7 @@ bool updateKeyword(Library &lib, const QString &keyword, int separatorID, int ke
 // Finds or stores the word and links it once to the keyword row. Nothing
 // happens for keyword row 0 (its insert failed), for an empty word or for a
 // word longer than SearchWordLength. A word stored for the first time goes
-// to lib.indexWordAdded, except during an import whose overwrite question
-// was answered Yes: that import refreshes the whole index list when it ends.
-// True when the word is linked.
+// to lib.indexWordAdded. True when the word is linked.
 bool linkSearchWord(Library &lib, const QString &word, int keywordID);
 // Links the words to a keyword row that was just made and links nothing
 // yet, as linkSearchWord would one by one: a word met again (in any letter

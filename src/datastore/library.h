@@ -5,7 +5,6 @@
 #include "messageservice.h"
 #include "result.h"
 #include "editing/core/wordfilters.h"
-#include "importexport/core/importstate.h"
 
 #include <QString>
 #include <QStringList>
@@ -47,7 +46,6 @@ public:
     void report(int code, const Error &error) const;
 
     bool abortRequested = false;
-    importexport::ImportState import;
     // While set (an import stores its files), a failure of the disk or of
     // the library file (isStoreFailure) shows no box: the first one is kept
     // in storeFailure, and every report after it is dropped, since it only

@@ -383,7 +383,10 @@ ImportProgressWindow *ImportDialog::progressWindow(bool create)
     if (!create)
         return qobject_cast<ImportProgressWindow *>(registry.loaded(ImportProgressName));
     registry.open({ImportProgressName, ImportProgressCaption, browser::Modality::Modeless});
-    return qobject_cast<ImportProgressWindow *>(registry.loaded(ImportProgressName));
+    auto *window = qobject_cast<ImportProgressWindow *>(registry.loaded(ImportProgressName));
+    if (window)
+        window->setRunState(m_road->isRunning() ? &m_road->state() : nullptr);
+    return window;
 }
 
 void ImportDialog::closeProgressWindow()
@@ -396,7 +399,7 @@ bool ImportDialog::askToStopForClose(std::function<void()> stopped)
     if (!isBusy())
         return false;
     // A stop asked for already needs no second question.
-    if (!m_services.library().abortRequested && !askToStopImport(m_services.library()))
+    if (!m_services.library().abortRequested && !askToStopImport(m_services.library(), m_road->isRunning() && m_road->state().somethingImported))
         return false;
     m_afterStop = std::move(stopped);
     return true;

@@ -81,7 +81,7 @@ int ImportProgressWindow::total() const { return m_total->value(); }
 
 bool ImportProgressWindow::askToStop()
 {
-    return askToStopImport(m_lib);
+    return askToStopImport(m_lib, m_state && m_state->somethingImported);
 }
 
 } // namespace larkspan::importexport

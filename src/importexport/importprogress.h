@@ -12,6 +12,8 @@ class Library;
 
 namespace larkspan::importexport {
 
+struct ImportState;
+
 // `fProgressBar2`: the progress window of an import and of a subfolder
 // listing, shown without blocking. Its Cancel asks whether to stop and sets
 // the library's stop request to the answer.
@@ -35,11 +37,14 @@ public:
     int unit() const;
     int total() const;
 
-    // The Cancel button's question; true when the user chose to stop.
+    // The Cancel button's question; true when the user chose to stop. It
+    // says whether the run under way (null: a listing) imported anything yet.
     bool askToStop();
+    void setRunState(const ImportState *state) { m_state = state; }
 
 private:
     datastore::Library &m_lib;
+    const ImportState *m_state = nullptr;
     QLabel *m_title;
     QLabel *m_content;
     QLabel *m_unitLabel;

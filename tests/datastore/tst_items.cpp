@@ -13,6 +13,20 @@ namespace {
 
 const QStringList NoDates{QString()};
 
+// An import's report and overwrite answer, as an import run keeps them.
+struct Notes final : ImportNotes
+{
+    QString log;
+    bool logged = false;
+    bool yes = false;
+    void addReportLine(const QString &line) override
+    {
+        log += line + QStringLiteral("\r\n");
+        logged = true;
+    }
+    bool overwrites() const override { return yes; }
+};
+
 QVariant field(TempLibrary &t, const QString &sql, int id)
 {
     return t.scalar(sql, {id});
@@ -316,25 +330,34 @@ void tst_Items::failedInsertsWriteTheirReportLine()
     auto &lib = t.lib();
     t.exec(QStringLiteral("CREATE TEMP TRIGGER refuseCode BEFORE INSERT ON main.tblCode BEGIN %1 END").arg(triggerBody));
     t.exec(QStringLiteral("CREATE TEMP TRIGGER refuseClass BEFORE INSERT ON main.tblClass BEGIN %1 END").arg(triggerBody));
-    lib.import.importLog = QStringLiteral("File: a.frm\r\n");
+    Notes notes;
+    notes.log = QStringLiteral("File: a.frm\r\n");
 
     QString codeName = QStringLiteral("Sub O'Load()");
     int classID = 0;
-    QCOMPARE(insertCode(lib, codeName, QStringLiteral("x"), QStringLiteral("c"), NoDates, classID, 0), 0);
-    QCOMPARE(lib.import.importLog, QStringLiteral("File: a.frm\r\n") + codeLine);
-    QVERIFY(lib.import.fileLoggedProblem);
+    QCOMPARE(insertCode(lib, codeName, QStringLiteral("x"), QStringLiteral("c"), NoDates, classID, 0, &notes), 0);
+    QCOMPARE(notes.log, QStringLiteral("File: a.frm\r\n") + codeLine);
+    QVERIFY(notes.logged);
     QVERIFY2(t.messages.shown.isEmpty(), "a procedure insert never shows a box");
 
-    lib.import.importLog.clear();
-    lib.import.fileLoggedProblem = false;
+    notes = Notes();
     QString className = QStringLiteral("O'Form");
     int appID = 1;
-    QCOMPARE(insertClass(lib, className, QStringLiteral("src\\O'Form.frm"), appID, {}, {}, NoDates, 1, 0), 0);
-    QCOMPARE(lib.import.importLog, classLine);
-    QCOMPARE(lib.import.fileLoggedProblem, !classLine.isEmpty());
+    QCOMPARE(insertClass(lib, className, QStringLiteral("src\\O'Form.frm"), appID, {}, {}, NoDates, 1, 0, &notes), 0);
+    QCOMPARE(notes.log, classLine);
+    QCOMPARE(notes.logged, !classLine.isEmpty());
     QCOMPARE(t.messages.shown.size(), classBoxes);
     if (classBoxes)
         QVERIFY(t.messages.last().text.contains(QStringLiteral("BVQ Error Code: 11158")));
+
+    // Outside an import (an editor's save) there is no report to write to:
+    // every refusal is a box, and the procedure's caller tells its own.
+    t.messages.clear();
+    QCOMPARE(insertClass(lib, className, QStringLiteral("src\\O'Form.frm"), appID, {}, {}, NoDates, 1, 0), 0);
+    QCOMPARE(t.messages.shown.size(), 1);
+    QVERIFY(t.messages.last().text.contains(QStringLiteral("BVQ Error Code: 11158")));
+    QCOMPARE(insertCode(lib, codeName, QStringLiteral("x"), QStringLiteral("c"), NoDates, classID, 0), 0);
+    QCOMPARE(t.messages.shown.size(), 1);
     QCOMPARE(t.count(QStringLiteral("tblCode")), 0);
     QCOMPARE(t.count(QStringLiteral("tblClass")), 1);
 }
@@ -362,8 +385,9 @@ void tst_Items::commentThatCannotBeWrittenLeavesNoRow()
     QString name = QStringLiteral("Commented");
     int owner = 1;
     if (procedure) {
-        QCOMPARE(insertCode(lib, name, QStringLiteral("x"), QStringLiteral("a comment"), dates, owner, 0), 0);
-        QCOMPARE(lib.import.importLog,
+        Notes notes;
+        QCOMPARE(insertCode(lib, name, QStringLiteral("x"), QStringLiteral("a comment"), dates, owner, 0, &notes), 0);
+        QCOMPARE(notes.log,
                  QStringLiteral("The Commented procedure in Class/Module Undefined class was not imported.\r\n"));
         QVERIFY(t.messages.shown.isEmpty());
     } else {
@@ -431,15 +455,17 @@ void tst_Items::importedClassStore()
     QVERIFY(t.ok());
     auto &lib = t.lib();
     const int classesBefore = t.count(QStringLiteral("tblClass"));
+    Notes notes;
 
     int classID = 0;
-    saveImportedClass(lib, 1, classID, {}, QStringLiteral("a.cls"), QStringLiteral("c"), {}, {}, 1, 0);
+    saveImportedClass(lib, notes, 1, classID, {}, QStringLiteral("a.cls"), QStringLiteral("c"), {}, {}, 1, 0);
     QCOMPARE(classID, 1);
     QCOMPARE(t.count(QStringLiteral("tblClass")), classesBefore);
 
     classID = 0;
-    saveImportedClass(lib, 0, classID, QStringLiteral("Form1"), QStringLiteral("a.frm"), QStringLiteral("comment"),
-                      QStringLiteral("Option Explicit"), QStringLiteral("2024-03-05; 2024-04-01; "), 1, 0);
+    saveImportedClass(lib, notes, 0, classID, QStringLiteral("Form1"), QStringLiteral("a.frm"),
+                      QStringLiteral("comment"), QStringLiteral("Option Explicit"),
+                      QStringLiteral("2024-03-05; 2024-04-01; "), 1, 0);
     QVERIFY(classID > 1);
     QCOMPARE(t.scalar(QStringLiteral("SELECT appID || '|' || className || '|' || classComment FROM tblClass "
                                      "WHERE classID = ?1"), {classID}).toString(),
@@ -448,8 +474,8 @@ void tst_Items::importedClassStore()
                       {classID}).toInt(), 2);
 
     const int stored = classID;
-    saveImportedClass(lib, 1, classID, QStringLiteral("Form1"), QStringLiteral("a.frm"), {}, QStringLiteral("New"), {},
-                      1, 0);
+    saveImportedClass(lib, notes, 1, classID, QStringLiteral("Form1"), QStringLiteral("a.frm"), {},
+                      QStringLiteral("New"), {}, 1, 0);
     QCOMPARE(classID, stored);
     QVERIFY(t.scalar(QStringLiteral("SELECT classComment FROM tblClass WHERE classID = ?1"), {classID}).isNull());
     QCOMPARE(t.scalar(QStringLiteral("SELECT classDI FROM tblClass WHERE classID = ?1"), {classID}).toString(),
@@ -465,18 +491,16 @@ void tst_Items::importedProcedureOverwritesOnlyOnYes()
 
     int codeID = 0;
     QString name = QString(300, u'p');
-    saveImportedCode(lib, codeID, 0, name, {}, {}, QStringLiteral("first"), 0);
+    Notes notes;
+    saveImportedCode(lib, notes, codeID, 0, name, {}, {}, QStringLiteral("first"), 0);
     QVERIFY(codeID > 0);
     QCOMPARE(name.size(), 255);
     const QString code = QStringLiteral("SELECT code FROM tblCode WHERE codeID = ?1");
 
-    for (const int answer : {0, 7, 2}) {
-        lib.import.overwriteAnswer = answer;
-        saveImportedCode(lib, codeID, 1, name, {}, {}, QStringLiteral("second"), 0);
-        QCOMPARE(t.scalar(code, {codeID}).toString(), QStringLiteral("first"));
-    }
-    lib.import.overwriteAnswer = 6;
-    saveImportedCode(lib, codeID, 1, name, QStringLiteral("c"), {}, QStringLiteral("second"), 0);
+    saveImportedCode(lib, notes, codeID, 1, name, {}, {}, QStringLiteral("second"), 0);
+    QCOMPARE(t.scalar(code, {codeID}).toString(), QStringLiteral("first"));
+    notes.yes = true;
+    saveImportedCode(lib, notes, codeID, 1, name, QStringLiteral("c"), {}, QStringLiteral("second"), 0);
     QCOMPARE(t.scalar(code, {codeID}).toString(), QStringLiteral("second"));
     QCOMPARE(t.count(QStringLiteral("tblCode")), 1);
 }

@@ -69,8 +69,7 @@ private slots:
     void searchWordLengthOnPlainText_data();
     void searchWordLengthOnPlainText();
     void wordIsStoredAndLinkedOnce();
-    void indexListFollowsOverwriteAnswer_data();
-    void indexListFollowsOverwriteAnswer();
+    void newWordReachesIndexList();
     void nothingLinkedToKeywordZero();
     void failedWordInsertStopsTheLink();
     void failedLinkLeavesNoOrphanWord();
@@ -190,27 +189,16 @@ void tst_Keywords::wordIsStoredAndLinkedOnce()
     QVERIFY(f.t.messages.shown.isEmpty());
 }
 
-void tst_Keywords::indexListFollowsOverwriteAnswer_data()
+void tst_Keywords::newWordReachesIndexList()
 {
-    QTest::addColumn<int>("answer");
-    QTest::addColumn<bool>("listed");
-    QTest::newRow("no import") << 0 << true;
-    QTest::newRow("import answered No") << 7 << true;
-    QTest::newRow("import answered Yes") << 6 << false;
-}
-
-void tst_Keywords::indexListFollowsOverwriteAnswer()
-{
-    QFETCH(int, answer);
-    QFETCH(bool, listed);
     Fixture f;
-    f.t.lib().import.overwriteAnswer = answer;
     const int keywordID = insertKeyword(f.t.lib(), u"Größe"_qs, 1);
 
     QVERIFY(linkSearchWord(f.t.lib(), u"Größe"_qs, keywordID));
+    QVERIFY(linkSearchWord(f.t.lib(), u"Größe"_qs, insertKeyword(f.t.lib(), u"Größe"_qs, 1)));
     QCOMPARE(f.words(), 1);
-    QCOMPARE(f.links(), 1);
-    QCOMPARE(f.listed, listed ? QStringList{u"Größe"_qs} : QStringList());
+    QCOMPARE(f.links(), 2);
+    QCOMPARE(f.listed, QStringList{u"Größe"_qs});
 }
 
 void tst_Keywords::nothingLinkedToKeywordZero()

@@ -380,8 +380,6 @@ void tst_Markers::appendClassDI()
     const int classID = addClass(t, 1, stored);
     QVERIFY(larkspan::datastore::appendClassDI(t.lib(), classID, appended));
     QCOMPARE(classText(t, classID), expected);
-    QVERIFY(!t.lib().import.fileLoggedProblem);
-    QVERIFY(t.lib().import.importLog.isEmpty());
     QVERIFY(t.messages.shown.isEmpty());
 }
 
@@ -393,7 +391,6 @@ void tst_Markers::appendKeepsALongTextWhole()
     for (int i = 0; i < 3; ++i)
         QVERIFY(larkspan::datastore::appendClassDI(t.lib(), classID, QString(100000, u'y')));
     QCOMPARE(classText(t, classID).size(), 63990 + 3 * (2 + 100000));
-    QVERIFY(t.lib().import.importLog.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_Markers)

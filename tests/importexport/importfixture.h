@@ -94,9 +94,11 @@ inline QString readText(const QString &path)
     return QString::fromUtf8(file.readAll());
 }
 
-// Runs the import road on files of a folder as application appName.
+// Runs the import road on files of a folder as application appName; the
+// run's state as it ended goes to `after` when one is given.
 inline importexport::ImportResult importFiles(testsupport::TempLibrary &t, RecordingFace &face, const QString &folder,
-                                              const QStringList &files, const QString &appName)
+                                              const QStringList &files, const QString &appName,
+                                              importexport::ImportState *after = nullptr)
 {
     importexport::ImportRoad road(t.lib(), face);
     importexport::ImportRequest request;
@@ -104,7 +106,10 @@ inline importexport::ImportResult importFiles(testsupport::TempLibrary &t, Recor
     request.appName = appName;
     request.appPath = folder;
     request.languageText = QStringLiteral("Visual Basic");
-    return road.run(request);
+    const importexport::ImportResult result = road.run(request);
+    if (after)
+        *after = road.state();
+    return result;
 }
 
 // Every stored row that an import writes, as text, with the keys left out

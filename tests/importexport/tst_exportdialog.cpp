@@ -149,7 +149,6 @@ void tst_ExportDialog::fiveButtonSequences()
     // A class without a path is listed in the report, never written.
     win.t.exec(QStringLiteral("INSERT INTO tblClass (className, appID, languageID, classDI) VALUES ('Pathless', ?1, 1, '')"),
                {appID});
-    win.t.lib().import.overwriteAnswer = 7;
     QTemporaryDir out;
     for (const QString &file : SourceFiles)
         writeFile(QDir(out.path()).filePath(file), "old");
@@ -176,9 +175,6 @@ void tst_ExportDialog::fiveButtonSequences()
         QVERIFY(win.reports.isEmpty());
         QVERIFY(win.registry.loaded(importexport::ExportDialogName));
     }
-    // The export kept its answers to itself.
-    QCOMPARE(win.t.lib().import.overwriteAnswer, 7);
-    QVERIFY(win.t.lib().import.importLog.isEmpty());
     QVERIFY(win.unscripted.isEmpty());
 }
 

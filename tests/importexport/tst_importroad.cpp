@@ -147,14 +147,15 @@ void tst_ImportRoad::overwriteCancel_stopsBeforeAnything()
     RecordingFace face;
     importFiles(t, face, folder.path(), {QStringLiteral("M.bas")}, QStringLiteral("Demo"));
     t.messages.clear();
-    t.lib().import.overwriteAnswer = 0;
     t.messages.answers = {MessageService::Cancel};
-    const auto result = importFiles(t, face, folder.path(), {QStringLiteral("M.bas")}, QStringLiteral("Demo"));
+    importexport::ImportState after;
+    const auto result =
+        importFiles(t, face, folder.path(), {QStringLiteral("M.bas")}, QStringLiteral("Demo"), &after);
     QCOMPARE(t.messages.shownTexts(), QStringList{OverwriteQuestion});
     QCOMPARE(t.messages.shown.first().style, MessageService::Question | MessageService::YesNoCancel);
     QVERIFY(!result.ranToResult);
     QVERIFY(result.timeLabel.isEmpty());
-    QCOMPARE(t.lib().import.overwriteAnswer, 0);
+    QCOMPARE(after.overwriteAnswer, 0);
     QCOMPARE(face.progressShown, 1);   // only the first run's
     QCOMPARE(face.indexRefreshes, 0);
 }
@@ -187,7 +188,8 @@ void tst_ImportRoad::resultMessages()
     RecordingFace face;
     if (stop)
         t.lib().abortRequested = true;
-    const auto result = importFiles(t, face, folder.path(), {file}, QStringLiteral("Demo"));
+    importexport::ImportState after;
+    const auto result = importFiles(t, face, folder.path(), {file}, QStringLiteral("Demo"), &after);
     QVERIFY(result.ranToResult);
     if (message.isEmpty()) {
         QCOMPARE(face.reports.size(), 1);
@@ -201,9 +203,9 @@ void tst_ImportRoad::resultMessages()
     QCOMPARE(face.progressShown, 1);
     QCOMPARE(face.progressClosed, 1);
     QVERIFY(!t.lib().abortRequested);
-    QVERIFY(t.lib().import.importLog.isEmpty());
-    QVERIFY(t.lib().import.importedFiles.isEmpty());
-    QVERIFY(!t.lib().import.somethingImported);
+    QVERIFY(after.importLog.isEmpty());
+    QVERIFY(after.importedFiles.isEmpty());
+    QVERIFY(!after.somethingImported);
     QVERIFY(result.timeLabel.startsWith(QStringLiteral("Time: 0 :0 :")));
 }
 
@@ -415,12 +417,10 @@ void tst_ImportRoad::timeLabelAndStopQuestion()
     QCOMPARE(ImportRoad::timeLabel(59), QStringLiteral("Time: 0 :0 :59"));
     TempLibrary t;
     t.messages.answers = {MessageService::Yes, MessageService::No};
-    t.lib().import.somethingImported = true;
-    QVERIFY(importexport::askToStopImport(t.lib()));
+    QVERIFY(importexport::askToStopImport(t.lib(), true));
     QVERIFY(t.lib().abortRequested);
     // Before anything was stored (or during a listing) it says so.
-    t.lib().import.somethingImported = false;
-    QVERIFY(!importexport::askToStopImport(t.lib()));
+    QVERIFY(!importexport::askToStopImport(t.lib(), false));
     QVERIFY(!t.lib().abortRequested);
     QCOMPARE(t.messages.shown.first().text,
              QStringLiteral("Some code has been imported.  Are you sure you want to stop? \r\n\r\n"

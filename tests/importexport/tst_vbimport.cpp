@@ -33,10 +33,13 @@ void verifyEachProcedureOnce(TempLibrary &t, const QString &text)
 
 // Writes the module into the folder (the fixture unless told otherwise) and
 // imports it as application "Demo".
-void importFixture(TempLibrary &t, SourceFolder &folder, RecordingFace &face, const QByteArray &bytes = {})
+importexport::ImportState importFixture(TempLibrary &t, SourceFolder &folder, RecordingFace &face,
+                                        const QByteArray &bytes = {})
 {
     folder.write(QStringLiteral("Fixture.bas"), bytes.isEmpty() ? fixtureBytes(QStringLiteral("Fixture.bas")) : bytes);
-    importFiles(t, face, folder.path(), {QStringLiteral("Fixture.bas")}, QStringLiteral("Demo"));
+    importexport::ImportState after;
+    importFiles(t, face, folder.path(), {QStringLiteral("Fixture.bas")}, QStringLiteral("Demo"), &after);
+    return after;
 }
 
 } // namespace
@@ -142,9 +145,9 @@ void tst_VBImport::reimportAnsweredNo_changesNoRow()
     const QString before = libraryDump(t);
 
     t.messages.answers = {datastore::MessageService::No};
-    importFixture(t, folder, face);
+    const importexport::ImportState after = importFixture(t, folder, face);
     QCOMPARE(libraryDump(t), before);
-    QCOMPARE(t.lib().import.overwriteAnswer, 7);
+    QCOMPARE(after.overwriteAnswer, 7);
     QVERIFY(t.messages.unexpected.isEmpty());
 }
 
@@ -182,7 +185,10 @@ void tst_VBImport::reimportAnsweredYes_keepsCountsAndReplacesKeywords()
     TempLibrary t;
     SourceFolder folder;
     RecordingFace face;
+    QStringList listed;
+    t.lib().indexWordAdded = [&listed](const QString &word) { listed << word; };
     importFixture(t, folder, face);
+    QVERIFY(!listed.isEmpty());
     const QString before = libraryDump(t);
     const QStringList tables{QStringLiteral("tblClass"), QStringLiteral("tblCode"), QStringLiteral("tblKeyword"),
                              QStringLiteral("tblKeyword_link_searchWord"), QStringLiteral("tblSearchWord"),
@@ -196,7 +202,11 @@ void tst_VBImport::reimportAnsweredYes_keepsCountsAndReplacesKeywords()
         t.scalar(QStringLiteral("SELECT keywordID FROM tblClass WHERE className = 'Fixture'")).toInt();
 
     t.messages.answers = {datastore::MessageService::Yes};
-    importFixture(t, folder, face);
+    // Words stored again (new rows) reach the index list only through its
+    // refresh at the end, not one by one.
+    listed.clear();
+    const importexport::ImportState after = importFixture(t, folder, face);
+    QVERIFY(listed.isEmpty());
     for (int i = 0; i < tables.size(); ++i)
         QCOMPARE(t.count(tables.at(i)), counts.at(i));
     QCOMPARE(libraryDump(t), before);
@@ -204,7 +214,7 @@ void tst_VBImport::reimportAnsweredYes_keepsCountsAndReplacesKeywords()
     QCOMPARE(t.scalar(QStringLiteral("SELECT count(*) FROM tblKeyword WHERE keywordID = ?1"), {oldKeyword}).toInt(), 0);
     // Yes reloads the index list at the end and leaves no answer behind.
     QCOMPARE(face.indexRefreshes, 1);
-    QCOMPARE(t.lib().import.overwriteAnswer, 0);
+    QCOMPARE(after.overwriteAnswer, 0);
 }
 
 void tst_VBImport::exportReproducesGoldenFile()

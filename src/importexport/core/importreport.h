@@ -1,7 +1,5 @@
 #pragma once
 
-#include "importstate.h"
-
 #include <QString>
 #include <QStringList>
 

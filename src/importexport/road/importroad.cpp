@@ -123,15 +123,15 @@ QString storeFailureCause(const datastore::Error &error)
     return cause + QStringLiteral(" (") + error.description + QStringLiteral(")");
 }
 
-void logNotStored(Library &lib, const QString &file)
+void logNotStored(const Library &lib, ImportState &state, const QString &file)
 {
-    lib.import.importLog += QStringLiteral("  The file ") + file + QStringLiteral(" could not be stored: ")
+    state.importLog += QStringLiteral("  The file ") + file + QStringLiteral(" could not be stored: ")
         + storeFailureCause(*lib.storeFailure) + QStringLiteral(".") + CrLf;
 }
 
-void logNotSupported(Library &lib, const QString &file)
+void logNotSupported(ImportState &state, const QString &file)
 {
-    lib.import.importLog += QStringLiteral("  ") + file + QStringLiteral(" was not imported as its extension is not supported.") + CrLf;
+    state.importLog += QStringLiteral("  ") + file + QStringLiteral(" was not imported as its extension is not supported.") + CrLf;
 }
 
 } // namespace
@@ -178,9 +178,9 @@ bool ImportRoad::maybeYield()
 void ImportRoad::closingSteps()
 {
     m_face.closeGeneralProgress();
-    if (m_lib.import.overwriteAnswer == 6) {
+    if (m_state.overwriteAnswer == 6) {
         m_face.refreshIndex();
-        m_lib.import.overwriteAnswer = 0;
+        m_state.overwriteAnswer = 0;
     }
 }
 
@@ -197,7 +197,7 @@ ImportResult ImportRoad::run(const ImportRequest &request)
     } reset{m_running};
 
     auto &messages = m_lib.messages();
-    auto &state = m_lib.import;
+    auto &state = m_state;
 
     QString check;
     if (request.files.isEmpty()) {
@@ -296,7 +296,7 @@ ImportResult ImportRoad::run(const ImportRequest &request)
         const QString &file = request.files.at(i);
         const int languageID = getLanguageIdByExt(extensionOf(file), m_incNotSupported);
         if (languageID < 1) {
-            logNotSupported(m_lib, file);
+            logNotSupported(state, file);
             ++result.problems;
         } else {
             m_face.fileStarted(QStringLiteral("Importing ") + file);
@@ -304,7 +304,7 @@ ImportResult ImportRoad::run(const ImportRequest &request)
             pending.file = file;
             importCodeFile(appID, appName, appPath, languageID, file, pending, result);
             if (m_lib.storeFailure)
-                logNotStored(m_lib, file);
+                logNotStored(m_lib, state, file);
             pending.problem = state.fileLoggedProblem || m_lib.storeFailure;
             if (pending.problem)
                 ++result.problems;
@@ -367,10 +367,10 @@ ImportResult ImportRoad::run(const ImportRequest &request)
 void ImportRoad::importCodeFile(int appID, const QString &appName, const QString &appPath, int languageID,
                                 const QString &file, PendingFile &pending, ImportResult &result)
 {
-    auto &state = m_lib.import;
+    auto &state = m_state;
     const Parser parser = parserForLanguage(languageID);
     if (!parser) {
-        logNotSupported(m_lib, file);
+        logNotSupported(state, file);
         state.fileLoggedProblem = true;
         return;
     }
@@ -399,7 +399,7 @@ void ImportRoad::importCodeFile(int appID, const QString &appName, const QString
     m_face.fileProgress(50);
     if (plan.notThisLanguage) {
         m_incNotSupported = true;
-        logNotSupported(m_lib, file);
+        logNotSupported(state, file);
         state.fileLoggedProblem = true;
         return;
     }
@@ -417,7 +417,7 @@ void ImportRoad::importCodeFile(int appID, const QString &appName, const QString
     // A stop that the user asks for while this file is stored rolls the
     // file back and ends the run at once.
     const bool importedBefore = state.somethingImported;
-    const ApplyOutcome outcome = applyPlan(m_lib, plan, target, m_makeKeywords, [this](int done, int total) {
+    const ApplyOutcome outcome = applyPlan(m_lib, state, plan, target, m_makeKeywords, [this](int done, int total) {
         const bool stopBefore = m_lib.abortRequested;
         if (!maybeYield())
             return false;
@@ -504,7 +504,7 @@ bool ImportRoad::commitBatch(int appID, const QString &appName, bool &appInTree,
     }
     for (const PendingFile &file : std::as_const(m_pending)) {
         if (!file.problem)
-            m_lib.import.importedFiles << file.file;
+            m_state.importedFiles << file.file;
         if (file.classStored)
             ++result.classes;
         result.procedures += file.procedures;
@@ -523,22 +523,22 @@ void ImportRoad::loseBatch(ImportResult &result)
         // A file that stored nothing lost nothing.
         if (file.classID == 0) {
             if (!file.problem)
-                m_lib.import.importedFiles << file.file;
+                m_state.importedFiles << file.file;
             continue;
         }
-        logNotStored(m_lib, file.file);
+        logNotStored(m_lib, m_state, file.file);
         if (!file.problem)
             ++result.problems;
     }
     m_pending.clear();
 }
 
-bool askToStopImport(Library &lib)
+bool askToStopImport(Library &lib, bool somethingImported)
 {
     // Asked during a listing too, and before a run stored anything: it says
     // what has happened so far.
-    const QString sofar = lib.import.somethingImported ? QStringLiteral("Some code has been imported.")
-                                                       : QStringLiteral("No code has been imported yet.");
+    const QString sofar = somethingImported ? QStringLiteral("Some code has been imported.")
+                                            : QStringLiteral("No code has been imported yet.");
     const int answer = datastore::askYesNo(lib.messages(),
                                            sofar + QStringLiteral("  Are you sure you want to stop? ")
                                                + CrLf + CrLf

@@ -95,6 +95,10 @@ public:
     // under way is ignored.
     ImportResult run(const ImportRequest &request);
     bool isRunning() const { return m_running; }
+    // The runs' own state: the report, the files imported and the overwrite
+    // answer; a run leaves it empty when it ends.
+    ImportState &state() { return m_state; }
+    const ImportState &state() const { return m_state; }
 
     // The monotonic clock, in milliseconds, that paces the yields to the
     // event loop; tests put in their own.
@@ -144,6 +148,7 @@ private:
     bool m_running = false;
     bool m_incNotSupported = false;
     qint64 m_lastYield = 0;
+    ImportState m_state;
     // Declared in this order: the batch's words outlive its transaction.
     std::optional<datastore::IndexWordsAfterCommit> m_batchWords;
     std::optional<datastore::Transaction> m_batch;
@@ -154,6 +159,6 @@ private:
 // The progress window's Cancel: asks whether to stop, saying whether any
 // code has been imported so far, and sets lib.abortRequested to the
 // answer. True for Yes.
-bool askToStopImport(datastore::Library &lib);
+bool askToStopImport(datastore::Library &lib, bool somethingImported);
 
 } // namespace larkspan::importexport

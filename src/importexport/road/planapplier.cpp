@@ -34,8 +34,9 @@ bool dropOldNotes(Library &lib, datastore::IdSet keywordSet, int id, int ownerTa
 class Applier
 {
 public:
-    Applier(Library &lib, const PlanTarget &target, const KeywordMaker &makeKeywords, const ApplyYield &yield)
-        : m_lib(lib), m_target(target), m_makeKeywords(makeKeywords), m_yield(yield)
+    Applier(Library &lib, ImportState &state, const PlanTarget &target, const KeywordMaker &makeKeywords,
+            const ApplyYield &yield)
+        : m_lib(lib), m_state(state), m_target(target), m_makeKeywords(makeKeywords), m_yield(yield)
     {
     }
 
@@ -55,8 +56,7 @@ public:
             ++done;
             bool ok = true;
             if (const auto *line = std::get_if<ReportStep>(&step)) {
-                m_lib.import.importLog += line->line + datastore::CrLf;
-                m_lib.import.fileLoggedProblem = true;
+                m_state.addReportLine(line->line);
             } else if (const auto *cls = std::get_if<ClassStep>(&step)) {
                 ok = storeClass(*cls);
                 if (ok && m_outcome.classID == 0)
@@ -75,7 +75,7 @@ public:
     ApplyOutcome outcome() const { return m_outcome; }
 
 private:
-    bool overwrite() const { return m_lib.import.overwriteAnswer == 6; }
+    bool overwrite() const { return m_state.overwrites(); }
 
     int makeKeywords(const QString &kind, const QString &name, const QString &comment)
     {
@@ -88,7 +88,7 @@ private:
         int classID = datastore::getClassIDByNamePath(m_lib, m_className, m_target.classPath, m_target.appID);
         if (classID != 0 && !overwrite()) {
             m_outcome.classID = classID;
-            m_lib.import.somethingImported = true;
+            m_state.somethingImported = true;
             return true;
         }
         const QString &comment = step.notes.comment;
@@ -96,20 +96,20 @@ private:
         if (classID != 0 && !dropOldNotes(m_lib, datastore::IdSet::KeywordOfClass, classID, ClassOwner))
             return false;
         const int keywordID = makeKeywords(QStringLiteral("Class"), m_className, comment);
-        const qsizetype logged = m_lib.import.importLog.size();
-        datastore::saveImportedClass(m_lib, m_target.appID, classID, m_className, m_target.classPath, comment,
-                                     declaration, step.notes.dates, m_target.languageID, keywordID);
+        const qsizetype logged = m_state.importLog.size();
+        datastore::saveImportedClass(m_lib, m_state, m_target.appID, classID, m_className, m_target.classPath,
+                                     comment, declaration, step.notes.dates, m_target.languageID, keywordID);
         if (classID == 0) {
             // The store refused the class. With its own report line (illegal
             // characters) the file is skipped; without one the store failed.
-            return m_lib.import.importLog.size() != logged;
+            return m_state.importLog.size() != logged;
         }
         const auto authorIDs = datastore::getAuthorIDs(m_lib, step.notes.authors);
         if (!datastore::addAuthorLinks(m_lib, classID, authorIDs, ClassOwner))
             return false;
         m_outcome.classID = classID;
         m_outcome.classStored = true;
-        m_lib.import.somethingImported = true;
+        m_state.somethingImported = true;
         return true;
     }
 
@@ -118,7 +118,7 @@ private:
         QString name = step.name;
         const int classID = m_outcome.classID;
         int codeID = datastore::getCodeIDByName(m_lib, name, classID);
-        m_lib.import.somethingImported = true;
+        m_state.somethingImported = true;
         if (codeID != 0 && !overwrite())
             return true;
         const QString &comment = step.notes.comment;
@@ -127,7 +127,7 @@ private:
         if (!isNew && !dropOldNotes(m_lib, datastore::IdSet::KeywordOfCode, codeID, CodeOwner))
             return false;
         const int keywordID = comment.isEmpty() ? 0 : makeKeywords(QStringLiteral("Code"), name, comment);
-        datastore::saveImportedCode(m_lib, codeID, classID, name, comment, step.notes.dates, code, keywordID);
+        datastore::saveImportedCode(m_lib, m_state, codeID, classID, name, comment, step.notes.dates, code, keywordID);
         if (codeID == 0)
             return true;   // the insert was refused; the store wrote its report line
         const auto authorIDs = datastore::getAuthorIDs(m_lib, step.notes.authors);
@@ -197,6 +197,7 @@ private:
     }
 
     Library &m_lib;
+    ImportState &m_state;
     const PlanTarget &m_target;
     const KeywordMaker &m_makeKeywords;
     const ApplyYield &m_yield;
@@ -207,7 +208,7 @@ private:
 
 } // namespace
 
-ApplyOutcome applyPlan(Library &lib, const ImportPlan &plan, const PlanTarget &target,
+ApplyOutcome applyPlan(Library &lib, ImportState &state, const ImportPlan &plan, const PlanTarget &target,
                        const KeywordMaker &makeKeywords, const ApplyYield &yield)
 {
     ApplyOutcome failed;
@@ -217,7 +218,8 @@ ApplyOutcome applyPlan(Library &lib, const ImportPlan &plan, const PlanTarget &t
         lib.report(ApplyPlanCode, db.error());
         return failed;
     }
-    // Words stored for the index list reach it only once the file is in.
+    // Words stored for the index list reach it only once the file is in; an
+    // import that overwrites reads the whole list again when it ends instead.
     datastore::IndexWordsAfterCommit indexWords(lib);
     // Inside an import's batch the file is one savepoint; the many small
     // units of its rows join it rather than each making a savepoint.
@@ -226,7 +228,7 @@ ApplyOutcome applyPlan(Library &lib, const ImportPlan &plan, const PlanTarget &t
         lib.report(ApplyPlanCode, tx.begun().error());
         return failed;
     }
-    Applier applier(lib, target, makeKeywords, yield);
+    Applier applier(lib, state, target, makeKeywords, yield);
     if (!applier.run(plan) || lib.storeFailure) {
         // The failing step reported; leaving the scope rolls the file back.
         if (applier.outcome().stopped) {
@@ -240,7 +242,8 @@ ApplyOutcome applyPlan(Library &lib, const ImportPlan &plan, const PlanTarget &t
         lib.report(ApplyPlanCode, r.error());
         return failed;
     }
-    indexWords.flush();
+    if (!state.overwrites())
+        indexWords.flush();
     return applier.outcome();
 }
 

@@ -2,6 +2,7 @@
 
 #include "datastore/library.h"
 #include "importexport/core/importplan.h"
+#include "importstate.h"
 
 #include <QString>
 
@@ -41,7 +42,7 @@ using ApplyYield = std::function<bool(int done, int total)>;
 // file: its class, procedures, keywords, authors, dates and declaration text
 // are stored together or not at all.
 //
-// The overwrite rule reads lib.import.overwriteAnswer: 6 (Yes) overwrites a
+// The overwrite rule reads state.overwriteAnswer: 6 (Yes) overwrites a
 // class of the same name and path in the application and procedures of the
 // same name in it; any other value stores only what is new. An overwritten
 // item's old keyword row, author links and date links are replaced (the
@@ -52,13 +53,13 @@ using ApplyYield = std::function<bool(int done, int total)>;
 // the marker of the one after it), so it stays inside the class body. A page's whole text (ClassTextStep::wholeText) replaces the
 // declaration text of a class the file stored.
 //
-// Report lines of the plan go to lib.import.importLog and mark the file as
+// Report lines of the plan go to state.importLog and mark the file as
 // having a problem; so do procedures the store refused. Texts are stored
 // whole, however long. `yield` is called between steps (the run
 // decides whether enough time has passed to let the event loop in); when it
 // answers that the user stopped, the file is rolled back whole, never kept
 // in part.
-ApplyOutcome applyPlan(datastore::Library &lib, const ImportPlan &plan, const PlanTarget &target,
+ApplyOutcome applyPlan(datastore::Library &lib, ImportState &state, const ImportPlan &plan, const PlanTarget &target,
                        const KeywordMaker &makeKeywords, const ApplyYield &yield = {});
 
 } // namespace larkspan::importexport
