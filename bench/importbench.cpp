@@ -4,14 +4,14 @@
 
 #include "datastore/dates.h"
 #include "datastore/library.h"
+#include "datastore/lookups.h"
 #include "importexport/core/folderlisting.h"
 #include "importexport/core/languages.h"
 #include "importexport/core/parsers.h"
-#include "importexport/core/sourcebytes.h"
-#include "datastore/lookups.h"
 #include "importexport/road/codeexport.h"
 #include "importexport/road/exportroad.h"
 #include "importexport/road/importroad.h"
+#include "text/sourcebytes.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -232,7 +232,7 @@ QString readSource(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    return importexport::decodeSourceText(file.readAll());
+    return text::decodeSourceText(file.readAll());
 }
 
 // The file's non-blank lines, each without its trailing blanks, with the

@@ -4,6 +4,7 @@
 #include "browser/windowregistry.h"
 #include "datastore/library.h"
 #include "editing/editingwindows.h"
+#include "importexport/core/parsertables.h"
 #include "importexport/importexportwindows.h"
 #include "search/searchwindows.h"
 
@@ -28,9 +29,14 @@ int main(int argc, char **argv)
                                {editing::registerEditingWindows, search::registerSearchWindows,
                                 importexport::registerImportExportWindows});
     messages.setParentWindow(&window);
+    // The parsers' fixed tables are built before any import needs them; the
+    // noise words come with the library, at the main window's start-up.
+    importexport::initImportTables({});
     // The main window is the program: its start-up opens the library, and
     // when that fails the program ends without it.
     if (!window.startUp())
         return 1;
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    importexport::releaseExportRecordset();
+    return status;
 }

@@ -1,18 +1,19 @@
 #include "contentspane.h"
 
-#include "bookmarkpane.h"
+#include "browserservices.h"
 #include "keyedtree.h"
-#include "mainwindow.h"
+#include "menutree.h"
 #include "nodekeys.h"
-#include "pagewindow.h"
 #include "pageview.h"
+#include "pagewindow.h"
 #include "panewindow.h"
+#include "treenodes.h"
 #include "windowregistry.h"
 
 #include "datastore/library.h"
 #include "datastore/lookups.h"
 #include "datastore/msgutil.h"
-#include "datastore/namelimits.h"
+#include "text/namelimits.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -76,10 +77,11 @@ private:
 
 } // namespace
 
-ContentsPane::ContentsPane(PaneWindow &pane, MainWindow &main, datastore::Library &lib)
+ContentsPane::ContentsPane(PaneWindow &pane, BrowserServices &services, MenuTree &menus)
     : QObject(&pane)
-    , m_main(main)
-    , m_lib(lib)
+    , m_services(services)
+    , m_menus(menus)
+    , m_lib(services.library())
     , m_tree(contentsTree(&pane))
 {
     setObjectName(QStringLiteral("fContentsBehaviour"));
@@ -106,7 +108,7 @@ QString ContentsPane::selectedItemKey() const
 
 void ContentsPane::adjustButton()
 {
-    MenuTree &menus = m_main.menus();
+    MenuTree &menus = m_menus;
     const auto enable = [&menus](std::initializer_list<const char16_t *> names, bool on) {
         for (const char16_t *name : names)
             menus.setEnabled(QString::fromUtf16(name), on);
@@ -169,7 +171,7 @@ void ContentsPane::adjustButton()
 
 void ContentsPane::click()
 {
-    BrowserState &state = m_main.state();
+    BrowserState &state = m_services.state();
     const QString key = selectedItemKey();
     if (key.isEmpty()) {
         state.currentAppID = 0;
@@ -184,13 +186,13 @@ void ContentsPane::click()
 void ContentsPane::openSelected()
 {
     click();
-    const BrowserState &state = m_main.state();
+    const BrowserState &state = m_services.state();
     const int appID = state.currentAppID;
     const int classID = state.currentClassID;
     const int codeID = state.currentCodeID;
     bool pageFilled = false;
     if (codeID >= 1) {
-        m_main.openOnPage(codeID, QStringLiteral("c"));
+        m_services.openOnPage(codeID, QStringLiteral("c"));
         pageFilled = true;
     } else if (classID >= 1) {
         if (classID == 1) {
@@ -198,7 +200,7 @@ void ContentsPane::openSelected()
                                        datastore::InfoTitle);
             return;
         }
-        m_main.openOnPage(classID, QStringLiteral("f"));
+        m_services.openOnPage(classID, QStringLiteral("f"));
         pageFilled = true;
     } else if (appID >= 1) {
         if (appID == 1) {
@@ -207,12 +209,12 @@ void ContentsPane::openSelected()
                                        datastore::InfoTitle);
             return;
         }
-        m_main.registry().open(
+        m_services.registry().open(
             {ApplicationWindow, QStringLiteral("Edit Application"), Modality::Modeless, appID, classID, codeID});
     }
-    if (pageFilled && m_main.state().bookmarkShown)
-        updateFavoriteTopic(m_main);
-    m_main.adjustment();
+    if (pageFilled)
+        m_services.updateFavoriteTopic();
+    m_services.adjustment();
 }
 
 bool ContentsPane::canEditLabel(const QTreeWidgetItem *item) const
@@ -224,13 +226,13 @@ bool ContentsPane::afterLabelEdit(const QTreeWidgetItem *item, const QString &ne
 {
     if (!item || newText.isEmpty())
         return true;
-    if (datastore::firstCharacters(newText, datastore::NameLength) != newText) {
+    if (text::firstCharacters(newText, text::NameLength) != newText) {
         datastore::showCriticalMessage(m_lib.messages(),
                                        QStringLiteral("The name you specified is too long (over 255 characters)."),
                                        datastore::InfoTitle);
         return true;
     }
-    const bool refused = renameItem(m_lib, m_main.state(), KeyedTree::keyOf(item), newText);
+    const bool refused = renameItem(m_lib, m_services.state(), KeyedTree::keyOf(item), newText);
     if (!refused)
         renamed();
     return refused;
@@ -240,13 +242,13 @@ void ContentsPane::renamed()
 {
     // The item on the page is known by its tag; when it is the one renamed,
     // its title, and the favorites pane's current topic with it, follow.
-    BrowserState &state = m_main.state();
+    BrowserState &state = m_services.state();
     QString tag;
     if (state.currentCodeID != 0)
         tag = QStringLiteral("c") + QString::number(state.currentCodeID);
     else if (state.currentClassID != 0)
         tag = QStringLiteral("f") + QString::number(state.currentClassID);
-    const PageWindow *page = qobject_cast<PageWindow *>(m_main.registry().loaded(QStringLiteral("fPage")));
+    const PageWindow *page = qobject_cast<PageWindow *>(m_services.registry().loaded(QStringLiteral("fPage")));
     if (tag.isEmpty() || !page || page->view()->tag() != tag)
         return;
     const QString title = state.currentCodeID != 0 ? datastore::getCodeNameByID(m_lib, state.currentCodeID)
@@ -254,8 +256,7 @@ void ContentsPane::renamed()
     if (title.isEmpty())
         return;
     state.currentTopic = title;
-    if (BookmarkPane *favorites = bookmarkPaneOf(m_main.loadedPane(Pane::Bookmark)))
-        favorites->updateFavoriteTopic();
+    m_services.updateFavoriteTopic();
 }
 
 bool ContentsPane::startLabelEdit()
@@ -305,7 +306,7 @@ bool ContentsPane::eventFilter(QObject *watched, QEvent *event)
         const auto *mouse = static_cast<QMouseEvent *>(event);
         adjustButton();
         if (mouse->button() == Qt::RightButton) {
-            if (QMenu *menu = m_main.menus().menu(QStringLiteral("mnuClassHide")))
+            if (QMenu *menu = m_menus.menu(QStringLiteral("mnuClassHide")))
                 menu->popup(mouse->globalPosition().toPoint());
         }
     }

@@ -11,8 +11,9 @@ class Library;
 
 namespace larkspan::browser {
 
+class BrowserServices;
 class KeyedTree;
-class MainWindow;
+class MenuTree;
 class PaneWindow;
 
 // The behaviour of `fContents`: the tree's clicks become the current
@@ -29,7 +30,9 @@ public:
     static const QString UndefinedAppName;
     static const QString UndefinedClassName;
 
-    ContentsPane(PaneWindow &pane, MainWindow &main, datastore::Library &lib);
+    // It reaches the rest of the browser through its services, and the menus
+    // it enables and pops up.
+    ContentsPane(PaneWindow &pane, BrowserServices &services, MenuTree &menus);
 
     KeyedTree &tree() const { return *m_tree; }
 
@@ -64,7 +67,8 @@ private:
     // placeholder, which stands for no item.
     QString selectedItemKey() const;
 
-    MainWindow &m_main;
+    BrowserServices &m_services;
+    MenuTree &m_menus;
     datastore::Library &m_lib;
     KeyedTree *m_tree;
 };

@@ -5,8 +5,8 @@
 #include "indexwords.h"
 #include "mainwindow.h"
 #include "pagetext.h"
-#include "topicdisplay.h"
 #include "panewindow.h"
+#include "topicdisplay.h"
 #include "treeloading.h"
 #include "windowregistry.h"
 
@@ -15,12 +15,12 @@
 #include "datastore/keywords.h"
 #include "datastore/lookups.h"
 #include "datastore/msgutil.h"
-#include "datastore/namelimits.h"
 #include "datastore/noisewords.h"
 #include "datastore/search.h"
 #include "datastore/textmatch.h"
-#include "editing/core/ownertype.h"
-#include "importexport/core/texttrim.h"
+#include "text/namelimits.h"
+#include "text/ownertype.h"
+#include "text/texttrim.h"
 
 #include <QAction>
 #include <QKeyEvent>
@@ -321,7 +321,7 @@ void IndexPane::editSelectedWord()
 void IndexPane::editSearchWord(int appID, int classID, int codeID, const QString &word)
 {
     int keywordID = 0;
-    switch (editing::getOwnerTypeID(appID, classID, codeID)) {
+    switch (text::getOwnerTypeID(appID, classID, codeID)) {
     case 1: keywordID = datastore::getKeywordIDByAppID(m_lib, appID); break;
     case 2: keywordID = datastore::getKeywordIDByClassID(m_lib, classID); break;
     default: keywordID = datastore::getKeywordIDByCodeID(m_lib, codeID); break;
@@ -335,13 +335,13 @@ void IndexPane::editSearchWord(int appID, int classID, int codeID, const QString
 bool IndexPane::saveSearchWordEdit(int keywordID, const QString &oldWord, const QString &newWord)
 {
     // Blanks only: a letter of any script at either end is part of the word.
-    const QString word = importexport::trimAll(newWord);
+    const QString word = text::trimAll(newWord);
     if (word.isEmpty()) {
         datastore::showInfoMessage(m_lib.messages(), QStringLiteral("Please enter a new word."),
                                    datastore::InfoTitle);
         return false;
     }
-    if (datastore::firstCharacters(word, datastore::SearchWordLength) != word) {
+    if (text::firstCharacters(word, datastore::SearchWordLength) != word) {
         datastore::showInfoMessage(m_lib.messages(),
                                    QStringLiteral("An index word cannot be longer than 50 characters."),
                                    datastore::InfoTitle);

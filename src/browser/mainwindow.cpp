@@ -1,11 +1,11 @@
 #include "mainwindow.h"
 
 #include "aboutwindow.h"
+#include "bookmarkpane.h"
 #include "commands.h"
 #include "configuredialog.h"
-#include "finddialog.h"
-#include "bookmarkpane.h"
 #include "contentspane.h"
+#include "finddialog.h"
 #include "guards.h"
 #include "helpviewer.h"
 #include "indexpane.h"
@@ -13,8 +13,8 @@
 #include "keyedtree.h"
 #include "nodekeys.h"
 #include "pagemenus.h"
-#include "pagewindow.h"
 #include "pageview.h"
+#include "pagewindow.h"
 #include "panelayout.h"
 #include "panewindow.h"
 #include "runningwork.h"
@@ -26,8 +26,7 @@
 #include "datastore/msgutil.h"
 #include "datastore/noisewords.h"
 #include "datastore/windowsettings.h"
-#include "editing/core/wordfilters.h"
-#include "importexport/core/parsertables.h"
+#include "text/wordfilters.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -192,7 +191,7 @@ void MainWindow::registerWindows()
     };
     m_registry.registerWindow(paneName(Pane::Contents), [this, addPane] {
         PaneWindow *pane = addPane(createContentsPane(nullptr));
-        new ContentsPane(*pane, *this, m_lib);
+        new ContentsPane(*pane, *this, m_menus);
         pane->onUnload = [this](PaneWindow &w) { return paneUnloading(Pane::Contents, w); };
         connect(browser::contentsTree(pane), &QTreeWidget::itemExpanded, this, &MainWindow::contentsExpanded);
         return pane;
@@ -264,7 +263,7 @@ bool MainWindow::startUp()
         return false;
     }
 
-    importexport::initImportTables([this] { datastore::loadCommonWords(m_lib); });
+    datastore::loadCommonWords(m_lib);
     loadWindowSize();
     m_menus.setChecked(QStringLiteral("mnuEditDisplayWrap"), !m_state.wrap);
     m_menus.setChecked(QStringLiteral("mnuEditHideWrap"), !m_state.wrap);
@@ -851,8 +850,7 @@ void MainWindow::unloadWork()
         datastore::closeDatabase(m_lib);
         datastore::releaseConnection(m_lib);
     }
-    editing::releaseCommonWords();
-    importexport::releaseExportRecordset();
+    text::releaseCommonWords();
     datastore::releaseSharedRecordset(m_lib);
     m_state.mainUnloaded = true;
 }

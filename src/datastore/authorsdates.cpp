@@ -2,9 +2,9 @@
 
 #include "browsequeries.h"
 #include "dates.h"
-#include "namelimits.h"
 #include "newkey.h"
 #include "statements.h"
+#include "text/namelimits.h"
 #include "writeunit.h"
 
 namespace larkspan::datastore {
@@ -25,8 +25,8 @@ constexpr int AddAuthorCode = 10101;
 
 Params authorNames(const QString &fName, const QString &mName, const QString &lName)
 {
-    return {firstCharacters(fName, AuthorNameLength), firstCharacters(mName, AuthorNameLength),
-            firstCharacters(lName, AuthorNameLength)};
+    return {text::firstCharacters(fName, text::AuthorNameLength), text::firstCharacters(mName, text::AuthorNameLength),
+            text::firstCharacters(lName, text::AuthorNameLength)};
 }
 
 // A link row is written once per (item, author), however often it is asked
@@ -123,8 +123,8 @@ bool replaceAuthorLink(const Library &lib, int ownerID, int newAuthorID, int own
 
 bool authorNamesFit(const QString &fName, const QString &mName, const QString &lName)
 {
-    return fName.toUcs4().size() <= AuthorNameLength && mName.toUcs4().size() <= AuthorNameLength &&
-           lName.toUcs4().size() <= AuthorNameLength;
+    return fName.toUcs4().size() <= text::AuthorNameLength && mName.toUcs4().size() <= text::AuthorNameLength &&
+           lName.toUcs4().size() <= text::AuthorNameLength;
 }
 
 int addOwnerAuthor(Library &lib, int ownerID, int ownerTableID, const QString &fName, const QString &mName,

@@ -2,7 +2,7 @@
 
 #include "dates.h"
 #include "statements.h"
-#include "namelimits.h"
+#include "text/namelimits.h"
 
 #include <QDate>
 #include <QStringList>
@@ -235,12 +235,12 @@ std::optional<RecordSet> findAuthorsByName(const Library &lib, const QString &fN
                                            const QString &lName)
 {
     // The names are looked up as the author writer stores them: cut to 50.
-    const QString first = firstCharacters(fName, AuthorNameLength);
-    const QString last = firstCharacters(lName, AuthorNameLength);
+    const QString first = text::firstCharacters(fName, text::AuthorNameLength);
+    const QString last = text::firstCharacters(lName, text::AuthorNameLength);
     if (mName.isEmpty())
         return runSavedQuery(lib, FindAuthorsByNameCode, QStringLiteral("qryAuthorRSByName"), {first, last});
     return runSavedQuery(lib, FindAuthorsByNameCode, QStringLiteral("qryAuthorRSByFullName"),
-                         {first, last, firstCharacters(mName, AuthorNameLength)});
+                         {first, last, text::firstCharacters(mName, text::AuthorNameLength)});
 }
 
 std::optional<RecordSet> openAuthorLinks(const Library &lib, int authorID)

@@ -2,9 +2,9 @@
 
 #include "browsequeries.h"
 #include "items.h"
+#include "text/commentformat.h"
+#include "text/wordfilters.h"
 #include "writeunit.h"
-#include "editing/core/commentformat.h"
-#include "editing/core/wordfilters.h"
 
 namespace larkspan::datastore {
 
@@ -28,10 +28,10 @@ bool reformatClassComments(Library &lib, int classID, int languageID)
         const QVariant comment = rows->value(row, commentField);
         if (comment.isNull())
             continue;
-        const QString trimmed = editing::trimBlanks(comment.toString());
+        const QString trimmed = text::trimBlanks(comment.toString());
         if (trimmed.isEmpty())
             continue;
-        if (!setCodeComment(lib, editing::formatComment(trimmed, languageID), rows->value(row, idField).toInt()))
+        if (!setCodeComment(lib, text::formatComment(trimmed, languageID), rows->value(row, idField).toInt()))
             return false;
     }
     return unit.commit();

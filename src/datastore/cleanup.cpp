@@ -1,9 +1,9 @@
 #include "cleanup.h"
 
-#include "editing/core/wordfilters.h"
 #include "namekeys.h"
 #include "noisewords.h"
 #include "progress.h"
+#include "text/wordfilters.h"
 #include "writeunit.h"
 
 #include <QJsonArray>
@@ -194,13 +194,13 @@ std::optional<QString> searchWordIdArray(const Library &lib, int code, const QSt
 const QString WordsInArray = QStringLiteral("SELECT value FROM json_each(?1)");
 
 // Every occurrence of the word in the delimited list, neighbours included:
-// one pass of removeFromDelimitedList leaves the second of two neighbours,
+// one pass of text::removeFromDelimitedList leaves the second of two neighbours,
 // since they share a delimiter. Each further pass removes at least one
 // occurrence, so the loop ends.
 QString withoutWord(QString list, const QString &word, const QString &delimiter)
 {
     for (;;) {
-        const QString next = editing::removeFromDelimitedList(list, word, delimiter);
+        const QString next = text::removeFromDelimitedList(list, word, delimiter);
         if (next.size() == list.size())
             return list;
         list = next;

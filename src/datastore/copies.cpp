@@ -1,8 +1,8 @@
 #include "copies.h"
 
 #include "markers.h"
-#include "namelimits.h"
 #include "statements.h"
+#include "text/namelimits.h"
 #include "writeunit.h"
 
 #include <optional>
@@ -84,7 +84,7 @@ std::optional<int> copyClassRow(Library &lib, WriteUnit &unit, int appID, int cl
                        "appID, classDI, keywordID) "
                        "SELECT ?1, ufold(?1), s.classPathInApp, s.languageID, s.classComment, a.appID, s.classDI, ?3 "
                        "FROM tblClass s, tblApplication a WHERE s.classID = ?4 AND a.appID = ?2"),
-        {firstCharacters(newName, NameLength), targetApp, *newKeywordID, classID});
+        {text::firstCharacters(newName, text::NameLength), targetApp, *newKeywordID, classID});
     if (!copied)
         return std::nullopt;
     if (*copied == 0)
@@ -199,7 +199,7 @@ int copyCode(Library &lib, int classID, int codeID, const QString &newName)
     if (!unit)
         return 0;
     const int targetClass = classID > 0 ? classID : 1;
-    const QString name = firstCharacters(newName, NameLength);
+    const QString name = text::firstCharacters(newName, text::NameLength);
     const auto keywordID = lookUp(lib, CopyCodeCode, QStringLiteral("qryKeywordIDByCodeID"), codeID);
     if (!keywordID)
         return 0;

@@ -1,7 +1,7 @@
 #include "fsutil.h"
 
 #include "msgutil.h"
-#include "importexport/core/sourcebytes.h"
+#include "text/sourcebytes.h"
 
 #include <QFileInfo>
 #include <QStringDecoder>
@@ -78,7 +78,7 @@ QString pathPart(const QString &path, int part)
 
 QString decodeSourceText(const QByteArray &bytes)
 {
-    return importexport::decodeSourceText(bytes);
+    return text::decodeSourceText(bytes);
 }
 
 Result<std::unique_ptr<TextStream>> TextStream::openForReading(const QString &path, bool create, TextFormat format)
@@ -100,7 +100,7 @@ Result<std::unique_ptr<TextStream>> TextStream::openForReading(const QString &pa
 
     std::unique_ptr<TextStream> stream(new TextStream);
     stream->m_reading = true;
-    stream->m_text = format == TextFormat::Unicode ? importexport::decodeUtf16(bytes) : decodeSourceText(bytes);
+    stream->m_text = format == TextFormat::Unicode ? text::decodeUtf16(bytes) : text::decodeSourceText(bytes);
     return stream;
 }
 

@@ -27,7 +27,7 @@ enum IOMode : int { ForReading = 1, ForAppending = 8 };
 // The text format codes of OpenTextFile.
 enum class TextFormat : int { SystemDefault = -2, Unicode = -1, Ascii = 0 };
 
-// Source files come from anywhere: importexport::decodeSourceText's rules
+// Source files come from anywhere: text::decodeSourceText's rules
 // (a UTF-16 file by its mark, a UTF-8 BOM dropped, valid UTF-8 as UTF-8 and
 // anything else as Windows-1252).
 QString decodeSourceText(const QByteArray &bytes);

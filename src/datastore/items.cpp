@@ -3,9 +3,9 @@
 #include "authorsdates.h"
 #include "lookups.h"
 #include "msgutil.h"
-#include "namelimits.h"
-#include "statements.h"
 #include "namekeys.h"
+#include "statements.h"
+#include "text/namelimits.h"
 
 #include <sqlite3.h>
 
@@ -42,7 +42,7 @@ QVariant textOrNull(const QString &text)
 // Item names are stored with at most 255 characters; the caller keeps the cut name.
 void cutName(QString &name)
 {
-    name = firstCharacters(name, NameLength);
+    name = text::firstCharacters(name, text::NameLength);
 }
 
 // The engine refused the text of a statement: the nearest thing this store
@@ -427,19 +427,19 @@ bool setCodeComment(Library &lib, const QString &comment, int codeID)
 bool codeExistsInClass(const Library &lib, int classID, const QString &codeName)
 {
     return nameTaken(lib, CodeExistsInClassCode, QStringLiteral("qryCodeIDByCodeNameClassID"),
-                     {firstCharacters(codeName, NameLength), classID});
+                     {text::firstCharacters(codeName, text::NameLength), classID});
 }
 
 bool classExistsInApp(const Library &lib, int appID, const QString &className)
 {
     return nameTaken(lib, ClassExistsInAppCode, QStringLiteral("qryClassIDByClassNameAppID"),
-                     {firstCharacters(className, NameLength), appID});
+                     {text::firstCharacters(className, text::NameLength), appID});
 }
 
 bool applicationExists(const Library &lib, const QString &appName)
 {
     return nameTaken(lib, ApplicationExistsCode, QStringLiteral("qryAppIDUsingAppName"),
-                     {firstCharacters(appName, NameLength)});
+                     {text::firstCharacters(appName, text::NameLength)});
 }
 
 bool renameCode(Library &lib, int codeID, const QString &name)

@@ -1,9 +1,9 @@
 #include "keywordtexts.h"
 
 #include "keywords.h"
+#include "text/texttrim.h"
+#include "text/wordfilters.h"
 #include "writeunit.h"
-#include "editing/core/wordfilters.h"
-#include "importexport/core/texttrim.h"
 
 namespace larkspan::datastore {
 
@@ -36,12 +36,12 @@ int storeKeywordText(Library &lib, int code, const QString &keyword)
 
 int createKeywords(Library &lib, const QString &text)
 {
-    return storeKeywordText(lib, CreateKeywordsCode, editing::buildKeywordText(text, lib.commonWords));
+    return storeKeywordText(lib, CreateKeywordsCode, text::buildKeywordText(text, lib.commonWords));
 }
 
 void addImportKeywords(Library &lib, const QString &text, int &keywordID)
 {
-    const QString keyword = importexport::trimAll(editing::buildKeywordText(text, lib.commonWords));
+    const QString keyword = text::trimAll(text::buildKeywordText(text, lib.commonWords));
     if (const int stored = storeKeywordText(lib, AddImportKeywordsCode, keyword); stored != 0)
         keywordID = stored;
 }

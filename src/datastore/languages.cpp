@@ -1,8 +1,8 @@
 #include "languages.h"
 
 #include "lookups.h"
-#include "namelimits.h"
 #include "statements.h"
+#include "text/namelimits.h"
 #include "writeunit.h"
 
 namespace larkspan::datastore {
@@ -16,7 +16,7 @@ constexpr int SaveLanguageCode = 10944;
 
 bool fitsLanguageName(const QString &name)
 {
-    return !name.trimmed().isEmpty() && name.toUcs4().size() <= NameLength;
+    return !name.trimmed().isEmpty() && name.toUcs4().size() <= text::NameLength;
 }
 
 // Only a language the user added takes a new written form.

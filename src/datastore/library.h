@@ -4,7 +4,7 @@
 #include "librarylock.h"
 #include "messageservice.h"
 #include "result.h"
-#include "editing/core/wordfilters.h"
+#include "text/wordfilters.h"
 
 #include <QString>
 #include <QStringList>
@@ -53,7 +53,7 @@ public:
     bool holdStoreFailures = false;
     mutable std::optional<Error> storeFailure;
     // Read once at start-up; noise words changed later count from the next start.
-    editing::NoiseWordList commonWords;
+    text::NoiseWordList commonWords;
 
     // Hourglass pointer on (true) and off (false); the browser fills it in.
     std::function<void(bool)> busyPointer;

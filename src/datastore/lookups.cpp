@@ -1,7 +1,7 @@
 #include "lookups.h"
 
 #include "statements.h"
-#include "namelimits.h"
+#include "text/namelimits.h"
 
 #include <algorithm>
 
@@ -18,7 +18,7 @@ constexpr int OpenAppIDClassIDByCodeCode = 10838;
 
 int getAppIDByName(const Library &lib, const QString &appName)
 {
-    return getCommandLong(lib, QStringLiteral("qryAppIDUsingAppName"), {firstCharacters(appName, NameLength)});
+    return getCommandLong(lib, QStringLiteral("qryAppIDUsingAppName"), {text::firstCharacters(appName, text::NameLength)});
 }
 
 QString getAppNameByPath(const Library &lib, const QString &appPath)
@@ -67,7 +67,7 @@ QString getClassFileNameByID(const Library &lib, int classID)
 // matches, or of a row without keys whose name matches ignoring case.
 int getClassIDByNamePath(const Library &lib, QString &className, const QString &classPath, int appID)
 {
-    className = firstCharacters(className, NameLength);
+    className = text::firstCharacters(className, text::NameLength);
     return getSqlLong(lib,
                       QStringLiteral("SELECT min(classID) FROM ("
                                      "SELECT classID, classPathInApp FROM tblClass INDEXED BY idxClassNameKey"
@@ -81,7 +81,7 @@ int getClassIDByNamePath(const Library &lib, QString &className, const QString &
 int getClassIDByAppClassName(const Library &lib, const QString &className, const QString &appName)
 {
     return getCommandLong(lib, QStringLiteral("qryClassIDByAppNameClassName"),
-                          {firstCharacters(appName, NameLength), firstCharacters(className, NameLength)});
+                          {text::firstCharacters(appName, text::NameLength), text::firstCharacters(className, text::NameLength)});
 }
 
 QString getCodeNameByID(const Library &lib, int codeID)
@@ -91,7 +91,7 @@ QString getCodeNameByID(const Library &lib, int codeID)
 
 int getCodeIDByName(const Library &lib, QString &codeName, int classID)
 {
-    codeName = firstCharacters(codeName, NameLength);
+    codeName = text::firstCharacters(codeName, text::NameLength);
     return getSqlLong(lib,
                       QStringLiteral("SELECT min(codeID) FROM ("
                                      "SELECT codeID FROM tblCode INDEXED BY idxCodeNameKey"

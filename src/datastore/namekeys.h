@@ -1,16 +1,15 @@
 #pragma once
 
+#include "text/namekeys.h"
+
 #include <QString>
 
 namespace larkspan::datastore {
 
-// The case-insensitive key of a name: its case-folded text, as ufold() gives
-// it in statements. Two names are the same name, letter case aside, exactly
+// The case-insensitive key of a name (text::nameKey) is what ufold() gives
+// in statements: two names are the same name, letter case aside, exactly
 // when their keys are equal, and the keys are what the name indexes hold.
-inline QString nameKey(const QString &name)
-{
-    return name.toCaseFolded();
-}
+using text::nameKey;
 
 // The condition "column equals value, letter case aside" that the key index
 // serves: the key compared with the folded value, or, for a row that has no

@@ -1,9 +1,9 @@
 #include "noisewords.h"
 
-#include "statements.h"
 #include "namekeys.h"
+#include "statements.h"
+#include "text/wordfilters.h"
 #include "writeunit.h"
-#include "editing/core/wordfilters.h"
 
 namespace larkspan::datastore {
 
@@ -73,7 +73,7 @@ bool addCommonWords(Library &lib, const QStringList &words)
         // Blanks left at either end by the clean-up would keep the stored
         // word from ever matching the same word typed in the noise-words
         // dialog, and a word of blanks only is no word.
-        const QString cleaned = editing::trimBlanks(editing::replacePunctuation(word));
+        const QString cleaned = text::trimBlanks(text::replacePunctuation(word));
         if (!fitsNoiseWord(cleaned))
             continue;
         if (!storeNoiseWord(lib, AddCommonWordsCode, cleaned))
@@ -96,7 +96,7 @@ void loadCommonWords(Library &lib)
     words.reserve(rs->rowCount());
     for (int row = 0; row < rs->rowCount(); ++row)
         words << rs->value(row, field).toString();
-    lib.commonWords = editing::NoiseWordList(words);
+    lib.commonWords = text::NoiseWordList(words);
 }
 
 } // namespace larkspan::datastore

@@ -1,8 +1,8 @@
 #include "search.h"
 
-#include "namelimits.h"
 #include "keywords.h"
 #include "statements.h"
+#include "text/namelimits.h"
 #include "textindex.h"
 #include "textmatch.h"
 
@@ -958,7 +958,7 @@ std::optional<RecordSet> findCodeByCommentLanguage(const Library &lib, const QSt
 // stored as "ParseJson(ByVal JsonString As String)".
 static QString namePattern(const QString &name)
 {
-    const QString cut = firstCharacters(name, NameLength);
+    const QString cut = text::firstCharacters(name, text::NameLength);
     return termPattern(cut).value_or(cut);
 }
 
@@ -975,8 +975,8 @@ std::optional<RecordSet> findCodeByNameLanguage(const Library &lib, const QStrin
 
 std::optional<RecordSet> findCodeBySearchWordName(const Library &lib, QString &word)
 {
-    const QString name = firstCharacters(word, NameLength);
-    word = firstCharacters(word, SearchWordLength);
+    const QString name = text::firstCharacters(word, text::NameLength);
+    word = text::firstCharacters(word, SearchWordLength);
     return runSavedQuery(lib, FindCodeBySearchWordNameCode, QStringLiteral("qryCodeClassAppRSWithSearchWordCodeName"),
                          {name, word});
 }

@@ -1,7 +1,7 @@
 #include "textutil.h"
 
 #include "msgutil.h"
-#include "importexport/core/separatorruns.h"
+#include "text/separatorruns.h"
 
 namespace larkspan::datastore {
 
@@ -105,7 +105,7 @@ qint32 findFirstOf(const QString &text, const QStringList &needles, qint32 start
 
 QString removeSeparatorLines(const QString &text)
 {
-    const QString run = importexport::findSeparatorRun(text);
+    const QString run = text::findSeparatorRun(text);
     if (run.isEmpty())
         return text;
 

@@ -1,7 +1,7 @@
 #include "applicationeditor.h"
 
 #include "editortree.h"
-#include "formwidgets.h"
+#include "forms/formwidgets.h"
 
 #include "browser/browserservices.h"
 #include "browser/helpviewer.h"
@@ -13,7 +13,7 @@
 #include "datastore/items.h"
 #include "datastore/lookups.h"
 #include "datastore/msgutil.h"
-#include "importexport/core/texttrim.h"
+#include "text/texttrim.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -36,19 +36,19 @@ ApplicationEditor::ApplicationEditor(browser::BrowserServices &services, QWidget
     setObjectName(ApplicationEditorName);
     setWindowTitle(QStringLiteral("Add Application"));
 
-    txtID = namedWidget<QLineEdit>(this, QStringLiteral("txtID"));
-    txtName = namedWidget<QLineEdit>(this, QStringLiteral("txtName"));
-    txtDate = namedWidget<QLineEdit>(this, QStringLiteral("txtDate"));
-    txtVersion = namedWidget<QLineEdit>(this, QStringLiteral("txtVersion"));
-    txtLanguage = namedWidget<QLineEdit>(this, QStringLiteral("txtLanguage"));
-    txtPath = namedWidget<QLineEdit>(this, QStringLiteral("txtPath"));
-    txtComment = namedWidget<QPlainTextEdit>(this, QStringLiteral("txtComment"));
-    cmdAddNew = namedButton(this, QStringLiteral("cmdAddNew"), QStringLiteral("&New"));
-    cmdClass = namedButton(this, QStringLiteral("cmdClass"), QStringLiteral("&Class"));
-    cmdSave = namedButton(this, QStringLiteral("cmdSave"), QStringLiteral("&Save"));
-    cmdKeywords = namedButton(this, QStringLiteral("cmdKeywords"), QStringLiteral("&Keyword"));
-    cmdAuthors = namedButton(this, QStringLiteral("cmdAuthors"), QStringLiteral("&Author"));
-    CmdExit = namedButton(this, QStringLiteral("CmdExit"), QStringLiteral("E&xit"));
+    txtID = forms::namedWidget<QLineEdit>(this, QStringLiteral("txtID"));
+    txtName = forms::namedWidget<QLineEdit>(this, QStringLiteral("txtName"));
+    txtDate = forms::namedWidget<QLineEdit>(this, QStringLiteral("txtDate"));
+    txtVersion = forms::namedWidget<QLineEdit>(this, QStringLiteral("txtVersion"));
+    txtLanguage = forms::namedWidget<QLineEdit>(this, QStringLiteral("txtLanguage"));
+    txtPath = forms::namedWidget<QLineEdit>(this, QStringLiteral("txtPath"));
+    txtComment = forms::namedWidget<QPlainTextEdit>(this, QStringLiteral("txtComment"));
+    cmdAddNew = forms::namedButton(this, QStringLiteral("cmdAddNew"), QStringLiteral("&New"));
+    cmdClass = forms::namedButton(this, QStringLiteral("cmdClass"), QStringLiteral("&Class"));
+    cmdSave = forms::namedButton(this, QStringLiteral("cmdSave"), QStringLiteral("&Save"));
+    cmdKeywords = forms::namedButton(this, QStringLiteral("cmdKeywords"), QStringLiteral("&Keyword"));
+    cmdAuthors = forms::namedButton(this, QStringLiteral("cmdAuthors"), QStringLiteral("&Author"));
+    CmdExit = forms::namedButton(this, QStringLiteral("CmdExit"), QStringLiteral("E&xit"));
     m_dateBox = txtDate;
     m_keywordsButton = cmdKeywords;
     m_authorsButton = cmdAuthors;
@@ -60,20 +60,20 @@ ApplicationEditor::ApplicationEditor(browser::BrowserServices &services, QWidget
     auto *grid = new QGridLayout(this);
     grid->setColumnStretch(0, 3);
     grid->setColumnStretch(1, 1);
-    grid->addWidget(namedLabel(this, QStringLiteral("lblName"), QStringLiteral("Application Na&me:"), txtName), 0, 0);
-    grid->addWidget(namedLabel(this, QStringLiteral("lblID"), QStringLiteral("Application &ID:"), txtID), 0, 1);
+    grid->addWidget(forms::namedLabel(this, QStringLiteral("lblName"), QStringLiteral("Application Na&me:"), txtName), 0, 0);
+    grid->addWidget(forms::namedLabel(this, QStringLiteral("lblID"), QStringLiteral("Application &ID:"), txtID), 0, 1);
     grid->addWidget(txtName, 1, 0);
     grid->addWidget(txtID, 1, 1);
-    grid->addWidget(namedLabel(this, QStringLiteral("lblLanguage"), QStringLiteral("Programming Language(s):"),
+    grid->addWidget(forms::namedLabel(this, QStringLiteral("lblLanguage"), QStringLiteral("Programming Language(s):"),
                                txtLanguage), 2, 0);
-    grid->addWidget(namedLabel(this, QStringLiteral("lblVersion"), QStringLiteral("&Version:"), txtVersion), 2, 1);
+    grid->addWidget(forms::namedLabel(this, QStringLiteral("lblVersion"), QStringLiteral("&Version:"), txtVersion), 2, 1);
     grid->addWidget(txtLanguage, 3, 0);
     grid->addWidget(txtVersion, 3, 1);
-    grid->addWidget(namedLabel(this, QStringLiteral("lblPath"), QStringLiteral("Application &Location:"), txtPath), 4, 0);
-    grid->addWidget(namedLabel(this, QStringLiteral("lblDate"), QStringLiteral("&Date:"), txtDate), 4, 1);
+    grid->addWidget(forms::namedLabel(this, QStringLiteral("lblPath"), QStringLiteral("Application &Location:"), txtPath), 4, 0);
+    grid->addWidget(forms::namedLabel(this, QStringLiteral("lblDate"), QStringLiteral("&Date:"), txtDate), 4, 1);
     grid->addWidget(txtPath, 5, 0);
     grid->addWidget(txtDate, 5, 1);
-    grid->addWidget(namedLabel(this, QStringLiteral("lblComment"), QStringLiteral("Application D&escription:"),
+    grid->addWidget(forms::namedLabel(this, QStringLiteral("lblComment"), QStringLiteral("Application D&escription:"),
                                txtComment), 6, 0, 1, 2);
     grid->addWidget(txtComment, 7, 0, 1, 2);
     grid->setRowStretch(7, 1);
@@ -184,7 +184,7 @@ void ApplicationEditor::cmdClass_Click()
 
 bool ApplicationEditor::save()
 {
-    using importexport::trimAll;
+    using text::trimAll;
     // The reserved "Application Undefined" is never edited, whichever road
     // opened it here.
     if (recordID() == 1) {
@@ -192,15 +192,15 @@ bool ApplicationEditor::save()
                                    datastore::InfoTitle);
         return false;
     }
-    QString name = trimAll(boxText(txtName));
-    const QString dateText = trimAll(boxText(txtDate));
+    QString name = text::trimAll(boxText(txtName));
+    const QString dateText = text::trimAll(boxText(txtDate));
     QStringList dates;
     if (!require(!name.isEmpty(), QStringLiteral("Please enter application name."), txtName) ||
         !checkDates(dateText, dates))
         return false;
-    const QString location = trimAll(boxText(txtPath));
-    const QString description = trimAll(boxText(txtComment));
-    const QString version = trimAll(boxText(txtVersion));
+    const QString location = text::trimAll(boxText(txtPath));
+    const QString description = text::trimAll(boxText(txtComment));
+    const QString version = text::trimAll(boxText(txtVersion));
 
     const int appID = recordID();
     const QString duplicate = QStringLiteral("An application named '") + name +

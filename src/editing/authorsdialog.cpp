@@ -1,6 +1,6 @@
 #include "authorsdialog.h"
 
-#include "formwidgets.h"
+#include "forms/formwidgets.h"
 #include "handbacks.h"
 
 #include "browser/browserservices.h"
@@ -10,9 +10,9 @@
 #include "datastore/browsequeries.h"
 #include "datastore/library.h"
 #include "datastore/msgutil.h"
-#include "datastore/namelimits.h"
-#include "editing/core/ownertype.h"
-#include "importexport/core/texttrim.h"
+#include "text/namelimits.h"
+#include "text/ownertype.h"
+#include "text/texttrim.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -47,22 +47,22 @@ AuthorsDialog::AuthorsDialog(browser::BrowserServices &services, QWidget *parent
     : QDialog(parent), m_services(services)
 {
     setObjectName(AuthorsWindowName);
-    txtName = namedWidget<QLineEdit>(this, QStringLiteral("txtName"));
+    txtName = forms::namedWidget<QLineEdit>(this, QStringLiteral("txtName"));
     txtName->setReadOnly(true);
-    lblName = namedLabel(this, QStringLiteral("lblName"), QStringLiteral("&Name:"), txtName);
-    lstAuthors = namedWidget<QListWidget>(this, QStringLiteral("lstAuthors"));
-    lblAuthors = namedLabel(this, QStringLiteral("lblAuthors"), QStringLiteral("Current A&uthor(s):"), lstAuthors);
+    lblName = forms::namedLabel(this, QStringLiteral("lblName"), QStringLiteral("&Name:"), txtName);
+    lstAuthors = forms::namedWidget<QListWidget>(this, QStringLiteral("lstAuthors"));
+    lblAuthors = forms::namedLabel(this, QStringLiteral("lblAuthors"), QStringLiteral("Current A&uthor(s):"), lstAuthors);
 
     fraAuthor = new QGroupBox(IdleCaption, this);
     fraAuthor->setObjectName(QStringLiteral("fraAuthor"));
-    txtAuthorFName = namedWidget<QLineEdit>(fraAuthor, QStringLiteral("txtAuthorFName"));
-    txtAuthorMName = namedWidget<QLineEdit>(fraAuthor, QStringLiteral("txtAuthorMName"));
-    txtAuthorLName = namedWidget<QLineEdit>(fraAuthor, QStringLiteral("txtAuthorLName"));
-    lblAuthorFName = namedLabel(fraAuthor, QStringLiteral("lblAuthorFName"), QStringLiteral("&First Name:"),
+    txtAuthorFName = forms::namedWidget<QLineEdit>(fraAuthor, QStringLiteral("txtAuthorFName"));
+    txtAuthorMName = forms::namedWidget<QLineEdit>(fraAuthor, QStringLiteral("txtAuthorMName"));
+    txtAuthorLName = forms::namedWidget<QLineEdit>(fraAuthor, QStringLiteral("txtAuthorLName"));
+    lblAuthorFName = forms::namedLabel(fraAuthor, QStringLiteral("lblAuthorFName"), QStringLiteral("&First Name:"),
                                 txtAuthorFName);
-    lblAuthorMName = namedLabel(fraAuthor, QStringLiteral("lblAuthorMName"), QStringLiteral("&Middle Name:"),
+    lblAuthorMName = forms::namedLabel(fraAuthor, QStringLiteral("lblAuthorMName"), QStringLiteral("&Middle Name:"),
                                 txtAuthorMName);
-    lblAuthorLName = namedLabel(fraAuthor, QStringLiteral("lblAuthorLName"), QStringLiteral("&Last Name:"),
+    lblAuthorLName = forms::namedLabel(fraAuthor, QStringLiteral("lblAuthorLName"), QStringLiteral("&Last Name:"),
                                 txtAuthorLName);
     auto *names = new QGridLayout(fraAuthor);
     names->addWidget(lblAuthorFName, 0, 0);
@@ -73,11 +73,11 @@ AuthorsDialog::AuthorsDialog(browser::BrowserServices &services, QWidget *parent
     names->addWidget(txtAuthorLName, 2, 1);
     names->setColumnStretch(1, 1);
 
-    cmdAdd = namedButton(this, QStringLiteral("cmdAdd"), QStringLiteral("&Add"));
-    cmdEdit = namedButton(this, QStringLiteral("cmdEdit"), QStringLiteral("&Edit"));
-    cmdDelete = namedButton(this, QStringLiteral("cmdDelete"), QStringLiteral("&Delete"));
-    cmdSave = namedButton(this, QStringLiteral("cmdSave"), QStringLiteral("&Save"));
-    CmdExit = namedButton(this, QStringLiteral("CmdExit"), QStringLiteral("E&xit"));
+    cmdAdd = forms::namedButton(this, QStringLiteral("cmdAdd"), QStringLiteral("&Add"));
+    cmdEdit = forms::namedButton(this, QStringLiteral("cmdEdit"), QStringLiteral("&Edit"));
+    cmdDelete = forms::namedButton(this, QStringLiteral("cmdDelete"), QStringLiteral("&Delete"));
+    cmdSave = forms::namedButton(this, QStringLiteral("cmdSave"), QStringLiteral("&Save"));
+    CmdExit = forms::namedButton(this, QStringLiteral("CmdExit"), QStringLiteral("E&xit"));
 
     auto *buttons = new QVBoxLayout;
     buttons->addWidget(cmdAdd);
@@ -119,7 +119,7 @@ void AuthorsDialog::prepare(const browser::WindowRequest &request)
 {
     m_queue = authorsQueueOf(request);
     m_ownerTypeID = request.values.value(QStringLiteral("ownerTypeID")).toInt();
-    const QString typeName = getOwnerTypeName(m_ownerTypeID);
+    const QString typeName = text::getOwnerTypeName(m_ownerTypeID);
     setWindowTitle(typeName + QStringLiteral(" Author(s)"));
     lblName->setText(typeName + QStringLiteral(":"));
     txtName->setText(request.values.value(QStringLiteral("ownerName")).toString());
@@ -242,9 +242,9 @@ void AuthorsDialog::cmdSave_Click()
 {
     if (m_mode == Mode::Idle)
         return;
-    const QString first = importexport::trimAll(txtAuthorFName->text());
-    const QString middle = importexport::trimAll(txtAuthorMName->text());
-    const QString last = importexport::trimAll(txtAuthorLName->text());
+    const QString first = text::trimAll(txtAuthorFName->text());
+    const QString middle = text::trimAll(txtAuthorMName->text());
+    const QString last = text::trimAll(txtAuthorLName->text());
     datastore::MessageService &messages = lib().messages();
     if (first.isEmpty() || last.isEmpty()) {
         if (first.isEmpty() && middle.isEmpty() && last.isEmpty())
@@ -264,11 +264,11 @@ void AuthorsDialog::cmdSave_Click()
     }
     for (const auto &[name, box] : {std::pair{first, txtAuthorFName}, std::pair{middle, txtAuthorMName},
                                     std::pair{last, txtAuthorLName}}) {
-        if (name.toUcs4().size() > datastore::AuthorNameLength) {
+        if (name.toUcs4().size() > text::AuthorNameLength) {
             datastore::showExclamationMessage(
                 messages,
                 QStringLiteral("An author's name cannot be longer than %1 characters.")
-                    .arg(datastore::AuthorNameLength),
+                    .arg(text::AuthorNameLength),
                 datastore::InfoTitle);
             box->setFocus();
             return;

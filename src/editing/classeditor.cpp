@@ -1,7 +1,7 @@
 #include "classeditor.h"
 
 #include "editortree.h"
-#include "formwidgets.h"
+#include "forms/formwidgets.h"
 
 #include "browser/browserservices.h"
 #include "browser/helpviewer.h"
@@ -15,7 +15,7 @@
 #include "datastore/items.h"
 #include "datastore/lookups.h"
 #include "datastore/msgutil.h"
-#include "importexport/core/texttrim.h"
+#include "text/texttrim.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -57,22 +57,22 @@ ClassEditor::ClassEditor(browser::BrowserServices &services, QWidget *parent)
     setObjectName(ClassEditorName);
     setWindowTitle(QStringLiteral("Add Class"));
 
-    txtClassName = namedWidget<QLineEdit>(this, QStringLiteral("txtClassName"));
-    txtClassID = namedWidget<QLineEdit>(this, QStringLiteral("txtClassID"));
-    cmbAppName = namedWidget<QComboBox>(this, QStringLiteral("cmbAppName"));
-    cmbLanguage = namedWidget<QComboBox>(this, QStringLiteral("cmbLanguage"));
-    txtClassPathInApp = namedWidget<QLineEdit>(this, QStringLiteral("txtClassPathInApp"));
-    txtDate = namedWidget<QLineEdit>(this, QStringLiteral("txtDate"));
-    txtClassComment = namedWidget<QPlainTextEdit>(this, QStringLiteral("txtClassComment"));
-    txtClassDI = namedWidget<QPlainTextEdit>(this, QStringLiteral("txtClassDI"));
-    cmdZoom1 = zoomButton(this, QStringLiteral("cmdZoom1"));
-    cmdZoom2 = zoomButton(this, QStringLiteral("cmdZoom2"));
-    cmdAddNew = namedButton(this, QStringLiteral("cmdAddNew"), QStringLiteral("&New"));
-    cmdCode = namedButton(this, QStringLiteral("cmdCode"), QStringLiteral("C&ode"));
-    cmdSave = namedButton(this, QStringLiteral("cmdSave"), QStringLiteral("&Save"));
-    cmdKeywords = namedButton(this, QStringLiteral("cmdKeywords"), QStringLiteral("&Keyword"));
-    cmdAuthor = namedButton(this, QStringLiteral("cmdAuthor"), QStringLiteral("Au&thor"));
-    CmdExit = namedButton(this, QStringLiteral("CmdExit"), QStringLiteral("E&xit"));
+    txtClassName = forms::namedWidget<QLineEdit>(this, QStringLiteral("txtClassName"));
+    txtClassID = forms::namedWidget<QLineEdit>(this, QStringLiteral("txtClassID"));
+    cmbAppName = forms::namedWidget<QComboBox>(this, QStringLiteral("cmbAppName"));
+    cmbLanguage = forms::namedWidget<QComboBox>(this, QStringLiteral("cmbLanguage"));
+    txtClassPathInApp = forms::namedWidget<QLineEdit>(this, QStringLiteral("txtClassPathInApp"));
+    txtDate = forms::namedWidget<QLineEdit>(this, QStringLiteral("txtDate"));
+    txtClassComment = forms::namedWidget<QPlainTextEdit>(this, QStringLiteral("txtClassComment"));
+    txtClassDI = forms::namedWidget<QPlainTextEdit>(this, QStringLiteral("txtClassDI"));
+    cmdZoom1 = forms::zoomButton(this, QStringLiteral("cmdZoom1"));
+    cmdZoom2 = forms::zoomButton(this, QStringLiteral("cmdZoom2"));
+    cmdAddNew = forms::namedButton(this, QStringLiteral("cmdAddNew"), QStringLiteral("&New"));
+    cmdCode = forms::namedButton(this, QStringLiteral("cmdCode"), QStringLiteral("C&ode"));
+    cmdSave = forms::namedButton(this, QStringLiteral("cmdSave"), QStringLiteral("&Save"));
+    cmdKeywords = forms::namedButton(this, QStringLiteral("cmdKeywords"), QStringLiteral("&Keyword"));
+    cmdAuthor = forms::namedButton(this, QStringLiteral("cmdAuthor"), QStringLiteral("Au&thor"));
+    CmdExit = forms::namedButton(this, QStringLiteral("CmdExit"), QStringLiteral("E&xit"));
     m_dateBox = txtDate;
     m_keywordsButton = cmdKeywords;
     m_authorsButton = cmdAuthor;
@@ -91,24 +91,24 @@ ClassEditor::ClassEditor(browser::BrowserServices &services, QWidget *parent)
     auto *grid = new QGridLayout(this);
     grid->setColumnStretch(0, 3);
     grid->setColumnStretch(1, 2);
-    grid->addWidget(namedLabel(this, QStringLiteral("lblClassName"), QStringLiteral("Class/Module Na&me:"), txtClassName), 0, 0);
-    grid->addWidget(namedLabel(this, QStringLiteral("lblClassID"), QStringLiteral("Class/Module &ID:"), txtClassID), 0, 1);
+    grid->addWidget(forms::namedLabel(this, QStringLiteral("lblClassName"), QStringLiteral("Class/Module Na&me:"), txtClassName), 0, 0);
+    grid->addWidget(forms::namedLabel(this, QStringLiteral("lblClassID"), QStringLiteral("Class/Module &ID:"), txtClassID), 0, 1);
     grid->addWidget(txtClassName, 1, 0);
     grid->addWidget(txtClassID, 1, 1);
-    grid->addWidget(namedLabel(this, QStringLiteral("lblAppName"), QStringLiteral("&Application Name:"), cmbAppName), 2, 0);
-    grid->addWidget(namedLabel(this, QStringLiteral("lblLanguage"), QStringLiteral("&Language:"), cmbLanguage), 2, 1);
+    grid->addWidget(forms::namedLabel(this, QStringLiteral("lblAppName"), QStringLiteral("&Application Name:"), cmbAppName), 2, 0);
+    grid->addWidget(forms::namedLabel(this, QStringLiteral("lblLanguage"), QStringLiteral("&Language:"), cmbLanguage), 2, 1);
     grid->addWidget(cmbAppName, 3, 0);
     grid->addWidget(cmbLanguage, 3, 1);
-    grid->addWidget(namedLabel(this, QStringLiteral("lblClassPathInApp"), QStringLiteral("File &Path under Application:"),
+    grid->addWidget(forms::namedLabel(this, QStringLiteral("lblClassPathInApp"), QStringLiteral("File &Path under Application:"),
                                txtClassPathInApp), 4, 0);
-    grid->addWidget(namedLabel(this, QStringLiteral("lblDate"), QStringLiteral("&Date:"), txtDate), 4, 1);
+    grid->addWidget(forms::namedLabel(this, QStringLiteral("lblDate"), QStringLiteral("&Date:"), txtDate), 4, 1);
     grid->addWidget(txtClassPathInApp, 5, 0);
     grid->addWidget(txtDate, 5, 1);
-    grid->addWidget(namedLabel(this, QStringLiteral("lblClassComment"), QStringLiteral("Class/Mod&ule Comment:"),
+    grid->addWidget(forms::namedLabel(this, QStringLiteral("lblClassComment"), QStringLiteral("Class/Mod&ule Comment:"),
                                txtClassComment), 6, 0, 1, 2);
     grid->addWidget(txtClassComment, 7, 0, 1, 2);
     grid->addWidget(cmdZoom1, 7, 2, Qt::AlignTop);
-    grid->addWidget(namedLabel(this, QStringLiteral("lblClassDI"), QStringLiteral("&Class/Module:"), txtClassDI), 8, 0, 1, 2);
+    grid->addWidget(forms::namedLabel(this, QStringLiteral("lblClassDI"), QStringLiteral("&Class/Module:"), txtClassDI), 8, 0, 1, 2);
     grid->addWidget(txtClassDI, 9, 0, 1, 2);
     grid->addWidget(cmdZoom2, 9, 2, Qt::AlignTop);
     grid->setRowStretch(7, 1);
@@ -266,12 +266,12 @@ void ClassEditor::cmdCode_Click()
 
 bool ClassEditor::save()
 {
-    using importexport::trimAll;
-    QString name = trimAll(boxText(txtClassName));
-    const QString location = trimAll(boxText(txtClassPathInApp));
-    const QString language = trimAll(boxText(cmbLanguage));
-    const QString appName = trimAll(boxText(cmbAppName));
-    const QString dateText = trimAll(boxText(txtDate));
+    using text::trimAll;
+    QString name = text::trimAll(boxText(txtClassName));
+    const QString location = text::trimAll(boxText(txtClassPathInApp));
+    const QString language = text::trimAll(boxText(cmbLanguage));
+    const QString appName = text::trimAll(boxText(cmbAppName));
+    const QString dateText = text::trimAll(boxText(txtDate));
     const QString selectLanguage = QStringLiteral("Please select a language.");
     const QString selectApplication = QStringLiteral("Please select an application.");
 
@@ -293,10 +293,10 @@ bool ClassEditor::save()
     if (!require(languageID != 0, selectLanguage, cmbLanguage) ||
         !require(appID != 0, selectApplication, cmbAppName))
         return false;
-    QString comment = trimAll(boxText(txtClassComment));
+    QString comment = text::trimAll(boxText(txtClassComment));
     if (!comment.isEmpty())
         comment = formatEditorComment(comment, languageID);
-    const QString declarations = trimAll(boxText(txtClassDI));
+    const QString declarations = text::trimAll(boxText(txtClassDI));
 
     const QString duplicate = QStringLiteral("A class named '") + name +
                               QStringLiteral("' already exists in the current application '") + appName +

@@ -2,7 +2,7 @@
 
 #include "core/scriptlanguage.h"
 #include "editortree.h"
-#include "formwidgets.h"
+#include "forms/formwidgets.h"
 #include "languagechooser.h"
 
 #include "browser/browserservices.h"
@@ -18,7 +18,7 @@
 #include "datastore/lookups.h"
 #include "datastore/markers.h"
 #include "datastore/msgutil.h"
-#include "importexport/core/texttrim.h"
+#include "text/texttrim.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -49,22 +49,22 @@ CodeEditor::CodeEditor(browser::BrowserServices &services, QWidget *parent)
     setObjectName(CodeEditorName);
     setWindowTitle(QStringLiteral("Add Procedure"));
 
-    txtCodeName = namedWidget<QLineEdit>(this, QStringLiteral("txtCodeName"));
-    txtCodeID = namedWidget<QLineEdit>(this, QStringLiteral("txtCodeID"));
-    cboAppName = namedWidget<QComboBox>(this, QStringLiteral("cboAppName"));
-    cboClassName = namedWidget<QComboBox>(this, QStringLiteral("cboClassName"));
-    txtDate = namedWidget<QLineEdit>(this, QStringLiteral("txtDate"));
-    txtClassPath = namedWidget<QLineEdit>(this, QStringLiteral("txtClassPath"));
-    txtLanguage = namedWidget<QLineEdit>(this, QStringLiteral("txtLanguage"));
-    txtCodeComment = namedWidget<QPlainTextEdit>(this, QStringLiteral("txtCodeComment"));
-    cmdZoom1 = zoomButton(this, QStringLiteral("cmdZoom1"));
-    txtCode = namedWidget<QPlainTextEdit>(this, QStringLiteral("txtCode"));
-    cmdZoom2 = zoomButton(this, QStringLiteral("cmdZoom2"));
-    cmdAddNew = namedButton(this, QStringLiteral("cmdAddNew"), QStringLiteral("&New"));
-    cmdSave = namedButton(this, QStringLiteral("cmdSave"), QStringLiteral("&Save"));
-    cmdKeywords = namedButton(this, QStringLiteral("cmdKeywords"), QStringLiteral("&Keyword"));
-    cmdAuthor = namedButton(this, QStringLiteral("cmdAuthor"), QStringLiteral("&Author"));
-    CmdExit = namedButton(this, QStringLiteral("CmdExit"), QStringLiteral("E&xit"));
+    txtCodeName = forms::namedWidget<QLineEdit>(this, QStringLiteral("txtCodeName"));
+    txtCodeID = forms::namedWidget<QLineEdit>(this, QStringLiteral("txtCodeID"));
+    cboAppName = forms::namedWidget<QComboBox>(this, QStringLiteral("cboAppName"));
+    cboClassName = forms::namedWidget<QComboBox>(this, QStringLiteral("cboClassName"));
+    txtDate = forms::namedWidget<QLineEdit>(this, QStringLiteral("txtDate"));
+    txtClassPath = forms::namedWidget<QLineEdit>(this, QStringLiteral("txtClassPath"));
+    txtLanguage = forms::namedWidget<QLineEdit>(this, QStringLiteral("txtLanguage"));
+    txtCodeComment = forms::namedWidget<QPlainTextEdit>(this, QStringLiteral("txtCodeComment"));
+    cmdZoom1 = forms::zoomButton(this, QStringLiteral("cmdZoom1"));
+    txtCode = forms::namedWidget<QPlainTextEdit>(this, QStringLiteral("txtCode"));
+    cmdZoom2 = forms::zoomButton(this, QStringLiteral("cmdZoom2"));
+    cmdAddNew = forms::namedButton(this, QStringLiteral("cmdAddNew"), QStringLiteral("&New"));
+    cmdSave = forms::namedButton(this, QStringLiteral("cmdSave"), QStringLiteral("&Save"));
+    cmdKeywords = forms::namedButton(this, QStringLiteral("cmdKeywords"), QStringLiteral("&Keyword"));
+    cmdAuthor = forms::namedButton(this, QStringLiteral("cmdAuthor"), QStringLiteral("&Author"));
+    CmdExit = forms::namedButton(this, QStringLiteral("CmdExit"), QStringLiteral("E&xit"));
     m_dateBox = txtDate;
     m_keywordsButton = cmdKeywords;
     m_authorsButton = cmdAuthor;
@@ -87,24 +87,24 @@ CodeEditor::CodeEditor(browser::BrowserServices &services, QWidget *parent)
     auto *grid = new QGridLayout(this);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
-    grid->addWidget(namedLabel(this, QStringLiteral("lblCodeName"), QStringLiteral("Procedure Na&me:"), txtCodeName), 0, 0, 1, 2);
-    grid->addWidget(namedLabel(this, QStringLiteral("lblCodeID"), QStringLiteral("Procedure &ID:"), txtCodeID), 0, 2);
+    grid->addWidget(forms::namedLabel(this, QStringLiteral("lblCodeName"), QStringLiteral("Procedure Na&me:"), txtCodeName), 0, 0, 1, 2);
+    grid->addWidget(forms::namedLabel(this, QStringLiteral("lblCodeID"), QStringLiteral("Procedure &ID:"), txtCodeID), 0, 2);
     grid->addWidget(txtCodeName, 1, 0, 1, 2);
     grid->addWidget(txtCodeID, 1, 2);
-    grid->addWidget(namedLabel(this, QStringLiteral("lblAppName"), QStringLiteral("Application Name:"), cboAppName), 2, 0);
-    grid->addWidget(namedLabel(this, QStringLiteral("lblClassName"), QStringLiteral("Class Name:"), cboClassName), 2, 1);
-    grid->addWidget(namedLabel(this, QStringLiteral("lblDate"), QStringLiteral("&Date:"), txtDate), 2, 2);
+    grid->addWidget(forms::namedLabel(this, QStringLiteral("lblAppName"), QStringLiteral("Application Name:"), cboAppName), 2, 0);
+    grid->addWidget(forms::namedLabel(this, QStringLiteral("lblClassName"), QStringLiteral("Class Name:"), cboClassName), 2, 1);
+    grid->addWidget(forms::namedLabel(this, QStringLiteral("lblDate"), QStringLiteral("&Date:"), txtDate), 2, 2);
     grid->addWidget(cboAppName, 3, 0);
     grid->addWidget(cboClassName, 3, 1);
     grid->addWidget(txtDate, 3, 2);
-    grid->addWidget(namedLabel(this, QStringLiteral("lblClassPath"), QStringLiteral("Class &Path:"), txtClassPath), 4, 0, 1, 2);
-    grid->addWidget(namedLabel(this, QStringLiteral("lblLanguage"), QStringLiteral("&Language:"), txtLanguage), 4, 2);
+    grid->addWidget(forms::namedLabel(this, QStringLiteral("lblClassPath"), QStringLiteral("Class &Path:"), txtClassPath), 4, 0, 1, 2);
+    grid->addWidget(forms::namedLabel(this, QStringLiteral("lblLanguage"), QStringLiteral("&Language:"), txtLanguage), 4, 2);
     grid->addWidget(txtClassPath, 5, 0, 1, 2);
     grid->addWidget(txtLanguage, 5, 2);
-    grid->addWidget(namedLabel(this, QStringLiteral("lblCodeComment"), QStringLiteral("&Comment"), txtCodeComment), 6, 0, 1, 3);
+    grid->addWidget(forms::namedLabel(this, QStringLiteral("lblCodeComment"), QStringLiteral("&Comment"), txtCodeComment), 6, 0, 1, 3);
     grid->addWidget(txtCodeComment, 7, 0, 1, 3);
     grid->addWidget(cmdZoom1, 7, 3, Qt::AlignTop);
-    grid->addWidget(namedLabel(this, QStringLiteral("lblCode"), QStringLiteral("Proced&ure (Function, etc.):"), txtCode), 8, 0, 1, 3);
+    grid->addWidget(forms::namedLabel(this, QStringLiteral("lblCode"), QStringLiteral("Proced&ure (Function, etc.):"), txtCode), 8, 0, 1, 3);
     grid->addWidget(txtCode, 9, 0, 1, 3);
     grid->addWidget(cmdZoom2, 9, 3, Qt::AlignTop);
     grid->setRowStretch(7, 2);
@@ -374,12 +374,12 @@ void CodeEditor::refreshPage()
 
 bool CodeEditor::save()
 {
-    using importexport::trimAll;
-    QString name = trimAll(boxText(txtCodeName));
-    const QString code = trimAll(boxText(txtCode));
-    const QString dateText = trimAll(boxText(txtDate));
-    const QString appName = trimAll(boxText(cboAppName));
-    const QString className = trimAll(boxText(cboClassName));
+    using text::trimAll;
+    QString name = text::trimAll(boxText(txtCodeName));
+    const QString code = text::trimAll(boxText(txtCode));
+    const QString dateText = text::trimAll(boxText(txtDate));
+    const QString appName = text::trimAll(boxText(cboAppName));
+    const QString className = text::trimAll(boxText(cboClassName));
 
     const bool filled =
         require(!name.isEmpty(), QStringLiteral("Please enter code name."), txtCodeName) &&
@@ -433,7 +433,7 @@ bool CodeEditor::save()
     int languageID = datastore::getLanguageID(lib(), txtLanguage->text());
     if (languageID == 0)
         languageID = classLanguage;
-    QString comment = trimAll(boxText(txtCodeComment));
+    QString comment = text::trimAll(boxText(txtCodeComment));
     if (!comment.isEmpty())
         comment = formatEditorComment(comment, languageID);
 
@@ -491,7 +491,7 @@ bool CodeEditor::save()
             // procedure: it takes its script's style, as it does on every
             // later save, so it stays a comment there.
             if (!comment.isEmpty())
-                comment = formatEditorComment(trimAll(boxText(txtCodeComment)), scriptLanguageID);
+                comment = formatEditorComment(text::trimAll(boxText(txtCodeComment)), scriptLanguageID);
         }
     }
 

@@ -1,7 +1,7 @@
 #include "copydialogs.h"
 
 #include "editortree.h"
-#include "formwidgets.h"
+#include "forms/formwidgets.h"
 
 #include "browser/browserservices.h"
 #include "browser/helpviewer.h"
@@ -14,8 +14,8 @@
 #include "datastore/items.h"
 #include "datastore/lookups.h"
 #include "datastore/msgutil.h"
-#include "datastore/namelimits.h"
-#include "importexport/core/texttrim.h"
+#include "text/namelimits.h"
+#include "text/texttrim.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -50,9 +50,9 @@ QString freeName(datastore::MessageService &messages, QString name, const std::f
         if (datastore::askYesNo(messages, question, title) != datastore::MessageService::Yes)
             return {};
         const std::optional<QString> entered = messages.inputBox(prompt, title, QString());
-        if (!entered || importexport::trimAll(*entered).isEmpty())
+        if (!entered || text::trimAll(*entered).isEmpty())
             return {};
-        if (entered->toUcs4().size() > datastore::NameLength) {
+        if (entered->toUcs4().size() > text::NameLength) {
             datastore::showInfoMessage(messages, tooLong, title);
             return {};
         }
@@ -152,19 +152,19 @@ CopyDialog::CopyDialog(browser::BrowserServices &services, bool forClass, QWidge
 {
     setModal(false);
     setWindowTitle(forClass ? QStringLiteral("Add Class") : QStringLiteral("Add Procedure"));
-    sourceTree = namedWidget<browser::KeyedTree>(this, forClass ? QStringLiteral("trVwNewClass")
+    sourceTree = forms::namedWidget<browser::KeyedTree>(this, forClass ? QStringLiteral("trVwNewClass")
                                                                 : QStringLiteral("trVwNewCode"));
-    receivingTree = namedWidget<browser::KeyedTree>(this, forClass ? QStringLiteral("trVwExistClass")
+    receivingTree = forms::namedWidget<browser::KeyedTree>(this, forClass ? QStringLiteral("trVwExistClass")
                                                                    : QStringLiteral("trVwExistCode"));
-    sourceLabel = namedLabel(this, forClass ? QStringLiteral("lblClass") : QStringLiteral("lblCode"),
+    sourceLabel = forms::namedLabel(this, forClass ? QStringLiteral("lblClass") : QStringLiteral("lblCode"),
                              QStringLiteral("&Source Classes:"), sourceTree);
-    receivingLabel = namedLabel(this, forClass ? QStringLiteral("lblExistClass") : QStringLiteral("lblExistCode"),
+    receivingLabel = forms::namedLabel(this, forClass ? QStringLiteral("lblExistClass") : QStringLiteral("lblExistCode"),
                                 forClass ? QStringLiteral("&Destination Application:")
                                          : QStringLiteral("&Destination Class:"),
                                 receivingTree);
-    cmdCopy = namedButton(this, QStringLiteral("cmdCopy"), QStringLiteral("&Copy ->"));
-    cmdRemove = namedButton(this, QStringLiteral("cmdRemove"), QStringLiteral("&Remove"));
-    CmdExit = namedButton(this, QStringLiteral("CmdExit"), QStringLiteral("E&xit"));
+    cmdCopy = forms::namedButton(this, QStringLiteral("cmdCopy"), QStringLiteral("&Copy ->"));
+    cmdRemove = forms::namedButton(this, QStringLiteral("cmdRemove"), QStringLiteral("&Remove"));
+    CmdExit = forms::namedButton(this, QStringLiteral("CmdExit"), QStringLiteral("E&xit"));
     for (browser::KeyedTree *tree : {sourceTree, receivingTree})
         tree->setHeaderHidden(true);
     if (forClass) {

@@ -2,14 +2,14 @@
 
 #include "browser/browserservices.h"
 #include "browser/zoomwindow.h"
+#include "core/datelist.h"
 #include "datastore/authorsdates.h"
 #include "datastore/connection.h"
 #include "datastore/dates.h"
 #include "datastore/keywordtexts.h"
 #include "datastore/library.h"
 #include "datastore/msgutil.h"
-#include "core/commentformat.h"
-#include "core/datelist.h"
+#include "text/commentformat.h"
 
 #include <QCloseEvent>
 #include <QDate>
@@ -183,7 +183,7 @@ bool EditorFrame::confirmUpdate(const QString &nothingChanged, const QString &up
 
 QString EditorFrame::formatEditorComment(const QString &comment, int languageID)
 {
-    return formatComment(comment, languageID);
+    return text::formatComment(comment, languageID);
 }
 
 bool EditorFrame::askKeywordsForNew(const QString &kindWord, const QString &comment, int &keywordID)

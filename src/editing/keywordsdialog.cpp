@@ -1,13 +1,11 @@
 #include "keywordsdialog.h"
 
 #include "editorframe.h"
-#include "formwidgets.h"
+#include "forms/formwidgets.h"
 
 #include "browser/browserservices.h"
 #include "browser/helpviewer.h"
 #include "browser/windowregistry.h"
-#include "core/ownertype.h"
-#include "core/wordfilters.h"
 #include "datastore/browsequeries.h"
 #include "datastore/cleanup.h"
 #include "datastore/keywords.h"
@@ -17,7 +15,9 @@
 #include "datastore/msgutil.h"
 #include "datastore/statements.h"
 #include "datastore/writeunit.h"
-#include "importexport/core/texttrim.h"
+#include "text/ownertype.h"
+#include "text/texttrim.h"
+#include "text/wordfilters.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -96,17 +96,17 @@ KeywordsDialog::KeywordsDialog(browser::BrowserServices &services, QWidget *pare
     setWindowTitle(QStringLiteral("Procedure Keywords"));
     setModal(true);
 
-    txtName = namedWidget<QLineEdit>(this, QStringLiteral("txtName"));
+    txtName = forms::namedWidget<QLineEdit>(this, QStringLiteral("txtName"));
     txtName->setReadOnly(true);
-    txtKeywords = namedWidget<QPlainTextEdit>(this, QStringLiteral("txtKeywords"));
+    txtKeywords = forms::namedWidget<QPlainTextEdit>(this, QStringLiteral("txtKeywords"));
     txtKeywords->setTabChangesFocus(true);
-    cboSeparator = namedWidget<QComboBox>(this, QStringLiteral("cboSeparator"));
-    lblName = namedLabel(this, QStringLiteral("lblName"), QStringLiteral("Procedure:"), txtName);
-    lblKeywords = namedLabel(this, QStringLiteral("lblKeywords"), QStringLiteral("&Keywords:"), txtKeywords);
-    lblSeparator = namedLabel(this, QStringLiteral("lblSeparator"), QStringLiteral("Key&word Separator:"), cboSeparator);
-    cmdSave = namedButton(this, QStringLiteral("cmdSave"), QStringLiteral("&Save"));
-    cmdDelete = namedButton(this, QStringLiteral("cmdDelete"), QStringLiteral("&Delete"));
-    cmdCancel = namedButton(this, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"));
+    cboSeparator = forms::namedWidget<QComboBox>(this, QStringLiteral("cboSeparator"));
+    lblName = forms::namedLabel(this, QStringLiteral("lblName"), QStringLiteral("Procedure:"), txtName);
+    lblKeywords = forms::namedLabel(this, QStringLiteral("lblKeywords"), QStringLiteral("&Keywords:"), txtKeywords);
+    lblSeparator = forms::namedLabel(this, QStringLiteral("lblSeparator"), QStringLiteral("Key&word Separator:"), cboSeparator);
+    cmdSave = forms::namedButton(this, QStringLiteral("cmdSave"), QStringLiteral("&Save"));
+    cmdDelete = forms::namedButton(this, QStringLiteral("cmdDelete"), QStringLiteral("&Delete"));
+    cmdCancel = forms::namedButton(this, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"));
 
     // The name and the keyword text widen with the dialog, the text also
     // grows downwards; the separator list widens and the buttons keep to
@@ -174,7 +174,7 @@ void KeywordsDialog::prepare(const browser::WindowRequest &request)
     fillSeparatorList();
     const int ownerType = m_owner->ownerTypeID() >= 1
         ? m_owner->ownerTypeID()
-        : getOwnerTypeID(request.appID, request.classID, request.codeID);
+        : text::getOwnerTypeID(request.appID, request.classID, request.codeID);
     showOwnerKind(ownerType);
     txtKeywords->setFocus();
     if (request.values.value(QStringLiteral("askOnly")).toBool())
@@ -194,7 +194,7 @@ void KeywordsDialog::prepare(const browser::WindowRequest &request)
         m_owner->setKeywordID(0);
         const QString suggested = request.values.value(QStringLiteral("suggestedText")).toString();
         if (!suggested.isEmpty())
-            EditorFrame::setBoxText(txtKeywords, buildKeywordText(suggested, lib.commonWords));
+            EditorFrame::setBoxText(txtKeywords, text::buildKeywordText(suggested, lib.commonWords));
         return;
     }
     if (!rows->isNull(0, u"keyword")) {
@@ -225,7 +225,7 @@ void KeywordsDialog::markKeywordsSaved()
 KeywordsDialog::Outcome KeywordsDialog::save()
 {
     datastore::MessageService &messages = m_services.library().messages();
-    const QString text = importexport::trimAll(EditorFrame::boxText(txtKeywords));
+    const QString text = text::trimAll(EditorFrame::boxText(txtKeywords));
     if (text.isEmpty()) {
         datastore::showExclamationMessage(messages, QStringLiteral("Please enter data in the Keywords TextBox."),
                                           MsgTitle);
@@ -252,7 +252,7 @@ bool KeywordsDialog::saveKeywords(const QString &text, int separatorID)
     QString separator = datastore::getSeparatorByID(lib, separatorID);
     if (separator.isEmpty())
         separator = QStringLiteral(" ");
-    const QString cleaned = removeCommonWords(text, separator, lib.commonWords);
+    const QString cleaned = text::removeCommonWords(text, separator, lib.commonWords);
     if (cleaned.isEmpty()) {
         datastore::showInfoMessage(lib.messages(),
                                    QStringLiteral("The word(s) you entered as keyword(s) are predefined noise word(s) "

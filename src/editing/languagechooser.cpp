@@ -1,6 +1,6 @@
 #include "languagechooser.h"
 
-#include "formwidgets.h"
+#include "forms/formwidgets.h"
 
 #include "browser/helpviewer.h"
 #include "browser/windowregistry.h"
@@ -8,8 +8,8 @@
 #include "datastore/languages.h"
 #include "datastore/lookups.h"
 #include "datastore/msgutil.h"
-#include "datastore/namelimits.h"
-#include "importexport/core/texttrim.h"
+#include "text/namelimits.h"
+#include "text/texttrim.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -50,9 +50,9 @@ LanguageChooser::LanguageChooser(datastore::Library &lib, QWidget *parent) : QDi
     lstLanguage->setObjectName(QStringLiteral("lstLanguage"));
     txtLanguage = new QLineEdit(this);
     txtLanguage->setObjectName(QStringLiteral("txtLanguage"));
-    cmdOK = namedButton(this, QStringLiteral("cmdOK"), QStringLiteral("&OK"));
-    cmdCancel = namedButton(this, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"));
-    cmdAdd = namedButton(this, QStringLiteral("cmdAdd"), QStringLiteral("&Add"));
+    cmdOK = forms::namedButton(this, QStringLiteral("cmdOK"), QStringLiteral("&OK"));
+    cmdCancel = forms::namedButton(this, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"));
+    cmdAdd = forms::namedButton(this, QStringLiteral("cmdAdd"), QStringLiteral("&Add"));
     auto *lblLstLanguage = new QLabel(QStringLiteral("&Language:"), this);
     lblLstLanguage->setObjectName(QStringLiteral("lblLstLanguage"));
     lblLstLanguage->setBuddy(lstLanguage);
@@ -89,7 +89,7 @@ void LanguageChooser::prepare()
 
 void LanguageChooser::fillLanguageList()
 {
-    fillListBox(lstLanguage, datastore::openLanguages(m_lib), u"language");
+    forms::fillListBox(lstLanguage, datastore::openLanguages(m_lib), u"language");
 }
 
 void LanguageChooser::cmdOK_Click()
@@ -106,7 +106,7 @@ void LanguageChooser::cmdOK_Click()
 
 void LanguageChooser::cmdAdd_Click()
 {
-    const QString name = importexport::trimAll(txtLanguage->text());
+    const QString name = text::trimAll(txtLanguage->text());
     if (name.isEmpty()) {
         datastore::showInfoMessage(m_lib.messages(),
                                    QStringLiteral("Please enter new language in the New language text box."),
@@ -114,7 +114,7 @@ void LanguageChooser::cmdAdd_Click()
         return;
     }
     // Counted in characters, as the library's look-ups compare them.
-    if (name.toUcs4().size() > datastore::NameLength) {
+    if (name.toUcs4().size() > text::NameLength) {
         datastore::showInfoMessage(m_lib.messages(),
                                    QStringLiteral("The language name cannot be longer than 255 characters."),
                                    datastore::PlainTitle);

@@ -1,14 +1,14 @@
 #include "languagesdialog.h"
 
-#include "formwidgets.h"
+#include "forms/formwidgets.h"
 
 #include "datastore/browsequeries.h"
 #include "datastore/languages.h"
 #include "datastore/library.h"
 #include "datastore/lookups.h"
 #include "datastore/msgutil.h"
-#include "datastore/namelimits.h"
-#include "importexport/core/texttrim.h"
+#include "text/namelimits.h"
+#include "text/texttrim.h"
 
 #include <QGridLayout>
 #include <QLineEdit>
@@ -21,14 +21,14 @@ LanguagesDialog::LanguagesDialog(datastore::Library &lib, QWidget *parent) : QDi
 {
     setObjectName(LanguagesWindowName);
     setWindowTitle(QStringLiteral("Edit Language"));
-    txtLanguage = namedWidget<QLineEdit>(this, QStringLiteral("txtLanguage"));
-    lblLanguage = namedLabel(this, QStringLiteral("lblLanguage"), QStringLiteral("Language:"), txtLanguage);
-    lstLanguage = namedWidget<QListWidget>(this, QStringLiteral("lstLanguage"));
-    cmdAdd = namedButton(this, QStringLiteral("cmdAdd"), QStringLiteral("&Add New"));
-    cmdEdit = namedButton(this, QStringLiteral("cmdEdit"), QStringLiteral("&Edit"));
-    cmdSave = namedButton(this, QStringLiteral("cmdSave"), QStringLiteral("&Save"));
-    cmdDelete = namedButton(this, QStringLiteral("cmdDelete"), QStringLiteral("&Delete"));
-    cmdCancel = namedButton(this, QStringLiteral("cmdCancel"), QStringLiteral("&Close"));
+    txtLanguage = forms::namedWidget<QLineEdit>(this, QStringLiteral("txtLanguage"));
+    lblLanguage = forms::namedLabel(this, QStringLiteral("lblLanguage"), QStringLiteral("Language:"), txtLanguage);
+    lstLanguage = forms::namedWidget<QListWidget>(this, QStringLiteral("lstLanguage"));
+    cmdAdd = forms::namedButton(this, QStringLiteral("cmdAdd"), QStringLiteral("&Add New"));
+    cmdEdit = forms::namedButton(this, QStringLiteral("cmdEdit"), QStringLiteral("&Edit"));
+    cmdSave = forms::namedButton(this, QStringLiteral("cmdSave"), QStringLiteral("&Save"));
+    cmdDelete = forms::namedButton(this, QStringLiteral("cmdDelete"), QStringLiteral("&Delete"));
+    cmdCancel = forms::namedButton(this, QStringLiteral("cmdCancel"), QStringLiteral("&Close"));
 
     auto *buttons = new QVBoxLayout;
     for (QPushButton *b : {cmdAdd, cmdEdit, cmdSave, cmdDelete})
@@ -61,7 +61,7 @@ void LanguagesDialog::prepare()
 
 void LanguagesDialog::fillLanguageList()
 {
-    fillListBox(lstLanguage, datastore::openLanguages(m_lib), u"language");
+    forms::fillListBox(lstLanguage, datastore::openLanguages(m_lib), u"language");
 }
 
 QString LanguagesDialog::selectedUserLanguage(const QString &refusal) const
@@ -108,7 +108,7 @@ void LanguagesDialog::cmdEdit_Click()
 
 void LanguagesDialog::cmdSave_Click()
 {
-    const QString name = importexport::trimAll(txtLanguage->text());
+    const QString name = text::trimAll(txtLanguage->text());
     // The look-ups find a language by its name ignoring case, so a change of
     // letter case alone is no new name.
     if (name.compare(m_savedValue, Qt::CaseInsensitive) == 0)
@@ -117,7 +117,7 @@ void LanguagesDialog::cmdSave_Click()
         inform(QStringLiteral("Please enter a language name."));
         return;
     }
-    if (name.toUcs4().size() > datastore::NameLength) {
+    if (name.toUcs4().size() > text::NameLength) {
         inform(QStringLiteral("The language name cannot be longer than 255 characters."));
         return;
     }

@@ -1,13 +1,13 @@
 #include "noisewordsdialog.h"
 
-#include "formwidgets.h"
+#include "forms/formwidgets.h"
 
 #include "browser/browserservices.h"
 #include "browser/helpviewer.h"
 #include "datastore/library.h"
 #include "datastore/msgutil.h"
 #include "datastore/noisewords.h"
-#include "importexport/core/texttrim.h"
+#include "text/texttrim.h"
 
 #include <QGridLayout>
 #include <QLineEdit>
@@ -25,11 +25,11 @@ NoiseWordsDialog::NoiseWordsDialog(browser::BrowserServices &services, QWidget *
                            this);
     lblCommon->setObjectName(QStringLiteral("lblCommon"));
     lblCommon->setWordWrap(true);
-    lstCommon = namedWidget<QListWidget>(this, QStringLiteral("lstCommon"));
-    txtAddcommonWord = namedWidget<QLineEdit>(this, QStringLiteral("txtAddcommonWord"));
-    cmdAdd = namedButton(this, QStringLiteral("cmdAdd"), QStringLiteral("&Add"));
-    cmdDelete = namedButton(this, QStringLiteral("cmdDelete"), QStringLiteral("&Delete"));
-    cmdCancel = namedButton(this, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"));
+    lstCommon = forms::namedWidget<QListWidget>(this, QStringLiteral("lstCommon"));
+    txtAddcommonWord = forms::namedWidget<QLineEdit>(this, QStringLiteral("txtAddcommonWord"));
+    cmdAdd = forms::namedButton(this, QStringLiteral("cmdAdd"), QStringLiteral("&Add"));
+    cmdDelete = forms::namedButton(this, QStringLiteral("cmdDelete"), QStringLiteral("&Delete"));
+    cmdCancel = forms::namedButton(this, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"));
 
     auto *grid = new QGridLayout(this);
     grid->addWidget(lblCommon, 0, 0, 1, 2);
@@ -56,13 +56,13 @@ void NoiseWordsDialog::prepare()
 
 void NoiseWordsDialog::fillNoiseWordList()
 {
-    fillListBox(lstCommon, datastore::openCommonWords(m_services.library()), u"commonWord");
+    forms::fillListBox(lstCommon, datastore::openCommonWords(m_services.library()), u"commonWord");
 }
 
 void NoiseWordsDialog::cmdAdd_Click()
 {
     datastore::Library &lib = m_services.library();
-    const QString word = importexport::trimAll(txtAddcommonWord->text());
+    const QString word = text::trimAll(txtAddcommonWord->text());
     if (word.isEmpty()) {
         datastore::showInfoMessage(lib.messages(), QStringLiteral("Please enter a word in the text box."),
                                    QStringLiteral("Add Noise Word"));

@@ -1,6 +1,6 @@
 #include "searchworddialog.h"
 
-#include "formwidgets.h"
+#include "forms/formwidgets.h"
 
 #include "browser/browserservices.h"
 #include "browser/windowregistry.h"
@@ -21,15 +21,15 @@ SearchWordDialog::SearchWordDialog(browser::BrowserServices &services, QWidget *
     setWindowTitle(QStringLiteral("Edit Index"));
     setModal(true);
 
-    txtWord = namedWidget<QLineEdit>(this, QStringLiteral("txtWord"));
+    txtWord = forms::namedWidget<QLineEdit>(this, QStringLiteral("txtWord"));
     txtWord->setReadOnly(true);
     txtWord->setFocusPolicy(Qt::NoFocus);
-    txtNew = namedWidget<QLineEdit>(this, QStringLiteral("txtNew"));
+    txtNew = forms::namedWidget<QLineEdit>(this, QStringLiteral("txtNew"));
     txtNew->setMaxLength(datastore::SearchWordLength);
-    lblWord = namedLabel(this, QStringLiteral("lblWord"), QStringLiteral("Index to edit:"), txtWord);
-    lblNew = namedLabel(this, QStringLiteral("lblNew"), QStringLiteral("New index:"), txtNew);
-    cmdSave = namedButton(this, QStringLiteral("cmdSave"), QStringLiteral("&Save"));
-    cmdCancel = namedButton(this, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"));
+    lblWord = forms::namedLabel(this, QStringLiteral("lblWord"), QStringLiteral("Index to edit:"), txtWord);
+    lblNew = forms::namedLabel(this, QStringLiteral("lblNew"), QStringLiteral("New index:"), txtNew);
+    cmdSave = forms::namedButton(this, QStringLiteral("cmdSave"), QStringLiteral("&Save"));
+    cmdCancel = forms::namedButton(this, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"));
     cmdSave->setDefault(true);
 
     // The two words widen with the dialog; the buttons keep to the bottom right.

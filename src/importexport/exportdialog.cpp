@@ -6,9 +6,9 @@
 #include "browser/progresswindow.h"
 #include "browser/windowregistry.h"
 #include "datastore/library.h"
-#include "editing/formwidgets.h"
 #include "datastore/lookups.h"
 #include "datastore/msgutil.h"
+#include "forms/formwidgets.h"
 #include "road/codeexport.h"
 #include "road/exportroad.h"
 
@@ -84,7 +84,7 @@ OverwriteBox::OverwriteBox(QWidget *parent) : QDialog(parent)
     } buttons[] = {{u"cmdYes", u"&Yes", 1}, {u"cmdYesToAll", u"Y&es to all", 2}, {u"cmdNo", u"&No", 3},
                    {u"cmdNoToAll", u"N&o to all", 4}, {u"cmdCancel", u"&Cancel", 5}};
     for (const auto &b : buttons) {
-        QPushButton *pb = editing::namedButton(this, QString::fromUtf16(b.name), QString::fromUtf16(b.caption));
+        QPushButton *pb = forms::namedButton(this, QString::fromUtf16(b.name), QString::fromUtf16(b.caption));
         const int answer = b.answer;
         connect(pb, &QPushButton::clicked, this, [this, answer] {
             m_answer = answer;
@@ -123,10 +123,10 @@ ExportDialog::ExportDialog(browser::BrowserServices &services, QWidget *parent) 
     auto *pathLabel = new QLabel(QStringLiteral("Export &destination:"), this);
     pathLabel->setObjectName(QStringLiteral("lblPath"));
     pathLabel->setBuddy(m_path);
-    m_pick = editing::namedButton(this, QStringLiteral("cmdPath"), QStringLiteral("..."));
+    m_pick = forms::namedButton(this, QStringLiteral("cmdPath"), QStringLiteral("..."));
     m_pick->setFixedWidth(30);
-    m_export = editing::namedButton(this, QStringLiteral("cmdExport"), QStringLiteral("&Export"));
-    m_cancel = editing::namedButton(this, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"));
+    m_export = forms::namedButton(this, QStringLiteral("cmdExport"), QStringLiteral("&Export"));
+    m_cancel = forms::namedButton(this, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel"));
 
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(16, 16, 16, 16);

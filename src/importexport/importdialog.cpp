@@ -12,9 +12,9 @@
 #include "core/folderlisting.h"
 #include "core/languages.h"
 #include "datastore/library.h"
-#include "editing/formwidgets.h"
 #include "datastore/lookups.h"
 #include "datastore/msgutil.h"
+#include "forms/formwidgets.h"
 #include "road/importroad.h"
 
 #include <QCheckBox>
@@ -215,30 +215,30 @@ ImportDialog::ImportDialog(browser::BrowserServices &services, QWidget *parent)
     m_face = std::make_unique<DialogImportFace>(*this);
     m_road = std::make_unique<ImportRoad>(services.library(), *m_face);
 
-    m_source = editing::namedWidget<QListWidget>(this, QStringLiteral("lstSrcFiles"));
+    m_source = forms::namedWidget<QListWidget>(this, QStringLiteral("lstSrcFiles"));
     m_source->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_selected = editing::namedWidget<QListWidget>(this, QStringLiteral("lstSelFiles"));
+    m_selected = forms::namedWidget<QListWidget>(this, QStringLiteral("lstSelFiles"));
     m_selected->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_selected->setToolTip(QStringLiteral("Please fill the empty boxes"));
-    m_addOne = editing::namedButton(this, QStringLiteral("cmdAddOne"), QStringLiteral(">"));
-    m_addAll = editing::namedButton(this, QStringLiteral("cmdAddAll"), QStringLiteral(">>"));
-    m_removeOne = editing::namedButton(this, QStringLiteral("cmdRmvOne"), QStringLiteral("<"));
-    m_removeAll = editing::namedButton(this, QStringLiteral("cmdRmvAll"), QStringLiteral("<<"));
+    m_addOne = forms::namedButton(this, QStringLiteral("cmdAddOne"), QStringLiteral(">"));
+    m_addAll = forms::namedButton(this, QStringLiteral("cmdAddAll"), QStringLiteral(">>"));
+    m_removeOne = forms::namedButton(this, QStringLiteral("cmdRmvOne"), QStringLiteral("<"));
+    m_removeAll = forms::namedButton(this, QStringLiteral("cmdRmvAll"), QStringLiteral("<<"));
     for (QPushButton *b : {m_addOne, m_addAll, m_removeOne, m_removeAll})
         b->setFixedWidth(40);
-    m_subfolders = editing::namedWidget<QCheckBox>(this, QStringLiteral("chkSubfolder"));
+    m_subfolders = forms::namedWidget<QCheckBox>(this, QStringLiteral("chkSubfolder"));
     m_subfolders->setText(QStringLiteral("Include &Subfolder"));
     m_folders = new FolderList(this);
     m_folders->setObjectName(QStringLiteral("dlstSrcDir"));
     m_folders->setFixedHeight(111);
-    m_drives = editing::namedWidget<QComboBox>(this, QStringLiteral("dlstSrcDrive"));
-    m_app = editing::namedWidget<QLineEdit>(this, QStringLiteral("txtApp"));
+    m_drives = forms::namedWidget<QComboBox>(this, QStringLiteral("dlstSrcDrive"));
+    m_app = forms::namedWidget<QLineEdit>(this, QStringLiteral("txtApp"));
     m_app->setToolTip(QStringLiteral("Please add an application if the code file belongs to an application"));
-    m_appPath = editing::namedWidget<QLineEdit>(this, QStringLiteral("txtAppPath"));
-    m_language = editing::namedWidget<QLineEdit>(this, QStringLiteral("txtLanguage"));
-    m_import = editing::namedButton(this, QStringLiteral("cmdImport"), QStringLiteral("I&mport"));
-    m_exit = editing::namedButton(this, QStringLiteral("CmdExit"), QStringLiteral("E&xit"));
-    m_time = editing::namedWidget<QLabel>(this, QStringLiteral("lblTime"));
+    m_appPath = forms::namedWidget<QLineEdit>(this, QStringLiteral("txtAppPath"));
+    m_language = forms::namedWidget<QLineEdit>(this, QStringLiteral("txtLanguage"));
+    m_import = forms::namedButton(this, QStringLiteral("cmdImport"), QStringLiteral("I&mport"));
+    m_exit = forms::namedButton(this, QStringLiteral("CmdExit"), QStringLiteral("E&xit"));
+    m_time = forms::namedWidget<QLabel>(this, QStringLiteral("lblTime"));
     // Its place stays free while it is hidden, so nothing moves when it shows.
     QSizePolicy keepPlace = m_time->sizePolicy();
     keepPlace.setRetainSizeWhenHidden(true);
@@ -248,10 +248,10 @@ ImportDialog::ImportDialog(browser::BrowserServices &services, QWidget *parent)
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(16, 12, 16, 12);
     grid->setHorizontalSpacing(10);
-    grid->addWidget(editing::namedLabel(this, QStringLiteral("lblFileSelected"), QStringLiteral("A &List of Files to Import:"),
+    grid->addWidget(forms::namedLabel(this, QStringLiteral("lblFileSelected"), QStringLiteral("A &List of Files to Import:"),
                           m_selected),
                     0, 3);
-    grid->addWidget(editing::namedLabel(this, QStringLiteral("lblSrcFile"), QStringLiteral("&File:"), m_source), 1, 0,
+    grid->addWidget(forms::namedLabel(this, QStringLiteral("lblSrcFile"), QStringLiteral("&File:"), m_source), 1, 0,
                     Qt::AlignTop);
     grid->addWidget(m_source, 1, 1);
     auto *moves = new QVBoxLayout;
@@ -268,11 +268,11 @@ ImportDialog::ImportDialog(browser::BrowserServices &services, QWidget *parent)
 
     auto *fields = new QVBoxLayout;
     fields->setSpacing(3);
-    fields->addWidget(editing::namedLabel(this, QStringLiteral("lblApplication"), QStringLiteral("&Application:"), m_app));
+    fields->addWidget(forms::namedLabel(this, QStringLiteral("lblApplication"), QStringLiteral("&Application:"), m_app));
     fields->addWidget(m_app);
-    fields->addWidget(editing::namedLabel(this, QStringLiteral("lblAppPath"), QStringLiteral("Application &Path:"), m_appPath));
+    fields->addWidget(forms::namedLabel(this, QStringLiteral("lblAppPath"), QStringLiteral("Application &Path:"), m_appPath));
     fields->addWidget(m_appPath);
-    fields->addWidget(editing::namedLabel(this, QStringLiteral("lblLanguage"), QStringLiteral("La&nguage:"), m_language));
+    fields->addWidget(forms::namedLabel(this, QStringLiteral("lblLanguage"), QStringLiteral("La&nguage:"), m_language));
     fields->addWidget(m_language);
     fields->addStretch(1);
     auto *buttons = new QHBoxLayout;
@@ -283,10 +283,10 @@ ImportDialog::ImportDialog(browser::BrowserServices &services, QWidget *parent)
     fields->addWidget(m_time);
     grid->addLayout(fields, 2, 3, 3, 1);
 
-    grid->addWidget(editing::namedLabel(this, QStringLiteral("lblFolder"), QStringLiteral("F&older:"), m_folders), 3, 0,
+    grid->addWidget(forms::namedLabel(this, QStringLiteral("lblFolder"), QStringLiteral("F&older:"), m_folders), 3, 0,
                     Qt::AlignTop);
     grid->addWidget(m_folders, 3, 1);
-    grid->addWidget(editing::namedLabel(this, QStringLiteral("lblDrive"), QStringLiteral("&Drive:"), m_drives), 4, 0);
+    grid->addWidget(forms::namedLabel(this, QStringLiteral("lblDrive"), QStringLiteral("&Drive:"), m_drives), 4, 0);
     grid->addWidget(m_drives, 4, 1);
     grid->setRowStretch(1, 1);
     grid->setColumnStretch(1, 1);

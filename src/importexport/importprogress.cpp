@@ -3,7 +3,7 @@
 #include "road/importroad.h"
 
 #include "datastore/library.h"
-#include "editing/formwidgets.h"
+#include "forms/formwidgets.h"
 
 #include <QGridLayout>
 #include <QLabel>
@@ -18,7 +18,7 @@ namespace {
 
 QProgressBar *bar(QWidget *parent, const QString &name)
 {
-    auto *b = editing::namedWidget<QProgressBar>(parent, name);
+    auto *b = forms::namedWidget<QProgressBar>(parent, name);
     b->setRange(0, 100);
     b->setValue(0);
     b->setTextVisible(false);
@@ -32,20 +32,20 @@ ImportProgressWindow::ImportProgressWindow(datastore::Library &lib, QWidget *par
 {
     setObjectName(QStringLiteral("fProgressBar2"));
     setWindowTitle(ImportProgressCaption);
-    m_title = editing::namedWidget<QLabel>(this, QStringLiteral("lblTitle"));
+    m_title = forms::namedWidget<QLabel>(this, QStringLiteral("lblTitle"));
     m_title->setText(QStringLiteral("Starting, please wait ..."));
-    m_content = editing::namedWidget<QLabel>(this, QStringLiteral("lblContent"));
+    m_content = forms::namedWidget<QLabel>(this, QStringLiteral("lblContent"));
     m_content->setWordWrap(true);
     // Two lines high, whatever the content: the window does not jump.
     m_content->setMinimumHeight(2 * m_content->fontMetrics().lineSpacing());
     m_content->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    m_unitLabel = editing::namedWidget<QLabel>(this, QStringLiteral("lblUnit"));
+    m_unitLabel = forms::namedWidget<QLabel>(this, QStringLiteral("lblUnit"));
     m_unitLabel->setText(QStringLiteral("Unit Progress:"));
     m_unit = bar(this, QStringLiteral("prgUnit"));
-    m_totalLabel = editing::namedWidget<QLabel>(this, QStringLiteral("lblTotal"));
+    m_totalLabel = forms::namedWidget<QLabel>(this, QStringLiteral("lblTotal"));
     m_totalLabel->setText(QStringLiteral("Total Progress:"));
     m_total = bar(this, QStringLiteral("prgTotal"));
-    m_cancel = editing::namedWidget<QPushButton>(this, QStringLiteral("cmdCancel"));
+    m_cancel = forms::namedWidget<QPushButton>(this, QStringLiteral("cmdCancel"));
     m_cancel->setText(QStringLiteral("&Cancel"));
     m_cancel->setAutoDefault(false);
 

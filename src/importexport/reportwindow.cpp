@@ -3,8 +3,8 @@
 #include "core/importreport.h"
 
 #include "datastore/library.h"
-#include "editing/formwidgets.h"
 #include "datastore/msgutil.h"
+#include "forms/formwidgets.h"
 
 #include <QGridLayout>
 #include <QKeyEvent>
@@ -31,8 +31,8 @@ ReportWindow::ReportWindow(datastore::Library &lib, QWidget *parent) : QDialog(p
     m_log->setReadOnly(true);
     m_log->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_log->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_save = editing::namedButton(this, QStringLiteral("cmdSaveAS"), QStringLiteral("&Save As..."));
-    m_exit = editing::namedButton(this, QStringLiteral("CmdExit"), QStringLiteral("E&xit"));
+    m_save = forms::namedButton(this, QStringLiteral("cmdSaveAS"), QStringLiteral("&Save As..."));
+    m_exit = forms::namedButton(this, QStringLiteral("CmdExit"), QStringLiteral("E&xit"));
 
     auto *grid = new QGridLayout(this);
     grid->setContentsMargins(24, 20, 24, 16);

@@ -6,6 +6,7 @@
 #include <QTest>
 
 using namespace larkspan::importexport;
+using larkspan::text::LineReader;
 
 class tst_BraceLines : public QObject
 {

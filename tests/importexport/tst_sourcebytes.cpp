@@ -1,12 +1,13 @@
 // How source files are read: encodings, line ends, and the 1-based text
 // routines every parser uses (none may read past a text's end).
 #include "importexport/core/bytetext.h"
-#include "importexport/core/sourcebytes.h"
 #include "importexport/core/languages.h"
+#include "text/sourcebytes.h"
 
 #include <QTest>
 
 using namespace larkspan::importexport;
+using namespace larkspan::text;
 
 class tst_SourceBytes : public QObject
 {

@@ -1,6 +1,6 @@
 #include "datelist.h"
 
-#include "wordfilters.h"
+#include "text/wordfilters.h"
 
 namespace larkspan::editing {
 
@@ -13,7 +13,7 @@ bool splitDateList(const QString &text, QStringList &dates, const DateTest &isDa
     dates = text.split(u';');
     bool valid = true;
     for (QString &part : dates) {
-        part = trimBlanks(part);
+        part = text::trimBlanks(part);
         if (valid && (part.isEmpty() || !isDate(part)))
             valid = false;
     }

@@ -254,7 +254,7 @@ Preprocessor preprocessorKind(QByteArrayView trimmed)
     return Preprocessor::Other;
 }
 
-void skipBlockComment(LineReader &lines, QByteArray &line, int &balance)
+void skipBlockComment(text::LineReader &lines, QByteArray &line, int &balance)
 {
     const qsizetype open = maskLiterals(line).indexOf("/*");
     if (open < 0)

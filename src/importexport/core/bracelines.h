@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sourcebytes.h"
+#include "text/sourcebytes.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -80,7 +80,7 @@ Preprocessor preprocessorKind(QByteArrayView trimmed);
 // braces of the code before "/*" and after "*/" are added to `balance`;
 // `line` becomes the comment, a blank and the code after "*/", trimmed of
 // blanks.
-void skipBlockComment(LineReader &lines, QByteArray &line, int &balance);
+void skipBlockComment(text::LineReader &lines, QByteArray &line, int &balance);
 
 // The signature of a procedure header: `line` is the header joined from its
 // lines, openPos the "(" that opens the parameter list and closePos the

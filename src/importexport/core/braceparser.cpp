@@ -4,7 +4,7 @@
 #include "commentnotes.h"
 #include "languages.h"
 #include "parserparts.h"
-#include "sourcebytes.h"
+#include "text/sourcebytes.h"
 
 namespace larkspan::importexport {
 
@@ -306,7 +306,7 @@ private:
             return false;
         NotesBuilder notes(&m_input.isDate);
         notes.setCommentBlock(m_classComment);
-        ClassStep step{cutClassName(m_className), notes.notes(), toText(m_classText)};
+        ClassStep step{cutClassName(m_className), notes.notes(), text::toText(m_classText)};
         m_classDates = step.notes.dates;
         m_storedName = step.name;
         m_plan.steps.emplace_back(std::move(step));
@@ -335,7 +335,7 @@ private:
     {
         if (!m_pending)
             return;
-        const QString signature = cutName(toText(trimSpaces(m_pending->signature)));
+        const QString signature = cutName(text::toText(trimSpaces(m_pending->signature)));
         QString marker = QStringLiteral("/***Procedure ") + signature + QStringLiteral("***/\r\n");
         if (!last && (m_family == Family::JavaScript || m_family == Family::Java))
             marker += QStringLiteral("\r\n");
@@ -353,7 +353,7 @@ private:
                 + QLatin1Char('.')});
         } else {
             m_rest.appendMarker(marker, m_procedureCount++);
-            m_plan.steps.emplace_back(ProcedureStep{signature, itemNotes, toText(body), 0});
+            m_plan.steps.emplace_back(ProcedureStep{signature, itemNotes, text::toText(body), 0});
         }
         m_plan.procedureMark = QStringLiteral("hasCode");
         m_pending.reset();
@@ -1016,7 +1016,7 @@ QByteArray readProcedureBody(BraceReader &reader, QByteArray &rawText, int &dept
 
 ImportPlan parseBraceFile(QByteArrayView bytes, const ParseInput &input)
 {
-    const QByteArray utf8 = sourceBytesAsUtf8(bytes.toByteArray());
+    const QByteArray utf8 = text::sourceBytesAsUtf8(bytes.toByteArray());
     ImportPlan plan = BraceFileParser(utf8, input, familyOf(input.languageID)).run();
     keepRepeatedProceduresAsText(plan);
     return plan;

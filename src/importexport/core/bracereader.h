@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sourcebytes.h"
+#include "text/sourcebytes.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -61,7 +61,7 @@ private:
     // comment; its raw lines go to rawText.
     QByteArray codeOfLine(QByteArrayView text, QByteArray &raw, QByteArray &comment, QByteArray &rawText);
 
-    LineReader m_lines;
+    text::LineReader m_lines;
     qsizetype m_codeLineCommentFrom = 0;
     qsizetype m_codeLineRawFrom = 0;
 };

@@ -1,8 +1,8 @@
 #include "commentnotes.h"
 
 #include "bytetext.h"
-#include "separatorruns.h"
-#include "sourcebytes.h"
+#include "text/separatorruns.h"
+#include "text/sourcebytes.h"
 
 namespace larkspan::importexport {
 
@@ -12,7 +12,7 @@ const QByteArrayView CrLf("\r\n", 2);
 
 bool isDateText(const DateTest *isDate, QByteArrayView text)
 {
-    return isDate && *isDate && !text.isEmpty() && (*isDate)(toText(text));
+    return isDate && *isDate && !text.isEmpty() && (*isDate)(text::toText(text));
 }
 
 bool isAsciiAlnum(char c)
@@ -34,7 +34,7 @@ const QList<QByteArray> &separatorRunBytes()
 {
     static const QList<QByteArray> runs = [] {
         QList<QByteArray> list;
-        for (const QString &run : separatorRuns())
+        for (const QString &run : text::separatorRuns())
             list << run.toLatin1();
         return list;
     }();
@@ -117,7 +117,7 @@ QStringList splitPersonName(QByteArrayView text)
     }
     if (first.isEmpty() || last.isEmpty())
         return {};
-    return {toText(first), toText(middle), toText(last)};
+    return {text::toText(first), text::toText(middle), text::toText(last)};
 }
 
 QByteArrayView getAuthorText(QByteArrayView text)
@@ -197,10 +197,10 @@ void parseCreatedModified(QByteArrayView text, const DateTest *isDate, AuthorTri
     };
     if (isDateText(isDate, secondPart)) {
         authors = authorsOf(firstPart);
-        dates += toText(secondPart) + QStringLiteral("; ");
+        dates += text::toText(secondPart) + QStringLiteral("; ");
     } else if (isDateText(isDate, firstPart)) {
         authors = authorsOf(secondPart);
-        dates += toText(firstPart) + QStringLiteral("; ");
+        dates += text::toText(firstPart) + QStringLiteral("; ");
     }
 }
 
@@ -240,7 +240,7 @@ void NotesBuilder::addCommentLine(QByteArrayView line)
                || inStrNoCase(examined, "Programer:") > 0) {
         m_authors = parseAuthors(examined);
     } else if (inStrNoCase(examined, "Date:") > 0) {
-        m_dates += toText(getDateText(examined)) + QStringLiteral("; ");
+        m_dates += text::toText(getDateText(examined)) + QStringLiteral("; ");
     }
 }
 
@@ -279,7 +279,7 @@ void NotesBuilder::clear()
 
 ItemNotes NotesBuilder::notes() const
 {
-    return ItemNotes{toText(m_comment), m_authors, m_dates};
+    return ItemNotes{text::toText(m_comment), m_authors, m_dates};
 }
 
 } // namespace larkspan::importexport

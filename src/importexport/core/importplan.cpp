@@ -1,7 +1,7 @@
 #include "importplan.h"
 
-#include "datastore/namekeys.h"
-#include "datastore/namelimits.h"
+#include "text/namekeys.h"
+#include "text/namelimits.h"
 
 #include <QHash>
 #include <QSet>
@@ -27,7 +27,7 @@ QString procedureAsText(const ProcedureStep &code, const QString &marker)
 
 QString cutName(const QString &name)
 {
-    return datastore::firstCharacters(name, static_cast<int>(ItemNameLength));
+    return text::firstCharacters(name, static_cast<int>(ItemNameLength));
 }
 
 void keepRepeatedProceduresAsText(ImportPlan &plan)
@@ -57,7 +57,7 @@ void keepRepeatedProceduresAsText(ImportPlan &plan)
         if (!code)
             continue;
         const int old = number++;
-        const QString key = datastore::nameKey(code->name);
+        const QString key = text::nameKey(code->name);
         if (!taken.contains(key) || !markerPiece.contains(old)) {
             taken.insert(key);
             newNumber.insert(old, static_cast<int>(newNumber.size()));

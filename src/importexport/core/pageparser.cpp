@@ -5,7 +5,7 @@
 #include "commentnotes.h"
 #include "languages.h"
 #include "parserparts.h"
-#include "sourcebytes.h"
+#include "text/sourcebytes.h"
 #include "vbparser.h"
 
 namespace larkspan::importexport {
@@ -284,7 +284,7 @@ private:
             if (m_blockLanguage == VBScript)
                 named = ensureParentheses(named);
         }
-        const QString signature = cutName(toText(getPageSignature(named)));
+        const QString signature = cutName(text::toText(getPageSignature(named)));
         if (signature.isEmpty()) {
             if (endsWithNoCase(m_input.classPath.toUtf8(), "inc")) {
                 m_gaveUp = true;
@@ -394,7 +394,7 @@ private:
         ItemNotes notes = m_pending.notes();
         if (notes.dates.isEmpty())
             notes.dates = m_class.dates();
-        m_plan.steps.emplace_back(ProcedureStep{signature, notes, toText(body), language});
+        m_plan.steps.emplace_back(ProcedureStep{signature, notes, text::toText(body), language});
     }
 
     // A block comment opened on `text` (a body line already in the body):
@@ -557,7 +557,7 @@ bool isScriptProcedureEnd(QByteArrayView line)
 
 ImportPlan parsePageFile(QByteArrayView bytes, const ParseInput &input)
 {
-    const QByteArray utf8 = sourceBytesAsUtf8(bytes.toByteArray());
+    const QByteArray utf8 = text::sourceBytesAsUtf8(bytes.toByteArray());
     ImportPlan plan = PageFileParser(utf8, input).run();
     keepRepeatedProceduresAsText(plan);
     return plan;

@@ -1,6 +1,6 @@
 #include "parserparts.h"
 
-#include "texttrim.h"
+#include "text/texttrim.h"
 
 #include "bytetext.h"
 #include "vbparser.h"
@@ -45,7 +45,7 @@ void ClassText::dropLastLineEndOfPair()
 bool ClassText::hasText() const
 {
     for (const ClassTextPiece &piece : m_pieces) {
-        if (piece.procedure >= 0 || firstNonBlankPos(piece.text) < piece.text.size())
+        if (piece.procedure >= 0 || text::firstNonBlankPos(piece.text) < piece.text.size())
             return true;
     }
     return !trimAllBytes(m_pending).isEmpty();
@@ -68,7 +68,7 @@ void ClassText::flush()
         return;
     if (m_pieces.isEmpty() || m_pieces.constLast().procedure >= 0)
         m_pieces.append({QString(), -1});
-    m_pieces.last().text += toText(m_pending);
+    m_pieces.last().text += text::toText(m_pending);
     m_pending.clear();
 }
 
@@ -77,14 +77,14 @@ QList<ClassTextPiece> ClassText::finishTrimmed()
     QList<ClassTextPiece> pieces = finish();
     while (!pieces.isEmpty() && pieces.constFirst().procedure < 0) {
         QString &text = pieces.first().text;
-        text.remove(0, firstNonBlankPos(text));
+        text.remove(0, text::firstNonBlankPos(text));
         if (!text.isEmpty())
             break;
         pieces.removeFirst();
     }
     while (!pieces.isEmpty() && pieces.constLast().procedure < 0) {
         QString &text = pieces.last().text;
-        text.truncate(lastNonBlankEnd(text));
+        text.truncate(text::lastNonBlankEnd(text));
         if (!text.isEmpty())
             break;
         pieces.removeLast();

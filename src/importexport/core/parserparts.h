@@ -1,7 +1,7 @@
 #pragma once
 
 #include "importplan.h"
-#include "sourcebytes.h"
+#include "text/sourcebytes.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -31,7 +31,7 @@ public:
     void next(QByteArray &raw, QByteArray &squeezed, bool join = true);
 
 private:
-    LineReader m_reader;
+    text::LineReader m_reader;
 };
 
 // The class text outside the procedures, in pieces: plain text and the

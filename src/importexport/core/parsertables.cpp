@@ -1,6 +1,6 @@
 #include "parsertables.h"
 
-#include "separatorruns.h"
+#include "text/separatorruns.h"
 
 namespace larkspan::importexport {
 
@@ -58,7 +58,7 @@ const QList<ProcedurePrefix> &procedurePrefixes()
 void initImportTables(const std::function<void()> &loadCommonWords)
 {
     (void)whitespaceChars();
-    (void)separatorRuns();
+    (void)text::separatorRuns();
     (void)controlKeywords();
     if (loadCommonWords)
         loadCommonWords();

@@ -3,7 +3,7 @@
 #include "bytetext.h"
 #include "commentnotes.h"
 #include "parserparts.h"
-#include "sourcebytes.h"
+#include "text/sourcebytes.h"
 
 namespace larkspan::importexport {
 
@@ -107,7 +107,7 @@ private:
         // remarks) stays in the declaration text where it stood.
         if (!m_haveHeaderLine)
             header += m_pending.takeComment();
-        QString name = toText(className);
+        QString name = text::toText(className);
         if (name.isEmpty())
             name = m_input.baseName;
         if (name.isEmpty()) {
@@ -122,7 +122,7 @@ private:
         // Without a procedure the comment has no one else to go to.
         if (separatorCount < 3 && !phaseOver && m_haveHeaderLine)
             m_class.handOverTo(m_pending);
-        m_plan.steps.emplace_back(ClassStep{m_className, m_class.notes(), toText(header)});
+        m_plan.steps.emplace_back(ClassStep{m_className, m_class.notes(), text::toText(header)});
         return true;
     }
 
@@ -176,7 +176,7 @@ private:
     // header: the squeezed header line.
     void importProcedure(const QByteArray &header, const QByteArray &raw, ProcedureKind kind)
     {
-        const QString signature = cutName(toText(getVBSignature(ensureParentheses(headerStatement(header)), kind)));
+        const QString signature = cutName(text::toText(getVBSignature(ensureParentheses(headerStatement(header)), kind)));
         const QString marker = QStringLiteral("'***Procedure ") + signature + QStringLiteral("***\r\n\r\n");
         if (signature.isEmpty()) {
             m_classText.appendMarker(marker, -1);
@@ -196,7 +196,7 @@ private:
             if (isVBProcedureEnd(line, kind))
                 break;
         }
-        m_plan.steps.emplace_back(ProcedureStep{signature, m_pending.notes(), toText(body), 0});
+        m_plan.steps.emplace_back(ProcedureStep{signature, m_pending.notes(), text::toText(body), 0});
         m_pending.clear();
     }
 
@@ -354,7 +354,7 @@ bool isVBProcedureEnd(QByteArrayView line, ProcedureKind kind)
 
 ImportPlan parseVBFile(QByteArrayView bytes, const ParseInput &input)
 {
-    const QByteArray utf8 = sourceBytesAsUtf8(bytes.toByteArray());
+    const QByteArray utf8 = text::sourceBytesAsUtf8(bytes.toByteArray());
     ImportPlan plan = VBFileParser(utf8, input).run();
     keepRepeatedProceduresAsText(plan);
     return plan;

@@ -8,7 +8,7 @@
 #include "importexport/core/importreport.h"
 #include "importexport/core/languages.h"
 #include "importexport/core/parsers.h"
-#include "importexport/core/sourcebytes.h"
+#include "text/sourcebytes.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>

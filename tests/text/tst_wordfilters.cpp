@@ -1,10 +1,10 @@
 // The word tools behind keyword texts and noise words: punctuation clean-up,
 // taking a word out of a delimited list, and the noise-word list.
-#include "editing/core/wordfilters.h"
+#include "text/wordfilters.h"
 
 #include <QTest>
 
-using namespace larkspan::editing;
+using namespace larkspan::text;
 
 class tst_WordFilters : public QObject
 {

@@ -1,6 +1,6 @@
 #include "separatorruns.h"
 
-namespace larkspan::importexport {
+namespace larkspan::text {
 
 const QStringList &separatorRuns()
 {
@@ -22,4 +22,4 @@ QString findSeparatorRun(const QString &text)
     return QString();
 }
 
-} // namespace larkspan::importexport
+} // namespace larkspan::text

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace larkspan::importexport {
+namespace larkspan::text {
 
 // The runs of ten identical punctuation characters that mark a separator
 // line in a comment, in the order they are tried.
@@ -14,4 +14,4 @@ const QStringList &separatorRuns();
 // the text, so that a comment keeps one border style however it is mixed.
 QString findSeparatorRun(const QString &text);
 
-} // namespace larkspan::importexport
+} // namespace larkspan::text

@@ -1,8 +1,8 @@
-#include "importexport/core/separatorruns.h"
+#include "text/separatorruns.h"
 
 #include <QTest>
 
-using larkspan::importexport::findSeparatorRun;
+using larkspan::text::findSeparatorRun;
 
 class TestSeparatorRuns : public QObject
 {
@@ -34,7 +34,7 @@ void TestSeparatorRuns::findsEachRun()
 {
     QFETCH(QString, text);
     QFETCH(QString, run);
-    QCOMPARE(findSeparatorRun(text), run);
+    QCOMPARE(larkspan::text::findSeparatorRun(text), run);
 }
 
 void TestSeparatorRuns::tableOrderBeatsPositionInText()
@@ -43,7 +43,7 @@ void TestSeparatorRuns::tableOrderBeatsPositionInText()
     for (qsizetype early = 0; early < Marks.size(); ++early) {
         for (qsizetype late = early + 1; late < Marks.size(); ++late) {
             const QString text = QString(10, Marks[late]) + QStringLiteral("\r\n") + QString(10, Marks[early]);
-            QCOMPARE(findSeparatorRun(text), QString(10, Marks[early]));
+            QCOMPARE(larkspan::text::findSeparatorRun(text), QString(10, Marks[early]));
         }
     }
 }
@@ -62,7 +62,7 @@ void TestSeparatorRuns::noRun_data()
 void TestSeparatorRuns::noRun()
 {
     QFETCH(QString, text);
-    QCOMPARE(findSeparatorRun(text), QString());
+    QCOMPARE(larkspan::text::findSeparatorRun(text), QString());
 }
 
 QTEST_GUILESS_MAIN(TestSeparatorRuns)

@@ -1,6 +1,6 @@
 #include "ownertype.h"
 
-namespace larkspan::editing {
+namespace larkspan::text {
 
 int getOwnerTypeID(int appID, int classID, int codeID)
 {
@@ -23,4 +23,4 @@ QString getOwnerTypeName(int ownerTableID)
     }
 }
 
-} // namespace larkspan::editing
+} // namespace larkspan::text

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringView>
 
-namespace larkspan::importexport {
+namespace larkspan::text {
 
 // The program-wide trim of names, keywords, labels and source lines. Blank
 // are the characters up to 32 (space, tabs, line breaks, other controls),
@@ -24,4 +24,4 @@ qsizetype lastNonBlankEnd(QStringView text);
 // the text is empty or blank throughout.
 QString trimAll(QStringView text);
 
-} // namespace larkspan::importexport
+} // namespace larkspan::text

@@ -4,7 +4,7 @@
 #include <QStringList>
 #include <QStringView>
 
-namespace larkspan::editing {
+namespace larkspan::text {
 
 // The word tools that clean keyword texts and noise words. They know no
 // database and cannot fail.
@@ -75,4 +75,4 @@ QString buildKeywordText(const QString &text, const NoiseWordList &noise);
 // no open record set to let go of.
 void releaseCommonWords();
 
-} // namespace larkspan::editing
+} // namespace larkspan::text

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace larkspan::datastore {
+namespace larkspan::text {
 
 // Limits on stored texts, counted in characters of the plain text.
 inline constexpr int NameLength = 255;          // item names
@@ -20,4 +20,4 @@ inline QString firstCharacters(const QString &text, int count)
     return text.left(end);
 }
 
-} // namespace larkspan::datastore
+} // namespace larkspan::text

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringView>
 
-namespace larkspan::editing {
+namespace larkspan::text {
 
 // Comments are stored in the comment style of their item's language. Line
 // ends are CR LF throughout (the stored form); positions are full-width, so
@@ -56,4 +56,4 @@ QString makeCCommentBlock(const QString &comment);
 QString convertToVBComment(const QString &text, const QString &run);
 QString convertToCComment(const QString &text, const QString &run);
 
-} // namespace larkspan::editing
+} // namespace larkspan::text

@@ -2,13 +2,13 @@
 // comments with a separator run, break positions of long lines, comments
 // far longer than 32,767 characters, and the rewrite of a class's
 // procedure comments.
-#include "editing/core/commentformat.h"
 #include "datastore/classcomments.h"
 #include "templibrary.h"
+#include "text/commentformat.h"
 
 #include <QTest>
 
-using namespace larkspan::editing;
+using namespace larkspan::text;
 using larkspan::testsupport::TempLibrary;
 
 class tst_CommentFormat : public QObject

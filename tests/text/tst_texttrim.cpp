@@ -1,9 +1,9 @@
 // The program-wide trim: what counts as blank at the two ends of a text.
-#include "importexport/core/texttrim.h"
+#include "text/texttrim.h"
 
 #include <QTest>
 
-using namespace larkspan::importexport;
+using namespace larkspan::text;
 
 class TestTextTrim : public QObject
 {
@@ -36,7 +36,7 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QString, expected);
         const QString before = text;
-        QCOMPARE(larkspan::importexport::trimAll(text), expected);
+        QCOMPARE(larkspan::text::trimAll(text), expected);
         QCOMPARE(text, before);
     }
 

@@ -4,7 +4,7 @@
 #include <QByteArrayView>
 #include <QString>
 
-namespace larkspan::importexport {
+namespace larkspan::text {
 
 // Source files come from anywhere. Their bytes are read once and brought to
 // one form before any parser sees them:
@@ -57,4 +57,4 @@ private:
 // The number of lines a LineReader would give.
 qsizetype countLines(QByteArrayView text);
 
-} // namespace larkspan::importexport
+} // namespace larkspan::text

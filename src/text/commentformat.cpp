@@ -1,11 +1,11 @@
 #include "commentformat.h"
 
+#include "separatorruns.h"
 #include "wordfilters.h"
-#include "importexport/core/separatorruns.h"
 
 #include <algorithm>
 
-namespace larkspan::editing {
+namespace larkspan::text {
 
 namespace {
 
@@ -216,10 +216,10 @@ QString formatComment(const QString &comment, int languageID)
     const QString c = trimLineBreaks(comment);
     if (c.isEmpty() || style == CommentStyle::Asp)
         return c;
-    const QString run = importexport::findSeparatorRun(c);
+    const QString run = findSeparatorRun(c);
     if (style == CommentStyle::VB)
         return run.isEmpty() ? makeVBCommentBlock(c) : convertToVBComment(c, run);
     return run.isEmpty() ? makeCCommentBlock(c) : convertToCComment(c, run);
 }
 
-} // namespace larkspan::editing
+} // namespace larkspan::text

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-namespace larkspan::importexport {
+namespace larkspan::text {
 
 namespace {
 
@@ -184,4 +184,4 @@ qsizetype countLines(QByteArrayView text)
     return reader.lineCount();
 }
 
-} // namespace larkspan::importexport
+} // namespace larkspan::text

@@ -1,11 +1,11 @@
 #include "wordfilters.h"
 
-#include "importexport/core/texttrim.h"
+#include "texttrim.h"
 
 #include <QRegularExpression>
 #include <QSet>
 
-namespace larkspan::editing {
+namespace larkspan::text {
 
 namespace {
 
@@ -136,10 +136,10 @@ enum class DigitStart { Keep, Drop };
 
 QString filterItems(const QString &text, const QString &separator, const NoiseWordList &noise, DigitStart digitStart)
 {
-    const QStringList items = importexport::trimAll(text).split(separator, Qt::KeepEmptyParts, Qt::CaseInsensitive);
+    const QStringList items = trimAll(text).split(separator, Qt::KeepEmptyParts, Qt::CaseInsensitive);
     QStringList kept;
     for (const QString &raw : items) {
-        const QString item = importexport::trimAll(raw);
+        const QString item = trimAll(raw);
         // Empty items go even when the noise words could not be loaded.
         if (item.isEmpty())
             continue;
@@ -191,4 +191,4 @@ QString buildKeywordText(const QString &text, const NoiseWordList &noise)
 
 void releaseCommonWords() {}
 
-} // namespace larkspan::editing
+} // namespace larkspan::text

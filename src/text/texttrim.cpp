@@ -1,6 +1,6 @@
 #include "texttrim.h"
 
-namespace larkspan::importexport {
+namespace larkspan::text {
 
 bool isBlankChar(QChar c)
 {
@@ -36,4 +36,4 @@ QString trimAll(QStringView text)
     return text.mid(first, lastNonBlankEnd(text) - first).toString();
 }
 
-} // namespace larkspan::importexport
+} // namespace larkspan::text

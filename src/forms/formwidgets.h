@@ -10,10 +10,10 @@
 
 #include <optional>
 
-namespace larkspan::editing {
+namespace larkspan::forms {
 
-// Controls of the editing dialogs, each carrying the name the program gives
-// it as its objectName.
+// Controls of the dialogs of every window subsystem, each carrying the name
+// the program gives it as its objectName.
 
 template <typename T>
 T *namedWidget(QWidget *parent, const QString &name)
@@ -58,4 +58,4 @@ inline void fillListBox(QListWidget *list, const std::optional<datastore::Record
         list->addItem(rows->text(r, field));
 }
 
-} // namespace larkspan::editing
+} // namespace larkspan::forms
