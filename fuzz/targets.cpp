@@ -4,7 +4,7 @@
 #include "importexport/core/pageparser.h"
 #include "importexport/core/vbparser.h"
 
-#include "datastore/namekeys.h"
+#include "text/namekeys.h"
 
 #include <QByteArrayView>
 #include <QSet>
@@ -44,7 +44,7 @@ void checkPlan(const ImportPlan &plan)
         } else if (const auto *code = std::get_if<ProcedureStep>(&step)) {
             if (classes == 0 || code->name.isEmpty() || code->name.size() > 2 * ItemNameLength)
                 broken("procedure step");
-            const QString key = datastore::nameKey(code->name);
+            const QString key = text::nameKey(code->name);
             if (names.contains(key))
                 broken("two procedures of one name");
             names.insert(key);
