@@ -225,6 +225,7 @@ Result<std::unique_ptr<Connection>> Connection::open(const QString &path, Create
     std::unique_ptr<Connection> connection(new Connection(db, path));
     sqlite3_set_authorizer(db, authorize, &connection->m_authority);
     sqlite3_update_hook(db, forgetChangedKeys, connection.get());
+    sqlite3_rollback_hook(db, countRollback, connection.get());
     // A file that is not a database fails only on its first read: read now.
     if (auto r = connection->query(QStringLiteral("SELECT count(*) FROM sqlite_master")); !r)
         return r.error();
@@ -238,6 +239,11 @@ void Connection::forgetChangedKeys(void *connection, int operation, const char *
     // Only search words are kept among the transaction's keys so far.
     if (operation != SQLITE_INSERT && std::strcmp(table, "tblSearchWord") == 0)
         static_cast<Connection *>(connection)->m_transactionKeys.clear();
+}
+
+void Connection::countRollback(void *connection)
+{
+    ++static_cast<Connection *>(connection)->m_rollbacks;
 }
 
 Connection::~Connection()
@@ -560,6 +566,35 @@ Result<void> Connection::copyInto(const QString &path)
     return {};
 }
 
+Result<RecordSet> Connection::lastingQuery(const QString &sql)
+{
+    ReadUnit unit(*this);
+    if (!unit.holds())
+        return query(sql);
+    // Read first: in a unit just begun, it fixes the state its reads see.
+    auto st = prepared(QStringLiteral("PRAGMA data_version"));
+    if (!st)
+        return st.error();
+    ContentState now;
+    {
+        StatementUse use{*st};
+        const int rc = sqlite3_step(*st);
+        if (rc != SQLITE_ROW)
+            return lastError(rc);
+        now = {sqlite3_column_int64(*st, 0), sqlite3_total_changes64(m_db), m_rollbacks};
+    }
+    if (now != m_lastingState) {
+        m_lasting.clear();
+        m_lastingState = now;
+    }
+    if (auto it = m_lasting.find(sql); it != m_lasting.end())
+        return it->second;
+    auto rows = query(sql);
+    if (rows)
+        m_lasting.emplace(sql, *rows);
+    return rows;
+}
+
 qint64 Connection::lastInsertRowId() const
 {
     return sqlite3_last_insert_rowid(m_db);
@@ -640,7 +675,28 @@ Transaction::~Transaction()
     } else {
         (void)m_db.executeScript(QStringLiteral("ROLLBACK TO ") + m_savepoint + QStringLiteral("; RELEASE ")
                                  + m_savepoint);
+        // The engine tells of whole transactions rolled back only.
+        ++m_db.m_rollbacks;
     }
+}
+
+ReadUnit::ReadUnit(Connection &db) : m_db(db)
+{
+    if (db.inTransaction()) {
+        m_holds = true;
+        return;
+    }
+    // A unit that is still open without its transaction, which the engine
+    // rolled back, must not find one of ours in its place.
+    if (db.m_openUnits > 0)
+        return;
+    m_begun = m_holds = db.execute(QStringLiteral("BEGIN")).ok();
+}
+
+ReadUnit::~ReadUnit()
+{
+    if (m_begun && !m_db.execute(QStringLiteral("COMMIT")))
+        (void)m_db.executeScript(QStringLiteral("ROLLBACK"));
 }
 
 Result<void> Transaction::commit()

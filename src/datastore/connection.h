@@ -107,6 +107,15 @@ public:
     // never outlives the row it names; another program cannot change the
     // rows meanwhile, since the transaction holds the library's write lock.
     std::unordered_map<QString, int> &transactionKeys() { return m_transactionKeys; }
+
+    // The rows of a read whose answer lasts as long as the library's
+    // contents do: read again only after something changed them since, a
+    // write of this connection (its uncommitted writes count, as they are
+    // what its reads see), a rollback of it (a whole transaction, or a
+    // Transaction's savepoint), or a commit of another connection;
+    // meanwhile the rows are kept. The read and the check of the contents
+    // see one state (ReadUnit). Fixed text only: no values, no user text.
+    Result<RecordSet> lastingQuery(const QString &sql);
     QString path() const { return m_path; }
     sqlite3 *handle() const { return m_db; }
 
@@ -142,8 +151,22 @@ private:
     static Error unitLostError();
     static void forgetChangedKeys(void *connection, int operation, const char *database, const char *table,
                                   long long rowid);
+    static void countRollback(void *connection);
+
+    // What the lasting reads were read under: the file's data version,
+    // which another connection's commit changes, the rows this connection
+    // changed, and the rollbacks it made, which bring rows back without
+    // counting a change.
+    struct ContentState
+    {
+        qint64 dataVersion = -1;
+        qint64 changes = -1;
+        qint64 rollbacks = -1;
+        bool operator==(const ContentState &) const = default;
+    };
 
     friend class Transaction;
+    friend class ReadUnit;
 
     sqlite3 *m_db = nullptr;
     Authority m_authority;
@@ -154,6 +177,31 @@ private:
     QString m_path;
     std::unordered_map<QString, sqlite3_stmt *> m_cache;
     std::unordered_map<QString, QString> m_savedSql;   // keyed by the lower-cased name
+    qint64 m_rollbacks = 0;   // transactions and savepoints rolled back
+    ContentState m_lastingState;
+    std::unordered_map<QString, RecordSet> m_lasting;   // lastingQuery's rows, by SQL text
+};
+
+// Reads that must see one state of the library, such as a check and the
+// statement it shapes, run inside one ReadUnit: a transaction that only
+// reads, begun when none is open. Inside an open one it adds nothing; no
+// other connection can commit while that one lasts.
+class ReadUnit final
+{
+public:
+    explicit ReadUnit(Connection &db);
+    ~ReadUnit();
+    ReadUnit(const ReadUnit &) = delete;
+    ReadUnit &operator=(const ReadUnit &) = delete;
+
+    // False when the reads may each see another state: no transaction was
+    // open and none could be begun, or a unit of writes lost its own.
+    bool holds() const { return m_holds; }
+
+private:
+    Connection &m_db;
+    bool m_begun = false;
+    bool m_holds = false;
 };
 
 // One all-or-nothing unit of writes. Nested units become savepoints, so a

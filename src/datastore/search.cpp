@@ -289,9 +289,10 @@ private:
     SearchStatement m_statement;
 };
 
-// The comment search narrowed by the comment indexes: ?1 the pattern, ?2
-// the index query, ?3 the language. The tests of each level are those of the
-// saved queries behind findCodeByComment and its language variants.
+// The comment search narrowed by the comment indexes: ?1 the pattern, ?2,
+// ?3 and ?4 the queries of the procedure, class and application comment
+// indexes, ?5 the language. The tests of each level are those of the saved
+// queries behind findCodeByComment and its language variants.
 constexpr QLatin1StringView CmP(
     "SELECT a.appName, a.appID, cls.classID, cls.className, cd.codeID, cd.codeName FROM tblApplication a"
     " INNER JOIN tblClass cls ON a.appID = cls.appID INNER JOIN tblCode cd ON cls.classID = cd.classID"
@@ -299,20 +300,20 @@ constexpr QLatin1StringView CmP(
     " AND cd.codeComment LIKE ?1");
 constexpr QLatin1StringView CmA(
     " UNION SELECT a.appName, a.appID, 0, 'N/A', 0, 'N/A' FROM tblApplication a"
-    " WHERE a.appID IN (SELECT rowid FROM tblTrigramAppComment WHERE tblTrigramAppComment MATCH ?2)"
+    " WHERE a.appID IN (SELECT rowid FROM tblTrigramAppComment WHERE tblTrigramAppComment MATCH ?4)"
     " AND a.appComment LIKE ?1");
 constexpr QLatin1StringView CmC(
     " UNION SELECT a.appName, a.appID, cls.classID, cls.className, 0, 'N/A' FROM tblApplication a"
     " INNER JOIN tblClass cls ON a.appID = cls.appID"
-    " WHERE cls.classID IN (SELECT rowid FROM tblTrigramClassComment WHERE tblTrigramClassComment MATCH ?2)"
+    " WHERE cls.classID IN (SELECT rowid FROM tblTrigramClassComment WHERE tblTrigramClassComment MATCH ?3)"
     " AND cls.classComment LIKE ?1");
 constexpr QLatin1StringView CmPagesP(
-    " AND cls.languageID = ?3 AND EXISTS (SELECT 1 FROM tblCode_Link_Language cl WHERE cl.codeID = cd.codeID)");
+    " AND cls.languageID = ?5 AND EXISTS (SELECT 1 FROM tblCode_Link_Language cl WHERE cl.codeID = cd.codeID)");
 constexpr QLatin1StringView CmScriptsP(
-    " AND (cls.languageID = ?3"
-    " OR EXISTS (SELECT 1 FROM tblCode_Link_Language cl WHERE cl.codeID = cd.codeID AND cl.languageID = ?3))");
-constexpr QLatin1StringView CmOthersP(" AND cls.languageID = ?3");
-constexpr QLatin1StringView CmLanguageC(" AND cls.languageID = ?3");
+    " AND (cls.languageID = ?5"
+    " OR EXISTS (SELECT 1 FROM tblCode_Link_Language cl WHERE cl.codeID = cd.codeID AND cl.languageID = ?5))");
+constexpr QLatin1StringView CmOthersP(" AND cls.languageID = ?5");
+constexpr QLatin1StringView CmLanguageC(" AND cls.languageID = ?5");
 
 // ---- the trigram filter in front of the code search --------------------------
 
@@ -529,12 +530,13 @@ struct CandidateSelect
     bool compound = false;
 };
 
-std::optional<CandidateSelect> indexSelect(Candidates::Kind index, const Candidates &c)
+std::optional<CandidateSelect> indexSelect(Candidates::Kind index, const Candidates &c, UnseenRows unseen)
 {
     const auto query = indexQuery(c);
     if (!query)
         return std::nullopt;
-    const QString match = withUnseenRows(*query);
+    const QString match = withUnseenRows(
+        *query, index == Candidates::Kind::Code ? IndexedText::Code : IndexedText::ClassDI, unseen);
     if (index == Candidates::Kind::Code)
         return CandidateSelect{QStringLiteral("SELECT rowid FROM tblTrigramCode WHERE tblTrigramCode MATCH ?"),
                                {match}};
@@ -547,12 +549,12 @@ std::optional<CandidateSelect> indexSelect(Candidates::Kind index, const Candida
 // the indexes meet, the parts of each index are gathered into one query
 // and the rest joined by one flat UNION or INTERSECT. Nothing: every
 // procedure.
-std::optional<CandidateSelect> candidateSelect(const Candidates &c, int depth = 0)
+std::optional<CandidateSelect> candidateSelect(const Candidates &c, UnseenRows unseen, int depth = 0)
 {
     if (c.isEvery())
         return std::nullopt;
     if (const Candidates::Kind index = indexOf(c); index != Candidates::Kind::Every)
-        return indexSelect(index, c);
+        return indexSelect(index, c, unseen);
     if (depth >= MaxSelectDepth)
         return std::nullopt;
     const bool any = c.kind == Candidates::Kind::Any;
@@ -565,7 +567,7 @@ std::optional<CandidateSelect> candidateSelect(const Candidates &c, int depth = 
         }
         if (gathered.parts.empty())
             continue;
-        auto select = indexSelect(index, gathered);
+        auto select = indexSelect(index, gathered, unseen);
         if (!select && any)
             return std::nullopt;
         if (select)
@@ -574,7 +576,7 @@ std::optional<CandidateSelect> candidateSelect(const Candidates &c, int depth = 
     for (const Candidates &part : c.parts) {
         if (indexOf(part) != Candidates::Kind::Every)
             continue;
-        auto select = candidateSelect(part, depth + 1);
+        auto select = candidateSelect(part, unseen, depth + 1);
         if (!select && any)
             return std::nullopt;
         if (select)
@@ -596,14 +598,14 @@ std::optional<CandidateSelect> candidateSelect(const Candidates &c, int depth = 
 }
 
 // " AND cd.codeID IN (...)" when the filter narrows the condition's procedures.
-void addCandidates(Assembly &s, const SqlCondition &condition, TextFilter filter)
+void addCandidates(Assembly &s, const SqlCondition &condition, TextFilter filter, UnseenRows unseen)
 {
     if (filter != TextFilter::Trigrams)
         return;
     const auto candidates = CandidateReader(condition).read();
     if (!candidates)
         return;
-    const auto select = candidateSelect(*candidates);
+    const auto select = candidateSelect(*candidates, unseen);
     if (!select)
         return;
     s.fragment(QStringLiteral(" AND cd.codeID IN (") + select->sql + QLatin1Char(')'), select->values);
@@ -670,12 +672,45 @@ std::optional<RecordSet> refuseLongPattern(const Library &lib, int code)
     return std::nullopt;
 }
 
+// True, and reported, when the condition must not run.
+bool refused(const Library &lib, int code, const SqlCondition &condition)
+{
+    if (condition.patternTooLong())
+        (void)refuseLongPattern(lib, code);
+    else if (!balanced(condition.sql()))
+        (void)refuseUnbalanced(lib, code);
+    else
+        return false;
+    return true;
+}
+
 std::optional<RecordSet> runWith(const Library &lib, int code, const SqlCondition &condition,
                                  const SearchStatement &statement)
 {
-    if (condition.patternTooLong())
-        return refuseLongPattern(lib, code);
-    return balanced(condition.sql()) ? run(lib, code, statement) : refuseUnbalanced(lib, code);
+    return refused(lib, code, condition) ? std::nullopt : run(lib, code, statement);
+}
+
+// Runs the statement that `make` shapes for the rows the indexes cannot
+// see whole (unseenRows), asked in the one state of the library that the
+// statement then reads: a row that another program writes in between is
+// in both or in neither.
+template <class Make>
+std::optional<RecordSet> runNarrowed(const Library &lib, int code, const Make &make)
+{
+    auto db = lib.db();
+    if (!db || !lib.textIndexed)
+        return run(lib, code, make(UnseenRows::everywhere()));
+    auto rows = [&] {
+        ReadUnit unit(**db);
+        const SearchStatement statement = make(unit.holds() ? unseenRows(**db) : UnseenRows::everywhere());
+        return (*db)->query(statement.sql, statement.values);
+    }();
+    // Reported once the unit has ended: the report may wait for the user.
+    if (!rows) {
+        lib.report(code, rows.error());
+        return std::nullopt;
+    }
+    return std::move(*rows);
 }
 
 // The procedure level of a language search, one branch per language group:
@@ -752,12 +787,12 @@ LanguageGroup languageGroup(int languageID)
     }
 }
 
-SearchStatement codeWhereStatement(const SqlCondition &condition, TextFilter filter)
+SearchStatement codeWhereStatement(const SqlCondition &condition, TextFilter filter, UnseenRows unseen)
 {
     Assembly s;
     s << CdP;
     Assembly narrowed;
-    addCandidates(narrowed, condition, filter);
+    addCandidates(narrowed, condition, filter, unseen);
     if (narrowed.statement().sql.isEmpty()) {
         s << condition;
     } else {
@@ -768,11 +803,12 @@ SearchStatement codeWhereStatement(const SqlCondition &condition, TextFilter fil
     return s.statement();
 }
 
-SearchStatement codeWhereLanguageStatement(const SqlCondition &condition, int languageID, TextFilter filter)
+SearchStatement codeWhereLanguageStatement(const SqlCondition &condition, int languageID, TextFilter filter,
+                                           UnseenRows unseen)
 {
     Assembly s;
     addLanguageFirst(s, {CdPg, CdPc, CdPs, CdPc}, languageID, condition,
-                     [&](Assembly &a) { addCandidates(a, condition, filter); });
+                     [&](Assembly &a) { addCandidates(a, condition, filter, unseen); });
     s << QLatin1StringView(";");
     return s.statement();
 }
@@ -893,24 +929,25 @@ SearchStatement dateRangeLanguageStatement(const QDate &dateFrom, const QDate &d
     return s.statement();
 }
 
-std::optional<SearchStatement> commentStatement(const QString &text)
+// The pattern and the three index queries, ?1 to ?4 of the comment statements.
+Params commentValues(const QString &pattern, const QString &query, UnseenRows unseen)
 {
-    const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
-    const auto query = trigramQuery(pattern);
-    if (!query)
-        return std::nullopt;
+    return {pattern, withUnseenRows(query, IndexedText::CodeComment, unseen),
+            withUnseenRows(query, IndexedText::ClassComment, unseen),
+            withUnseenRows(query, IndexedText::AppComment, unseen)};
+}
+
+SearchStatement commentSearch(const QString &pattern, const QString &query, UnseenRows unseen)
+{
     Assembly s;
     s << CmP << CmA << CmC << QLatin1StringView(";");
-    s.statement().values = {pattern, withUnseenRows(*query)};
+    s.statement().values = commentValues(pattern, query, unseen);
     return s.statement();
 }
 
-std::optional<SearchStatement> commentLanguageStatement(const QString &text, int languageID)
+SearchStatement commentLanguageSearch(const QString &pattern, const QString &query, int languageID,
+                                      UnseenRows unseen)
 {
-    const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
-    const auto query = trigramQuery(pattern);
-    if (!query)
-        return std::nullopt;
     Assembly s;
     s << CmP;
     switch (languageGroup(languageID)) {
@@ -919,29 +956,53 @@ std::optional<SearchStatement> commentLanguageStatement(const QString &text, int
     case LanguageGroup::Others: s << CmOthersP; break;
     }
     s << CmC << CmLanguageC << QLatin1StringView(";");
-    s.statement().values = {pattern, withUnseenRows(*query), languageID};
+    s.statement().values = commentValues(pattern, query, unseen) << languageID;
     return s.statement();
+}
+
+std::optional<SearchStatement> commentStatement(const QString &text, UnseenRows unseen)
+{
+    const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
+    const auto query = trigramQuery(pattern);
+    if (!query)
+        return std::nullopt;
+    return commentSearch(pattern, *query, unseen);
+}
+
+std::optional<SearchStatement> commentLanguageStatement(const QString &text, int languageID, UnseenRows unseen)
+{
+    const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
+    const auto query = trigramQuery(pattern);
+    if (!query)
+        return std::nullopt;
+    return commentLanguageSearch(pattern, *query, languageID, unseen);
 }
 
 std::optional<RecordSet> findCodeByComment(const Library &lib, const QString &text)
 {
-    if (!likePatternFits(QLatin1Char('%') + text + QLatin1Char('%')))
+    const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
+    if (!likePatternFits(pattern))
         return refuseLongPattern(lib, FindCodeByCommentCode);
     if (lib.textIndexed) {
-        if (const auto statement = commentStatement(text))
-            return run(lib, FindCodeByCommentCode, *statement);
+        if (const auto query = trigramQuery(pattern)) {
+            return runNarrowed(lib, FindCodeByCommentCode,
+                               [&](UnseenRows unseen) { return commentSearch(pattern, *query, unseen); });
+        }
     }
-    return runSavedQuery(lib, FindCodeByCommentCode, QStringLiteral("qryCodeClassAppRSByComment"),
-                         {QLatin1Char('%') + text + QLatin1Char('%')});
+    return runSavedQuery(lib, FindCodeByCommentCode, QStringLiteral("qryCodeClassAppRSByComment"), {pattern});
 }
 
 std::optional<RecordSet> findCodeByCommentLanguage(const Library &lib, const QString &text, int languageID)
 {
-    if (!likePatternFits(QLatin1Char('%') + text + QLatin1Char('%')))
+    const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
+    if (!likePatternFits(pattern))
         return refuseLongPattern(lib, FindCodeByCommentLanguageCode);
     if (lib.textIndexed) {
-        if (const auto statement = commentLanguageStatement(text, languageID))
-            return run(lib, FindCodeByCommentLanguageCode, *statement);
+        if (const auto query = trigramQuery(pattern)) {
+            return runNarrowed(lib, FindCodeByCommentLanguageCode, [&](UnseenRows unseen) {
+                return commentLanguageSearch(pattern, *query, languageID, unseen);
+            });
+        }
     }
     QString query;
     switch (languageGroup(languageID)) {
@@ -949,8 +1010,7 @@ std::optional<RecordSet> findCodeByCommentLanguage(const Library &lib, const QSt
     case LanguageGroup::Scripts: query = QStringLiteral("qryCodeClassAppRSByCommentForScript"); break;
     case LanguageGroup::Others: query = QStringLiteral("qryCodeClassAppRSByCommentForOthers"); break;
     }
-    return runSavedQuery(lib, FindCodeByCommentLanguageCode, query,
-                         {QLatin1Char('%') + text + QLatin1Char('%'), languageID});
+    return runSavedQuery(lib, FindCodeByCommentLanguageCode, query, {pattern, languageID});
 }
 
 // The name as the saved queries compare it (LIKE): the wildcards of the
@@ -983,13 +1043,20 @@ std::optional<RecordSet> findCodeBySearchWordName(const Library &lib, QString &w
 
 std::optional<RecordSet> findCodeWhere(const Library &lib, const SqlCondition &condition)
 {
-    return runWith(lib, FindCodeWhereCode, condition, codeWhereStatement(condition, textFilter(lib)));
+    if (refused(lib, FindCodeWhereCode, condition))
+        return std::nullopt;
+    return runNarrowed(lib, FindCodeWhereCode, [&](UnseenRows unseen) {
+        return codeWhereStatement(condition, textFilter(lib), unseen);
+    });
 }
 
 std::optional<RecordSet> findCodeWhereLanguage(const Library &lib, const SqlCondition &condition, int languageID)
 {
-    return runWith(lib, FindCodeWhereLanguageCode, condition,
-                   codeWhereLanguageStatement(condition, languageID, textFilter(lib)));
+    if (refused(lib, FindCodeWhereLanguageCode, condition))
+        return std::nullopt;
+    return runNarrowed(lib, FindCodeWhereLanguageCode, [&](UnseenRows unseen) {
+        return codeWhereLanguageStatement(condition, languageID, textFilter(lib), unseen);
+    });
 }
 
 std::optional<RecordSet> findByKeywordWhere(const Library &lib, const SqlCondition &clause)

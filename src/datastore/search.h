@@ -3,6 +3,7 @@
 #include "connection.h"
 #include "library.h"
 #include "searchcondition.h"
+#include "textindex.h"
 
 #include <QDate>
 #include <QString>
@@ -79,15 +80,20 @@ struct SearchStatement
 // With TextFilter::Trigrams the code search first narrows the procedures
 // through the trigram indexes (textindex.h) of code and declarations, where
 // the condition allows: the rows are the same, only fewer texts are read.
+// `unseen` names the indexes whose queries must let through the rows they
+// cannot see whole (unseenRows).
 enum class TextFilter { None, Trigrams };
-SearchStatement codeWhereStatement(const SqlCondition &condition, TextFilter filter = TextFilter::None);
+SearchStatement codeWhereStatement(const SqlCondition &condition, TextFilter filter = TextFilter::None,
+                                   UnseenRows unseen = UnseenRows::everywhere());
 SearchStatement codeWhereLanguageStatement(const SqlCondition &condition, int languageID,
-                                           TextFilter filter = TextFilter::None);
+                                           TextFilter filter = TextFilter::None,
+                                           UnseenRows unseen = UnseenRows::everywhere());
 // The comment search through the trigram indexes of the three comments; nothing
 // when the text gives the indexes nothing to narrow by (the saved queries
 // then read every comment).
-std::optional<SearchStatement> commentStatement(const QString &text);
-std::optional<SearchStatement> commentLanguageStatement(const QString &text, int languageID);
+std::optional<SearchStatement> commentStatement(const QString &text, UnseenRows unseen = UnseenRows::everywhere());
+std::optional<SearchStatement> commentLanguageStatement(const QString &text, int languageID,
+                                                        UnseenRows unseen = UnseenRows::everywhere());
 SearchStatement keywordWhereStatement(const SqlCondition &clause);
 SearchStatement keywordWhereLanguageStatement(const SqlCondition &clause, int languageID);
 SearchStatement searchWordStatement(const QString &word);

@@ -50,9 +50,10 @@ QString triggerName(const Indexed &x, QLatin1StringView event)
 
 // What the index reads of a text. The trigram tokenizer stops at a NUL, so
 // it cannot see the whole of a text that holds one: such a text is handed
-// over behind a mark, three U+FFFD, which every index query lets through
-// (withUnseenRows), so that the row always stays a candidate. No query
-// holds U+FFFD otherwise (FoldCheck), so the mark matches nothing wrongly.
+// over behind a mark, three U+FFFD, which every query of an index that
+// holds the mark lets through (withUnseenRows, unseenRows), so that the row
+// always stays a candidate. No query holds U+FFFD otherwise (FoldCheck), so
+// the mark matches nothing wrongly.
 // The same expression feeds inserts and deletes, as a contentless index
 // needs.
 constexpr QLatin1StringView UnseenMark("char(65533, 65533, 65533)");
@@ -228,8 +229,31 @@ Result<void> buildTextIndexes(Connection &db, const std::function<void(int)> &pr
     return {};
 }
 
-QString withUnseenRows(const QString &query)
+UnseenRows unseenRows(Connection &db)
 {
+    // One read for all indexes: a lookup of the mark in each.
+    static const QString sql = [] {
+        QStringList held;
+        for (const Indexed &x : Indexes)
+            held << QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE %1 MATCH '\"' || %2 || '\"')")
+                        .arg(x.index, UnseenMark);
+        return QStringLiteral("SELECT ") + held.join(QLatin1String(", "));
+    }();
+    const auto held = db.lastingQuery(sql);
+    if (!held || held->rowCount() != 1)
+        return UnseenRows::everywhere();
+    UnseenRows unseen = UnseenRows::nowhere();
+    for (int i = 0; i < int(std::size(Indexes)); ++i) {
+        if (held->value(0, i).toLongLong() != 0)
+            unseen.add(Indexes[i].text);
+    }
+    return unseen;
+}
+
+QString withUnseenRows(const QString &query, IndexedText text, UnseenRows unseen)
+{
+    if (!unseen.in(text))
+        return query;
     return QStringLiteral("(") + query + QStringLiteral(") OR \"\uFFFD\uFFFD\uFFFD\"");
 }
 

@@ -40,9 +40,38 @@ Result<void> buildTextIndexes(Connection &db, const std::function<void(int perce
 // reads every text.
 std::optional<QString> trigramQuery(QStringView likePattern);
 
-// The query as a search puts it to an index: `query` (trigramQuery, or AND
-// and OR of several), or a row whose text the index cannot see whole (a
-// text holding NUL, where the tokenizer stops reading).
-QString withUnseenRows(const QString &query);
+// The indexes that may hold a row whose text they cannot see whole (a text
+// holding NUL, where the tokenizer stops reading). Such rows stay
+// candidates of every query of their index; an index without one is spared
+// the extra term, which every query of it pays for.
+class UnseenRows
+{
+public:
+    // What a search assumes when it cannot tell.
+    static UnseenRows everywhere() { return UnseenRows(AllIndexes); }
+    static UnseenRows nowhere() { return UnseenRows(0); }
+    bool in(IndexedText text) const { return m_indexes & bit(text); }
+    void add(IndexedText text) { m_indexes |= bit(text); }
+    bool operator==(const UnseenRows &) const = default;
+
+private:
+    // A bit for each IndexedText, AppComment the last.
+    static constexpr unsigned AllIndexes = (2u << static_cast<unsigned>(IndexedText::AppComment)) - 1;
+    explicit UnseenRows(unsigned indexes) : m_indexes(indexes) {}
+    static unsigned bit(IndexedText text) { return 1u << static_cast<unsigned>(text); }
+    unsigned m_indexes;
+};
+
+// The indexes that hold such a row as `db` sees the library now, its own
+// uncommitted writes included; everywhere when the indexes cannot tell.
+// The indexes are asked again only after the library changed. A search
+// asks inside the ReadUnit it then reads in, so that a row another program
+// writes in between is never left out.
+UnseenRows unseenRows(Connection &db);
+
+// The query as a search puts it to the index `text`: `query` (trigramQuery,
+// or AND and OR of several), or, where `unseen` holds the index, a row whose
+// text the index cannot see whole.
+QString withUnseenRows(const QString &query, IndexedText text, UnseenRows unseen);
 
 } // namespace larkspan::datastore

@@ -4,7 +4,9 @@
 // also after writes of every kind; a library without the indexes gets them
 // built once when opened, with progress shown; a connection without this
 // program's functions (the sqlite3 shell) reads and writes the file and
-// keeps the indexes right.
+// keeps the indexes right; a row the index cannot see whole (a NUL in its
+// text) is found whoever writes it, also once the searches have learnt that
+// no such row was there.
 #include "datastore/cascades.h"
 #include "datastore/search.h"
 #include "datastore/textindex.h"
@@ -77,7 +79,28 @@ QStringList rowsOf(const std::optional<RecordSet> &rs)
     return rows;
 }
 
+// Writes a row whose text holds a NUL before the searched word; calls
+// `check` wherever the row must be found.
+using NulWriter = std::function<void(TempLibrary &t, const std::function<void()> &check)>;
+
+// What another program writes into the library file while this one has it open.
+void writeElsewhere(const TempLibrary &t, const QString &sql)
+{
+    // Only what every sqlite3 has, as in the sqlite3 shell.
+    sqlite3 *db = nullptr;
+    QCOMPARE(sqlite3_open_v2(t.path().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    char *error = nullptr;
+    const int rc = sqlite3_exec(db, sql.toUtf8().constData(), nullptr, nullptr, &error);
+    const QString text = QString::fromUtf8(error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close_v2(db);
+    QCOMPARE(rc, SQLITE_OK);
+    QVERIFY2(text.isEmpty(), qPrintable(text));
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(NulWriter)
 
 class tst_TextIndex : public QObject
 {
@@ -90,6 +113,8 @@ private slots:
     void libraryWithoutIndexes_builtOnceWhenOpened();
     void plainSqliteConnection_readsWritesAndKeepsIndexes();
     void codeSearch_readsOnlyTheCandidates();
+    void rowWithNul_foundWhoeverWritesIt_data();
+    void rowWithNul_foundWhoeverWritesIt();
     void foldTable_ofTheBuild_isTheTokenizers();
 
 private:
@@ -335,6 +360,112 @@ void tst_TextIndex::codeSearch_readsOnlyTheCandidates()
         // The procedures are looked up by key, never read one after another.
         QVERIFY2(!steps.join(u'\n').contains(u"SCAN cd"_s), qPrintable(steps.join(u'\n')));
     }
+}
+
+void tst_TextIndex::rowWithNul_foundWhoeverWritesIt_data()
+{
+    QTest::addColumn<NulWriter>("write");
+    QTest::addColumn<QString>("codeRows");      // class/procedure, as the code searches find them
+    QTest::addColumn<QString>("commentRows");   // the same of the comment searches
+    const QString added = u"2/1 2/5"_s;
+    const QString unchanged = u"2/1"_s;
+    const QString insert = u"INSERT INTO tblCode (codeID, codeName, code, codeComment, classID) "
+                           "VALUES (5, 'r', 'x' || char(0) || 'needle', 'y' || char(0) || 'needle', 2)"_s;
+    const QString change = u"UPDATE tblCode SET code = 'x' || char(0) || code, "
+                           "codeComment = 'y' || char(0) || codeComment WHERE codeID = 1"_s;
+
+    QTest::newRow("this connection adds a row") << NulWriter([insert](TempLibrary &t, const auto &check) {
+        t.exec(insert);
+        check();
+    }) << added << added;
+    QTest::newRow("this connection changes a row") << NulWriter([change](TempLibrary &t, const auto &check) {
+        t.exec(change);
+        check();
+    }) << unchanged << unchanged;
+    QTest::newRow("this connection, its unit still open")
+        << NulWriter([insert](TempLibrary &t, const auto &check) {
+               Transaction unit(t.db());
+               t.exec(insert);
+               check();
+           })
+        << added << added;
+    QTest::newRow("the sqlite3 shell adds a row") << NulWriter([insert](TempLibrary &t, const auto &check) {
+        writeElsewhere(t, insert);
+        check();
+    }) << added << added;
+    QTest::newRow("another copy of the program changes rows")
+        << NulWriter([change](TempLibrary &t, const auto &check) {
+               auto other = Connection::open(t.path());
+               QVERIFY(other);
+               QVERIFY((*other)->execute(change));
+               QVERIFY((*other)->execute(u"UPDATE tblClass SET classComment = 'z' || char(0) || 'needle' "
+                                         "WHERE classID = 2"_s));
+               check();
+           })
+        << unchanged << u"2/0 2/1"_s;
+    // A rollback brings the row back without a change counted: what the
+    // searches learnt inside the unit no longer holds.
+    QTest::newRow("a unit that took it out rolls back") << NulWriter([insert](TempLibrary &t, const auto &check) {
+        t.exec(insert);
+        check();
+        {
+            Transaction unit(t.db());
+            t.exec(u"DELETE FROM tblCode WHERE codeID = 5"_s);
+            QCOMPARE(findCodeByComment(t.lib(), u"needle"_s)->rowCount(), 1);
+        }
+        check();
+    }) << added << added;
+    QTest::newRow("an inner unit that took it out rolls back")
+        << NulWriter([insert](TempLibrary &t, const auto &check) {
+               t.exec(insert);
+               Transaction outer(t.db());
+               {
+                   Transaction inner(t.db());
+                   t.exec(u"DELETE FROM tblCode WHERE codeID = 5"_s);
+                   QCOMPARE(findCodeByComment(t.lib(), u"needle"_s)->rowCount(), 1);
+               }
+               check();
+           })
+        << added << added;
+}
+
+void tst_TextIndex::rowWithNul_foundWhoeverWritesIt()
+{
+    QFETCH(NulWriter, write);
+    QFETCH(QString, codeRows);
+    QFETCH(QString, commentRows);
+    TempLibrary t;
+    QVERIFY(t.ok());
+    t.exec(u"INSERT INTO tblApplication (appID, appName, appComment) VALUES (2, 'A', 'app note')"_s);
+    t.exec(u"INSERT INTO tblClass (classID, className, appID, languageID, classComment, classDI) "
+           "VALUES (2, 'K', 2, 1, 'class note', 'Dim x')"_s);
+    t.exec(u"INSERT INTO tblCode (codeID, codeName, code, codeComment, classID) "
+           "VALUES (1, 'p', 'needle here', 'a needle note', 2), (2, 'q', 'hay', 'hay note', 2)"_s);
+    Library &lib = t.lib();
+    const auto found = [&] {
+        const auto keys = [](const std::optional<RecordSet> &rs) {
+            QStringList rows;
+            for (int r = 0; rs && r < rs->rowCount(); ++r)
+                rows << rs->text(r, u"classID") + u'/' + rs->text(r, u"codeID");
+            rows.sort();
+            return rows.join(u' ');
+        };
+        const SqlCondition code = SqlCondition::like(SearchColumn::Code, u"%needle%"_s);
+        return QStringList{keys(findCodeWhere(lib, code)), keys(findCodeWhereLanguage(lib, code, 1)),
+                           keys(findCodeByComment(lib, u"needle"_s)),
+                           keys(findCodeByCommentLanguage(lib, u"needle"_s, 1))};
+    };
+    // The searches have learnt that no index holds such a row.
+    QCOMPARE(found(), QStringList({u"2/1"_s, u"2/1"_s, u"2/1"_s, u"2/1"_s}));
+    QVERIFY(unseenRows(t.db()) == UnseenRows::nowhere());
+
+    int checks = 0;
+    write(t, [&] {
+        ++checks;
+        QCOMPARE(found(), QStringList({codeRows, codeRows, commentRows, commentRows}));
+    });
+    QVERIFY(checks > 0);
+    QVERIFY(t.messages.shown.isEmpty());
 }
 
 void tst_TextIndex::foldTable_ofTheBuild_isTheTokenizers()
