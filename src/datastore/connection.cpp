@@ -490,21 +490,34 @@ Result<sqlite3_stmt *> Connection::preparedSavedQuery(const QString &name)
     return preparedFromFile(*sql);
 }
 
+Result<void> Connection::stepRows(sqlite3_stmt *st, const std::function<void(sqlite3_stmt *)> &onRow)
+{
+    StatementUse use{st};
+    for (;;) {
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_DONE)
+            return {};
+        if (rc != SQLITE_ROW)
+            return lastError(rc);
+        onRow(st);
+    }
+}
+
+Result<void> Connection::eachRow(const QString &sql, const std::function<void(sqlite3_stmt *)> &onRow)
+{
+    auto st = prepared(sql);
+    if (!st)
+        return st.error();
+    return stepRows(*st, onRow);
+}
+
 Result<void> Connection::eachRowOfSavedQuery(const QString &name, const std::function<void(sqlite3_stmt *)> &onRow)
 {
     ReadOnlyScope scope(m_authority);
     auto st = preparedSavedQuery(name);
     if (!st)
         return st.error();
-    StatementUse use{*st};
-    for (;;) {
-        const int rc = sqlite3_step(*st);
-        if (rc == SQLITE_DONE)
-            return {};
-        if (rc != SQLITE_ROW)
-            return lastError(rc);
-        onRow(*st);
-    }
+    return stepRows(*st, onRow);
 }
 
 Result<void> Connection::savedQueryEachText(const QString &name, const std::function<void(QStringView)> &onText)

@@ -97,7 +97,8 @@ private slots:
     void cleanup();
 
     void treeLevelsOrderedByNameIgnoringCase();
-    void applicationRowsReadCompactlyByFieldName();
+    void applicationRowsForTheTree_data();
+    void applicationRowsForTheTree();
     void applicationOneIsNeverAnApplicationRow();
     void undefinedNodeCounts_data();
     void undefinedNodeCounts();
@@ -162,24 +163,33 @@ void tst_BrowseQueries::treeLevelsOrderedByNameIgnoringCase()
     QCOMPARE(empty->rowCount(), 0);
 }
 
-void tst_BrowseQueries::applicationRowsReadCompactlyByFieldName()
+void tst_BrowseQueries::applicationRowsForTheTree_data()
 {
-    // The fields are read by name, wherever a library's own query puts them.
-    m_t->exec(u"UPDATE tblSavedQuery SET queryText = 'SELECT classCount, appName, appID FROM ('"
-              " || queryText || ')' WHERE queryName = 'qryAppWithClassCount'"_qs);
-    const auto apps = readAppsWithClassCount(m_t->lib());
+    QTest::addColumn<QString>("libraryQuery");
+    QTest::addColumn<QStringList>("rows");
+
+    // An application without classes is still a root node.
+    QTest::newRow("this build's query") << QString()
+                                        << QStringList{u"3 Alpha 1"_qs, u"2 beta 1"_qs, u"4 Gamma 0"_qs};
+    // A library's own query is what runs, its fields read by name wherever it puts them.
+    QTest::newRow("the library's own") << u"SELECT classCount, appName, appID FROM (' || queryText || ') "
+                                          "ORDER BY appID DESC"_qs
+                                       << QStringList{u"4 Gamma 0"_qs, u"3 Alpha 1"_qs, u"2 beta 1"_qs};
+}
+
+void tst_BrowseQueries::applicationRowsForTheTree()
+{
+    QFETCH(QString, libraryQuery);
+    QFETCH(QStringList, rows);
+    if (!libraryQuery.isEmpty())
+        m_t->exec(u"UPDATE tblSavedQuery SET queryText = '"_qs + libraryQuery
+                  + u"' WHERE queryName = 'qryAppWithClassCount'"_qs);
+    const auto apps = readAppsWithClasses(m_t->lib());
     QVERIFY(apps);
-    QStringList names;
-    QList<qint64> ids;
-    QList<qint64> counts;
-    for (const AppWithClassCount &app : *apps) {
-        names << app.appName;
-        ids << app.appID;
-        counts << app.classCount;
-    }
-    QCOMPARE(names, QStringList({u"Alpha"_qs, u"beta"_qs, u"Gamma"_qs}));
-    QCOMPARE(ids, QList<qint64>({3, 2, 4}));
-    QCOMPARE(counts, QList<qint64>({1, 3, 0}));
+    QStringList got;
+    for (const AppWithClasses &app : *apps)
+        got << u"%1 %2 %3"_qs.arg(app.appID).arg(app.appName).arg(app.hasClasses ? 1 : 0);
+    QCOMPARE(got, rows);
 }
 
 void tst_BrowseQueries::applicationOneIsNeverAnApplicationRow()
@@ -543,7 +553,7 @@ const std::map<QString, WrapperCall> &wrapperCalls()
 {
     static const std::map<QString, WrapperCall> calls{
         {u"openAppsWithClassCount"_qs, {u"qryAppWithClassCount"_qs, 10960, optionalEmpty([](const Library &l) { return openAppsWithClassCount(l); })}},
-        {u"readAppsWithClassCount"_qs, {u"qryAppWithClassCount"_qs, 10960, optionalEmpty([](const Library &l) { return readAppsWithClassCount(l); })}},
+        {u"readAppsWithClasses"_qs, {u"qryAppWithClassCount"_qs, 10960, optionalEmpty([](const Library &l) { return readAppsWithClasses(l); })}},
         {u"openUnAppsWithCount"_qs, {u"qryUnAppWithCount"_qs, 10974, optionalEmpty([](const Library &l) { return openUnAppsWithCount(l); })}},
         {u"openClassesWithCodeCount"_qs, {u"qryClassWithCodeCountByAppID"_qs, 10975, optionalEmpty([](const Library &l) { return openClassesWithCodeCount(l, 2); })}},
         {u"openClassCodeIDsNames"_qs, {u"qryCodeIDCodeNameByClassID"_qs, 10952, optionalEmpty([](const Library &l) { return openClassCodeIDsNames(l, 2); })}},
