@@ -475,15 +475,22 @@ void tst_BrowseQueries::exportRows()
 
 void tst_BrowseQueries::searchWordsInOrder()
 {
+    // Words of other scripts among them, a short one after a long one and
+    // ASCII after them: each read whole, and nothing of the one before.
+    m_t->exec(u"INSERT INTO tblSearchWord (searchWordID, searchWord, searchWordKey) "
+              "SELECT id, word, ufold(word) FROM (SELECT 4 AS id, 'beta-reduction' AS word "
+              "UNION ALL SELECT 5, 'na\u00efve' UNION ALL SELECT 6, '\u03a9mega')"_qs);
+    const QStringList expected{u"Alpha"_qs, u"beta"_qs, u"beta-reduction"_qs, u"na\u00efve"_qs, u"zeta"_qs,
+                               u"\u03a9mega"_qs};
     QStringList words;
     const auto count = openAllSearchWords(m_t->lib(), [&words](QStringView word) { words << word.toString(); });
-    QCOMPARE(count.value_or(-1), qsizetype(3));
-    QCOMPARE(words, QStringList({u"Alpha"_qs, u"beta"_qs, u"zeta"_qs}));
+    QCOMPARE(count.value_or(-1), qsizetype(expected.size()));
+    QCOMPARE(words, expected);
 
     // Read ahead on a thread of its own, over its own connection: the same words.
     QStringList ahead;
     SearchWordsAhead reader(m_t->lib(), [&ahead](QStringView word) { ahead << word.toString(); });
-    QCOMPARE(reader.finish().value_or(-1), qsizetype(3));
+    QCOMPARE(reader.finish().value_or(-1), qsizetype(expected.size()));
     QCOMPARE(ahead, words);
 }
 
