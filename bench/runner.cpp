@@ -227,11 +227,11 @@ void Bench::reads()
         return r ? std::optional<int>(r->rowCount()) : std::nullopt;
     };
     time(QStringLiteral("contents_top_level"), [&]() -> std::optional<int> {
-        auto apps = openAppsWithClassCount(lib);
+        auto apps = readAppsWithClasses(lib);
         auto undefined = openUnAppsWithCount(lib);
         if (!apps || !undefined)
             return std::nullopt;
-        return apps->rowCount() + undefined->rowCount();
+        return static_cast<int>(apps->size()) + undefined->rowCount();
     });
     time(QStringLiteral("all_search_words"), [&]() -> std::optional<int> {
         const auto count = openAllSearchWords(lib, [](QStringView) {});

@@ -10,6 +10,12 @@ namespace larkspan::browser {
 // a key already present, or under a parent key that does not exist, is
 // refused with a result the caller checks; the tree never holds two nodes
 // with one key. It holds no SQL: the loaders hand it rows.
+//
+// A key that ends in "k" names the placeholder child of the node whose key
+// it ends (a7k of a7): a placeholder goes only under that node, one at most.
+// Placeholders keep no key of their own and have no entry in the key table;
+// they are found through their node, since nearly every node of the start-up
+// load has one.
 class KeyedTree : public QTreeWidget
 {
     Q_OBJECT
@@ -19,11 +25,15 @@ public:
     // The numbers a refusal is reported with.
     static constexpr int DuplicateKeyError = 35602;
     static constexpr int MissingParentError = 35601;
+    // Whether a new node's children are still only in the library: it then
+    // gets its placeholder child at once.
+    enum class Children { None, InLibrary };
 
     explicit KeyedTree(QWidget *parent = nullptr);
 
     // An empty parent key adds a root node. New nodes go last among their siblings.
-    AddResult addNode(const QString &parentKey, const QString &key, const QString &text);
+    AddResult addNode(const QString &parentKey, const QString &key, const QString &text,
+                      Children children = Children::None);
 
     // Root nodes added while a batch lives join the tree together when it
     // ends: thousands of applications added one by one would each be
@@ -40,16 +50,16 @@ public:
         KeyedTree &m_tree;
     };
 
-    // Room for this many more nodes, so that a large load does not grow the key table step by step.
+    // Room for this many more nodes in the key table, so that a large load does not grow it step by step.
     void reserve(qsizetype more) { m_nodes.reserve(m_nodes.size() + more); }
 
     // Removes the node with its whole branch; false when there is no such node.
     bool removeNode(const QString &key);
     void clearNodes();
 
-    QTreeWidgetItem *node(const QString &key) const { return m_nodes.value(key); }
-    bool contains(const QString &key) const { return m_nodes.contains(key); }
-    int nodeCount() const { return static_cast<int>(m_nodes.size()); }
+    QTreeWidgetItem *node(const QString &key) const;
+    bool contains(const QString &key) const { return node(key) != nullptr; }
+    int nodeCount() const { return static_cast<int>(m_nodes.size()) + m_placeholders; }
     static QString keyOf(const QTreeWidgetItem *item);
 
     // The key of the node's first child; empty when it has none.
@@ -62,10 +72,13 @@ public:
     bool isEditing() const { return state() == QAbstractItemView::EditingState; }
 
 private:
+    AddResult addPlaceholder(const QString &parentKey, const QString &key, const QString &text);
+    void addPlaceholderTo(QTreeWidgetItem *item, const QString &text);
     void forget(QTreeWidgetItem *item);
     void endRootBatch();
 
-    QHash<QString, QTreeWidgetItem *> m_nodes;
+    QHash<QString, QTreeWidgetItem *> m_nodes;   // every node but the placeholders
+    int m_placeholders = 0;
     bool m_batching = false;
     QList<QTreeWidgetItem *> m_pendingRoots;
 };

@@ -2,7 +2,10 @@
 
 #include "datastore/msgutil.h"
 
+#include <charconv>
+#include <initializer_list>
 #include <limits>
+#include <utility>
 
 namespace larkspan::browser {
 
@@ -70,21 +73,33 @@ int idFromKey(const QString &key, KeyLetter letter, datastore::MessageService &m
     return readPart(key, letter, id, true, messages, code) ? id : 0;
 }
 
+// Written in one piece: a load makes a key for every node it adds.
+QString nodeKey(std::initializer_list<std::pair<char, int>> parts)
+{
+    char text[3 * 12];
+    char *end = text;
+    for (const auto &[letter, id] : parts) {
+        *end++ = letter;
+        end = std::to_chars(end, text + sizeof text, id).ptr;
+    }
+    return QString::fromLatin1(text, end - text);
+}
+
 } // namespace
 
 QString appNodeKey(int appID)
 {
-    return u'a' + QString::number(appID);
+    return nodeKey({{'a', appID}});
 }
 
 QString classNodeKey(int appID, int classID)
 {
-    return appNodeKey(appID) + u'f' + QString::number(classID);
+    return nodeKey({{'a', appID}, {'f', classID}});
 }
 
 QString codeNodeKey(int appID, int classID, int codeID)
 {
-    return classNodeKey(appID, classID) + u'c' + QString::number(codeID);
+    return nodeKey({{'a', appID}, {'f', classID}, {'c', codeID}});
 }
 
 QString placeholderKey(const QString &parentKey)

@@ -19,11 +19,13 @@ constexpr int LoadUndefinedAppNodeCode = 11080;
 constexpr int LoadClassNodesCode = 11147;
 constexpr int LoadProcedureNodesCode = 11148;
 
-// Adds one node; a refusal is reported with the loader's code. False ends the loader.
+// Adds one node, with its placeholder when its children are still in the
+// library; a refusal is reported with the loader's code. False ends the loader.
 bool add(const datastore::Library &lib, int code, KeyedTree &tree, const QString &parentKey, const QString &key,
-         const QString &text)
+         const QString &text, bool childrenInLibrary = false)
 {
-    switch (tree.addNode(parentKey, key, text)) {
+    switch (tree.addNode(parentKey, key, text,
+                         childrenInLibrary ? KeyedTree::Children::InLibrary : KeyedTree::Children::None)) {
     case KeyedTree::AddResult::Added:
         return true;
     case KeyedTree::AddResult::DuplicateKey:
@@ -38,11 +40,6 @@ bool add(const datastore::Library &lib, int code, KeyedTree &tree, const QString
     return false;
 }
 
-bool addPlaceholder(const datastore::Library &lib, int code, KeyedTree &tree, const QString &key)
-{
-    return add(lib, code, tree, key, placeholderKey(key), PlaceholderText);
-}
-
 } // namespace
 
 void loadUndefinedAppNode(const datastore::Library &lib, KeyedTree &tree)
@@ -52,9 +49,7 @@ void loadUndefinedAppNode(const datastore::Library &lib, KeyedTree &tree)
         return;
     for (int r = 0; r < rows->rowCount(); ++r) {
         if (rows->integer(r, u"countChild") > 0) {
-            const QString key = appNodeKey(1);
-            if (add(lib, LoadUndefinedAppNodeCode, tree, QString(), key, UndefinedAppName))
-                addPlaceholder(lib, LoadUndefinedAppNodeCode, tree, key);
+            add(lib, LoadUndefinedAppNodeCode, tree, QString(), appNodeKey(1), UndefinedAppName, true);
             return;
         }
     }
@@ -62,16 +57,12 @@ void loadUndefinedAppNode(const datastore::Library &lib, KeyedTree &tree)
 
 void loadApplicationNodes(const datastore::Library &lib, KeyedTree &tree)
 {
-    const auto apps = datastore::readAppsWithClassCount(lib);
+    const auto apps = datastore::readAppsWithClasses(lib);
     if (!apps)
         return;
-    // Each application with its placeholder.
-    tree.reserve(2 * static_cast<qsizetype>(apps->size()));
-    for (const datastore::AppWithClassCount &app : *apps) {
-        const QString key = appNodeKey(app.appID);
-        if (!add(lib, LoadApplicationNodesCode, tree, QString(), key, app.appName))
-            return;
-        if (app.classCount > 0 && !addPlaceholder(lib, LoadApplicationNodesCode, tree, key))
+    tree.reserve(static_cast<qsizetype>(apps->size()));
+    for (const datastore::AppWithClasses &app : *apps) {
+        if (!add(lib, LoadApplicationNodesCode, tree, QString(), appNodeKey(app.appID), app.appName, app.hasClasses))
             return;
     }
 }
@@ -88,10 +79,8 @@ void loadClassNodes(const datastore::Library &lib, KeyedTree &tree, int appID)
         // The reserved class shows only while it holds procedures.
         if (!hasCode && classID <= 1)
             continue;
-        const QString key = classNodeKey(appID, classID);
-        if (!add(lib, LoadClassNodesCode, tree, appKey, key, rows->text(r, u"className")))
-            return;
-        if (hasCode && !addPlaceholder(lib, LoadClassNodesCode, tree, key))
+        if (!add(lib, LoadClassNodesCode, tree, appKey, classNodeKey(appID, classID), rows->text(r, u"className"),
+                 hasCode))
             return;
     }
 }

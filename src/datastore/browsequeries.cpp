@@ -3,9 +3,12 @@
 #include "dates.h"
 #include "statements.h"
 #include "text/namelimits.h"
+#include "upgrade.h"
 
 #include <QDate>
 #include <QStringList>
+
+#include <sqlite3.h>
 
 namespace larkspan::datastore {
 
@@ -47,28 +50,62 @@ std::optional<RecordSet> openAppsWithClassCount(const Library &lib)
     return runSavedQuery(lib, OpenAppsWithClassCountCode, QStringLiteral("qryAppWithClassCount"));
 }
 
-std::optional<std::vector<AppWithClassCount>> readAppsWithClassCount(const Library &lib)
+namespace {
+
+const QString AppsWithClassCountQuery = QStringLiteral("qryAppWithClassCount");
+
+// A library whose saved query is not this build's own: its rows, with the
+// fields read by name wherever that query puts them.
+Result<void> readAppsByTheLibrarysQuery(Connection &db, std::vector<AppWithClasses> &apps)
+{
+    int appID = -1;
+    int appName = -1;
+    int classCount = -1;
+    return db.savedQueryEachRow(AppsWithClassCountQuery, [&](const QStringList &fields, const QVariantList &values) {
+        if (apps.empty()) {
+            const RecordSet shape(fields, {});
+            appID = shape.columnIndex(u"appID");
+            appName = shape.columnIndex(u"appName");
+            classCount = shape.columnIndex(u"classCount");
+        }
+        const auto at = [&values](int i) { return i >= 0 ? values.at(i) : QVariant(); };
+        apps.push_back({static_cast<int>(at(appID).toLongLong()), at(appName).toString(), at(classCount).toLongLong() > 0});
+    });
+}
+
+} // namespace
+
+QString appsWithClassesStatement()
+{
+    // This build's qryAppWithClassCount with an existence test in place of
+    // the count: the same rows in the same order, and one class looked at
+    // per application instead of all of them.
+    return QStringLiteral("SELECT a.appID, a.appName, EXISTS (SELECT 1 FROM tblClass c WHERE c.appID = a.appID) "
+                          "FROM tblApplication a WHERE a.appID <> 1 "
+                          "ORDER BY a.appNameKey, a.appName, a.appID");
+}
+
+std::optional<std::vector<AppWithClasses>> readAppsWithClasses(const Library &lib)
 {
     auto db = lib.db();
     if (!db) {
         lib.report(OpenAppsWithClassCountCode, db.error());
         return std::nullopt;
     }
-    std::vector<AppWithClassCount> apps;
-    int appID = -1;
-    int appName = -1;
-    int classCount = -1;
-    auto read = (*db)->savedQueryEachRow(
-        QStringLiteral("qryAppWithClassCount"), [&](const QStringList &fields, const QVariantList &values) {
-            if (apps.empty()) {
-                const RecordSet shape(fields, {});
-                appID = shape.columnIndex(u"appID");
-                appName = shape.columnIndex(u"appName");
-                classCount = shape.columnIndex(u"classCount");
-            }
-            const auto at = [&values](int i) { return i >= 0 ? values.at(i) : QVariant(); };
-            apps.push_back({static_cast<int>(at(appID).toLongLong()), at(appName).toString(), at(classCount).toLongLong()});
+    std::vector<AppWithClasses> apps;
+    const auto read = [&]() -> Result<void> {
+        const auto stored = (*db)->savedQueryText(AppsWithClassCountQuery);
+        if (!stored)
+            return stored.error();
+        if (*stored != savedQueryOfThisBuild(AppsWithClassCountQuery))
+            return readAppsByTheLibrarysQuery(**db, apps);
+        return (*db)->eachRow(appsWithClassesStatement(), [&apps](sqlite3_stmt *st) {
+            const auto *name = reinterpret_cast<const char *>(sqlite3_column_text(st, 1));
+            apps.push_back({static_cast<int>(sqlite3_column_int64(st, 0)),
+                            name ? QString::fromUtf8(name, sqlite3_column_bytes(st, 1)) : QString(),
+                            sqlite3_column_int(st, 2) != 0});
         });
+    }();
     if (!read) {
         lib.report(OpenAppsWithClassCountCode, read.error());
         return std::nullopt;

@@ -19,15 +19,19 @@ namespace larkspan::datastore {
 
 // Every application but the reserved application 1: appID, appName, classCount.
 std::optional<RecordSet> openAppsWithClassCount(const Library &lib);
-// The same rows, held compactly: a large library has tens of thousands of
-// applications, and the contents tree reads them all at every start.
-struct AppWithClassCount
+// The same rows as the contents tree needs them, held compactly: a large
+// library has tens of thousands of applications, and the tree reads them
+// all at every start. Of the classes it asks only whether there are any.
+struct AppWithClasses
 {
     int appID = 0;
     QString appName;
-    qint64 classCount = 0;
+    bool hasClasses = false;
 };
-std::optional<std::vector<AppWithClassCount>> readAppsWithClassCount(const Library &lib);
+std::optional<std::vector<AppWithClasses>> readAppsWithClasses(const Library &lib);
+// What readAppsWithClasses runs while the library holds this build's
+// qryAppWithClassCount: the same rows with an existence test for the count.
+QString appsWithClassesStatement();
 // Rows of countChild; one above 0 means "Application Undefined" has content.
 std::optional<RecordSet> openUnAppsWithCount(const Library &lib);
 // classID, className, codeCount per class of the application.

@@ -202,8 +202,16 @@ Result<void> Connection::registerFunctions(sqlite3 *db)
 
 Result<std::unique_ptr<Connection>> Connection::open(const QString &path, Create create)
 {
+    // No statistics of the engine's memory are read, and keeping them takes
+    // a lock that every thread's connection shares at each allocation: the
+    // index words are read on a thread of their own while start-up reads the
+    // tree. Settable only before the engine's first use; later it stays on.
+    static const bool configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
+    Q_UNUSED(configured);
     sqlite3 *db = nullptr;
-    int flags = SQLITE_OPEN_READWRITE;
+    // A connection is used by one thread at a time, so it needs no lock of
+    // its own around every call.
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
     if (create == Create::Yes)
         flags |= SQLITE_OPEN_CREATE;
     const QByteArray encoded = path.toUtf8();
@@ -496,34 +504,59 @@ Result<sqlite3_stmt *> Connection::preparedSavedQuery(const QString &name)
     return preparedFromFile(*sql);
 }
 
+Result<void> Connection::stepRows(sqlite3_stmt *st, const std::function<void(sqlite3_stmt *)> &onRow)
+{
+    StatementUse use{st};
+    for (;;) {
+        const int rc = sqlite3_step(st);
+        if (rc == SQLITE_DONE)
+            return {};
+        if (rc != SQLITE_ROW)
+            return lastError(rc);
+        onRow(st);
+    }
+}
+
+Result<void> Connection::eachRow(const QString &sql, const std::function<void(sqlite3_stmt *)> &onRow)
+{
+    auto st = prepared(sql);
+    if (!st)
+        return st.error();
+    return stepRows(*st, onRow);
+}
+
 Result<void> Connection::eachRowOfSavedQuery(const QString &name, const std::function<void(sqlite3_stmt *)> &onRow)
 {
     ReadOnlyScope scope(m_authority);
     auto st = preparedSavedQuery(name);
     if (!st)
         return st.error();
-    StatementUse use{*st};
-    for (;;) {
-        const int rc = sqlite3_step(*st);
-        if (rc == SQLITE_DONE)
-            return {};
-        if (rc != SQLITE_ROW)
-            return lastError(rc);
-        onRow(*st);
-    }
+    return stepRows(*st, onRow);
 }
 
 Result<void> Connection::savedQueryEachText(const QString &name, const std::function<void(QStringView)> &onText)
 {
-    // One buffer for every row's text: no string is made for a row.
+    // One buffer for every row's text: no string is made for a row. Text of
+    // ASCII alone, as most words are, is widened as it is read; the decoder,
+    // which costs more than that for a short word, takes the rest.
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text;
     return eachRowOfSavedQuery(name, [&](sqlite3_stmt *st) {
-        const QByteArrayView bytes(reinterpret_cast<const char *>(sqlite3_column_text(st, 0)),
-                                   sqlite3_column_bytes(st, 0));
-        if (text.size() < bytes.size())
-            text.resize(bytes.size());
-        const QChar *end = utf8.appendToBuffer(text.data(), bytes);
+        const auto *bytes = sqlite3_column_text(st, 0);
+        const int size = sqlite3_column_bytes(st, 0);
+        if (text.size() < size)
+            text.resize(size);
+        char16_t *out = reinterpret_cast<char16_t *>(text.data());
+        int ascii = 0;
+        while (ascii < size && bytes[ascii] < 0x80) {
+            out[ascii] = bytes[ascii];
+            ++ascii;
+        }
+        if (ascii == size) {
+            onText(QStringView(out, size));
+            return;
+        }
+        const QChar *end = utf8.appendToBuffer(text.data(), QByteArrayView(bytes, size));
         onText(QStringView(text.constData(), end - text.constData()));
     });
 }

@@ -66,6 +66,10 @@ public:
     Connection &operator=(const Connection &) = delete;
 
     Result<RecordSet> query(const QString &sql, const Params &params = {});
+    // Every row of a statement, handed over one at a time as the engine
+    // holds it and valid only during the call: a read of thousands of rows
+    // that builds no record for each.
+    Result<void> eachRow(const QString &sql, const std::function<void(sqlite3_stmt *)> &onRow);
     // Runs a statement that returns no rows; answers the number of rows changed.
     Result<int> execute(const QString &sql, const Params &params = {});
     // Several statements without parameters (schema scripts, pragmas). Never user text.
@@ -135,6 +139,7 @@ public:
 private:
     // Steps through a saved query's rows under the saved-query rules.
     Result<void> eachRowOfSavedQuery(const QString &name, const std::function<void(sqlite3_stmt *)> &onRow);
+    Result<void> stepRows(sqlite3_stmt *st, const std::function<void(sqlite3_stmt *)> &onRow);
     Connection(sqlite3 *db, QString path);
     Result<sqlite3_stmt *> preparedFromFile(const QString &sql);
     // A saved query's statement, by name; prepared under a ReadOnlyScope.

@@ -183,6 +183,26 @@ QList<std::pair<QString, QString>> savedQueriesOfScript(const QString &script)
     return queries;
 }
 
+QString savedQueryOfThisBuild(QStringView name)
+{
+    // Asked at every start: the one query is found without reading the
+    // whole script into queries. Each marker starts a line.
+    static const QString script = u'\n' + QString::fromUtf8(SavedQueriesScript);
+    static const QString marker = QStringLiteral("\n-- query: ");
+    const QStringView text(script);
+    for (qsizetype at = text.indexOf(marker); at >= 0; at = text.indexOf(marker, at + 1)) {
+        const qsizetype nameAt = at + marker.size();
+        qsizetype lineEnd = text.indexOf(u'\n', nameAt);
+        if (lineEnd < 0)
+            lineEnd = text.size();
+        if (text.mid(nameAt, lineEnd - nameAt).trimmed() != name)
+            continue;
+        const qsizetype next = text.indexOf(marker, lineEnd);
+        return text.mid(lineEnd, next < 0 ? -1 : next - lineEnd).trimmed().toString();
+    }
+    return QString();
+}
+
 Result<void> upgradeLibrary(Connection &db)
 {
     auto version = fileVersion(db);

@@ -36,4 +36,8 @@ QString rowsWithoutKeysStatement();
 // "-- query: NAME" and run to the next one. Name and text, in script order.
 QList<std::pair<QString, QString>> savedQueriesOfScript(const QString &script);
 
+// The text of this build's saved query of that name, as the upgrade stores
+// it; empty when this build has none of that name.
+QString savedQueryOfThisBuild(QStringView name);
+
 } // namespace larkspan::datastore

@@ -58,6 +58,7 @@ class tst_ContentsTree : public QObject
 
 private slots:
     void keyedTreeRefusesDuplicatesAndOrphans();
+    void placeholdersBelongToTheirNode();
     void labelChangeReachesTheView();
     void emptyLibraryHasNoNodes();
     void startUpReadsTheTopLevelOnly();
@@ -92,6 +93,45 @@ void tst_ContentsTree::keyedTreeRefusesDuplicatesAndOrphans()
     QCOMPARE(tree.nodeCount(), 1);
     QCOMPARE(tree.addNode(u"a2"_qs, u"a2f2"_qs, u"Parser"_qs), KeyedTree::AddResult::Added);
     QVERIFY(!tree.removeNode(u"a77"_qs));
+}
+
+void tst_ContentsTree::placeholdersBelongToTheirNode()
+{
+    KeyedTree tree;
+    QCOMPARE(tree.addNode({}, u"a2"_qs, u"Alpha"_qs, KeyedTree::Children::InLibrary), KeyedTree::AddResult::Added);
+    QCOMPARE(tree.addNode({}, u"a3"_qs, u"Beta"_qs), KeyedTree::AddResult::Added);
+    QCOMPARE(tree.addNode(u"a3"_qs, u"a3f4"_qs, u"Lexer"_qs, KeyedTree::Children::InLibrary),
+             KeyedTree::AddResult::Added);
+    QCOMPARE(dump(tree), (QStringList{u"a2=Alpha"_qs, u"a2k=Loading..."_qs, u"a3=Beta"_qs, u"a3f4=Lexer"_qs,
+                                      u"a3f4k=Loading..."_qs}));
+    QCOMPARE(tree.nodeCount(), 5);
+    QCOMPARE(KeyedTree::keyOf(tree.node(u"a3f4k"_qs)), u"a3f4k"_qs);
+    QCOMPARE(tree.node(u"a3f4k"_qs)->parent(), tree.node(u"a3f4"_qs));
+
+    // One placeholder per node, and only under the node its key names.
+    QCOMPARE(tree.addNode(u"a2"_qs, u"a2k"_qs, PlaceholderText), KeyedTree::AddResult::DuplicateKey);
+    QCOMPARE(tree.addNode(u"a3"_qs, u"a2k"_qs, PlaceholderText), KeyedTree::AddResult::DuplicateKey);
+    QCOMPARE(tree.addNode(u"a3"_qs, u"a3f4k"_qs, PlaceholderText), KeyedTree::AddResult::DuplicateKey);
+    QCOMPARE(tree.addNode({}, u"a3k"_qs, PlaceholderText), KeyedTree::AddResult::MissingParent);
+    QCOMPARE(tree.addNode(u"a2"_qs, u"a3k"_qs, PlaceholderText), KeyedTree::AddResult::MissingParent);
+    QCOMPARE(tree.addNode(u"a9"_qs, u"a9k"_qs, PlaceholderText), KeyedTree::AddResult::MissingParent);
+    QVERIFY(!tree.contains(u"a3k"_qs));
+    QCOMPARE(tree.addNode(u"a3"_qs, u"a3k"_qs, PlaceholderText), KeyedTree::AddResult::Added);
+    QCOMPARE(tree.nodeCount(), 6);
+
+    // Removed alone or with its node's branch, it leaves the count, and its node may get one again.
+    QVERIFY(tree.removeNode(u"a2k"_qs));
+    QVERIFY(!tree.contains(u"a2k"_qs));
+    QCOMPARE(tree.childCount(u"a2"_qs), 0);
+    QVERIFY(tree.removeNode(u"a3"_qs));
+    QCOMPARE(tree.nodeCount(), 1);
+    QVERIFY(!tree.contains(u"a3f4k"_qs));
+    QCOMPARE(tree.addNode(u"a2"_qs, u"a2k"_qs, PlaceholderText), KeyedTree::AddResult::Added);
+    QCOMPARE(tree.firstChildKey(u"a2"_qs), u"a2k"_qs);
+    QVERIFY(tree.selectNode(u"a2k"_qs));
+    QCOMPARE(tree.selectedKey(), u"a2k"_qs);
+    tree.clearNodes();
+    QCOMPARE(tree.nodeCount(), 0);
 }
 
 void tst_ContentsTree::labelChangeReachesTheView()

@@ -97,7 +97,8 @@ private slots:
     void cleanup();
 
     void treeLevelsOrderedByNameIgnoringCase();
-    void applicationRowsReadCompactlyByFieldName();
+    void applicationRowsForTheTree_data();
+    void applicationRowsForTheTree();
     void applicationOneIsNeverAnApplicationRow();
     void undefinedNodeCounts_data();
     void undefinedNodeCounts();
@@ -162,24 +163,33 @@ void tst_BrowseQueries::treeLevelsOrderedByNameIgnoringCase()
     QCOMPARE(empty->rowCount(), 0);
 }
 
-void tst_BrowseQueries::applicationRowsReadCompactlyByFieldName()
+void tst_BrowseQueries::applicationRowsForTheTree_data()
 {
-    // The fields are read by name, wherever a library's own query puts them.
-    m_t->exec(u"UPDATE tblSavedQuery SET queryText = 'SELECT classCount, appName, appID FROM ('"
-              " || queryText || ')' WHERE queryName = 'qryAppWithClassCount'"_qs);
-    const auto apps = readAppsWithClassCount(m_t->lib());
+    QTest::addColumn<QString>("libraryQuery");
+    QTest::addColumn<QStringList>("rows");
+
+    // An application without classes is still a root node.
+    QTest::newRow("this build's query") << QString()
+                                        << QStringList{u"3 Alpha 1"_qs, u"2 beta 1"_qs, u"4 Gamma 0"_qs};
+    // A library's own query is what runs, its fields read by name wherever it puts them.
+    QTest::newRow("the library's own") << u"SELECT classCount, appName, appID FROM (' || queryText || ') "
+                                          "ORDER BY appID DESC"_qs
+                                       << QStringList{u"4 Gamma 0"_qs, u"3 Alpha 1"_qs, u"2 beta 1"_qs};
+}
+
+void tst_BrowseQueries::applicationRowsForTheTree()
+{
+    QFETCH(QString, libraryQuery);
+    QFETCH(QStringList, rows);
+    if (!libraryQuery.isEmpty())
+        m_t->exec(u"UPDATE tblSavedQuery SET queryText = '"_qs + libraryQuery
+                  + u"' WHERE queryName = 'qryAppWithClassCount'"_qs);
+    const auto apps = readAppsWithClasses(m_t->lib());
     QVERIFY(apps);
-    QStringList names;
-    QList<qint64> ids;
-    QList<qint64> counts;
-    for (const AppWithClassCount &app : *apps) {
-        names << app.appName;
-        ids << app.appID;
-        counts << app.classCount;
-    }
-    QCOMPARE(names, QStringList({u"Alpha"_qs, u"beta"_qs, u"Gamma"_qs}));
-    QCOMPARE(ids, QList<qint64>({3, 2, 4}));
-    QCOMPARE(counts, QList<qint64>({1, 3, 0}));
+    QStringList got;
+    for (const AppWithClasses &app : *apps)
+        got << u"%1 %2 %3"_qs.arg(app.appID).arg(app.appName).arg(app.hasClasses ? 1 : 0);
+    QCOMPARE(got, rows);
 }
 
 void tst_BrowseQueries::applicationOneIsNeverAnApplicationRow()
@@ -465,15 +475,22 @@ void tst_BrowseQueries::exportRows()
 
 void tst_BrowseQueries::searchWordsInOrder()
 {
+    // Words of other scripts among them, a short one after a long one and
+    // ASCII after them: each read whole, and nothing of the one before.
+    m_t->exec(u"INSERT INTO tblSearchWord (searchWordID, searchWord, searchWordKey) "
+              "SELECT id, word, ufold(word) FROM (SELECT 4 AS id, 'beta-reduction' AS word "
+              "UNION ALL SELECT 5, 'na\u00efve' UNION ALL SELECT 6, '\u03a9mega')"_qs);
+    const QStringList expected{u"Alpha"_qs, u"beta"_qs, u"beta-reduction"_qs, u"na\u00efve"_qs, u"zeta"_qs,
+                               u"\u03a9mega"_qs};
     QStringList words;
     const auto count = openAllSearchWords(m_t->lib(), [&words](QStringView word) { words << word.toString(); });
-    QCOMPARE(count.value_or(-1), qsizetype(3));
-    QCOMPARE(words, QStringList({u"Alpha"_qs, u"beta"_qs, u"zeta"_qs}));
+    QCOMPARE(count.value_or(-1), qsizetype(expected.size()));
+    QCOMPARE(words, expected);
 
     // Read ahead on a thread of its own, over its own connection: the same words.
     QStringList ahead;
     SearchWordsAhead reader(m_t->lib(), [&ahead](QStringView word) { ahead << word.toString(); });
-    QCOMPARE(reader.finish().value_or(-1), qsizetype(3));
+    QCOMPARE(reader.finish().value_or(-1), qsizetype(expected.size()));
     QCOMPARE(ahead, words);
 }
 
@@ -543,7 +560,7 @@ const std::map<QString, WrapperCall> &wrapperCalls()
 {
     static const std::map<QString, WrapperCall> calls{
         {u"openAppsWithClassCount"_qs, {u"qryAppWithClassCount"_qs, 10960, optionalEmpty([](const Library &l) { return openAppsWithClassCount(l); })}},
-        {u"readAppsWithClassCount"_qs, {u"qryAppWithClassCount"_qs, 10960, optionalEmpty([](const Library &l) { return readAppsWithClassCount(l); })}},
+        {u"readAppsWithClasses"_qs, {u"qryAppWithClassCount"_qs, 10960, optionalEmpty([](const Library &l) { return readAppsWithClasses(l); })}},
         {u"openUnAppsWithCount"_qs, {u"qryUnAppWithCount"_qs, 10974, optionalEmpty([](const Library &l) { return openUnAppsWithCount(l); })}},
         {u"openClassesWithCodeCount"_qs, {u"qryClassWithCodeCountByAppID"_qs, 10975, optionalEmpty([](const Library &l) { return openClassesWithCodeCount(l, 2); })}},
         {u"openClassCodeIDsNames"_qs, {u"qryCodeIDCodeNameByClassID"_qs, 10952, optionalEmpty([](const Library &l) { return openClassCodeIDsNames(l, 2); })}},

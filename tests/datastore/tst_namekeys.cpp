@@ -4,6 +4,7 @@
 // and get their keys at the next open, and a library of an older build is
 // upgraded once when it is opened.
 #include "datastore/authorsdates.h"
+#include "datastore/browsequeries.h"
 #include "datastore/items.h"
 #include "datastore/keywords.h"
 #include "datastore/languages.h"
@@ -126,6 +127,7 @@ void tst_NameKeys::lookUpsByNameUseAnIndex_data()
     };
     // What every open asks: are there rows another tool wrote without keys?
     statement("rows without keys", {rowsWithoutKeysStatement(), {}});
+    statement("tree's top level", {appsWithClassesStatement(), {}});
     statement("search by one word", searchWordStatement(u"WORD7"_qs));
     statement("search by word condition",
               searchWordWhereStatement(SqlCondition::equals(SearchColumn::SearchWord, u"WORD7"_qs)));
@@ -143,7 +145,8 @@ void tst_NameKeys::lookUpsByNameUseAnIndex()
     fillLibrary(t);
     const QString sql = query.isEmpty() ? statement : savedText(t, query);
     QVERIFY(!sql.isEmpty());
-    const bool wholeList = query == u"qryAllSearchWords"_qs || query == u"qryAppWithClassCount"_qs;
+    const bool wholeList = query == u"qryAllSearchWords"_qs || query == u"qryAppWithClassCount"_qs
+        || statement == appsWithClassesStatement();
     const QStringList scans = fullScans(t.db(), sql, params, wholeList);
     QVERIFY2(scans.isEmpty(), qPrintable(scans.join(u"; "_qs)));
 }

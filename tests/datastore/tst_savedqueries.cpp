@@ -1,6 +1,7 @@
 // The saved queries of the supplied library: each one the program calls is
 // there, compiles, takes exactly the parameters its callers append and runs.
 #include "datastore/connection.h"
+#include "datastore/upgrade.h"
 #include "templibrary.h"
 
 #include <QTest>
@@ -17,6 +18,7 @@ private slots:
     void takesItsParameters_data();
     void takesItsParameters();
     void everyStoredQueryPrepares();
+    void storedAsThisBuildHasThem();
     void keywordsOfWords_data();
     void keywordsOfWords();
     void copiedProceduresPairOneToOne();
@@ -153,6 +155,18 @@ void tst_SavedQueries::everyStoredQueryPrepares()
         auto count = m_t->db().savedQueryParameterCount(name);
         QVERIFY2(count.ok(), qPrintable(name + u": "_qs + (count.ok() ? QString() : count.error().description)));
     }
+}
+
+void tst_SavedQueries::storedAsThisBuildHasThem()
+{
+    // The upgrade stored every query of this build's script: each is found
+    // again by name, text for text.
+    auto stored = m_t->db().query(u"SELECT queryName, queryText FROM tblSavedQuery"_qs);
+    QVERIFY(stored.ok());
+    for (int row = 0; row < stored->rowCount(); ++row)
+        QCOMPARE(savedQueryOfThisBuild(stored->text(row, u"queryName")), stored->text(row, u"queryText"));
+    QVERIFY(savedQueryOfThisBuild(u"qryNoSuchQuery").isEmpty());
+    QVERIFY(savedQueryOfThisBuild(u"qryAppWith").isEmpty());
 }
 
 void tst_SavedQueries::keywordsOfWords_data()
