@@ -350,10 +350,11 @@ void RecordSet::sortDistinct()
         return 0;
     };
     // The rows mostly come in runs that are in order already (the
-    // procedures of one class, by key), and few runs overlap: the runs are
-    // ordered by their first rows and merged, holding only the runs that
-    // overlap the row being placed. That costs a fraction of ordering every
-    // row on its own.
+    // procedures of one application, by key), and few runs overlap: the
+    // runs are ordered by their first rows and merged, holding only the runs
+    // that overlap the row being placed. That costs a fraction of ordering
+    // every row on its own. A run keeps to one value of the first field, so
+    // that runs seldom overlap.
     struct Run
     {
         int at;    // the run's next row
@@ -361,7 +362,7 @@ void RecordSet::sortDistinct()
     };
     std::vector<Run> runs;
     for (int r = 0; r < rows; ++r) {
-        if (r == 0 || order(r - 1, r) > 0)
+        if (r == 0 || compare(*this, m_cells[(r - 1) * columns], m_cells[r * columns]) != 0 || order(r - 1, r) > 0)
             runs.push_back({r, r});
         runs.back().end = r + 1;
     }

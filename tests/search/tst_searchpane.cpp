@@ -434,10 +434,12 @@ void tst_SearchPane::list_selectionAndDoubleClick()
         headers << list->model()->headerData(c, Qt::Horizontal).toString();
     QCOMPARE(headers, (QStringList{u"Procedure"_s, u"Class"_s, u"Application"_s}));
     QVERIFY(!list->rootIsDecorated());
-    QCOMPARE(list->header()->sectionSize(0), 80);
 
     search(control<QRadioButton>(u"optnKeyword"_s), u"shared"_s);
     QCOMPARE(listedKeys(), (QStringList{u"c1"_s, u"c2"_s}));
+    // The columns keep their widths through the new rows.
+    QCOMPARE(list->header()->sectionSize(0), 80);
+    QCOMPARE(list->header()->sectionSize(1), 80);
     QVERIFY(displayButton->isEnabled());
     // Rows, but none selected: Display shows nothing.
     QVERIFY(!list->currentIndex().isValid());
