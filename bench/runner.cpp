@@ -7,6 +7,8 @@
 #include "datastore/keywords.h"
 #include "datastore/library.h"
 #include "datastore/search.h"
+#include "search/core/topiclist.h"
+#include "search/core/translator.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -72,6 +74,17 @@ double peakMegabytes(qint64 pid)
             return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
     }
     return 0;
+}
+
+// The search pane's list filled with a search's result: the topics it
+// lists, nothing on failure. What a view then shows of it is built for the
+// rows on the screen only, whatever the number of rows.
+std::optional<int> listed(search::TopicList &list, std::optional<RecordSet> rows)
+{
+    if (!rows)
+        return std::nullopt;
+    list.setRecords(std::move(*rows));
+    return list.rowCount();
 }
 
 double median(std::vector<double> samples)
@@ -240,10 +253,12 @@ void Bench::reads()
     time(QStringLiteral("expand_application"), [&] { return rows(openClassesWithCodeCount(lib, t.expandAppID)); });
     time(QStringLiteral("expand_class"), [&] { return rows(openClassCodeIDsNames(lib, t.expandClassID)); });
     time(QStringLiteral("page_record"), [&] { return rows(openMiniCode(lib, t.pageCodeID)); });
-    // The search pane's search-word statement and the saved query behind the
-    // index's Display; the code and comment searches run beside their peers.
+    // The search pane's search-word statement, its list filled, and the
+    // saved query behind the index's Display; the code and comment searches
+    // run beside their peers.
+    search::TopicList list;
     time(QStringLiteral("keyword_search"), [&] {
-        return rows(findBySearchWordWhere(lib, SqlCondition::equals(SearchColumn::SearchWord, t.searchWord)));
+        return listed(list, findBySearchWordWhere(lib, SqlCondition::equals(SearchColumn::SearchWord, t.searchWord)));
     });
     time(QStringLiteral("index_word_lookup"), [&] {
         QString word = t.searchWord;
@@ -383,22 +398,22 @@ void Bench::peers()
             return child.readAllStandardOutput().trimmed().toInt();
         });
     };
-    auto rows = [](const std::optional<RecordSet> &r) -> std::optional<int> {
-        return r ? std::optional<int>(r->rowCount()) : std::nullopt;
-    };
     Library &lib = *m_reads;
+    search::TopicList list;
     for (const Spread &spread : spreads) {
         const QString code = QStringLiteral("code") + spread.suffix;
-        const QString pattern = QLatin1Char('%') + spread.codeWord + QLatin1Char('%');
-        time(code + QStringLiteral("_search"),
-             [&] { return rows(findCodeWhere(lib, SqlCondition::like(SearchColumn::Code, pattern))); });
+        // The pane's condition: the word in the code or in its class's declarations.
+        const SqlCondition condition =
+            search::buildFieldCondition(spread.codeWord, {SearchColumn::Code, SearchColumn::ClassDI}).condition;
+        time(code + QStringLiteral("_search"), [&] { return listed(list, findCodeWhere(lib, condition)); });
         peer(QStringLiteral("grep_") + code + QStringLiteral("_ms"), QStringLiteral("grep"), spread.codeWord,
              codeFile);
         peer(QStringLiteral("rg_") + code + QStringLiteral("_ms"), QStringLiteral("rg"), spread.codeWord, codeFile);
     }
     for (const Spread &spread : spreads) {
         const QString comment = QStringLiteral("comment") + spread.suffix;
-        time(comment + QStringLiteral("_search"), [&] { return rows(findCodeByComment(lib, spread.commentWord)); });
+        time(comment + QStringLiteral("_search"),
+             [&] { return listed(list, findCodeByComment(lib, spread.commentWord)); });
         peer(QStringLiteral("grep_") + comment + QStringLiteral("_ms"), QStringLiteral("grep"), spread.commentWord,
              commentFile);
         peer(QStringLiteral("rg_") + comment + QStringLiteral("_ms"), QStringLiteral("rg"), spread.commentWord,

@@ -2,8 +2,6 @@
 
 #include <QTreeWidget>
 
-#include <QSet>
-
 #include <limits>
 
 namespace larkspan::browser {
@@ -72,15 +70,6 @@ std::optional<PageContent> pageContent(const datastore::RecordSet &records)
     return page;
 }
 
-QString topicKey(qint64 appID, qint64 classID, qint64 codeID)
-{
-    if (codeID != 0)
-        return u'c' + QString::number(codeID);
-    if (classID != 0)
-        return u'f' + QString::number(classID);
-    return u'a' + QString::number(appID);
-}
-
 QString topicKeyOf(const QTreeWidgetItem *row)
 {
     return row ? row->data(0, TopicKeyRole).toString() : QString();
@@ -95,14 +84,10 @@ void fillTopicList(const datastore::RecordSet &records, QTreeWidget &list)
     const int appID = records.columnIndex(u"appID");
     const int classID = records.columnIndex(u"classID");
     const int codeID = records.columnIndex(u"codeID");
-    QSet<QString> keys;
     QList<QTreeWidgetItem *> rows;
-    for (int r = 0; r < records.rowCount(); ++r) {
-        const QString key = topicKey(records.value(r, appID).toLongLong(), records.value(r, classID).toLongLong(),
-                                     records.value(r, codeID).toLongLong());
-        if (keys.contains(key))
-            continue;
-        keys.insert(key);
+    for (const int r : datastore::distinctTopics(records)) {
+        const QString key = topicKey(records.integer(r, appID), records.integer(r, classID),
+                                     records.integer(r, codeID));
         auto *row = new QTreeWidgetItem(QStringList{records.value(r, codeName).toString(),
                                                     records.value(r, className).toString(),
                                                     records.value(r, appName).toString()});

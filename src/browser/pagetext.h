@@ -2,6 +2,7 @@
 
 #include "datastore/connection.h"
 #include "datastore/messageservice.h"
+#include "datastore/search.h"
 
 #include <QString>
 #include <QStringView>
@@ -39,10 +40,7 @@ struct PageContent
 // Nothing when the record set has no record.
 std::optional<PageContent> pageContent(const datastore::RecordSet &records);
 
-// A topic row's key: "c" + codeID for a procedure, else "f" + classID for a
-// class, else "a" + appID, built from the identifiers (never from names:
-// an item may well be called "N/A").
-QString topicKey(qint64 appID, qint64 classID, qint64 codeID);
+using datastore::topicKey;
 // The key of a row of a topic list; empty for a row without one.
 QString topicKeyOf(const QTreeWidgetItem *row);
 

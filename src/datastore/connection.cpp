@@ -9,6 +9,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -158,9 +159,34 @@ private:
 
 } // namespace
 
-RecordSet::RecordSet(QStringList columns, std::vector<QVariantList> rows)
-    : m_columns(std::move(columns)), m_rows(std::move(rows))
+RecordSet::RecordSet(QStringList columns, const std::vector<QVariantList> &rows)
+    : m_columns(std::move(columns)), m_columnCount(static_cast<int>(m_columns.size()))
 {
+    m_cells.reserve(rows.size() * static_cast<size_t>(m_columnCount));
+    for (const QVariantList &row : rows) {
+        for (int c = 0; c < m_columnCount; ++c) {
+            // Kept as a value the engine could have given, where it is one.
+            const QVariant v = row.value(c);
+            Cell cell;
+            if (v.isNull()) {
+                cell.kind = Kind::Null;
+            } else if (v.typeId() == QMetaType::LongLong) {
+                cell.kind = Kind::Integer;
+                cell.integer = v.toLongLong();
+            } else if (v.typeId() == QMetaType::QString) {
+                const QByteArray text = v.toString().toUtf8();
+                cell.kind = Kind::Text;
+                cell.offset = m_bytes.size();
+                cell.size = static_cast<quint32>(text.size());
+                m_bytes.append(text);
+            } else {
+                cell.kind = Kind::Other;
+                cell.offset = static_cast<qint64>(m_others.size());
+                m_others.push_back(v);
+            }
+            m_cells.push_back(cell);
+        }
+    }
 }
 
 int RecordSet::columnIndex(QStringView name) const
@@ -176,7 +202,205 @@ QVariant RecordSet::value(int row, int column) const
 {
     if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
         return {};
-    return m_rows[static_cast<size_t>(row)].at(column);
+    const Cell &cell = m_cells[static_cast<size_t>(row) * m_columnCount + column];
+    switch (cell.kind) {
+    case Kind::Null: return {};
+    case Kind::Integer: return QVariant(static_cast<qlonglong>(cell.integer));
+    case Kind::Real: return QVariant(cell.real);
+    case Kind::Text: return QVariant(QString::fromUtf8(bytes(cell)));
+    case Kind::Blob: return QVariant(bytes(cell).toByteArray());
+    case Kind::Other: return m_others[static_cast<size_t>(cell.offset)];
+    }
+    return {};
+}
+
+qint64 RecordSet::integer(int row, int column) const
+{
+    if (row >= 0 && row < rowCount() && column >= 0 && column < columnCount()) {
+        const Cell &cell = m_cells[static_cast<size_t>(row) * m_columnCount + column];
+        if (cell.kind == Kind::Integer)
+            return cell.integer;
+    }
+    return value(row, column).toLongLong();
+}
+
+QVariantList RecordSet::row(int row) const
+{
+    QVariantList values;
+    values.reserve(m_columnCount);
+    for (int c = 0; c < m_columnCount; ++c)
+        values << value(row, c);
+    return values;
+}
+
+std::vector<QVariantList> RecordSet::rows() const
+{
+    std::vector<QVariantList> all;
+    all.reserve(static_cast<size_t>(rowCount()));
+    for (int r = 0; r < rowCount(); ++r)
+        all.push_back(row(r));
+    return all;
+}
+
+void RecordSet::appendRow(sqlite3_stmt *st)
+{
+    // Where the row above starts, when there is one.
+    const bool first = m_cells.empty();
+    const size_t above = first ? 0 : m_cells.size() - static_cast<size_t>(m_columnCount);
+    for (int i = 0; i < m_columnCount; ++i) {
+        // One call into the engine per field; the value's own calls read it
+        // as it stands. The statement is this thread's while the row is read.
+        sqlite3_value *v = sqlite3_column_value(st, i);
+        Cell cell;
+        switch (sqlite3_value_type(v)) {
+        case SQLITE_INTEGER:
+            cell.kind = Kind::Integer;
+            cell.integer = sqlite3_value_int64(v);
+            break;
+        case SQLITE_FLOAT:
+            cell.kind = Kind::Real;
+            cell.real = sqlite3_value_double(v);
+            break;
+        case SQLITE_TEXT:
+        case SQLITE_BLOB: {
+            // The pointer before the size, as the engine asks.
+            const bool text = sqlite3_value_type(v) == SQLITE_TEXT;
+            const char *data = text ? reinterpret_cast<const char *>(sqlite3_value_text(v))
+                                    : static_cast<const char *>(sqlite3_value_blob(v));
+            cell.kind = text ? Kind::Text : Kind::Blob;
+            cell.size = static_cast<quint32>(sqlite3_value_bytes(v));
+            // A name the row before held in the same field (the class and
+            // application of a run of procedures) is kept once.
+            if (!first) {
+                const Cell &same = m_cells[above + static_cast<size_t>(i)];
+                if (same.kind == cell.kind && same.size == cell.size
+                    && (cell.size == 0 || std::memcmp(m_bytes.constData() + same.offset, data, cell.size) == 0)) {
+                    cell.offset = same.offset;
+                    break;
+                }
+            }
+            cell.offset = m_bytes.size();
+            m_bytes.append(data, cell.size);
+            break;
+        }
+        default:
+            cell.kind = Kind::Null;
+            break;
+        }
+        m_cells.push_back(cell);
+    }
+}
+
+namespace {
+
+// The storage classes in the engine's order: NULL, numbers, texts, blobs.
+int storageRank(int kind)
+{
+    constexpr int Ranks[] = {0, 1, 1, 2, 3, 4};   // Null, Integer, Real, Text, Blob, Other
+    return Ranks[kind];
+}
+
+} // namespace
+
+int RecordSet::compare(const RecordSet &set, const Cell &a, const Cell &b)
+{
+    if (a.kind == Kind::Integer && b.kind == Kind::Integer)
+        return a.integer < b.integer ? -1 : a.integer > b.integer ? 1 : 0;
+    const int ra = storageRank(static_cast<int>(a.kind));
+    const int rb = storageRank(static_cast<int>(b.kind));
+    if (ra != rb)
+        return ra < rb ? -1 : 1;
+    switch (ra) {
+    case 0:
+        return 0;   // NULL and NULL
+    case 1: {
+        const long double x = a.kind == Kind::Integer ? static_cast<long double>(a.integer) : a.real;
+        const long double y = b.kind == Kind::Integer ? static_cast<long double>(b.integer) : b.real;
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    case 2:
+    case 3: {
+        if (a.offset == b.offset && a.size == b.size)
+            return 0;   // the same bytes
+        const int c = std::memcmp(set.m_bytes.constData() + a.offset, set.m_bytes.constData() + b.offset,
+                                  std::min(a.size, b.size));
+        if (c != 0)
+            return c < 0 ? -1 : 1;
+        return a.size < b.size ? -1 : a.size > b.size ? 1 : 0;
+    }
+    default: {
+        const QPartialOrdering o = QVariant::compare(set.m_others[static_cast<size_t>(a.offset)],
+                                                     set.m_others[static_cast<size_t>(b.offset)]);
+        return o == QPartialOrdering::Less ? -1 : o == QPartialOrdering::Greater ? 1 : 0;
+    }
+    }
+}
+
+void RecordSet::sortDistinct()
+{
+    const int rows = rowCount();
+    const size_t columns = static_cast<size_t>(m_columnCount);
+    const auto order = [&](int x, int y) {
+        const Cell *a = m_cells.data() + static_cast<size_t>(x) * columns;
+        const Cell *b = m_cells.data() + static_cast<size_t>(y) * columns;
+        for (size_t c = 0; c < columns; ++c) {
+            if (const int d = compare(*this, a[c], b[c]); d != 0)
+                return d;
+        }
+        return 0;
+    };
+    // The rows mostly come in runs that are in order already (the
+    // procedures of one application, by key), and few runs overlap: the
+    // runs are ordered by their first rows and merged, holding only the runs
+    // that overlap the row being placed. That costs a fraction of ordering
+    // every row on its own. A run keeps to one value of the first field, so
+    // that runs seldom overlap.
+    struct Run
+    {
+        int at;    // the run's next row
+        int end;
+    };
+    std::vector<Run> runs;
+    for (int r = 0; r < rows; ++r) {
+        if (r == 0 || compare(*this, m_cells[(r - 1) * columns], m_cells[r * columns]) != 0 || order(r - 1, r) > 0)
+            runs.push_back({r, r});
+        runs.back().end = r + 1;
+    }
+    std::sort(runs.begin(), runs.end(), [&](const Run &x, const Run &y) { return order(x.at, y.at) < 0; });
+    const auto later = [&](const Run &x, const Run &y) { return order(x.at, y.at) > 0; };
+    std::vector<Run> open;   // a heap, the run with the least next row in front
+    std::vector<Cell> cells;
+    cells.reserve(m_cells.size());
+    int last = -1;
+    const auto place = [&](int r) {
+        if (last >= 0 && order(last, r) == 0)
+            return;   // a row equal to the one before
+        const auto row = m_cells.begin() + static_cast<qsizetype>(static_cast<size_t>(r) * columns);
+        cells.insert(cells.end(), row, row + static_cast<qsizetype>(columns));
+        last = r;
+    };
+    for (size_t next = 0; next < runs.size() || !open.empty();) {
+        if (open.empty() || (next < runs.size() && order(runs[next].at, open.front().at) < 0)) {
+            open.push_back(runs[next++]);
+            std::push_heap(open.begin(), open.end(), later);
+            continue;
+        }
+        // A run alone that ends before the next one begins goes whole.
+        if (open.size() == 1 && (next == runs.size() || order(open.front().end - 1, runs[next].at) < 0)) {
+            for (int r = open.front().at; r < open.front().end; ++r)
+                place(r);
+            open.clear();
+            continue;
+        }
+        std::pop_heap(open.begin(), open.end(), later);
+        Run &run = open.back();
+        place(run.at);
+        if (++run.at < run.end)
+            std::push_heap(open.begin(), open.end(), later);
+        else
+            open.pop_back();
+    }
+    m_cells = std::move(cells);
 }
 
 QVariant RecordSet::value(int row, QStringView name) const
@@ -209,8 +433,10 @@ Result<std::unique_ptr<Connection>> Connection::open(const QString &path, Create
     static const bool configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
     Q_UNUSED(configured);
     sqlite3 *db = nullptr;
-    // A connection is used by one thread at a time, so it needs no lock of
-    // its own around every call.
+    // A connection is used by one thread at a time (a thread that reads
+    // beside the program opens its own): the engine need not lock it around
+    // every call, which a search of a hundred thousand rows makes a million
+    // times.
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
     if (create == Create::Yes)
         flags |= SQLITE_OPEN_CREATE;
@@ -404,25 +630,20 @@ Result<RecordSet> Connection::query(const QString &sql, const Params &params)
     StatementUse use{*st};
     if (auto b = bind(*st, params); !b)
         return b.error();
-    const int columns = sqlite3_column_count(*st);
-    QStringList names;
-    names.reserve(columns);
-    for (int i = 0; i < columns; ++i)
-        names << QString::fromUtf8(sqlite3_column_name(*st, i));
-    std::vector<QVariantList> rows;
+    RecordSet result;
+    result.m_columnCount = sqlite3_column_count(*st);
+    result.m_columns.reserve(result.m_columnCount);
+    for (int i = 0; i < result.m_columnCount; ++i)
+        result.m_columns << QString::fromUtf8(sqlite3_column_name(*st, i));
     for (;;) {
         const int rc = sqlite3_step(*st);
         if (rc == SQLITE_DONE)
             break;
         if (rc != SQLITE_ROW)
             return lastError(rc);
-        QVariantList row;
-        row.reserve(columns);
-        for (int i = 0; i < columns; ++i)
-            row << columnValue(*st, i);
-        rows.push_back(std::move(row));
+        result.appendRow(*st);
     }
-    return RecordSet(std::move(names), std::move(rows));
+    return result;
 }
 
 Result<int> Connection::execute(const QString &sql, const Params &params)

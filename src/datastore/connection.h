@@ -24,31 +24,71 @@ using Params = QVariantList;
 
 // A result read fully into memory: it stays readable after its statement is
 // reused, and it knows its number of rows. Field names ignore case.
+//
+// Its values are kept compactly (numbers as they are, texts and blobs side by
+// side in one buffer, as the engine handed them over) and become QVariants
+// only when they are read: a search of a hundred thousand rows builds no
+// string for a row that is never shown.
 class RecordSet
 {
 public:
     RecordSet() = default;
-    RecordSet(QStringList columns, std::vector<QVariantList> rows);
+    RecordSet(QStringList columns, const std::vector<QVariantList> &rows);
 
-    int rowCount() const { return static_cast<int>(m_rows.size()); }
-    int columnCount() const { return static_cast<int>(m_columns.size()); }
-    bool isEmpty() const { return m_rows.empty(); }
+    int rowCount() const { return m_columnCount ? static_cast<int>(m_cells.size() / m_columnCount) : 0; }
+    int columnCount() const { return m_columnCount; }
+    bool isEmpty() const { return m_cells.empty(); }
     const QStringList &columns() const { return m_columns; }
 
     // -1 when there is no such field.
     int columnIndex(QStringView name) const;
 
+    // A null value when the row or the field does not exist.
     QVariant value(int row, int column) const;
     QVariant value(int row, QStringView name) const;
     bool isNull(int row, QStringView name) const { return value(row, name).isNull(); }
-    qint64 integer(int row, QStringView name) const { return value(row, name).toLongLong(); }
+    qint64 integer(int row, QStringView name) const { return integer(row, columnIndex(name)); }
+    // As value(row, column).toLongLong(), without a QVariant for a number.
+    qint64 integer(int row, int column) const;
     QString text(int row, QStringView name) const { return value(row, name).toString(); }
+    QVariantList row(int row) const;
+    // Every row as values, made at the call: for results of a few rows.
+    std::vector<QVariantList> rows() const;
 
-    const std::vector<QVariantList> &rows() const { return m_rows; }
+    // Orders the rows by their first field, then the second, and so on, as
+    // the engine orders values without a collation (NULL, then numbers, then
+    // texts by their UTF-8 bytes, then blobs), and keeps one of rows that are
+    // equal in every field: the rows a UNION of the statements would give.
+    void sortDistinct();
 
 private:
+    friend class Connection;
+
+    enum class Kind : quint8 { Null, Integer, Real, Text, Blob, Other };
+    struct Cell
+    {
+        union {
+            qint64 integer = 0;
+            double real;
+            qint64 offset;   // Text and Blob: where the bytes start in m_bytes; Other: index in m_others
+        };
+        quint32 size = 0;    // Text and Blob: the number of bytes
+        Kind kind = Kind::Null;
+    };
+
+    // Appends the statement's current row (columnCount fields).
+    void appendRow(sqlite3_stmt *st);
+    static int compare(const RecordSet &set, const Cell &a, const Cell &b);
+    QByteArrayView bytes(const Cell &cell) const
+    {
+        return QByteArrayView(m_bytes.constData() + cell.offset, cell.size);
+    }
+
     QStringList m_columns;
-    std::vector<QVariantList> m_rows;
+    int m_columnCount = 0;
+    std::vector<Cell> m_cells;   // row after row
+    QByteArray m_bytes;
+    std::vector<QVariant> m_others;   // values given to the constructor that are none of the above
 };
 
 // The one connection to a library file, with a cache of prepared statements

@@ -6,6 +6,8 @@
 #include "textindex.h"
 #include "textmatch.h"
 
+#include <QSet>
+
 #include <sqlite3.h>
 
 #include <functional>
@@ -48,6 +50,11 @@ constexpr QLatin1StringView CdP(
     "SELECT a.appName, a.appID, cls.classID, cls.className, cd.codeID, cd.codeName FROM (tblApplication a"
     " INNER JOIN tblClass cls ON a.appID = cls.appID) INNER JOIN tblCode cd ON cls.classID = cd.classID"
     " WHERE ");
+constexpr QLatin1StringView CdIndexed(
+    "SELECT a.appName, a.appID, cls.classID, cls.className, cd.codeID, cd.codeName FROM tblTrigramCode"
+    " CROSS JOIN tblCode cd ON cd.codeID = tblTrigramCode.rowid"
+    " INNER JOIN tblClass cls ON cls.classID = cd.classID INNER JOIN tblApplication a ON a.appID = cls.appID"
+    " WHERE tblTrigramCode MATCH ");
 constexpr QLatin1StringView CdPg(
     "SELECT a.appName, a.appID, cls.classID, cls.className, cd.codeID, cd.codeName"
     " FROM ((tblApplication a INNER JOIN tblClass cls ON a.appID = cls.appID) INNER JOIN tblCode cd"
@@ -289,24 +296,49 @@ private:
     SearchStatement m_statement;
 };
 
-// The comment search narrowed by the comment indexes: ?1 the pattern, ?2,
-// ?3 and ?4 the queries of the procedure, class and application comment
-// indexes, ?5 the language. The tests of each level are those of the saved
-// queries behind findCodeByComment and its language variants.
-constexpr QLatin1StringView CmP(
-    "SELECT a.appName, a.appID, cls.classID, cls.className, cd.codeID, cd.codeName FROM tblApplication a"
-    " INNER JOIN tblClass cls ON a.appID = cls.appID INNER JOIN tblCode cd ON cls.classID = cd.classID"
-    " WHERE cd.codeID IN (SELECT rowid FROM tblTrigramCodeComment WHERE tblTrigramCodeComment MATCH ?2)"
-    " AND cd.codeComment LIKE ?1");
-constexpr QLatin1StringView CmA(
-    " UNION SELECT a.appName, a.appID, 0, 'N/A', 0, 'N/A' FROM tblApplication a"
-    " WHERE a.appID IN (SELECT rowid FROM tblTrigramAppComment WHERE tblTrigramAppComment MATCH ?4)"
-    " AND a.appComment LIKE ?1");
-constexpr QLatin1StringView CmC(
-    " UNION SELECT a.appName, a.appID, cls.classID, cls.className, 0, 'N/A' FROM tblApplication a"
-    " INNER JOIN tblClass cls ON a.appID = cls.appID"
-    " WHERE cls.classID IN (SELECT rowid FROM tblTrigramClassComment WHERE tblTrigramClassComment MATCH ?3)"
-    " AND cls.classComment LIKE ?1");
+// The comment search: ?1 the pattern, ?2, ?3 and ?4 the queries of the
+// procedure, class and application comment indexes (unused when every
+// comment is read), ?5 the language. The tests of each
+// level are those of the saved queries behind findCodeByComment and its
+// language variants, whose UNION gives their rows in order and distinct;
+// these join the levels by UNION ALL and leave that to
+// RecordSet::sortDistinct, which costs a fraction of the engine's temporary
+// index when tens of thousands of comments hold the text. Narrowed, the
+// procedures are read as the index gives them, one by key after the other,
+// without a list of keys made first.
+struct CommentForms
+{
+    QLatin1StringView procedures;
+    QLatin1StringView applications;
+    QLatin1StringView classes;
+};
+constexpr CommentForms NarrowedComments{
+    QLatin1StringView(
+        "SELECT a.appName, a.appID, cls.classID, cls.className, cd.codeID, cd.codeName FROM tblTrigramCodeComment"
+        " CROSS JOIN tblCode cd ON cd.codeID = tblTrigramCodeComment.rowid"
+        " INNER JOIN tblClass cls ON cls.classID = cd.classID INNER JOIN tblApplication a ON a.appID = cls.appID"
+        " WHERE tblTrigramCodeComment MATCH ?2 AND cd.codeComment LIKE ?1"),
+    QLatin1StringView(
+        " UNION ALL SELECT a.appName, a.appID, 0, 'N/A', 0, 'N/A' FROM tblApplication a"
+        " WHERE a.appID IN (SELECT rowid FROM tblTrigramAppComment WHERE tblTrigramAppComment MATCH ?4)"
+        " AND a.appComment LIKE ?1"),
+    QLatin1StringView(
+        " UNION ALL SELECT a.appName, a.appID, cls.classID, cls.className, 0, 'N/A' FROM tblApplication a"
+        " INNER JOIN tblClass cls ON a.appID = cls.appID"
+        " WHERE cls.classID IN (SELECT rowid FROM tblTrigramClassComment WHERE tblTrigramClassComment MATCH ?3)"
+        " AND cls.classComment LIKE ?1"),
+};
+constexpr CommentForms EveryComment{
+    QLatin1StringView(
+        "SELECT a.appName, a.appID, cls.classID, cls.className, cd.codeID, cd.codeName FROM tblCode cd"
+        " INNER JOIN tblClass cls ON cls.classID = cd.classID INNER JOIN tblApplication a ON a.appID = cls.appID"
+        " WHERE cd.codeComment LIKE ?1"),
+    QLatin1StringView(
+        " UNION ALL SELECT a.appName, a.appID, 0, 'N/A', 0, 'N/A' FROM tblApplication a WHERE a.appComment LIKE ?1"),
+    QLatin1StringView(
+        " UNION ALL SELECT a.appName, a.appID, cls.classID, cls.className, 0, 'N/A' FROM tblApplication a"
+        " INNER JOIN tblClass cls ON a.appID = cls.appID WHERE cls.classComment LIKE ?1"),
+};
 constexpr QLatin1StringView CmPagesP(
     " AND cls.languageID = ?5 AND EXISTS (SELECT 1 FROM tblCode_Link_Language cl WHERE cl.codeID = cd.codeID)");
 constexpr QLatin1StringView CmScriptsP(
@@ -528,6 +560,7 @@ struct CandidateSelect
     QString sql;   // a SELECT of codeIDs; a compound one when `compound`
     Params values;
     bool compound = false;
+    bool codeIndex = false;   // one query of the code index: sql is the code index's rowids
 };
 
 std::optional<CandidateSelect> indexSelect(Candidates::Kind index, const Candidates &c, UnseenRows unseen)
@@ -539,7 +572,7 @@ std::optional<CandidateSelect> indexSelect(Candidates::Kind index, const Candida
         *query, index == Candidates::Kind::Code ? IndexedText::Code : IndexedText::ClassDI, unseen);
     if (index == Candidates::Kind::Code)
         return CandidateSelect{QStringLiteral("SELECT rowid FROM tblTrigramCode WHERE tblTrigramCode MATCH ?"),
-                               {match}};
+                               {match}, false, true};
     return CandidateSelect{QStringLiteral("SELECT codeID FROM tblCode WHERE classID IN (SELECT rowid FROM "
                                           "tblTrigramClassDI WHERE tblTrigramClassDI MATCH ?)"),
                            {match}};
@@ -597,18 +630,22 @@ std::optional<CandidateSelect> candidateSelect(const Candidates &c, UnseenRows u
     return result;
 }
 
+// The procedures the filter narrows the condition to; nothing when it does not.
+std::optional<CandidateSelect> candidatesOf(const SqlCondition &condition, TextFilter filter, UnseenRows unseen)
+{
+    if (filter != TextFilter::Trigrams)
+        return std::nullopt;
+    const auto candidates = CandidateReader(condition).read();
+    if (!candidates)
+        return std::nullopt;
+    return candidateSelect(*candidates, unseen);
+}
+
 // " AND cd.codeID IN (...)" when the filter narrows the condition's procedures.
 void addCandidates(Assembly &s, const SqlCondition &condition, TextFilter filter, UnseenRows unseen)
 {
-    if (filter != TextFilter::Trigrams)
-        return;
-    const auto candidates = CandidateReader(condition).read();
-    if (!candidates)
-        return;
-    const auto select = candidateSelect(*candidates, unseen);
-    if (!select)
-        return;
-    s.fragment(QStringLiteral(" AND cd.codeID IN (") + select->sql + QLatin1Char(')'), select->values);
+    if (const auto select = candidatesOf(condition, filter, unseen))
+        s.fragment(QStringLiteral(" AND cd.codeID IN (") + select->sql + QLatin1Char(')'), select->values);
 }
 
 // The joins of the further words each close two brackets: open them in
@@ -626,6 +663,16 @@ SearchStatement balanceJoinBrackets(SearchStatement statement, int joinCount)
 std::optional<RecordSet> run(const Library &lib, int code, const SearchStatement &statement)
 {
     return runQuery(lib, code, statement.sql, statement.values);
+}
+
+// A statement whose levels are joined by UNION ALL, with its rows as the
+// UNION of the levels gives them: in order and distinct.
+std::optional<RecordSet> runDistinct(const Library &lib, int code, const SearchStatement &statement)
+{
+    auto rows = run(lib, code, statement);
+    if (rows)
+        rows->sortDistinct();
+    return rows;
 }
 
 // A condition whose brackets close one it did not open, or leave one open,
@@ -713,6 +760,17 @@ std::optional<RecordSet> runNarrowed(const Library &lib, int code, const Make &m
     return std::move(*rows);
 }
 
+// runNarrowed for a statement whose levels are joined by UNION ALL, with
+// its rows as the UNION of the levels gives them (runDistinct).
+template <class Make>
+std::optional<RecordSet> runNarrowedDistinct(const Library &lib, int code, const Make &make)
+{
+    auto rows = runNarrowed(lib, code, make);
+    if (rows)
+        rows->sortDistinct();
+    return rows;
+}
+
 // The procedure level of a language search, one branch per language group:
 // pages, scripts (a first and a second branch joined by UNION) and others.
 struct LanguageForms
@@ -776,6 +834,39 @@ TextFilter textFilter(const Library &lib)
 
 } // namespace
 
+QString topicKey(qint64 appID, qint64 classID, qint64 codeID)
+{
+    if (codeID != 0)
+        return u'c' + QString::number(codeID);
+    if (classID != 0)
+        return u'f' + QString::number(classID);
+    return u'a' + QString::number(appID);
+}
+
+std::vector<int> distinctTopics(const RecordSet &rows)
+{
+    const int appID = rows.columnIndex(u"appID");
+    const int classID = rows.columnIndex(u"classID");
+    const int codeID = rows.columnIndex(u"codeID");
+    // One set of identifiers per level, as topicKey tells the levels apart.
+    QSet<qint64> seen[3];
+    for (QSet<qint64> &ids : seen)
+        ids.reserve(rows.rowCount());
+    std::vector<int> kept;
+    kept.reserve(static_cast<size_t>(rows.rowCount()));
+    for (int r = 0; r < rows.rowCount(); ++r) {
+        const qint64 code = rows.integer(r, codeID);
+        const qint64 cls = rows.integer(r, classID);
+        const int level = code != 0 ? 0 : cls != 0 ? 1 : 2;
+        const qint64 id = level == 0 ? code : level == 1 ? cls : rows.integer(r, appID);
+        const qsizetype before = seen[level].size();
+        seen[level].insert(id);
+        if (seen[level].size() != before)
+            kept.push_back(r);
+    }
+    return kept;
+}
+
 LanguageGroup languageGroup(int languageID)
 {
     switch (languageID) {
@@ -790,14 +881,17 @@ LanguageGroup languageGroup(int languageID)
 SearchStatement codeWhereStatement(const SqlCondition &condition, TextFilter filter, UnseenRows unseen)
 {
     Assembly s;
-    s << CdP;
-    Assembly narrowed;
-    addCandidates(narrowed, condition, filter, unseen);
-    if (narrowed.statement().sql.isEmpty()) {
-        s << condition;
+    const auto select = candidatesOf(condition, filter, unseen);
+    if (!select) {
+        s << CdP << condition;
+    } else if (select->codeIndex) {
+        // The procedures as the code index gives them, by key: the order
+        // the list of keys below gives, without the list.
+        s << CdIndexed;
+        s.value(select->values.value(0)) << QLatin1StringView(" AND (") << condition << QLatin1StringView(")");
     } else {
-        s << QLatin1StringView("(") << condition << QLatin1StringView(")");
-        s.fragment(narrowed.statement().sql, narrowed.statement().values);
+        s << CdP << QLatin1StringView("(") << condition << QLatin1StringView(")");
+        s.fragment(QStringLiteral(" AND cd.codeID IN (") + select->sql + QLatin1Char(')'), select->values);
     }
     s << QLatin1StringView(";");
     return s.statement();
@@ -929,53 +1023,50 @@ SearchStatement dateRangeLanguageStatement(const QDate &dateFrom, const QDate &d
     return s.statement();
 }
 
-// The pattern and the three index queries, ?1 to ?4 of the comment statements.
-Params commentValues(const QString &pattern, const QString &query, UnseenRows unseen)
+namespace {
+
+// The pattern and the three index queries, ?1 to ?4 of the narrowed
+// comment statements; the pattern alone when every comment is read.
+Params commentValues(const QString &pattern, const std::optional<QString> &query, UnseenRows unseen)
 {
-    return {pattern, withUnseenRows(query, IndexedText::CodeComment, unseen),
-            withUnseenRows(query, IndexedText::ClassComment, unseen),
-            withUnseenRows(query, IndexedText::AppComment, unseen)};
+    if (!query)
+        return {pattern};
+    return {pattern, withUnseenRows(*query, IndexedText::CodeComment, unseen),
+            withUnseenRows(*query, IndexedText::ClassComment, unseen),
+            withUnseenRows(*query, IndexedText::AppComment, unseen)};
 }
 
-SearchStatement commentSearch(const QString &pattern, const QString &query, UnseenRows unseen)
+} // namespace
+
+SearchStatement commentStatement(const QString &text, UnseenRows unseen)
 {
+    const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
+    const auto query = trigramQuery(pattern);
+    const CommentForms &forms = query ? NarrowedComments : EveryComment;
     Assembly s;
-    s << CmP << CmA << CmC << QLatin1StringView(";");
+    s << forms.procedures << forms.applications << forms.classes << QLatin1StringView(";");
     s.statement().values = commentValues(pattern, query, unseen);
     return s.statement();
 }
 
-SearchStatement commentLanguageSearch(const QString &pattern, const QString &query, int languageID,
-                                      UnseenRows unseen)
+SearchStatement commentLanguageStatement(const QString &text, int languageID, UnseenRows unseen)
 {
+    const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
+    const auto query = trigramQuery(pattern);
+    const CommentForms &forms = query ? NarrowedComments : EveryComment;
     Assembly s;
-    s << CmP;
+    s << forms.procedures;
     switch (languageGroup(languageID)) {
     case LanguageGroup::Pages: s << CmPagesP; break;
     case LanguageGroup::Scripts: s << CmScriptsP; break;
     case LanguageGroup::Others: s << CmOthersP; break;
     }
-    s << CmC << CmLanguageC << QLatin1StringView(";");
-    s.statement().values = commentValues(pattern, query, unseen) << languageID;
+    s << forms.classes << CmLanguageC << QLatin1StringView(";");
+    Params values = commentValues(pattern, query, unseen);
+    while (values.size() < 4)
+        values << QVariant();   // ?2 to ?4, which reading every comment leaves out
+    s.statement().values = values << languageID;
     return s.statement();
-}
-
-std::optional<SearchStatement> commentStatement(const QString &text, UnseenRows unseen)
-{
-    const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
-    const auto query = trigramQuery(pattern);
-    if (!query)
-        return std::nullopt;
-    return commentSearch(pattern, *query, unseen);
-}
-
-std::optional<SearchStatement> commentLanguageStatement(const QString &text, int languageID, UnseenRows unseen)
-{
-    const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
-    const auto query = trigramQuery(pattern);
-    if (!query)
-        return std::nullopt;
-    return commentLanguageSearch(pattern, *query, languageID, unseen);
 }
 
 std::optional<RecordSet> findCodeByComment(const Library &lib, const QString &text)
@@ -983,12 +1074,9 @@ std::optional<RecordSet> findCodeByComment(const Library &lib, const QString &te
     const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
     if (!likePatternFits(pattern))
         return refuseLongPattern(lib, FindCodeByCommentCode);
-    if (lib.textIndexed) {
-        if (const auto query = trigramQuery(pattern)) {
-            return runNarrowed(lib, FindCodeByCommentCode,
-                               [&](UnseenRows unseen) { return commentSearch(pattern, *query, unseen); });
-        }
-    }
+    if (lib.textIndexed)
+        return runNarrowedDistinct(lib, FindCodeByCommentCode,
+                                   [&](UnseenRows unseen) { return commentStatement(text, unseen); });
     return runSavedQuery(lib, FindCodeByCommentCode, QStringLiteral("qryCodeClassAppRSByComment"), {pattern});
 }
 
@@ -998,11 +1086,9 @@ std::optional<RecordSet> findCodeByCommentLanguage(const Library &lib, const QSt
     if (!likePatternFits(pattern))
         return refuseLongPattern(lib, FindCodeByCommentLanguageCode);
     if (lib.textIndexed) {
-        if (const auto query = trigramQuery(pattern)) {
-            return runNarrowed(lib, FindCodeByCommentLanguageCode, [&](UnseenRows unseen) {
-                return commentLanguageSearch(pattern, *query, languageID, unseen);
-            });
-        }
+        return runNarrowedDistinct(lib, FindCodeByCommentLanguageCode, [&](UnseenRows unseen) {
+            return commentLanguageStatement(text, languageID, unseen);
+        });
     }
     QString query;
     switch (languageGroup(languageID)) {

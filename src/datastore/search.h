@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 namespace larkspan::datastore {
 
@@ -27,6 +28,14 @@ namespace larkspan::datastore {
 
 enum class LanguageGroup { Pages, Scripts, Others };
 LanguageGroup languageGroup(int languageID);
+
+// A topic row's key: "c" + codeID for a procedure, else "f" + classID for a
+// class, else "a" + appID, built from the identifiers (never from names:
+// an item may well be called "N/A").
+QString topicKey(qint64 appID, qint64 classID, qint64 codeID);
+// The rows of a search's result that a topic list shows, in their order: a
+// row whose key an earlier row already has is left out.
+std::vector<int> distinctTopics(const RecordSet &rows);
 
 // Searches through saved queries of the library file.
 // Comment text containing `text`; %, _ and [ in it are wildcards.
@@ -88,12 +97,14 @@ SearchStatement codeWhereStatement(const SqlCondition &condition, TextFilter fil
 SearchStatement codeWhereLanguageStatement(const SqlCondition &condition, int languageID,
                                            TextFilter filter = TextFilter::None,
                                            UnseenRows unseen = UnseenRows::everywhere());
-// The comment search through the trigram indexes of the three comments; nothing
-// when the text gives the indexes nothing to narrow by (the saved queries
-// then read every comment).
-std::optional<SearchStatement> commentStatement(const QString &text, UnseenRows unseen = UnseenRows::everywhere());
-std::optional<SearchStatement> commentLanguageStatement(const QString &text, int languageID,
-                                                        UnseenRows unseen = UnseenRows::everywhere());
+// The comment search of a library with the trigram indexes, narrowed by the
+// indexes of the three comments where the text gives them something to
+// narrow by, else reading every comment. Its levels are joined by UNION ALL:
+// its rows are those of the saved queries (which a library without the
+// indexes runs) once RecordSet::sortDistinct has run.
+SearchStatement commentStatement(const QString &text, UnseenRows unseen = UnseenRows::everywhere());
+SearchStatement commentLanguageStatement(const QString &text, int languageID,
+                                         UnseenRows unseen = UnseenRows::everywhere());
 SearchStatement keywordWhereStatement(const SqlCondition &clause);
 SearchStatement keywordWhereLanguageStatement(const SqlCondition &clause, int languageID);
 SearchStatement searchWordStatement(const QString &word);

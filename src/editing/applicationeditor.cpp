@@ -127,7 +127,7 @@ void ApplicationEditor::loadRecord(int appID)
 {
     const auto rs = datastore::openApplication(lib(), appID);
     if (rs && !rs->isEmpty()) {
-        const QVariantList &row = rs->rows().front();
+        const QVariantList row = rs->row(0);
         txtID->setText(row.value(0).toString());
         setBoxText(txtName, row.value(1).toString());
         setBoxText(txtPath, row.value(2).toString());
@@ -142,8 +142,8 @@ void ApplicationEditor::loadRecord(int appID)
     }
     QStringList languages;
     if (const auto used = datastore::openAppLanguages(lib(), appID)) {
-        for (const QVariantList &row : used->rows())
-            languages << row.value(0).toString();
+        for (int r = 0; r < used->rowCount(); ++r)
+            languages << used->value(r, 0).toString();
     }
     txtLanguage->setText(languages.join(QStringLiteral(", ")));
 }

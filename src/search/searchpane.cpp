@@ -1,10 +1,10 @@
 #include "searchpane.h"
 
+#include "core/topiclist.h"
 #include "core/translator.h"
 
 #include "browser/browserservices.h"
 #include "browser/guards.h"
-#include "browser/pagetext.h"
 #include "browser/panewindow.h"
 #include "browser/topicdisplay.h"
 #include "browser/windowregistry.h"
@@ -24,7 +24,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTreeWidget>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace larkspan::search {
@@ -94,7 +94,8 @@ void SearchPane::buildControls(QWidget &w)
     m_languageCheck = named(QStringLiteral("chckLanguage"), new QCheckBox(QStringLiteral("Language"), &w));
     m_language = named(QStringLiteral("cmbLanguage"), new QComboBox(&w));
     auto *topics = named(QStringLiteral("lblSlctTopic"), new QLabel(QStringLiteral("Select Topics:"), &w));
-    m_list = named(QStringLiteral("lstVwSearch"), new QTreeWidget(&w));
+    m_topics = new TopicList(this);
+    m_list = named(QStringLiteral("lstVwSearch"), new QTreeView(&w));
     m_listTopic = named(QStringLiteral("cmdSrchListTopic"), new QPushButton(QStringLiteral("&List Topic"), &w));
     m_display = named(QStringLiteral("cmdSrchDisplay"), new QPushButton(QStringLiteral("&Display"), &w));
 
@@ -102,7 +103,7 @@ void SearchPane::buildControls(QWidget &w)
     m_language->setEnabled(false);
     m_language->setMinimumContentsLength(12);
     m_list->setRootIsDecorated(false);
-    m_list->setHeaderLabels({QStringLiteral("Procedure"), QStringLiteral("Class"), QStringLiteral("Application")});
+    m_list->setModel(m_topics);
     for (int c = 0; c < 3; ++c)
         m_list->header()->resizeSection(c, ColumnWidth);
 
@@ -129,9 +130,9 @@ void SearchPane::buildControls(QWidget &w)
     layout->addLayout(buttons);
 
     connect(m_text, &QLineEdit::textChanged, this, &SearchPane::adjustButton);
-    connect(m_list, &QTreeWidget::itemSelectionChanged, this, &SearchPane::adjustButton);
-    connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this] {
-        if (m_list->currentItem())
+    connect(m_list->selectionModel(), &QItemSelectionModel::selectionChanged, this, &SearchPane::adjustButton);
+    connect(m_list, &QTreeView::doubleClicked, this, [this] {
+        if (m_list->currentIndex().isValid())
             display();
     });
     connect(m_languageCheck, &QCheckBox::toggled, this, &SearchPane::adjustLanguageCombo);
@@ -179,7 +180,7 @@ void SearchPane::adjustLanguageCombo()
 
 void SearchPane::adjustButton()
 {
-    m_display->setEnabled(m_list->topLevelItemCount() > 0);
+    m_display->setEnabled(m_topics->rowCount() > 0);
     m_listTopic->setEnabled(!m_text->text().trimmed().isEmpty());
 }
 
@@ -235,11 +236,13 @@ void SearchPane::listTopics()
     if (quoted)
         text = datastore::stripOuterQuotes(text);
 
-    const std::optional<datastore::RecordSet> rows = runSearch(kind, text, quoted, languageID);
+    std::optional<datastore::RecordSet> rows = runSearch(kind, text, quoted, languageID);
     if (!rows)
         return;   // its one message has been shown
     if (rows->rowCount() > 0) {
-        browser::fillTopicList(*rows, *m_list);
+        // The selection goes first, with its signal, then the rows.
+        m_list->selectionModel()->clear();
+        m_topics->setRecords(std::move(*rows));
         adjustButton();
         return;
     }
@@ -336,8 +339,9 @@ std::optional<datastore::RecordSet> SearchPane::runSearch(Kind kind, const QStri
 
 void SearchPane::display()
 {
-    if (QTreeWidgetItem *row = m_list->currentItem(); row && row->isSelected())
-        browser::displayTopic(m_services, browser::topicKeyOf(row));
+    const QModelIndex row = m_list->currentIndex().siblingAtColumn(TopicList::Procedure);
+    if (row.isValid() && m_list->selectionModel()->isSelected(row))
+        browser::displayTopic(m_services, m_topics->keyAt(row.row()));
     adjustButton();
 }
 

@@ -11,7 +11,7 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QTreeWidget;
+class QTreeView;
 
 namespace larkspan::datastore {
 class RecordSet;
@@ -23,6 +23,8 @@ class PaneWindow;
 }
 
 namespace larkspan::search {
+
+class TopicList;
 
 // `fSearch`, the search pane: the user types words, picks what to search
 // (keyword, author, date, procedure name, code or comment) and optionally a
@@ -71,7 +73,8 @@ private:
     QRadioButton *m_comment = nullptr;
     QCheckBox *m_languageCheck = nullptr;
     QComboBox *m_language = nullptr;
-    QTreeWidget *m_list = nullptr;
+    TopicList *m_topics = nullptr;
+    QTreeView *m_list = nullptr;
     QPushButton *m_listTopic = nullptr;
     QPushButton *m_display = nullptr;
 };

@@ -24,6 +24,8 @@ private slots:
     void sqlComparisonIgnoresCase();
     void hostileTextStaysAValue();
     void recordSetFieldsByNameIgnoreCase();
+    void recordSetKeepsEveryValueAsRead();
+    void sortDistinctGivesTheRowsOfAUnion();
     void errorIsNeverNoRows();
     void wrongParameterCountIsRefused();
     void transactionRollsBackOnEarlyReturn();
@@ -124,6 +126,100 @@ void tst_Connection::recordSetFieldsByNameIgnoreCase()
     QVERIFY(rs->isNull(0, u"appPath"));
     QVERIFY(rs->value(0, u"noSuchField").isNull());
     QCOMPARE(rs->columnIndex(u"nosuchfield"), -1);
+}
+
+// A value with its type, so that the number 1 and the text "1" differ.
+QString typed(const QVariant &v)
+{
+    if (v.isNull())
+        return u"null"_qs;
+    const QString text = v.typeId() == QMetaType::QByteArray ? QString::fromLatin1(v.toByteArray().toHex())
+                                                             : v.toString();
+    return QString::fromLatin1(v.typeName()) + u':' + text;
+}
+
+QStringList typedRows(const RecordSet &rs)
+{
+    QStringList rows;
+    for (const QVariantList &row : rs.rows()) {
+        QStringList fields;
+        for (const QVariant &v : row)
+            fields << typed(v);
+        rows << fields.join(u'|');
+    }
+    return rows;
+}
+
+void tst_Connection::recordSetKeepsEveryValueAsRead()
+{
+    TempLibrary t;
+    QVERIFY(t.ok());
+    // Every storage class; a text repeated in the row below it (kept once)
+    // and texts that begin as it does.
+    t.exec(u"CREATE TEMP TABLE v (k INTEGER, x)"_qs);
+    t.exec(u"INSERT INTO v VALUES (1, NULL), (2, 9007199254740993), (3, -2.5), (4, 'Zoë'), (5, 'Zoë'), "
+           "(6, 'Zo'), (7, x'00ff41'), (8, ''), (9, 'a' || char(0) || 'b'), (10, 'Zoë!')"_qs);
+    const auto rs = t.db().query(u"SELECT k, x FROM v ORDER BY k"_qs);
+    QVERIFY(rs);
+    QCOMPARE(rs->rowCount(), 10);
+    const QString withNul = u"a"_qs + QChar(0) + u"b"_qs;
+    QCOMPARE(typedRows(*rs), (QStringList{u"qlonglong:1|null"_qs, u"qlonglong:2|qlonglong:9007199254740993"_qs,
+                                          u"qlonglong:3|double:-2.5"_qs, u"qlonglong:4|QString:Zoë"_qs,
+                                          u"qlonglong:5|QString:Zoë"_qs, u"qlonglong:6|QString:Zo"_qs,
+                                          u"qlonglong:7|QByteArray:00ff41"_qs,
+                                          u"qlonglong:8|QString:"_qs, u"qlonglong:9|QString:"_qs + withNul,
+                                          u"qlonglong:10|QString:Zoë!"_qs}));
+    QCOMPARE(rs->value(8, 1).toString(), withNul);
+    // Numbers without a QVariant, and as toLongLong reads everything else.
+    QCOMPARE(rs->integer(1, 1), 9007199254740993LL);
+    for (int row : {0, 2, 3})
+        QCOMPARE(rs->integer(row, 1), rs->value(row, 1).toLongLong());
+    // Outside the rows or fields: null, never a neighbour's value.
+    QVERIFY(rs->value(10, 0).isNull());
+    QVERIFY(rs->value(-1, 0).isNull());
+    QVERIFY(rs->value(0, 2).isNull());
+    QCOMPARE(rs->integer(10, 0), 0);
+    QVERIFY(rs->row(10).at(0).isNull());
+}
+
+void tst_Connection::sortDistinctGivesTheRowsOfAUnion()
+{
+    TempLibrary t;
+    QVERIFY(t.ok());
+    // Rows that come in runs already in order and runs that overlap them,
+    // every storage class in one field, texts that begin as others do or
+    // differ only in letter case or in a byte past ASCII, and repeated rows.
+    t.exec(u"CREATE TEMP TABLE u (n INTEGER PRIMARY KEY, a, b, c)"_qs);
+    const QVariantList names = {u"Beta"_qs, u"alpha"_qs, u"Alpha"_qs, u"Alp"_qs, u"Ärger"_qs, u"Arger"_qs,
+                                u""_qs, QVariant(), 3, -7, 2.5, QByteArray("A"), u"N/A"_qs};
+    quint32 seed = 12345;
+    const auto next = [&seed](quint32 below) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) % below;
+    };
+    Transaction fill(t.db());
+    for (int n = 0; n < 600; ++n) {
+        // Every fourth stretch of rows is a run of one name with rising numbers.
+        const bool run = (n / 25) % 4 == 0;
+        const QVariant a = names.at(run ? (n / 25) % names.size() : next(names.size()));
+        t.exec(u"INSERT INTO u (n, a, b, c) VALUES (?1, ?2, ?3, ?4)"_qs,
+               {n, a, run ? n : static_cast<int>(next(6)), next(3) == 0 ? QVariant(u"N/A"_qs) : QVariant(next(4))});
+    }
+    QVERIFY(fill.commit());
+    const QString select = u"SELECT a, b, c FROM u"_qs;
+    auto both = t.db().query(select + u" UNION ALL "_qs + select + u" WHERE b < 3 UNION ALL SELECT 'Beta', 0, 0"_qs);
+    QVERIFY(both);
+    both->sortDistinct();
+    const auto expected = t.db().query(select + u" UNION "_qs + select + u" WHERE b < 3 UNION SELECT 'Beta', 0, 0"_qs);
+    QVERIFY(expected);
+    QVERIFY(expected->rowCount() > 300);
+    QCOMPARE(typedRows(*both), typedRows(*expected));
+    // Sorting again changes nothing, nor does an empty result.
+    both->sortDistinct();
+    QCOMPARE(typedRows(*both), typedRows(*expected));
+    RecordSet none;
+    none.sortDistinct();
+    QCOMPARE(none.rowCount(), 0);
 }
 
 void tst_Connection::errorIsNeverNoRows()

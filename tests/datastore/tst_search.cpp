@@ -275,6 +275,8 @@ private slots:
     void rowsWrittenByAnotherProgram_foundByExactWords();
     void patternTooLong_refusedWithAndWithoutTheIndex_data();
     void patternTooLong_refusedWithAndWithoutTheIndex();
+    void indexedSearches_listInTheirOrder_data();
+    void indexedSearches_listInTheirOrder();
 
 private:
     std::unique_ptr<TempLibrary> m_t;
@@ -630,6 +632,8 @@ void tst_Search::missingSavedQueryReportsItsCode()
     QVERIFY(m_t->ok());
     m_t->exec(u"DELETE FROM tblSavedQuery WHERE queryName LIKE 'qryCodeClassAppRS%'"_qs);
     Library &lib = m_t->lib();
+    // The comment searches run them in a library without the trigram indexes.
+    lib.textIndexed = false;
     QString word = u"w"_qs;
     QVERIFY(!findCodeByComment(lib, u"a"_qs));
     QVERIFY(!findCodeByCommentLanguage(lib, u"a"_qs, 6));
@@ -697,6 +701,70 @@ void tst_Search::patternTooLong_refusedWithAndWithoutTheIndex()
         QVERIFY(m_t->messages.last().text.contains(likePatternTooLongText()));
     }
     m_t->messages.clear();
+}
+
+void tst_Search::indexedSearches_listInTheirOrder_data()
+{
+    QTest::addColumn<int>("languageID");
+    QTest::addColumn<QString>("comment");
+    for (int lang : {0, 1, 6, 7, 8}) {
+        QTest::addRow("language %d", lang) << lang << u"SHARED"_qs;
+        // Too short for the indexes: every comment is read.
+        QTest::addRow("language %d, two letters", lang) << lang << u"RE"_qs;
+    }
+}
+
+void tst_Search::indexedSearches_listInTheirOrder()
+{
+    QFETCH(int, languageID);
+    QFETCH(QString, comment);
+    // Keys out of step with names: procedure 15 of Alpha after Beta's 13
+    // and 14, a second Alpha (11) and an "alpha" (12) that sorts after Beta
+    // by its bytes, a class of Alpha that comes after them, and a procedure
+    // as named as a class.
+    m_t->exec(u"INSERT INTO tblApplication (appID, appName, appComment) VALUES (11, 'Alpha', 'shared'),"
+              " (12, 'alpha', 'shared')"_qs);
+    m_t->exec(u"INSERT INTO tblClass (classID, className, appID, languageID, classComment) VALUES"
+              " (5, 'AspPage', 11, 6, 'shared'), (6, 'Zed', 12, 1, 'shared'), (7, 'Aardvark', 2, 7, 'shared')"_qs);
+    m_t->exec(u"INSERT INTO tblCode (codeID, codeName, code, codeComment, classID) VALUES"
+              " (15, 'AspPage', 'marker', 'shared', 2), (16, 'zz', 'marker', 'shared', 5),"
+              " (17, 'aa', 'marker', 'shared', 6), (18, 'mm', 'marker', 'shared', 7)"_qs);
+    m_t->exec(u"INSERT INTO tblCode_Link_Language (codeID, languageID) VALUES (16, 7), (18, 8)"_qs);
+    Library &lib = m_t->lib();
+    const auto inOrder = [&](const std::optional<RecordSet> &rs) {
+        QStringList rows;
+        for (int row = 0; rs && row < rs->rowCount(); ++row) {
+            QStringList fields;
+            for (int c = 0; c < rs->columnCount(); ++c)
+                fields << rs->value(row, c).toString();
+            rows << fields.join(u'|');
+        }
+        return rows;
+    };
+    // The comment search through the indexes lists what the saved queries
+    // behind it list, in their order (their UNION's).
+    const auto comments = [&](bool indexed) {
+        lib.textIndexed = indexed;
+        return inOrder(languageID ? findCodeByCommentLanguage(lib, comment, languageID)
+                                  : findCodeByComment(lib, comment));
+    };
+    const QStringList read = comments(false);
+    QVERIFY(!read.isEmpty());
+    QCOMPARE(comments(true), read);
+    if (languageID != 0)
+        return;
+    // The code search narrowed by the indexes lists its procedures by key,
+    // through the code alone or with the declarations.
+    lib.textIndexed = true;
+    const SqlCondition code = SqlCondition::like(SearchColumn::Code, u"%marker%"_qs);
+    for (const SqlCondition &condition : {code, code || SqlCondition::like(SearchColumn::ClassDI, u"%marker%"_qs)}) {
+        const auto rs = findCodeWhere(lib, condition);
+        QVERIFY(rs);
+        QList<qint64> keys;
+        for (int row = 0; row < rs->rowCount(); ++row)
+            keys << rs->integer(row, u"codeID");
+        QCOMPARE(keys, (QList<qint64>{10, 11, 12, 13, 14, 15, 16, 17, 18}));
+    }
 }
 
 QTEST_GUILESS_MAIN(tst_Search)

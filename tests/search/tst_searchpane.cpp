@@ -11,6 +11,7 @@
 #include "browser/pagetext.h"
 #include "browser/pageview.h"
 #include "datastore/search.h"
+#include "search/core/topiclist.h"
 #include "search/datedialogs.h"
 #include "search/searchpane.h"
 #include "search/searchwindows.h"
@@ -19,11 +20,13 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QMouseEvent>
 #include <QRadioButton>
 #include <QTreeWidget>
+#include <QTreeView>
 
 #include <deque>
 
@@ -92,6 +95,7 @@ private slots:
     void authorSecondTry_wholeName();
     void display_byKey_data();
     void display_byKey();
+    void list_selectionAndDoubleClick();
     void dateDialog_searchNeedsBothPicksOfThisOpening();
     void dateSearch_rangeEndsIncludedAndSwapped();
     void topicsWindow_displaysAndCloses();
@@ -156,10 +160,10 @@ void tst_SearchPane::cleanup()
 
 QStringList tst_SearchPane::listedKeys() const
 {
-    auto *list = control<QTreeWidget>(u"lstVwSearch"_s);
+    const QAbstractItemModel *rows = control<QTreeView>(u"lstVwSearch"_s)->model();
     QStringList keys;
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        keys << browser::topicKeyOf(list->topLevelItem(i));
+    for (int i = 0; i < rows->rowCount(); ++i)
+        keys << rows->index(i, 0).data(search::TopicList::KeyRole).toString();
     keys.sort();
     return keys;
 }
@@ -388,9 +392,9 @@ void tst_SearchPane::display_byKey()
     const bool pageWasShown = state.pageShown;
     const QString tagBefore = m_w->pageTag();
     search(control<QRadioButton>(u"optnKeyword"_s), text);
-    auto *list = control<QTreeWidget>(u"lstVwSearch"_s);
-    QCOMPARE(list->topLevelItemCount(), 1);
-    list->setCurrentItem(list->topLevelItem(0));
+    auto *list = control<QTreeView>(u"lstVwSearch"_s);
+    QCOMPARE(list->model()->rowCount(), 1);
+    list->setCurrentIndex(list->model()->index(0, 0));
     QTest::keyClick(list, Qt::Key_Return);
     QCOMPARE((QList<int>{state.currentAppID, state.currentClassID, state.currentCodeID}), selection);
     QCOMPARE(tree.selectedKey(), node);
@@ -418,6 +422,47 @@ void tst_SearchPane::display_byKey()
         m_w->menus().action(u"mnuEditCode"_s)->trigger();
         QCOMPARE(m_registry->requests.constLast().codeID, selection.at(2));
     }
+}
+
+void tst_SearchPane::list_selectionAndDoubleClick()
+{
+    m_w->showSearchPane();
+    auto *list = control<QTreeView>(u"lstVwSearch"_s);
+    auto *displayButton = control<QPushButton>(u"cmdSrchDisplay"_s);
+    QStringList headers;
+    for (int c = 0; c < list->model()->columnCount(); ++c)
+        headers << list->model()->headerData(c, Qt::Horizontal).toString();
+    QCOMPARE(headers, (QStringList{u"Procedure"_s, u"Class"_s, u"Application"_s}));
+    QVERIFY(!list->rootIsDecorated());
+
+    search(control<QRadioButton>(u"optnKeyword"_s), u"shared"_s);
+    QCOMPARE(listedKeys(), (QStringList{u"c1"_s, u"c2"_s}));
+    // The columns keep their widths through the new rows.
+    QCOMPARE(list->header()->sectionSize(0), 80);
+    QCOMPARE(list->header()->sectionSize(1), 80);
+    QVERIFY(displayButton->isEnabled());
+    // Rows, but none selected: Display shows nothing.
+    QVERIFY(!list->currentIndex().isValid());
+    const QString tagBefore = m_w->pageTag();
+    displayButton->click();
+    QCOMPARE(m_w->pageTag(), tagBefore);
+    // The row chosen by a click, in any column, is the one displayed.
+    const QModelIndex second = list->model()->index(1, 2);
+    const QString key = list->model()->index(1, 0).data(search::TopicList::KeyRole).toString();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(second).center());
+    displayButton->click();
+    QCOMPARE(m_w->pageTag(), key);
+    // A new search leaves no row selected.
+    search(control<QRadioButton>(u"optnKeyword"_s), u"lexing"_s);
+    QCOMPARE(listedKeys(), QStringList{u"c1"_s});
+    displayButton->click();
+    QCOMPARE(m_w->pageTag(), key);
+    // A double click displays its row.
+    const QPoint first = list->visualRect(list->model()->index(0, 1)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first);
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, first);
+    QCOMPARE(m_w->pageTag(), u"c1"_s);
+    QVERIFY(m_t->messages.shown.isEmpty());
 }
 
 void tst_SearchPane::dateDialog_searchNeedsBothPicksOfThisOpening()
