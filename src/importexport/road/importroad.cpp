@@ -231,11 +231,14 @@ ImportResult ImportRoad::run(const ImportRequest &request)
             return result;
         }
     }
-    QString appName = isBlankText(request.appName) ? QString() : request.appName;
+    QString &appName = m_appName;
+    appName = isBlankText(request.appName) ? QString() : request.appName;
     const QString appPath = request.appPath;
 
-    int appID = 1;
-    bool appInTree = false;
+    int &appID = m_appID;
+    appID = 1;
+    m_appInTree = false;
+    m_endedAt.reset();
     if (!appName.isEmpty()) {
         if (datastore::getAppIDByName(m_lib, appName) >= 1) {
             const int answer = datastore::askYesNoCancel(
@@ -253,7 +256,7 @@ ImportResult ImportRoad::run(const ImportRequest &request)
                 return result;
             }
             appID = datastore::getAppIDByName(m_lib, appName);
-            appInTree = true;
+            m_appInTree = true;
         } else {
             // Stored at once, not with the first file: it stays whatever
             // becomes of the run. It waits for another program's write as
@@ -261,10 +264,9 @@ ImportResult ImportRoad::run(const ImportRequest &request)
             appID = 0;
             if (openBatch()) {
                 appID = datastore::insertApplicationWithPath(m_lib, appName, appPath);
-                if (appID > 0 && !commitBatch(appID, appName, appInTree, result))
+                if (appID > 0 && !commitBatch(result))
                     appID = 0;
-                m_batch.reset();   // rolls back a failed insert
-                m_batchWords.reset();
+                dropBatch();   // rolls back a failed insert
             }
             if (m_lib.storeFailure) {
                 m_lib.report(ImportRoadCode, *m_lib.storeFailure);
@@ -291,26 +293,14 @@ ImportResult ImportRoad::run(const ImportRequest &request)
 
     m_lib.holdStoreFailures = true;
     m_lib.storeFailure.reset();
+    markCommitted(result);
     qsizetype i = 0;
     for (; i < fileCount; ++i) {
-        const QString &file = request.files.at(i);
-        const int languageID = getLanguageIdByExt(extensionOf(file), m_incNotSupported);
-        if (languageID < 1) {
-            logNotSupported(state, file);
-            ++result.problems;
-        } else {
-            m_face.fileStarted(QStringLiteral("Importing ") + file);
-            PendingFile pending;
-            pending.file = file;
-            importCodeFile(appID, appName, appPath, languageID, file, pending, result);
-            if (m_lib.storeFailure)
-                logNotStored(m_lib, state, file);
-            pending.problem = state.fileLoggedProblem || m_lib.storeFailure;
-            if (pending.problem)
-                ++result.problems;
-            state.fileLoggedProblem = false;
-            m_pending << pending;
-        }
+        FileWork work = prepareFile(i, request.files.at(i), appPath, result);
+        storeFile(work, result, false);
+        if (m_endedAt)
+            break;
+        m_sinceCommit.push_back(std::move(work));
         m_face.fileProgress(0);
         total += step;
         m_face.totalProgress(total);
@@ -318,7 +308,7 @@ ImportResult ImportRoad::run(const ImportRequest &request)
             break;
         if (m_batch && (m_clock() - m_batchStart >= BatchMilliseconds || m_pending.size() >= BatchFiles)) {
             const bool onTime = m_clock() - m_batchStart >= BatchMilliseconds;
-            if (!commitBatch(appID, appName, appInTree, result))
+            if (!commitBatch(result))
                 break;
             if (onTime && i + 1 < fileCount)
                 QThread::msleep(TurnMilliseconds);
@@ -328,7 +318,10 @@ ImportResult ImportRoad::run(const ImportRequest &request)
             break;
     }
     // A stop rolled back only the file in progress: the files before it stay.
-    commitBatch(appID, appName, appInTree, result);
+    commitBatch(result);
+    if (m_endedAt)
+        i = *m_endedAt;
+    m_endedAt.reset();
     if (m_lib.storeFailure && !m_lib.abortRequested) {
         const qsizetype notReached = fileCount - std::min(i + 1, fileCount);
         if (notReached > 0) {
@@ -364,11 +357,33 @@ ImportResult ImportRoad::run(const ImportRequest &request)
     return result;
 }
 
-void ImportRoad::importCodeFile(int appID, const QString &appName, const QString &appPath, int languageID,
-                                const QString &file, PendingFile &pending, ImportResult &result)
+ImportRoad::FileWork ImportRoad::prepareFile(qsizetype index, const QString &file, const QString &appPath,
+                                             ImportResult &result)
+{
+    FileWork work;
+    work.index = index;
+    work.file = file;
+    const qsizetype logged = m_state.importLog.size();
+    work.languageID = getLanguageIdByExt(extensionOf(file), m_incNotSupported);
+    if (work.languageID < 1) {
+        logNotSupported(m_state, file);
+    } else {
+        work.listed = true;
+        m_face.fileStarted(QStringLiteral("Importing ") + file);
+        parseFile(work, appPath, result);
+    }
+    work.log = m_state.importLog.mid(logged);
+    m_state.importLog.truncate(logged);
+    work.problem = m_state.fileLoggedProblem;
+    m_state.fileLoggedProblem = false;
+    return work;
+}
+
+void ImportRoad::parseFile(FileWork &work, const QString &appPath, ImportResult &result)
 {
     auto &state = m_state;
-    const Parser parser = parserForLanguage(languageID);
+    const QString &file = work.file;
+    const Parser parser = parserForLanguage(work.languageID);
     if (!parser) {
         logNotSupported(state, file);
         state.fileLoggedProblem = true;
@@ -393,49 +408,106 @@ void ImportRoad::importCodeFile(int appID, const QString &appName, const QString
     ParseInput input;
     input.classPath = relative;
     input.baseName = baseNameOf(relative);
-    input.languageID = languageID;
+    input.languageID = work.languageID;
     input.isDate = m_isDate;
-    const ImportPlan plan = parser(bytes, input);
+    auto plan = std::make_shared<ImportPlan>(parser(bytes, input));
     m_face.fileProgress(50);
-    if (plan.notThisLanguage) {
+    if (plan->notThisLanguage) {
         m_incNotSupported = true;
         logNotSupported(state, file);
         state.fileLoggedProblem = true;
         return;
     }
+    work.relative = relative;
+    work.plan = std::move(plan);
+}
 
+void ImportRoad::storeFile(FileWork &work, ImportResult &result, bool replaying)
+{
+    auto &state = m_state;
+    if (!work.listed) {
+        state.importLog += work.log;
+        ++result.problems;
+        return;
+    }
+    // Rows are held only where nothing of the file has to find them before
+    // they are written: a file that could find them writes them first.
+    bool hold = false;
+    if (work.plan && !replaying) {
+        hold = canHoldRows(*work.plan) && !m_heldPaths.contains(work.relative.toCaseFolded());
+        if (!hold && !writeHeldRows(result))
+            return;
+        if (m_endedAt)
+            return;
+    }
+    state.importLog += work.log;
+    state.fileLoggedProblem = work.problem;
+    PendingFile pending;
+    pending.file = work.file;
+    if (work.plan)
+        storePlan(work, pending, hold, replaying);
+    if (m_lib.storeFailure)
+        logNotStored(m_lib, state, work.file);
+    pending.problem = state.fileLoggedProblem || m_lib.storeFailure;
+    if (pending.problem)
+        ++result.problems;
+    state.fileLoggedProblem = false;
+    m_pending << pending;
+}
+
+void ImportRoad::storePlan(FileWork &work, PendingFile &pending, bool hold, bool replaying)
+{
+    auto &state = m_state;
+    if (work.stopped) {
+        // Stored again after its batch was rolled back: it stays absent.
+        state.fileLoggedProblem = true;
+        return;
+    }
     const bool freshBatch = !m_batch;
     if (!openBatch())
         return;
     if (freshBatch)
         m_batchStart = m_clock();
     PlanTarget target;
-    target.appID = appID;
-    target.appName = appName;
-    target.classPath = relative;
-    target.languageID = languageID;
+    target.appID = m_appID;
+    target.appName = m_appName;
+    target.classPath = work.relative;
+    target.languageID = work.languageID;
     // A stop that the user asks for while this file is stored rolls the
-    // file back and ends the run at once.
+    // file back and ends the run at once. Files stored again answer it
+    // only once they are all in again.
     const bool importedBefore = state.somethingImported;
-    const ApplyOutcome outcome = applyPlan(m_lib, state, plan, target, m_makeKeywords, [this](int done, int total) {
-        const bool stopBefore = m_lib.abortRequested;
-        if (!maybeYield())
-            return false;
-        m_face.fileProgress(50 + 50 * done / std::max(total, 1));
-        return !stopBefore && m_lib.abortRequested;
-    });
-    m_face.fileProgress(100);
+    ApplyYield yield = [this](int, int) {
+        maybeYield();
+        return false;
+    };
+    if (!replaying) {
+        yield = [this](int done, int total) {
+            const bool stopBefore = m_lib.abortRequested;
+            if (!maybeYield())
+                return false;
+            m_face.fileProgress(50 + 50 * done / std::max(total, 1));
+            return !stopBefore && m_lib.abortRequested;
+        };
+    }
+    const ApplyOutcome outcome =
+        applyPlan(m_lib, state, *work.plan, target, m_makeKeywords, yield, hold ? &m_held : nullptr);
+    if (!replaying)
+        m_face.fileProgress(100);
     if (outcome.stopped || outcome.failed) {
         // Nothing of the file stays, so nothing of it counts as imported.
+        work.stopped = outcome.stopped;
         state.somethingImported = importedBefore;
         state.fileLoggedProblem = true;
         if (outcome.failed)
-            state.importLog += QStringLiteral("  The file ") + file
+            state.importLog += QStringLiteral("  The file ") + work.file
                                + QStringLiteral(" could not be stored, so it was not imported.") + CrLf;
         return;
     }
+    if (hold)
+        m_heldPaths.insert(work.relative.toCaseFolded());
     pending.classID = outcome.classID;
-    pending.procedureMark = plan.procedureMark;
+    pending.procedureMark = work.plan->procedureMark;
     pending.classStored = outcome.classStored;
     pending.procedures = outcome.proceduresStored;
 }
@@ -475,8 +547,48 @@ bool ImportRoad::openBatch()
     return m_batch.has_value();
 }
 
-bool ImportRoad::commitBatch(int appID, const QString &appName, bool &appInTree, ImportResult &result)
+bool ImportRoad::writeHeldRows(ImportResult &result)
 {
+    m_heldPaths.clear();
+    if (m_held.isEmpty())
+        return true;
+    auto db = m_lib.db();
+    if (db) {
+        auto written = m_held.write(**db, [this] { maybeYield(); });
+        if (written)
+            return true;
+    }
+    m_held.clear();
+    if (m_lib.storeFailure) {
+        loseBatch(result);
+        return false;
+    }
+    replayBatch(result);
+    return true;
+}
+
+void ImportRoad::replayBatch(ImportResult &result)
+{
+    dropBatch();
+    // The report and the counts as the last batch left them; each file
+    // writes its own part again.
+    m_state.importLog.truncate(m_committed.logSize);
+    result.problems = m_committed.problems;
+    m_state.somethingImported = m_committed.somethingImported;
+    m_pending.clear();
+    for (FileWork &work : m_sinceCommit) {
+        storeFile(work, result, true);
+        if (m_lib.storeFailure) {
+            m_endedAt = work.index;
+            break;
+        }
+    }
+}
+
+bool ImportRoad::commitBatch(ImportResult &result)
+{
+    if (!writeHeldRows(result))
+        return false;
     // After a store failure the files before it are still committed when
     // the engine kept them (it rolled back only the failed statement).
     const bool failedBefore = m_lib.storeFailure.has_value();
@@ -509,16 +621,16 @@ bool ImportRoad::commitBatch(int appID, const QString &appName, bool &appInTree,
             ++result.classes;
         result.procedures += file.procedures;
         if (file.classID != 0)
-            m_face.showImportedClass(appID, appName, file.classID, file.procedureMark, appInTree);
+            m_face.showImportedClass(m_appID, m_appName, file.classID, file.procedureMark, m_appInTree);
     }
     m_pending.clear();
+    markCommitted(result);
     return !m_lib.storeFailure;
 }
 
 void ImportRoad::loseBatch(ImportResult &result)
 {
-    m_batch.reset();   // rolls back whatever the engine left of it
-    m_batchWords.reset();
+    dropBatch();   // rolls back whatever the engine left of it
     for (const PendingFile &file : std::as_const(m_pending)) {
         // A file that stored nothing lost nothing.
         if (file.classID == 0) {
@@ -531,6 +643,21 @@ void ImportRoad::loseBatch(ImportResult &result)
             ++result.problems;
     }
     m_pending.clear();
+    markCommitted(result);
+}
+
+void ImportRoad::dropBatch()
+{
+    m_batch.reset();
+    m_batchWords.reset();
+    m_held.clear();
+    m_heldPaths.clear();
+}
+
+void ImportRoad::markCommitted(const ImportResult &result)
+{
+    m_committed = Committed{m_state.importLog.size(), result.problems, m_state.somethingImported};
+    m_sinceCommit.clear();
 }
 
 bool askToStopImport(Library &lib, bool somethingImported)
