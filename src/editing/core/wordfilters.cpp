@@ -5,6 +5,9 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <bitset>
+#include <vector>
+
 namespace larkspan::editing {
 
 namespace {
@@ -60,6 +63,60 @@ QStringList makePunctuationTable()
     };
 }
 
+// The table's replacements as passes over the text: a run of entries of one
+// character each is one pass that blanks them all (the same as replacing
+// them one after the other, since a blank is none of them and replacing one
+// character never makes another), any longer entry a pass of its own.
+struct PunctuationPass
+{
+    QString entry;                // a longer entry; empty for a run of single characters
+    std::bitset<128> ascii;       // the run's characters below 128
+    QString others;               // and the others
+    bool blanks(QChar c) const
+    {
+        return c.unicode() < 128 ? ascii.test(c.unicode()) : others.contains(c);
+    }
+};
+
+std::vector<PunctuationPass> makePunctuationPasses(const QStringList &table)
+{
+    std::vector<PunctuationPass> passes;
+    bool inRun = false;
+    for (const QString &entry : table) {
+        Q_ASSERT(entry != QString(Blank));
+        if (entry.size() != 1) {
+            passes.push_back(PunctuationPass{entry, {}, {}});
+            inRun = false;
+            continue;
+        }
+        if (!inRun)
+            passes.push_back(PunctuationPass{});
+        inRun = true;
+        const QChar c = entry.front();
+        if (c.unicode() < 128)
+            passes.back().ascii.set(c.unicode());
+        else
+            passes.back().others += c;
+    }
+    return passes;
+}
+
+void blankOut(QString &text, const PunctuationPass &pass)
+{
+    const QChar *chars = text.constData();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n && !pass.blanks(chars[i]))
+        ++i;
+    if (i == n)
+        return;
+    QChar *out = text.data();
+    for (; i < n; ++i) {
+        if (pass.blanks(out[i]))
+            out[i] = Blank;
+    }
+}
+
 } // namespace
 
 QString trimBlanks(QStringView text)
@@ -81,9 +138,14 @@ const QStringList &punctuationTable()
 
 QString replacePunctuation(const QString &text)
 {
+    static const std::vector<PunctuationPass> passes = makePunctuationPasses(punctuationTable());
     QString result = trimBlanks(text);
-    for (const QString &entry : punctuationTable())
-        result.replace(entry, QString(Blank), Qt::CaseSensitive);
+    for (const PunctuationPass &pass : passes) {
+        if (pass.entry.isEmpty())
+            blankOut(result, pass);
+        else
+            result.replace(pass.entry, QString(Blank), Qt::CaseSensitive);
+    }
     // One pass each, as the keyword texts have always been cleaned: longer
     // runs of blanks are not always brought down to one.
     result.replace(QStringLiteral("   "), QString(Blank));
@@ -118,7 +180,8 @@ NoiseWordList::NoiseWordList(const QStringList &words)
 bool NoiseWordList::isCommonWord(QStringView word) const
 {
     const QString needle = Blank + word.toString().toLower() + Blank;
-    return m_text.contains(needle, Qt::CaseInsensitive);
+    // Letters are compared one by one: a longer needle is never found.
+    return needle.size() <= m_text.size() && m_text.contains(needle, Qt::CaseInsensitive);
 }
 
 bool isNumericText(QStringView item)
@@ -127,6 +190,9 @@ bool isNumericText(QStringView item)
     // exponent: the forms a number takes in a comment.
     static const QRegularExpression number(
         QStringLiteral(R"(\A[+-]?(?:[0-9][0-9,]*(?:\.[0-9]*)?|\.[0-9]+)(?:[eE][+-]?[0-9]+)?\z)"));
+    // Most items are words: a number starts with a sign, a point or a digit.
+    if (item.isEmpty() || !QStringView(u"+-.0123456789").contains(item.front()))
+        return false;
     return number.match(item.toString()).hasMatch();
 }
 

@@ -45,6 +45,8 @@ constexpr int BusyPauseMilliseconds = 20;
 // After a batch that ended on time, the pause that lets another program
 // waiting to write take its turn before the next batch begins.
 constexpr int TurnMilliseconds = 30;
+// The keyword texts of this many comments are kept during a run.
+constexpr qsizetype KeywordTextsKept = 4096;
 
 qint64 monotonicMs()
 {
@@ -140,15 +142,27 @@ ImportRoad::ImportRoad(Library &lib, ImportFace &face, KeywordMaker makeKeywords
     : m_lib(lib), m_face(face), m_makeKeywords(std::move(makeKeywords)), m_isDate(std::move(isDate))
 {
     if (!m_makeKeywords) {
-        m_makeKeywords = [](Library &library, const QString &, const QString &, const QString &comment) {
+        m_makeKeywords = [this](Library &library, const QString &, const QString &, const QString &comment) {
             int keywordID = 0;
-            datastore::addImportKeywords(library, comment, keywordID);
+            datastore::addImportKeywordText(library, keywordTextOf(comment), keywordID);
             return keywordID;
         };
     }
     if (!m_isDate)
         m_isDate = [](const QString &text) { return datastore::parseDate(text).has_value(); };
     m_clock = monotonicMs;
+}
+
+QString ImportRoad::keywordTextOf(const QString &comment)
+{
+    // The licence at the head of every file of a tree is one comment.
+    if (const auto it = m_keywordTexts.constFind(comment); it != m_keywordTexts.cend())
+        return *it;
+    if (m_keywordTexts.size() >= KeywordTextsKept)
+        m_keywordTexts.clear();
+    const QString keyword = datastore::importKeywordText(m_lib, comment);
+    m_keywordTexts.insert(comment, keyword);
+    return keyword;
 }
 
 QString ImportRoad::timeLabel(qint64 s)
@@ -352,6 +366,7 @@ ImportResult ImportRoad::run(const ImportRequest &request)
     state.somethingImported = false;
     state.importLog.clear();
     state.importedFiles.clear();
+    m_keywordTexts.clear();
     result.ranToResult = true;
     closingSteps();
     return result;

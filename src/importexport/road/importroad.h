@@ -7,6 +7,7 @@
 #include "datastore/library.h"
 #include "importexport/core/commentnotes.h"
 
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -94,6 +95,9 @@ public:
     // (datastore::addImportKeywords); without a date test the library's
     // date reader decides.
     ImportRoad(datastore::Library &lib, ImportFace &face, KeywordMaker makeKeywords = {}, DateTest isDate = {});
+    // Its keyword maker refers to it.
+    ImportRoad(const ImportRoad &) = delete;
+    ImportRoad &operator=(const ImportRoad &) = delete;
 
     // The import road of the dialog's Import button. A press while a run is
     // under way is ignored.
@@ -186,6 +190,8 @@ private:
     // Lets the event loop in when ~50 ms have passed since the last time;
     // true when it did.
     bool maybeYield();
+    // The keyword text of a comment, made once per run for each comment.
+    QString keywordTextOf(const QString &comment);
     void closingSteps();
 
     datastore::Library &m_lib;
@@ -215,6 +221,7 @@ private:
     Committed m_committed;
     // Set when a replay met a store failure: the run ends at that file.
     std::optional<qsizetype> m_endedAt;
+    QHash<QString, QString> m_keywordTexts;
 };
 
 // The progress window's Cancel: asks whether to stop, saying whether any
