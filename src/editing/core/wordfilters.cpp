@@ -179,6 +179,10 @@ NoiseWordList::NoiseWordList(const QStringList &words)
 
 bool NoiseWordList::isCommonWord(QStringView word) const
 {
+    // The list of no word (an empty table) holds only the empty word; one
+    // never loaded holds nothing.
+    if (m_text.size() <= 2)
+        return !m_text.isEmpty() && word.isEmpty();
     const QString needle = Blank + word.toString().toLower() + Blank;
     // Letters are compared one by one: a longer needle is never found.
     return needle.size() <= m_text.size() && m_text.contains(needle, Qt::CaseInsensitive);
@@ -200,12 +204,22 @@ namespace {
 
 enum class DigitStart { Keep, Drop };
 
+// The text from its first to its last character that is not blank, as
+// trimAll cuts it.
+QStringView trimmedView(QStringView text)
+{
+    const qsizetype first = importexport::firstNonBlankPos(text);
+    if (first == text.size())
+        return {};
+    return text.mid(first, importexport::lastNonBlankEnd(text) - first);
+}
+
 QString filterItems(const QString &text, const QString &separator, const NoiseWordList &noise, DigitStart digitStart)
 {
-    const QStringList items = importexport::trimAll(text).split(separator, Qt::KeepEmptyParts, Qt::CaseInsensitive);
-    QStringList kept;
-    for (const QString &raw : items) {
-        const QString item = importexport::trimAll(raw);
+    QString kept;
+    bool first = true;
+    for (const QStringView raw : trimmedView(text).split(separator, Qt::KeepEmptyParts, Qt::CaseInsensitive)) {
+        const QStringView item = trimmedView(raw);
         // Empty items go even when the noise words could not be loaded.
         if (item.isEmpty())
             continue;
@@ -213,9 +227,27 @@ QString filterItems(const QString &text, const QString &separator, const NoiseWo
             continue;
         if (isNumericText(item) || noise.isCommonWord(item))
             continue;
-        kept << item;
+        if (!first)
+            kept += separator;
+        kept += item;
+        first = false;
     }
-    return kept.join(separator);
+    return kept;
+}
+
+// The case-folded word in `key`; a word of ASCII letters without a new string.
+void foldInto(QString &key, QStringView word)
+{
+    key.resize(word.size());
+    QChar *out = key.data();
+    for (qsizetype i = 0; i < word.size(); ++i) {
+        const char16_t c = word[i].unicode();
+        if (c >= 128) {
+            key = word.toString().toCaseFolded();
+            return;
+        }
+        out[i] = QChar(c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c);
+    }
 }
 
 } // namespace
@@ -232,19 +264,21 @@ QString filterSearchWords(const QString &text, const QString &separator, const N
 
 QString removeDuplicateWords(const QString &text)
 {
-    const QStringList words = trimBlanks(text).split(Blank, Qt::SkipEmptyParts);
     // A set of case-folded words keeps long comments from costing a
     // comparison with every word kept so far.
     QSet<QString> seen;
-    QStringList kept;
-    for (const QString &word : words) {
-        const QString key = word.toCaseFolded();
+    QString kept;
+    QString key;
+    for (const QStringView word : QStringView(text).split(Blank, Qt::SkipEmptyParts)) {
+        foldInto(key, word);
         if (seen.contains(key))
             continue;
         seen.insert(key);
-        kept << word;
+        if (!kept.isEmpty())
+            kept += Blank;
+        kept += word;
     }
-    return kept.join(Blank);
+    return kept;
 }
 
 QString buildKeywordText(const QString &text, const NoiseWordList &noise)
