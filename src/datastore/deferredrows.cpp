@@ -48,6 +48,7 @@ Result<int> DeferredRows::hold(Connection &db, const QString &table, const QStri
     Params row{key};
     row += values;
     m_rows.push_back(Row{index, std::move(row), charactersOf(values)});
+    m_characters += m_rows.back().characters;
     return static_cast<int>(key);
 }
 
@@ -55,6 +56,7 @@ void DeferredRows::rollBack(size_t mark)
 {
     while (m_rows.size() > mark) {
         --m_tables[m_rows.back().table].held;
+        m_characters -= m_rows.back().characters;
         m_rows.pop_back();
     }
 }
@@ -62,6 +64,7 @@ void DeferredRows::rollBack(size_t mark)
 void DeferredRows::clear()
 {
     m_rows.clear();
+    m_characters = 0;
     for (Table &t : m_tables)
         t.held = 0;
 }

@@ -36,6 +36,8 @@ public:
                      const Params &values);
 
     bool isEmpty() const { return m_rows.empty(); }
+    // The characters of text the held rows hold.
+    qint64 characters() const { return m_characters; }
 
     // A point to come back to: rollBack(mark) forgets the rows held since,
     // and the keys they took are given again.
@@ -71,6 +73,7 @@ private:
 
     std::vector<Table> m_tables;
     std::vector<Row> m_rows;
+    qint64 m_characters = 0;
 };
 
 } // namespace larkspan::datastore

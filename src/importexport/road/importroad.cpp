@@ -20,11 +20,6 @@
 
 #include <algorithm>
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace larkspan::importexport {
 
 namespace {
@@ -47,6 +42,10 @@ constexpr int BusyPauseMilliseconds = 20;
 constexpr int TurnMilliseconds = 30;
 // The keyword texts of this many comments are kept during a run.
 constexpr qsizetype KeywordTextsKept = 4096;
+// Held rows are written between files once they hold this many characters
+// (the text indexes take about a tenth of a second for a million), so that
+// the end of a batch does not fall on one file.
+constexpr qint64 HeldCharacters = 1024 * 1024;
 
 qint64 monotonicMs()
 {
@@ -56,45 +55,6 @@ qint64 monotonicMs()
         return t;
     }();
     return clock.elapsed();
-}
-
-// The extension of the file's last name, without the dot.
-QString extensionOf(const QString &file)
-{
-    const QString name = QFileInfo(QString(file).replace(u'\\', u'/')).fileName();
-    const qsizetype dot = name.lastIndexOf(u'.');
-    return dot < 0 ? QString() : name.mid(dot + 1);
-}
-
-QString baseNameOf(const QString &file)
-{
-    const QString name = QFileInfo(QString(file).replace(u'\\', u'/')).fileName();
-    const qsizetype dot = name.lastIndexOf(u'.');
-    return dot < 0 ? name : name.left(dot);
-}
-
-// The whole of a regular file. A FIFO, socket or device file is refused
-// before anything is read from it (opening does not wait for a writer).
-bool readRegularFile(const QString &path, QByteArray &bytes)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat info {};
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    char buffer[65536];
-    while (ok) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        bytes.append(buffer, n);
-    }
-    ::close(fd);
-    return ok;
 }
 
 bool isBusy(const datastore::Error &error)
@@ -141,6 +101,7 @@ void logNotSupported(ImportState &state, const QString &file)
 ImportRoad::ImportRoad(Library &lib, ImportFace &face, KeywordMaker makeKeywords, DateTest isDate)
     : m_lib(lib), m_face(face), m_makeKeywords(std::move(makeKeywords)), m_isDate(std::move(isDate))
 {
+    m_keywordTextsAhead = !m_makeKeywords;
     if (!m_makeKeywords) {
         m_makeKeywords = [this](Library &library, const QString &, const QString &, const QString &comment) {
             int keywordID = 0;
@@ -308,13 +269,22 @@ ImportResult ImportRoad::run(const ImportRequest &request)
     m_lib.holdStoreFailures = true;
     m_lib.storeFailure.reset();
     markCommitted(result);
+    ReadAhead::KeywordText keywordText;
+    if (m_keywordTextsAhead)
+        keywordText = [&lib = m_lib](const QString &comment) { return datastore::importKeywordText(lib, comment); };
+    m_reader = std::make_unique<ReadAhead>(request.files, appPath, m_isDate, std::move(keywordText));
     qsizetype i = 0;
     for (; i < fileCount; ++i) {
-        FileWork work = prepareFile(i, request.files.at(i), appPath, result);
+        FileWork work = prepareFile(i, request.files.at(i), result);
         storeFile(work, result, false);
         if (m_endedAt)
             break;
         m_sinceCommit.push_back(std::move(work));
+        if (m_held.characters() >= HeldCharacters && !m_lib.storeFailure) {
+            writeHeldRows(result);
+            if (m_endedAt)
+                break;
+        }
         m_face.fileProgress(0);
         total += step;
         m_face.totalProgress(total);
@@ -331,6 +301,7 @@ ImportResult ImportRoad::run(const ImportRequest &request)
         if (m_lib.abortRequested)
             break;
     }
+    m_reader.reset();
     // A stop rolled back only the file in progress: the files before it stay.
     commitBatch(result);
     if (m_endedAt)
@@ -372,20 +343,20 @@ ImportResult ImportRoad::run(const ImportRequest &request)
     return result;
 }
 
-ImportRoad::FileWork ImportRoad::prepareFile(qsizetype index, const QString &file, const QString &appPath,
-                                             ImportResult &result)
+ImportRoad::FileWork ImportRoad::prepareFile(qsizetype index, const QString &file, ImportResult &result)
 {
     FileWork work;
     work.index = index;
     work.file = file;
     const qsizetype logged = m_state.importLog.size();
-    work.languageID = getLanguageIdByExt(extensionOf(file), m_incNotSupported);
+    ReadFile read = m_reader->take();
+    work.languageID = getLanguageIdByExt(read.extension, m_incNotSupported);
     if (work.languageID < 1) {
         logNotSupported(m_state, file);
     } else {
         work.listed = true;
         m_face.fileStarted(QStringLiteral("Importing ") + file);
-        parseFile(work, appPath, result);
+        takeParsed(work, read, result);
     }
     work.log = m_state.importLog.mid(logged);
     m_state.importLog.truncate(logged);
@@ -394,47 +365,38 @@ ImportRoad::FileWork ImportRoad::prepareFile(qsizetype index, const QString &fil
     return work;
 }
 
-void ImportRoad::parseFile(FileWork &work, const QString &appPath, ImportResult &result)
+void ImportRoad::takeParsed(FileWork &work, ReadFile &read, ImportResult &result)
 {
     auto &state = m_state;
     const QString &file = work.file;
-    const Parser parser = parserForLanguage(work.languageID);
-    if (!parser) {
+    switch (read.state) {
+    case ReadFile::State::NoLanguage:
+    case ReadFile::State::NoParser:
         logNotSupported(state, file);
         state.fileLoggedProblem = true;
         return;
-    }
-    // The list names files as the folder listing found them, "/" between
-    // folders; a name written with "\" between folders is read that way
-    // only when no file bears the name as it stands.
-    QString relative = file;
-    if (relative.contains(u'\\') && !QFileInfo::exists(appPath + QLatin1Char('/') + relative))
-        relative.replace(u'\\', u'/');
-    QByteArray bytes;
-    if (!readRegularFile(appPath + QLatin1Char('/') + relative, bytes)) {
+    case ReadFile::State::Unreadable:
         state.importLog += QStringLiteral("  The file ") + file + QStringLiteral(" could not be read, so it was not imported.") + CrLf;
         state.fileLoggedProblem = true;
         return;
-    }
-    if (bytes.isEmpty())
+    case ReadFile::State::Empty:
         return;   // a file of no line: nothing to store, nothing to report
+    case ReadFile::State::Parsed:
+        break;
+    }
     ++result.files;
-
-    ParseInput input;
-    input.classPath = relative;
-    input.baseName = baseNameOf(relative);
-    input.languageID = work.languageID;
-    input.isDate = m_isDate;
-    auto plan = std::make_shared<ImportPlan>(parser(bytes, input));
     m_face.fileProgress(50);
-    if (plan->notThisLanguage) {
+    if (read.plan->notThisLanguage) {
         m_incNotSupported = true;
         logNotSupported(state, file);
         state.fileLoggedProblem = true;
         return;
     }
-    work.relative = relative;
-    work.plan = std::move(plan);
+    if (m_keywordTexts.size() + read.keywordTexts.size() > KeywordTextsKept)
+        m_keywordTexts.clear();
+    m_keywordTexts.insert(read.keywordTexts);
+    work.relative = read.relative;
+    work.plan = std::move(read.plan);
 }
 
 void ImportRoad::storeFile(FileWork &work, ImportResult &result, bool replaying)

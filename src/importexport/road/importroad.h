@@ -1,6 +1,7 @@
 #pragma once
 
 #include "planapplier.h"
+#include "readahead.h"
 
 #include "datastore/deferredrows.h"
 #include "datastore/keywordtexts.h"
@@ -153,10 +154,10 @@ private:
         bool somethingImported = false;
     };
 
-    // Reads and parses a file; its report lines are kept in the work, not yet
-    // in the report.
-    FileWork prepareFile(qsizetype index, const QString &file, const QString &appPath, ImportResult &result);
-    void parseFile(FileWork &work, const QString &appPath, ImportResult &result);
+    // Takes a file from the reader; its report lines are kept in the work,
+    // not yet in the report.
+    FileWork prepareFile(qsizetype index, const QString &file, ImportResult &result);
+    void takeParsed(FileWork &work, ReadFile &read, ImportResult &result);
     // Stores a prepared file: its report lines, its plan, and its line in
     // the batch's files. `replaying` stores it again after its batch was
     // rolled back: no row is held, and a stop waits for the end of the
@@ -199,6 +200,7 @@ private:
     KeywordMaker m_makeKeywords;
     DateTest m_isDate;
     std::function<qint64()> m_clock;
+    bool m_keywordTextsAhead = false;   // the reader makes the keyword texts of the default maker
     bool m_running = false;
     bool m_incNotSupported = false;
     qint64 m_lastYield = 0;
@@ -222,6 +224,7 @@ private:
     // Set when a replay met a store failure: the run ends at that file.
     std::optional<qsizetype> m_endedAt;
     QHash<QString, QString> m_keywordTexts;
+    std::unique_ptr<ReadAhead> m_reader;
 };
 
 // The progress window's Cancel: asks whether to stop, saying whether any
