@@ -349,7 +349,7 @@ ImportRoad::FileWork ImportRoad::prepareFile(qsizetype index, const QString &fil
     work.index = index;
     work.file = file;
     const qsizetype logged = m_state.importLog.size();
-    ReadFile read = m_reader->take();
+    ReadFile read = m_reader->take([this] { maybeYield(); });
     work.languageID = getLanguageIdByExt(read.extension, m_incNotSupported);
     if (work.languageID < 1) {
         logNotSupported(m_state, file);
@@ -570,6 +570,12 @@ bool ImportRoad::commitBatch(ImportResult &result)
     // the engine kept them (it rolled back only the failed statement).
     const bool failedBefore = m_lib.storeFailure.has_value();
     bool committed = !m_batch;
+    if (!committed) {
+        // Writing the batch out may take a tenth of a second: the event loop
+        // comes in right before it.
+        m_face.yieldToEvents();
+        m_lastYield = m_clock();
+    }
     QElapsedTimer waited;
     waited.start();
     while (!committed) {

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <chrono>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,6 +19,8 @@ namespace {
 // How far the reader may run ahead of the store.
 constexpr size_t FilesAhead = 32;
 constexpr qint64 BytesAhead = 64 * 1024 * 1024;
+// How long the store waits for a file before it lets the event loop in.
+constexpr std::chrono::milliseconds WaitSlice(20);
 // The keyword texts of this many comments are kept across files.
 constexpr qsizetype KeywordTextsKept = 4096;
 
@@ -78,10 +81,16 @@ QString ReadAhead::extensionOf(const QString &file)
     return dot < 0 ? QString() : name.mid(dot + 1);
 }
 
-ReadFile ReadAhead::take()
+ReadFile ReadAhead::take(const std::function<void()> &whileWaiting)
 {
     std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [this] { return !m_ready.empty(); });
+    while (!m_changed.wait_for(lock, WaitSlice, [this] { return !m_ready.empty(); })) {
+        if (whileWaiting) {
+            lock.unlock();
+            whileWaiting();
+            lock.lock();
+        }
+    }
     ReadFile file = std::move(m_ready.front());
     m_ready.pop_front();
     m_readyBytes -= file.bytes;

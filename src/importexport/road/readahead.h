@@ -45,8 +45,9 @@ public:
     ReadAhead(const ReadAhead &) = delete;
     ReadAhead &operator=(const ReadAhead &) = delete;
 
-    // The next file of the list, waiting for it.
-    ReadFile take();
+    // The next file of the list; while it waits for it, whileWaiting is
+    // called every few hundredths of a second (the event loop comes in).
+    ReadFile take(const std::function<void()> &whileWaiting = {});
 
     // The extension of the file's last name, without the dot.
     static QString extensionOf(const QString &file);
