@@ -301,9 +301,9 @@ ImportResult ImportRoad::run(const ImportRequest &request)
         if (m_lib.abortRequested)
             break;
     }
-    m_reader.reset();
     // A stop rolled back only the file in progress: the files before it stay.
     commitBatch(result);
+    m_reader.reset();
     if (m_endedAt)
         i = *m_endedAt;
     m_endedAt.reset();
@@ -570,9 +570,9 @@ bool ImportRoad::commitBatch(ImportResult &result)
     // the engine kept them (it rolled back only the failed statement).
     const bool failedBefore = m_lib.storeFailure.has_value();
     bool committed = !m_batch;
-    if (!committed) {
-        // Writing the batch out may take a tenth of a second: the event loop
-        // comes in right before it.
+    if (!committed && m_reader) {
+        // Writing a batch of files out may take a tenth of a second: the
+        // event loop comes in right before it.
         m_face.yieldToEvents();
         m_lastYield = m_clock();
     }

@@ -224,7 +224,7 @@ private:
     // Set when a replay met a store failure: the run ends at that file.
     std::optional<qsizetype> m_endedAt;
     QHash<QString, QString> m_keywordTexts;
-    std::unique_ptr<ReadAhead> m_reader;
+    std::unique_ptr<ReadAhead> m_reader;   // while the files are stored
 };
 
 // The progress window's Cancel: asks whether to stop, saying whether any
