@@ -275,6 +275,13 @@ ImportResult ImportRoad::run(const ImportRequest &request)
     m_reader = std::make_unique<ReadAhead>(request.files, appPath, m_isDate, std::move(keywordText));
     qsizetype i = 0;
     for (; i < fileCount; ++i) {
+        // Rather than wait for the reader, the store writes the rows held so
+        // far, once they are enough to make a statement of their own worth it.
+        if (m_held.characters() >= HeldCharacters / 8 && !m_reader->nextReady()) {
+            writeHeldRows(result);
+            if (m_endedAt)
+                break;
+        }
         FileWork work = prepareFile(i, request.files.at(i), result);
         storeFile(work, result, false);
         if (m_endedAt)

@@ -99,6 +99,12 @@ ReadFile ReadAhead::take(const std::function<void()> &whileWaiting)
     return file;
 }
 
+bool ReadAhead::nextReady()
+{
+    std::lock_guard lock(m_mutex);
+    return !m_ready.empty();
+}
+
 void ReadAhead::run()
 {
     for (const QString &name : m_files) {

@@ -48,6 +48,8 @@ public:
     // The next file of the list; while it waits for it, whileWaiting is
     // called every few hundredths of a second (the event loop comes in).
     ReadFile take(const std::function<void()> &whileWaiting = {});
+    // True when take() would not wait.
+    bool nextReady();
 
     // The extension of the file's last name, without the dot.
     static QString extensionOf(const QString &file);
