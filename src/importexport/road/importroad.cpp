@@ -7,13 +7,10 @@
 #include "datastore/msgutil.h"
 #include "importexport/core/importreport.h"
 #include "importexport/core/languages.h"
-#include "importexport/core/parsers.h"
 #include "importexport/core/sourcebytes.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
 #include <QThread>
 
 #include <sqlite3.h>
