@@ -23,6 +23,7 @@
 #include <QTemporaryDir>
 #include <QTextStream>
 
+#include <algorithm>
 #include <optional>
 
 #include <sys/resource.h>
@@ -43,7 +44,9 @@ QStringList sourceFiles(const QString &folder)
 }
 
 // The longest time between two files of the run: the slowest file's parse
-// and store.
+// and store. And the longest time the event loop was kept out while the
+// progress window showed: the window repaints and its Stop is answered
+// only when the road lets the event loop in.
 struct TimingFace : importexport::ImportFace
 {
     QElapsedTimer clock;
@@ -51,7 +54,15 @@ struct TimingFace : importexport::ImportFace
     QString lastFile;
     qint64 slowest = 0;
     QString slowestFile;
+    qint64 lastYield = -1;
+    qint64 longestPause = 0;
 
+    qint64 now()
+    {
+        if (!clock.isValid())
+            clock.start();
+        return clock.elapsed();
+    }
     void fileStarted(const QString &content) override
     {
         lap();
@@ -59,16 +70,27 @@ struct TimingFace : importexport::ImportFace
     }
     void lap()
     {
-        if (!clock.isValid()) {
-            clock.start();
-            return;
-        }
-        const qint64 now = clock.elapsed();
-        if (!lastFile.isEmpty() && now - last > slowest) {
-            slowest = now - last;
+        const qint64 at = now();
+        if (!lastFile.isEmpty() && at - last > slowest) {
+            slowest = at - last;
             slowestFile = lastFile;
         }
-        last = now;
+        last = at;
+    }
+    void showProgress() override { lastYield = now(); }
+    void yieldToEvents() override { pause(); }
+    void closeProgress() override
+    {
+        pause();
+        lastYield = -1;
+    }
+    void pause()
+    {
+        if (lastYield < 0)
+            return;
+        const qint64 at = now();
+        longestPause = std::max(longestPause, at - lastYield);
+        lastYield = at;
     }
 };
 
@@ -325,6 +347,7 @@ int runImportBench(const ImportBenchOptions &options)
         << "procedures " << imported.result.procedures << '\n'
         << "problems " << imported.result.problems << '\n';
     out << "slowest_file_ms " << imported.face.slowest << '\n';
+    out << "longest_pause_ms " << imported.face.longestPause << '\n';
     if (!imported.face.slowestFile.isEmpty())
         out << "slowest_file " << imported.face.slowestFile << '\n';
     struct rusage usage {};

@@ -654,10 +654,31 @@ Result<int> Connection::execute(const QString &sql, const Params &params)
     if (!st)
         return st.error();
     StatementUse use{*st};
-    if (auto b = bind(*st, params); !b)
+    return run(*st, params);
+}
+
+Result<int> Connection::executeUncached(const QString &sql, const Params &params)
+{
+    if (unitLost())
+        return unitLostError();
+    const QByteArray utf8 = sql.toUtf8();
+    sqlite3_stmt *st = nullptr;
+    const int rc = sqlite3_prepare_v3(m_db, utf8.constData(), static_cast<int>(utf8.size()), 0, &st, nullptr);
+    if (rc != SQLITE_OK)
+        return lastError(rc);
+    if (!st)
+        return Error{-SQLITE_MISUSE, QStringLiteral("The statement is empty.")};
+    auto changed = run(st, params);
+    sqlite3_finalize(st);
+    return changed;
+}
+
+Result<int> Connection::run(sqlite3_stmt *st, const Params &params)
+{
+    if (auto b = bind(st, params); !b)
         return b.error();
     for (;;) {
-        const int rc = sqlite3_step(*st);
+        const int rc = sqlite3_step(st);
         if (rc == SQLITE_DONE)
             break;
         if (rc != SQLITE_ROW)

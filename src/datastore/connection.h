@@ -112,6 +112,10 @@ public:
     Result<void> eachRow(const QString &sql, const std::function<void(sqlite3_stmt *)> &onRow);
     // Runs a statement that returns no rows; answers the number of rows changed.
     Result<int> execute(const QString &sql, const Params &params = {});
+    // The same for a statement that is not run again (one whose text is
+    // made for its values, such as an insert of many rows): it is not kept,
+    // so it pushes no other statement out of the cache.
+    Result<int> executeUncached(const QString &sql, const Params &params = {});
     // Several statements without parameters (schema scripts, pragmas). Never user text.
     Result<void> executeScript(const QString &sql);
 
@@ -186,6 +190,8 @@ private:
     Result<sqlite3_stmt *> preparedSavedQuery(const QString &name);
     Result<sqlite3_stmt *> prepared(const QString &sql);
     Result<void> bind(sqlite3_stmt *st, const Params &params);
+    // Binds and steps a statement to its end; the rows changed.
+    Result<int> run(sqlite3_stmt *st, const Params &params);
     Error lastError(int rc) const;
     // Some failures (a full disk, an I/O error) make the engine roll back the
     // whole transaction under a unit that is still open; from then on the

@@ -1,6 +1,7 @@
 #include "items.h"
 
 #include "authorsdates.h"
+#include "deferredrows.h"
 #include "lookups.h"
 #include "msgutil.h"
 #include "namekeys.h"
@@ -54,11 +55,17 @@ bool statementRejected(const Error &error)
 }
 
 // An INSERT whose optional columns are named only when they hold a value, so
-// the ones left out keep the table's default, Null.
+// the ones left out keep the table's default, Null. A held row names them
+// all, Null where empty (the same row): rows held together are written many
+// to a statement, so the rows of a table share their columns.
 class InsertStatement
 {
 public:
-    explicit InsertStatement(QString table) : m_table(std::move(table)) {}
+    enum class Optional { Left, Null };
+    explicit InsertStatement(QString table, Optional optional = Optional::Left)
+        : m_table(std::move(table)), m_optional(optional)
+    {
+    }
 
     void add(const QString &column, const QVariant &value)
     {
@@ -69,11 +76,15 @@ public:
     {
         if (!text.isEmpty())
             add(column, text);
+        else if (m_optional == Optional::Null)
+            add(column, QVariant());
     }
     void addKey(const QString &column, int id)
     {
         if (id > 0)
             add(column, id);
+        else if (m_optional == Optional::Null)
+            add(column, QVariant());
     }
 
     QString sql() const
@@ -84,10 +95,13 @@ public:
         return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
             .arg(m_table, m_columns.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
     }
+    const QString &table() const { return m_table; }
+    const QStringList &columns() const { return m_columns; }
     const Params &values() const { return m_values; }
 
 private:
     QString m_table;
+    Optional m_optional;
     QStringList m_columns;
     Params m_values;
 };
@@ -150,6 +164,30 @@ Result<int> insertRow(Library &lib, const InsertStatement &row, int ownerTableID
         replaceDateLinks(lib, id, ownerTableID, dates);
         return id;
     });
+}
+
+// The same with the row held back in `held`: its key is given now, the row
+// is written with the other held rows.
+Result<int> holdRow(Library &lib, DeferredRows &held, const InsertStatement &row, const QString &keyColumn,
+                    int ownerTableID, const QStringList &dates)
+{
+    const size_t mark = held.mark();
+    auto id = inOneUnit<int>(lib, [&](Connection &db) -> Result<int> {
+        auto key = held.hold(db, row.table(), keyColumn, row.columns(), row.values());
+        if (key)
+            replaceDateLinks(lib, *key, ownerTableID, dates);
+        return key;
+    });
+    if (!id)
+        held.rollBack(mark);
+    return id;
+}
+
+// The row's insert, or its hold when `held` is given.
+Result<int> storeRow(Library &lib, DeferredRows *held, const InsertStatement &row, const QString &keyColumn,
+                     int ownerTableID, const QStringList &dates)
+{
+    return held ? holdRow(lib, *held, row, keyColumn, ownerTableID, dates) : insertRow(lib, row, ownerTableID, dates);
 }
 
 // Runs the statements of one update as a unit. Answers false, without a
@@ -274,12 +312,12 @@ bool updateApplication(Library &lib, int appID, QString &appName, const QString 
 
 int insertClass(Library &lib, QString &className, const QString &classPath, int &appID,
                 const QString &classComment, const QString &classDI, const QStringList &dates, int languageID,
-                int keywordID, ImportNotes *notes)
+                int keywordID, ImportNotes *notes, DeferredRows *held)
 {
     if (appID == 0)
         appID = 1;
     cutName(className);
-    InsertStatement row(QStringLiteral("tblClass"));
+    InsertStatement row(QStringLiteral("tblClass"), held ? InsertStatement::Optional::Null : InsertStatement::Optional::Left);
     row.add(QStringLiteral("className"), className);
     row.add(QStringLiteral("classNameKey"), nameKey(className));
     row.add(QStringLiteral("appID"), appID);
@@ -288,7 +326,7 @@ int insertClass(Library &lib, QString &className, const QString &classPath, int 
     row.addText(QStringLiteral("classDI"), classDI);
     row.addKey(QStringLiteral("keywordID"), keywordID);
     row.addText(QStringLiteral("classComment"), classComment);
-    auto id = insertRow(lib, row, ClassOwner, dates);
+    auto id = storeRow(lib, held, row, QStringLiteral("classID"), ClassOwner, dates);
     if (id)
         return *id;
     if (notes && statementRejected(id.error())) {
@@ -320,12 +358,12 @@ bool updateClass(Library &lib, int classID, QString &className, const QString &c
 }
 
 int insertCode(Library &lib, QString &codeName, const QString &code, const QString &codeComment,
-               const QStringList &dates, int &classID, int keywordID, ImportNotes *notes)
+               const QStringList &dates, int &classID, int keywordID, ImportNotes *notes, DeferredRows *held)
 {
     if (classID == 0)
         classID = 1;
     cutName(codeName);
-    InsertStatement row(QStringLiteral("tblCode"));
+    InsertStatement row(QStringLiteral("tblCode"), held ? InsertStatement::Optional::Null : InsertStatement::Optional::Left);
     row.add(QStringLiteral("codeName"), codeName);
     row.add(QStringLiteral("codeNameKey"), nameKey(codeName));
     // The code text is no optional column: an empty procedure stores the empty text.
@@ -333,7 +371,7 @@ int insertCode(Library &lib, QString &codeName, const QString &code, const QStri
     row.add(QStringLiteral("classID"), classID);
     row.addKey(QStringLiteral("keywordID"), keywordID);
     row.addText(QStringLiteral("codeComment"), codeComment);
-    auto id = insertRow(lib, row, CodeOwner, dates);
+    auto id = storeRow(lib, held, row, QStringLiteral("codeID"), CodeOwner, dates);
     if (id)
         return *id;
     if (lib.holdStoreFailures && isStoreFailure(id.error())) {
@@ -379,7 +417,7 @@ QStringList splitImportedDates(const QString &dateListText)
 
 void saveImportedClass(Library &lib, ImportNotes &notes, int appID, int &classID, const QString &className,
                        const QString &classPath, const QString &classComment, const QString &classDI,
-                       const QString &dateListText, int languageID, int keywordID)
+                       const QString &dateListText, int languageID, int keywordID, DeferredRows *held)
 {
     const QStringList dates = splitImportedDates(dateListText);
     if (className.isEmpty()) {
@@ -391,16 +429,18 @@ void saveImportedClass(Library &lib, ImportNotes &notes, int appID, int &classID
         updateClass(lib, classID, name, classPath, appID, classComment, classDI, dates, languageID, keywordID);
         return;
     }
-    classID = insertClass(lib, name, classPath, appID, classComment, classDI, dates, languageID, keywordID, &notes);
+    classID = insertClass(lib, name, classPath, appID, classComment, classDI, dates, languageID, keywordID, &notes,
+                          held);
 }
 
 void saveImportedCode(Library &lib, ImportNotes &notes, int &codeID, int classID, QString &codeName,
-                      const QString &codeComment, const QString &dateListText, const QString &code, int keywordID)
+                      const QString &codeComment, const QString &dateListText, const QString &code, int keywordID,
+                      DeferredRows *held)
 {
     const QStringList dates = splitImportedDates(dateListText);
     cutName(codeName);
     if (codeID == 0) {
-        codeID = insertCode(lib, codeName, code, codeComment, dates, classID, keywordID, &notes);
+        codeID = insertCode(lib, codeName, code, codeComment, dates, classID, keywordID, &notes, held);
         return;
     }
     if (notes.overwrites())

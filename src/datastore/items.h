@@ -8,6 +8,8 @@
 
 namespace larkspan::datastore {
 
+class DeferredRows;
+
 // The rows of applications, classes and procedures.
 //
 // Every text is plain and reaches the database bound. A name is cut to 255
@@ -41,9 +43,14 @@ bool updateApplication(Library &lib, int appID, QString &appName, const QString 
 
 // A class the engine refuses (a statement error) is a line of the import's
 // report when an import stores it, and a box otherwise.
+//
+// With `held` the new class or procedure row is held back there and written
+// with the other held rows (deferredrows.h); its key, its date links and
+// everything that names it are stored at once. The engine sees the row only
+// then, so a refusal of it fails that write instead.
 int insertClass(Library &lib, QString &className, const QString &classPath, int &appID,
                 const QString &classComment, const QString &classDI, const QStringList &dates, int languageID,
-                int keywordID, ImportNotes *notes = nullptr);
+                int keywordID, ImportNotes *notes = nullptr, DeferredRows *held = nullptr);
 bool updateClass(Library &lib, int classID, QString &className, const QString &classPath, int &appID,
                  const QString &classComment, const QString &classDI, const QStringList &dates, int languageID,
                  int keywordID);
@@ -51,7 +58,8 @@ bool updateClass(Library &lib, int classID, QString &className, const QString &c
 // 0 after a failure, which is never shown in a box: the caller tells it, and
 // an import's report gets a line naming the procedure and its class.
 int insertCode(Library &lib, QString &codeName, const QString &code, const QString &codeComment,
-               const QStringList &dates, int &classID, int keywordID, ImportNotes *notes = nullptr);
+               const QStringList &dates, int &classID, int keywordID, ImportNotes *notes = nullptr,
+               DeferredRows *held = nullptr);
 bool updateCode(Library &lib, int codeID, QString &codeName, const QString &code, const QString &codeComment,
                 const QStringList &dates, int &classID, int keywordID);
 
@@ -63,12 +71,14 @@ QStringList splitImportedDates(const QString &dateListText);
 // a new one, and hold the row stored afterwards (0 after a failed insert).
 // A class without a name is not stored: classID becomes 1. An existing
 // procedure is overwritten only when the user answered Yes to the import's
-// overwrite question (notes.overwrites()).
+// overwrite question (notes.overwrites()). A new row goes to `held` when
+// one is given, as with insertClass.
 void saveImportedClass(Library &lib, ImportNotes &notes, int appID, int &classID, const QString &className,
                        const QString &classPath, const QString &classComment, const QString &classDI,
-                       const QString &dateListText, int languageID, int keywordID);
+                       const QString &dateListText, int languageID, int keywordID, DeferredRows *held = nullptr);
 void saveImportedCode(Library &lib, ImportNotes &notes, int &codeID, int classID, QString &codeName,
-                      const QString &codeComment, const QString &dateListText, const QString &code, int keywordID);
+                      const QString &codeComment, const QString &dateListText, const QString &code, int keywordID,
+                      DeferredRows *held = nullptr);
 
 // The script language of a procedure inside a page class. A procedure keeps
 // at most one language link: an existing one is changed. Nothing is written

@@ -46,6 +46,40 @@ std::optional<int> findSearchWord(const Library &lib, int code, const QString &w
     return rs->isEmpty() ? 0 : rs->value(0, 0).toInt();
 }
 
+// Links a new keyword row to its words in order, several rows to a
+// statement: a statement of each size is made once and kept prepared.
+constexpr int LinkRowsPerStatement[] = {32, 8, 2, 1};
+
+QString linkStatement(int rows)
+{
+    QString sql = QStringLiteral("INSERT INTO tblKeyword_link_searchWord (keywordID, searchWordID) VALUES (?1, ?2)");
+    for (int i = 1; i < rows; ++i)
+        sql += QStringLiteral(", (?1, ?%1)").arg(i + 2);
+    return sql;
+}
+
+bool insertLinks(const Library &lib, int keywordID, const QList<int> &searchWordIDs)
+{
+    static const QStringList statements = [] {
+        QStringList list;
+        for (const int rows : LinkRowsPerStatement)
+            list << linkStatement(rows);
+        return list;
+    }();
+    qsizetype at = 0;
+    for (qsizetype size = 0; size < statements.size(); ++size) {
+        const int rows = LinkRowsPerStatement[size];
+        for (; searchWordIDs.size() - at >= rows; at += rows) {
+            Params params{keywordID};
+            for (int i = 0; i < rows; ++i)
+                params << searchWordIDs.at(at + i);
+            if (!runStatement(lib, LinkSearchWordCode, statements.at(size), params))
+                return false;
+        }
+    }
+    return true;
+}
+
 std::optional<bool> isLinked(const Library &lib, int code, int keywordID, int searchWordID)
 {
     const auto rs = runSavedQuery(lib, code, QStringLiteral("qrySearchWordIDByKeywordIDSearchWordID"),
@@ -60,7 +94,7 @@ std::optional<bool> isLinked(const Library &lib, int code, int keywordID, int se
 bool fitsSearchWord(const QString &word)
 {
     // Counted in characters: a letter outside the BMP is one, not two.
-    return !word.isEmpty() && word.toUcs4().size() <= SearchWordLength;
+    return !word.isEmpty() && (word.size() <= SearchWordLength || word.toUcs4().size() <= SearchWordLength);
 }
 
 int insertKeyword(Library &lib, const QString &keyword, int separatorID)
@@ -137,6 +171,8 @@ bool linkNewKeywordWords(Library &lib, int keywordID, const QStringList &words)
     std::unordered_map<QString, int> scratch;
     auto &known = (*db)->inTransaction() ? (*db)->transactionKeys() : scratch;
     QSet<int> linked;
+    QList<int> links;
+    QStringList newWords;
     for (const QString &word : words) {
         if (!fitsSearchWord(word))
             continue;
@@ -158,11 +194,14 @@ bool linkNewKeywordWords(Library &lib, int keywordID, const QStringList &words)
         if (linked.contains(searchWordID))
             continue;
         linked.insert(searchWordID);
-        if (!runStatement(lib, LinkSearchWordCode,
-                          QStringLiteral("INSERT INTO tblKeyword_link_searchWord (keywordID, searchWordID) VALUES (?1, ?2)"),
-                          {keywordID, searchWordID}))
-            return false;
-        if (isNew && lib.indexWordAdded)
+        links << searchWordID;
+        if (isNew)
+            newWords << word;
+    }
+    if (!insertLinks(lib, keywordID, links))
+        return false;
+    if (lib.indexWordAdded) {
+        for (const QString &word : std::as_const(newWords))
             lib.indexWordAdded(word);
     }
     return true;

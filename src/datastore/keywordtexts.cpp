@@ -41,7 +41,16 @@ int createKeywords(Library &lib, const QString &text)
 
 void addImportKeywords(Library &lib, const QString &text, int &keywordID)
 {
-    const QString keyword = text::trimAll(text::buildKeywordText(text, lib.commonWords));
+    addImportKeywordText(lib, importKeywordText(lib, text), keywordID);
+}
+
+QString importKeywordText(const Library &lib, const QString &text)
+{
+    return text::trimAll(text::buildKeywordText(text, lib.commonWords));
+}
+
+void addImportKeywordText(Library &lib, const QString &keyword, int &keywordID)
+{
     if (const int stored = storeKeywordText(lib, AddImportKeywordsCode, keyword); stored != 0)
         keywordID = stored;
 }

@@ -22,6 +22,12 @@ int createKeywords(Library &lib, const QString &text);
 // The same for an item stored by an import. When a row is made its key is
 // written into keywordID; otherwise keywordID keeps the caller's value.
 void addImportKeywords(Library &lib, const QString &text, int &keywordID);
+// Its two halves: the keyword text made of the item's text, and the row
+// made of that keyword text. The first depends on nothing but the text and
+// the noise words, so an import that meets one comment in many files makes
+// its keyword text once.
+QString importKeywordText(const Library &lib, const QString &text);
+void addImportKeywordText(Library &lib, const QString &keyword, int &keywordID);
 
 // Splits a keyword text at every occurrence of the separator (exact
 // characters; an empty separator means a blank) and links each piece as a

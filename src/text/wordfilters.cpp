@@ -5,6 +5,9 @@
 #include <QRegularExpression>
 #include <QSet>
 
+#include <bitset>
+#include <vector>
+
 namespace larkspan::text {
 
 namespace {
@@ -60,6 +63,60 @@ QStringList makePunctuationTable()
     };
 }
 
+// The table's replacements as passes over the text: a run of entries of one
+// character each is one pass that blanks them all (the same as replacing
+// them one after the other, since a blank is none of them and replacing one
+// character never makes another), any longer entry a pass of its own.
+struct PunctuationPass
+{
+    QString entry;                // a longer entry; empty for a run of single characters
+    std::bitset<128> ascii;       // the run's characters below 128
+    QString others;               // and the others
+    bool blanks(QChar c) const
+    {
+        return c.unicode() < 128 ? ascii.test(c.unicode()) : others.contains(c);
+    }
+};
+
+std::vector<PunctuationPass> makePunctuationPasses(const QStringList &table)
+{
+    std::vector<PunctuationPass> passes;
+    bool inRun = false;
+    for (const QString &entry : table) {
+        Q_ASSERT(entry != QString(Blank));
+        if (entry.size() != 1) {
+            passes.push_back(PunctuationPass{entry, {}, {}});
+            inRun = false;
+            continue;
+        }
+        if (!inRun)
+            passes.push_back(PunctuationPass{});
+        inRun = true;
+        const QChar c = entry.front();
+        if (c.unicode() < 128)
+            passes.back().ascii.set(c.unicode());
+        else
+            passes.back().others += c;
+    }
+    return passes;
+}
+
+void blankOut(QString &text, const PunctuationPass &pass)
+{
+    const QChar *chars = text.constData();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    while (i < n && !pass.blanks(chars[i]))
+        ++i;
+    if (i == n)
+        return;
+    QChar *out = text.data();
+    for (; i < n; ++i) {
+        if (pass.blanks(out[i]))
+            out[i] = Blank;
+    }
+}
+
 } // namespace
 
 QString trimBlanks(QStringView text)
@@ -81,9 +138,14 @@ const QStringList &punctuationTable()
 
 QString replacePunctuation(const QString &text)
 {
+    static const std::vector<PunctuationPass> passes = makePunctuationPasses(punctuationTable());
     QString result = trimBlanks(text);
-    for (const QString &entry : punctuationTable())
-        result.replace(entry, QString(Blank), Qt::CaseSensitive);
+    for (const PunctuationPass &pass : passes) {
+        if (pass.entry.isEmpty())
+            blankOut(result, pass);
+        else
+            result.replace(pass.entry, QString(Blank), Qt::CaseSensitive);
+    }
     // One pass each, as the keyword texts have always been cleaned: longer
     // runs of blanks are not always brought down to one.
     result.replace(QStringLiteral("   "), QString(Blank));
@@ -117,8 +179,13 @@ NoiseWordList::NoiseWordList(const QStringList &words)
 
 bool NoiseWordList::isCommonWord(QStringView word) const
 {
+    // The list of no word (an empty table) holds only the empty word; one
+    // never loaded holds nothing.
+    if (m_text.size() <= 2)
+        return !m_text.isEmpty() && word.isEmpty();
     const QString needle = Blank + word.toString().toLower() + Blank;
-    return m_text.contains(needle, Qt::CaseInsensitive);
+    // Letters are compared one by one: a longer needle is never found.
+    return needle.size() <= m_text.size() && m_text.contains(needle, Qt::CaseInsensitive);
 }
 
 bool isNumericText(QStringView item)
@@ -127,6 +194,9 @@ bool isNumericText(QStringView item)
     // exponent: the forms a number takes in a comment.
     static const QRegularExpression number(
         QStringLiteral(R"(\A[+-]?(?:[0-9][0-9,]*(?:\.[0-9]*)?|\.[0-9]+)(?:[eE][+-]?[0-9]+)?\z)"));
+    // Most items are words: a number starts with a sign, a point or a digit.
+    if (item.isEmpty() || !QStringView(u"+-.0123456789").contains(item.front()))
+        return false;
     return number.match(item.toString()).hasMatch();
 }
 
@@ -134,12 +204,22 @@ namespace {
 
 enum class DigitStart { Keep, Drop };
 
+// The text from its first to its last character that is not blank, as
+// trimAll cuts it.
+QStringView trimmedView(QStringView text)
+{
+    const qsizetype first = firstNonBlankPos(text);
+    if (first == text.size())
+        return {};
+    return text.mid(first, lastNonBlankEnd(text) - first);
+}
+
 QString filterItems(const QString &text, const QString &separator, const NoiseWordList &noise, DigitStart digitStart)
 {
-    const QStringList items = trimAll(text).split(separator, Qt::KeepEmptyParts, Qt::CaseInsensitive);
-    QStringList kept;
-    for (const QString &raw : items) {
-        const QString item = trimAll(raw);
+    QString kept;
+    bool first = true;
+    for (const QStringView raw : trimmedView(text).split(separator, Qt::KeepEmptyParts, Qt::CaseInsensitive)) {
+        const QStringView item = trimmedView(raw);
         // Empty items go even when the noise words could not be loaded.
         if (item.isEmpty())
             continue;
@@ -147,9 +227,27 @@ QString filterItems(const QString &text, const QString &separator, const NoiseWo
             continue;
         if (isNumericText(item) || noise.isCommonWord(item))
             continue;
-        kept << item;
+        if (!first)
+            kept += separator;
+        kept += item;
+        first = false;
     }
-    return kept.join(separator);
+    return kept;
+}
+
+// The case-folded word in `key`; a word of ASCII letters without a new string.
+void foldInto(QString &key, QStringView word)
+{
+    key.resize(word.size());
+    QChar *out = key.data();
+    for (qsizetype i = 0; i < word.size(); ++i) {
+        const char16_t c = word[i].unicode();
+        if (c >= 128) {
+            key = word.toString().toCaseFolded();
+            return;
+        }
+        out[i] = QChar(c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c);
+    }
 }
 
 } // namespace
@@ -166,19 +264,21 @@ QString filterSearchWords(const QString &text, const QString &separator, const N
 
 QString removeDuplicateWords(const QString &text)
 {
-    const QStringList words = trimBlanks(text).split(Blank, Qt::SkipEmptyParts);
     // A set of case-folded words keeps long comments from costing a
     // comparison with every word kept so far.
     QSet<QString> seen;
-    QStringList kept;
-    for (const QString &word : words) {
-        const QString key = word.toCaseFolded();
+    QString kept;
+    QString key;
+    for (const QStringView word : QStringView(text).split(Blank, Qt::SkipEmptyParts)) {
+        foldInto(key, word);
         if (seen.contains(key))
             continue;
         seen.insert(key);
-        kept << word;
+        if (!kept.isEmpty())
+            kept += Blank;
+        kept += word;
     }
-    return kept.join(Blank);
+    return kept;
 }
 
 QString buildKeywordText(const QString &text, const NoiseWordList &noise)

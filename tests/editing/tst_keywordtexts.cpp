@@ -19,6 +19,7 @@ private slots:
     void createKeywords_storesRowAndLinksWords();
     void createKeywords_nothingSurvives_storesNothing();
     void createKeywords_searchWordLength();
+    void createKeywords_manyWords_linkedInTheirOrder();
     void createKeywords_failure_leavesNothing();
     void addImportKeywords_keepsCallersIDWhenEmpty();
     void saveSearchWords_separators_data();
@@ -105,6 +106,28 @@ void tst_KeywordTexts::createKeywords_searchWordLength()
              fifty + u' ' + fiftyOne + u' ' + withApostrophes);
     QCOMPARE(f.linkedWords(id), (QStringList{fifty, withApostrophes}));
     QVERIFY(f.t.messages.shown.isEmpty());
+}
+
+void tst_KeywordTexts::createKeywords_manyWords_linkedInTheirOrder()
+{
+    // Links are written several to a statement; every count of words, and
+    // a word met again, must still give one link per word in text order.
+    Fixture f;
+    for (const int count : {1, 2, 3, 9, 32, 33, 75}) {
+        QStringList words;
+        for (int i = 0; i < count; ++i)
+            words << QStringLiteral("w%1x%2").arg(count).arg(i);
+        const int id = createKeywords(f.t.lib(), words.join(u' ') + u' ' + words.first().toUpper());
+        QVERIFY(id > 0);
+        QStringList linked;
+        const auto rows = f.t.db().query(u"SELECT w.searchWord FROM tblKeyword_link_searchWord l JOIN tblSearchWord w"
+                                         " ON w.searchWordID = l.searchWordID WHERE l.keywordID = ?1 ORDER BY l.rowid"_qs,
+                                         {id});
+        QVERIFY(rows);
+        for (int row = 0; row < rows->rowCount(); ++row)
+            linked << rows->value(row, 0).toString();
+        QCOMPARE(linked, words);
+    }
 }
 
 void tst_KeywordTexts::createKeywords_failure_leavesNothing()

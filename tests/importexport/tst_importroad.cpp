@@ -34,6 +34,67 @@ const QString OverwriteQuestion =
 
 const QByteArray Module = "Attribute VB_Name = \"M\"\nSub A()\nEnd Sub\n";
 
+// A module with a class comment, author and date, and two commented
+// procedures: rows in every table an import writes.
+QByteArray notedModule(int n)
+{
+    const QByteArray name = "M" + QByteArray::number(n);
+    return "Attribute VB_Name = \"" + name + "\"\n' Module " + name + " keeps words\n' Author: Ann Lee\n"
+           "' Date: 1/2/2003\nOption Explicit\n' Does A for " + name + "\nSub A()\nEnd Sub\n"
+           "' Does B with shared words\nSub B()\nEnd Sub\n";
+}
+
+// Files M1.bas ... Mn.bas of notedModule.
+QStringList writeNotedModules(importtest::SourceFolder &folder, int count)
+{
+    QStringList files;
+    for (int n = 1; n <= count; ++n) {
+        files << QStringLiteral("M%1.bas").arg(n);
+        folder.write(files.last(), notedModule(n));
+    }
+    return files;
+}
+
+// Every row of the tables an import writes, keys and row order included.
+QString keyedDump(TempLibrary &t)
+{
+    QString out;
+    for (const char *table : {"tblApplication", "tblClass", "tblCode", "tblKeyword", "tblKeyword_link_searchWord",
+                              "tblSearchWord", "tblAuthor", "tbl_Author_Link", "tblDate", "tbl_date_link",
+                              "sqlite_sequence"}) {
+        auto rs = t.db().query(QStringLiteral("SELECT rowid, * FROM %1 ORDER BY rowid").arg(QLatin1String(table)));
+        if (!rs)
+            return QStringLiteral("FAILED ") + QLatin1String(table);
+        out += QLatin1String(table) + u'\n';
+        for (const auto &row : rs->rows()) {
+            QStringList cells;
+            for (const QVariant &v : row)
+                cells << (v.isNull() ? QStringLiteral("<null>") : v.toString());
+            out += cells.join(QStringLiteral(" | ")) + u'\n';
+        }
+    }
+    return out;
+}
+
+// A face that stops the run from inside the store of one file, as the
+// progress window's Cancel does while the event loop is let in.
+struct StoppingFace : RecordingFace
+{
+    larkspan::datastore::Library *lib = nullptr;
+    QString stopIn;      // "Importing " & the file
+    bool inIt = false;
+    void fileStarted(const QString &content) override
+    {
+        RecordingFace::fileStarted(content);
+        inIt = content == stopIn;
+    }
+    void yieldToEvents() override
+    {
+        if (inIt)
+            lib->abortRequested = true;
+    }
+};
+
 ImportRequest request(const QString &folder, const QStringList &files, const QString &appName = QStringLiteral("Demo"))
 {
     ImportRequest r;
@@ -66,6 +127,9 @@ private slots:
     void fullDisk_endsTheRunWithOneReport();
     void storeFailureIsAReportLine_data();
     void storeFailureIsAReportLine();
+    void refusedHeldRow_storesTheBatchAgain();
+    void refusedHeldRow_afterAStop();
+    void fileOfAHeldClassPath_findsIt();
     void timeLabelAndStopQuestion();
 };
 
@@ -409,6 +473,88 @@ void tst_ImportRoad::storeFailureIsAReportLine()
     QCOMPARE(face.reports.first(), expected);
     QCOMPARE(t.count(QStringLiteral("tblClass")), 1 + int(files.contains(QStringLiteral("M.bas"))));
     QCOMPARE(t.count(QStringLiteral("tblCode")), int(files.contains(QStringLiteral("M.bas"))));
+}
+
+// New class and procedure rows wait for the end of their batch and are
+// written together. When that write is refused, the batch is stored again
+// file by file: the refused file is absent with its report line and its
+// error, the files around it are stored exactly as in a run without it.
+void tst_ImportRoad::refusedHeldRow_storesTheBatchAgain()
+{
+    SourceFolder folder;
+    const QStringList files = writeNotedModules(folder, 5);
+    TempLibrary reference;
+    {
+        RecordingFace face;
+        QStringList without = files;
+        without.removeAt(2);
+        importFiles(reference, face, folder.path(), without, QStringLiteral("Demo"));
+    }
+    TempLibrary t;
+    t.exec(QStringLiteral("CREATE TEMP TRIGGER refuseM3 BEFORE INSERT ON main.tblClass WHEN NEW.className = 'M3' "
+                          "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    RecordingFace face;
+    const auto result = importFiles(t, face, folder.path(), files, QStringLiteral("Demo"));
+    QCOMPARE(t.messages.shownTitles(), QStringList{QStringLiteral("Larkspan Error Message")});
+    QCOMPARE(face.reports, QStringList{QStringLiteral(
+                               "The following error(s) occurred during code import:\r\n\r\n"
+                               "  The file M3.bas could not be stored, so it was not imported.\r\n"
+                               "\r\nThe following files were successfully imported:\r\n\r\n"
+                               "  M1.bas\r\n  M2.bas\r\n  M4.bas\r\n  M5.bas\r\n")});
+    QCOMPARE(result.classes, 4);
+    QCOMPARE(result.procedures, 8);
+    QCOMPARE(result.problems, 1);
+    QCOMPARE(face.treeUpdates, 4);
+    QCOMPARE(keyedDump(t), keyedDump(reference));
+}
+
+// A batch stored again keeps a file the user stopped absent, and the files
+// before it whole.
+void tst_ImportRoad::refusedHeldRow_afterAStop()
+{
+    SourceFolder folder;
+    const QStringList files = writeNotedModules(folder, 5);
+    TempLibrary t;
+    t.exec(QStringLiteral("CREATE TEMP TRIGGER refuseM2 BEFORE INSERT ON main.tblClass WHEN NEW.className = 'M2' "
+                          "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    StoppingFace face;
+    face.lib = &t.lib();
+    face.stopIn = QStringLiteral("Importing M4.bas");
+    ImportRoad road(t.lib(), face);
+    qint64 now = 0;
+    road.setClock([&] { return face.inIt ? now += 60 : now; });   // the event loop comes in only during M4
+    road.run(request(folder.path(), files));
+    QCOMPARE(t.messages.shownTitles(),
+             (QStringList{QStringLiteral("Larkspan Error Message"), QStringLiteral("Import Code")}));
+    QCOMPARE(t.messages.shownTexts().last(), QStringLiteral("Code import was not completed."));
+    const auto classes = t.db().query(QStringLiteral("SELECT className FROM tblClass WHERE classID > 1 ORDER BY classID"));
+    QVERIFY(classes);
+    QStringList names;
+    for (const auto &row : classes->rows())
+        names << row.at(0).toString();
+    QCOMPARE(names, (QStringList{QStringLiteral("M1"), QStringLiteral("M3")}));
+    QCOMPARE(t.count(QStringLiteral("tblCode")), 4);
+    QCOMPARE(t.scalar(QStringLiteral("SELECT count(*) FROM tbl_Author_Link")).toInt(), 2);   // one for each class
+}
+
+// Two files whose paths differ only in letter case name one class: the
+// second finds the class the first stored, though its row was still held,
+// and adds its procedure and marker to it.
+void tst_ImportRoad::fileOfAHeldClassPath_findsIt()
+{
+    SourceFolder folder;
+    folder.write(QStringLiteral("Same.bas"), "Attribute VB_Name = \"Same\"\nSub A()\nEnd Sub\n");
+    folder.write(QStringLiteral("same.bas"), "Attribute VB_Name = \"Same\"\nSub B()\nEnd Sub\n");
+    TempLibrary t;
+    RecordingFace face;
+    const auto result = importFiles(t, face, folder.path(), {QStringLiteral("Same.bas"), QStringLiteral("same.bas")},
+                                    QStringLiteral("Demo"));
+    QCOMPARE(t.count(QStringLiteral("tblClass")), 1 + 1);
+    QCOMPARE(t.count(QStringLiteral("tblCode")), 2);
+    QCOMPARE(result.classes, 1);
+    const QString text = classDI(t, QStringLiteral("Same"));
+    QVERIFY2(text.contains(QStringLiteral("'***Procedure A()***")) && text.contains(QStringLiteral("'***Procedure B()***")),
+             qPrintable(text));
 }
 
 void tst_ImportRoad::timeLabelAndStopQuestion()

@@ -2,6 +2,7 @@
 // taking a word out of a delimited list, and the noise-word list.
 #include "text/wordfilters.h"
 
+#include <QRandomGenerator>
 #include <QTest>
 
 using namespace larkspan::text;
@@ -14,6 +15,7 @@ private slots:
     void punctuationTableOrder();
     void replacePunctuation_data();
     void replacePunctuation();
+    void replacePunctuation_isTheTableInOrder();
     void removeFromDelimitedList_data();
     void removeFromDelimitedList();
     void noiseWords_data();
@@ -91,6 +93,33 @@ void tst_WordFilters::replacePunctuation()
     QFETCH(QString, text);
     QFETCH(QString, expected);
     QCOMPARE(::replacePunctuation(text), expected);
+}
+
+void tst_WordFilters::replacePunctuation_isTheTableInOrder()
+{
+    // Texts made of the table's characters, blanks and letters, where one
+    // replacement makes or hides the match of a later one: the result is
+    // the table's entries replaced one after the other.
+    QString alphabet = u"  ax'\u00B4\r\n"_qs;
+    for (const QString &entry : punctuationTable())
+        alphabet += entry;
+    QRandomGenerator rng(1214);
+    for (int round = 0; round < 2000; ++round) {
+        QString text;
+        const int length = rng.bounded(1, 16);
+        for (int i = 0; i < length; ++i)
+            text += alphabet.at(rng.bounded(alphabet.size()));
+        QString expected = trimBlanks(text);
+        for (const QString &entry : punctuationTable())
+            expected.replace(entry, u" "_qs);
+        expected.replace(u"   "_qs, u" "_qs);
+        expected.replace(u"  "_qs, u" "_qs);
+        if (expected.startsWith(u'\''))
+            expected.remove(0, 1);
+        if (expected.endsWith(u'\''))
+            expected.chop(1);
+        QCOMPARE(::replacePunctuation(text), expected);
+    }
 }
 
 void tst_WordFilters::removeFromDelimitedList_data()

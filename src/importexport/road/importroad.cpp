@@ -8,22 +8,14 @@
 #include "importexport/core/importreport.h"
 #include "importexport/core/languages.h"
 #include "importexport/core/parsers.h"
-#include "text/sourcebytes.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
 #include <QThread>
 
 #include <sqlite3.h>
 
 #include <algorithm>
-
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace larkspan::importexport {
 
@@ -45,6 +37,12 @@ constexpr int BusyPauseMilliseconds = 20;
 // After a batch that ended on time, the pause that lets another program
 // waiting to write take its turn before the next batch begins.
 constexpr int TurnMilliseconds = 30;
+// The keyword texts of this many comments are kept during a run.
+constexpr qsizetype KeywordTextsKept = 4096;
+// Held rows are written between files once they hold this many characters
+// (the text indexes take about a tenth of a second for a million), so that
+// the end of a batch does not fall on one file.
+constexpr qint64 HeldCharacters = 1024 * 1024;
 
 qint64 monotonicMs()
 {
@@ -54,45 +52,6 @@ qint64 monotonicMs()
         return t;
     }();
     return clock.elapsed();
-}
-
-// The extension of the file's last name, without the dot.
-QString extensionOf(const QString &file)
-{
-    const QString name = QFileInfo(QString(file).replace(u'\\', u'/')).fileName();
-    const qsizetype dot = name.lastIndexOf(u'.');
-    return dot < 0 ? QString() : name.mid(dot + 1);
-}
-
-QString baseNameOf(const QString &file)
-{
-    const QString name = QFileInfo(QString(file).replace(u'\\', u'/')).fileName();
-    const qsizetype dot = name.lastIndexOf(u'.');
-    return dot < 0 ? name : name.left(dot);
-}
-
-// The whole of a regular file. A FIFO, socket or device file is refused
-// before anything is read from it (opening does not wait for a writer).
-bool readRegularFile(const QString &path, QByteArray &bytes)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat info {};
-    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    char buffer[65536];
-    while (ok) {
-        const ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        bytes.append(buffer, n);
-    }
-    ::close(fd);
-    return ok;
 }
 
 bool isBusy(const datastore::Error &error)
@@ -139,16 +98,29 @@ void logNotSupported(ImportState &state, const QString &file)
 ImportRoad::ImportRoad(Library &lib, ImportFace &face, KeywordMaker makeKeywords, DateTest isDate)
     : m_lib(lib), m_face(face), m_makeKeywords(std::move(makeKeywords)), m_isDate(std::move(isDate))
 {
+    m_keywordTextsAhead = !m_makeKeywords;
     if (!m_makeKeywords) {
-        m_makeKeywords = [](Library &library, const QString &, const QString &, const QString &comment) {
+        m_makeKeywords = [this](Library &library, const QString &, const QString &, const QString &comment) {
             int keywordID = 0;
-            datastore::addImportKeywords(library, comment, keywordID);
+            datastore::addImportKeywordText(library, keywordTextOf(comment), keywordID);
             return keywordID;
         };
     }
     if (!m_isDate)
         m_isDate = [](const QString &text) { return datastore::parseDate(text).has_value(); };
     m_clock = monotonicMs;
+}
+
+QString ImportRoad::keywordTextOf(const QString &comment)
+{
+    // The licence at the head of every file of a tree is one comment.
+    if (const auto it = m_keywordTexts.constFind(comment); it != m_keywordTexts.cend())
+        return *it;
+    if (m_keywordTexts.size() >= KeywordTextsKept)
+        m_keywordTexts.clear();
+    const QString keyword = datastore::importKeywordText(m_lib, comment);
+    m_keywordTexts.insert(comment, keyword);
+    return keyword;
 }
 
 QString ImportRoad::timeLabel(qint64 s)
@@ -231,11 +203,14 @@ ImportResult ImportRoad::run(const ImportRequest &request)
             return result;
         }
     }
-    QString appName = isBlankText(request.appName) ? QString() : request.appName;
+    QString &appName = m_appName;
+    appName = isBlankText(request.appName) ? QString() : request.appName;
     const QString appPath = request.appPath;
 
-    int appID = 1;
-    bool appInTree = false;
+    int &appID = m_appID;
+    appID = 1;
+    m_appInTree = false;
+    m_endedAt.reset();
     if (!appName.isEmpty()) {
         if (datastore::getAppIDByName(m_lib, appName) >= 1) {
             const int answer = datastore::askYesNoCancel(
@@ -253,7 +228,7 @@ ImportResult ImportRoad::run(const ImportRequest &request)
                 return result;
             }
             appID = datastore::getAppIDByName(m_lib, appName);
-            appInTree = true;
+            m_appInTree = true;
         } else {
             // Stored at once, not with the first file: it stays whatever
             // becomes of the run. It waits for another program's write as
@@ -261,10 +236,9 @@ ImportResult ImportRoad::run(const ImportRequest &request)
             appID = 0;
             if (openBatch()) {
                 appID = datastore::insertApplicationWithPath(m_lib, appName, appPath);
-                if (appID > 0 && !commitBatch(appID, appName, appInTree, result))
+                if (appID > 0 && !commitBatch(result))
                     appID = 0;
-                m_batch.reset();   // rolls back a failed insert
-                m_batchWords.reset();
+                dropBatch();   // rolls back a failed insert
             }
             if (m_lib.storeFailure) {
                 m_lib.report(ImportRoadCode, *m_lib.storeFailure);
@@ -291,25 +265,29 @@ ImportResult ImportRoad::run(const ImportRequest &request)
 
     m_lib.holdStoreFailures = true;
     m_lib.storeFailure.reset();
+    markCommitted(result);
+    ReadAhead::KeywordText keywordText;
+    if (m_keywordTextsAhead)
+        keywordText = [&lib = m_lib](const QString &comment) { return datastore::importKeywordText(lib, comment); };
+    m_reader = std::make_unique<ReadAhead>(request.files, appPath, m_isDate, std::move(keywordText));
     qsizetype i = 0;
     for (; i < fileCount; ++i) {
-        const QString &file = request.files.at(i);
-        const int languageID = getLanguageIdByExt(extensionOf(file), m_incNotSupported);
-        if (languageID < 1) {
-            logNotSupported(state, file);
-            ++result.problems;
-        } else {
-            m_face.fileStarted(QStringLiteral("Importing ") + file);
-            PendingFile pending;
-            pending.file = file;
-            importCodeFile(appID, appName, appPath, languageID, file, pending, result);
-            if (m_lib.storeFailure)
-                logNotStored(m_lib, state, file);
-            pending.problem = state.fileLoggedProblem || m_lib.storeFailure;
-            if (pending.problem)
-                ++result.problems;
-            state.fileLoggedProblem = false;
-            m_pending << pending;
+        // Rather than wait for the reader, the store writes the rows held so
+        // far, once they are enough to make a statement of their own worth it.
+        if (m_held.characters() >= HeldCharacters / 8 && !m_reader->nextReady()) {
+            writeHeldRows(result);
+            if (m_endedAt)
+                break;
+        }
+        FileWork work = prepareFile(i, request.files.at(i), result);
+        storeFile(work, result, false);
+        if (m_endedAt)
+            break;
+        m_sinceCommit.push_back(std::move(work));
+        if (m_held.characters() >= HeldCharacters && !m_lib.storeFailure) {
+            writeHeldRows(result);
+            if (m_endedAt)
+                break;
         }
         m_face.fileProgress(0);
         total += step;
@@ -318,7 +296,7 @@ ImportResult ImportRoad::run(const ImportRequest &request)
             break;
         if (m_batch && (m_clock() - m_batchStart >= BatchMilliseconds || m_pending.size() >= BatchFiles)) {
             const bool onTime = m_clock() - m_batchStart >= BatchMilliseconds;
-            if (!commitBatch(appID, appName, appInTree, result))
+            if (!commitBatch(result))
                 break;
             if (onTime && i + 1 < fileCount)
                 QThread::msleep(TurnMilliseconds);
@@ -328,7 +306,11 @@ ImportResult ImportRoad::run(const ImportRequest &request)
             break;
     }
     // A stop rolled back only the file in progress: the files before it stay.
-    commitBatch(appID, appName, appInTree, result);
+    commitBatch(result);
+    m_reader.reset();
+    if (m_endedAt)
+        i = *m_endedAt;
+    m_endedAt.reset();
     if (m_lib.storeFailure && !m_lib.abortRequested) {
         const qsizetype notReached = fileCount - std::min(i + 1, fileCount);
         if (notReached > 0) {
@@ -359,83 +341,154 @@ ImportResult ImportRoad::run(const ImportRequest &request)
     state.somethingImported = false;
     state.importLog.clear();
     state.importedFiles.clear();
+    m_keywordTexts.clear();
     result.ranToResult = true;
     closingSteps();
     return result;
 }
 
-void ImportRoad::importCodeFile(int appID, const QString &appName, const QString &appPath, int languageID,
-                                const QString &file, PendingFile &pending, ImportResult &result)
+ImportRoad::FileWork ImportRoad::prepareFile(qsizetype index, const QString &file, ImportResult &result)
+{
+    FileWork work;
+    work.index = index;
+    work.file = file;
+    const qsizetype logged = m_state.importLog.size();
+    ReadFile read = m_reader->take([this] { maybeYield(); });
+    work.languageID = getLanguageIdByExt(read.extension, m_incNotSupported);
+    if (work.languageID < 1) {
+        logNotSupported(m_state, file);
+    } else {
+        work.listed = true;
+        m_face.fileStarted(QStringLiteral("Importing ") + file);
+        takeParsed(work, read, result);
+    }
+    work.log = m_state.importLog.mid(logged);
+    m_state.importLog.truncate(logged);
+    work.problem = m_state.fileLoggedProblem;
+    m_state.fileLoggedProblem = false;
+    return work;
+}
+
+void ImportRoad::takeParsed(FileWork &work, ReadFile &read, ImportResult &result)
 {
     auto &state = m_state;
-    const Parser parser = parserForLanguage(languageID);
-    if (!parser) {
+    const QString &file = work.file;
+    switch (read.state) {
+    case ReadFile::State::NoLanguage:
+    case ReadFile::State::NoParser:
         logNotSupported(state, file);
         state.fileLoggedProblem = true;
         return;
-    }
-    // The list names files as the folder listing found them, "/" between
-    // folders; a name written with "\" between folders is read that way
-    // only when no file bears the name as it stands.
-    QString relative = file;
-    if (relative.contains(u'\\') && !QFileInfo::exists(appPath + QLatin1Char('/') + relative))
-        relative.replace(u'\\', u'/');
-    QByteArray bytes;
-    if (!readRegularFile(appPath + QLatin1Char('/') + relative, bytes)) {
+    case ReadFile::State::Unreadable:
         state.importLog += QStringLiteral("  The file ") + file + QStringLiteral(" could not be read, so it was not imported.") + CrLf;
         state.fileLoggedProblem = true;
         return;
-    }
-    if (bytes.isEmpty())
+    case ReadFile::State::Empty:
         return;   // a file of no line: nothing to store, nothing to report
+    case ReadFile::State::Parsed:
+        break;
+    }
     ++result.files;
-
-    ParseInput input;
-    input.classPath = relative;
-    input.baseName = baseNameOf(relative);
-    input.languageID = languageID;
-    input.isDate = m_isDate;
-    const ImportPlan plan = parser(bytes, input);
     m_face.fileProgress(50);
-    if (plan.notThisLanguage) {
+    if (read.plan->notThisLanguage) {
         m_incNotSupported = true;
         logNotSupported(state, file);
         state.fileLoggedProblem = true;
         return;
     }
+    if (m_keywordTexts.size() + read.keywordTexts.size() > KeywordTextsKept)
+        m_keywordTexts.clear();
+    m_keywordTexts.insert(read.keywordTexts);
+    work.relative = read.relative;
+    work.plan = std::move(read.plan);
+}
 
+void ImportRoad::storeFile(FileWork &work, ImportResult &result, bool replaying)
+{
+    auto &state = m_state;
+    if (!work.listed) {
+        state.importLog += work.log;
+        ++result.problems;
+        return;
+    }
+    // Rows are held only where nothing of the file has to find them before
+    // they are written: a file that could find them writes them first.
+    bool hold = false;
+    if (work.plan && !replaying) {
+        hold = canHoldRows(*work.plan) && !m_heldPaths.contains(work.relative.toCaseFolded());
+        if (!hold && !writeHeldRows(result))
+            return;
+        if (m_endedAt)
+            return;
+    }
+    state.importLog += work.log;
+    state.fileLoggedProblem = work.problem;
+    PendingFile pending;
+    pending.file = work.file;
+    if (work.plan)
+        storePlan(work, pending, hold, replaying);
+    if (m_lib.storeFailure)
+        logNotStored(m_lib, state, work.file);
+    pending.problem = state.fileLoggedProblem || m_lib.storeFailure;
+    if (pending.problem)
+        ++result.problems;
+    state.fileLoggedProblem = false;
+    m_pending << pending;
+}
+
+void ImportRoad::storePlan(FileWork &work, PendingFile &pending, bool hold, bool replaying)
+{
+    auto &state = m_state;
+    if (work.stopped) {
+        // Stored again after its batch was rolled back: it stays absent.
+        state.fileLoggedProblem = true;
+        return;
+    }
     const bool freshBatch = !m_batch;
     if (!openBatch())
         return;
     if (freshBatch)
         m_batchStart = m_clock();
     PlanTarget target;
-    target.appID = appID;
-    target.appName = appName;
-    target.classPath = relative;
-    target.languageID = languageID;
+    target.appID = m_appID;
+    target.appName = m_appName;
+    target.classPath = work.relative;
+    target.languageID = work.languageID;
     // A stop that the user asks for while this file is stored rolls the
-    // file back and ends the run at once.
+    // file back and ends the run at once. Files stored again answer it
+    // only once they are all in again.
     const bool importedBefore = state.somethingImported;
-    const ApplyOutcome outcome = applyPlan(m_lib, state, plan, target, m_makeKeywords, [this](int done, int total) {
-        const bool stopBefore = m_lib.abortRequested;
-        if (!maybeYield())
-            return false;
-        m_face.fileProgress(50 + 50 * done / std::max(total, 1));
-        return !stopBefore && m_lib.abortRequested;
-    });
-    m_face.fileProgress(100);
+    ApplyYield yield = [this](int, int) {
+        maybeYield();
+        return false;
+    };
+    if (!replaying) {
+        yield = [this](int done, int total) {
+            const bool stopBefore = m_lib.abortRequested;
+            if (!maybeYield())
+                return false;
+            m_face.fileProgress(50 + 50 * done / std::max(total, 1));
+            return !stopBefore && m_lib.abortRequested;
+        };
+    }
+    const ApplyOutcome outcome =
+        applyPlan(m_lib, state, *work.plan, target, m_makeKeywords, yield, hold ? &m_held : nullptr);
+    if (!replaying)
+        m_face.fileProgress(100);
     if (outcome.stopped || outcome.failed) {
         // Nothing of the file stays, so nothing of it counts as imported.
+        work.stopped = outcome.stopped;
         state.somethingImported = importedBefore;
         state.fileLoggedProblem = true;
         if (outcome.failed)
-            state.importLog += QStringLiteral("  The file ") + file
+            state.importLog += QStringLiteral("  The file ") + work.file
                                + QStringLiteral(" could not be stored, so it was not imported.") + CrLf;
         return;
     }
+    if (hold)
+        m_heldPaths.insert(work.relative.toCaseFolded());
     pending.classID = outcome.classID;
-    pending.procedureMark = plan.procedureMark;
+    pending.procedureMark = work.plan->procedureMark;
     pending.classStored = outcome.classStored;
     pending.procedures = outcome.proceduresStored;
 }
@@ -475,12 +528,58 @@ bool ImportRoad::openBatch()
     return m_batch.has_value();
 }
 
-bool ImportRoad::commitBatch(int appID, const QString &appName, bool &appInTree, ImportResult &result)
+bool ImportRoad::writeHeldRows(ImportResult &result)
 {
+    m_heldPaths.clear();
+    if (m_held.isEmpty())
+        return true;
+    auto db = m_lib.db();
+    if (db) {
+        auto written = m_held.write(**db, [this] { maybeYield(); });
+        if (written)
+            return true;
+    }
+    m_held.clear();
+    if (m_lib.storeFailure) {
+        loseBatch(result);
+        return false;
+    }
+    replayBatch(result);
+    return true;
+}
+
+void ImportRoad::replayBatch(ImportResult &result)
+{
+    dropBatch();
+    // The report and the counts as the last batch left them; each file
+    // writes its own part again.
+    m_state.importLog.truncate(m_committed.logSize);
+    result.problems = m_committed.problems;
+    m_state.somethingImported = m_committed.somethingImported;
+    m_pending.clear();
+    for (FileWork &work : m_sinceCommit) {
+        storeFile(work, result, true);
+        if (m_lib.storeFailure) {
+            m_endedAt = work.index;
+            break;
+        }
+    }
+}
+
+bool ImportRoad::commitBatch(ImportResult &result)
+{
+    if (!writeHeldRows(result))
+        return false;
     // After a store failure the files before it are still committed when
     // the engine kept them (it rolled back only the failed statement).
     const bool failedBefore = m_lib.storeFailure.has_value();
     bool committed = !m_batch;
+    if (!committed && m_reader) {
+        // Writing a batch of files out may take a tenth of a second: the
+        // event loop comes in right before it.
+        m_face.yieldToEvents();
+        m_lastYield = m_clock();
+    }
     QElapsedTimer waited;
     waited.start();
     while (!committed) {
@@ -509,16 +608,16 @@ bool ImportRoad::commitBatch(int appID, const QString &appName, bool &appInTree,
             ++result.classes;
         result.procedures += file.procedures;
         if (file.classID != 0)
-            m_face.showImportedClass(appID, appName, file.classID, file.procedureMark, appInTree);
+            m_face.showImportedClass(m_appID, m_appName, file.classID, file.procedureMark, m_appInTree);
     }
     m_pending.clear();
+    markCommitted(result);
     return !m_lib.storeFailure;
 }
 
 void ImportRoad::loseBatch(ImportResult &result)
 {
-    m_batch.reset();   // rolls back whatever the engine left of it
-    m_batchWords.reset();
+    dropBatch();   // rolls back whatever the engine left of it
     for (const PendingFile &file : std::as_const(m_pending)) {
         // A file that stored nothing lost nothing.
         if (file.classID == 0) {
@@ -531,6 +630,21 @@ void ImportRoad::loseBatch(ImportResult &result)
             ++result.problems;
     }
     m_pending.clear();
+    markCommitted(result);
+}
+
+void ImportRoad::dropBatch()
+{
+    m_batch.reset();
+    m_batchWords.reset();
+    m_held.clear();
+    m_heldPaths.clear();
+}
+
+void ImportRoad::markCommitted(const ImportResult &result)
+{
+    m_committed = Committed{m_state.importLog.size(), result.problems, m_state.somethingImported};
+    m_sinceCommit.clear();
 }
 
 bool askToStopImport(Library &lib, bool somethingImported)

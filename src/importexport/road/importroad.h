@@ -1,17 +1,23 @@
 #pragma once
 
 #include "planapplier.h"
+#include "readahead.h"
 
+#include "datastore/deferredrows.h"
 #include "datastore/keywordtexts.h"
 #include "datastore/library.h"
 #include "importexport/core/commentnotes.h"
 
+#include <QHash>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace larkspan::importexport {
 
@@ -90,6 +96,9 @@ public:
     // (datastore::addImportKeywords); without a date test the library's
     // date reader decides.
     ImportRoad(datastore::Library &lib, ImportFace &face, KeywordMaker makeKeywords = {}, DateTest isDate = {});
+    // Its keyword maker refers to it.
+    ImportRoad(const ImportRoad &) = delete;
+    ImportRoad &operator=(const ImportRoad &) = delete;
 
     // The import road of the dialog's Import button. A press while a run is
     // under way is ignored.
@@ -122,8 +131,39 @@ private:
         int procedures = 0;
     };
 
-    void importCodeFile(int appID, const QString &appName, const QString &appPath, int languageID,
-                        const QString &file, PendingFile &pending, ImportResult &result);
+    // One file of the run as it was read and parsed: the report lines that
+    // took and the plan to store. A batch keeps its files' work until it is
+    // committed, so that they can be stored again (replayBatch).
+    struct FileWork
+    {
+        qsizetype index = 0;    // in the request's list
+        QString file;           // as listed
+        bool listed = false;    // its extension names a language: the report lists it when it stores whole
+        QString relative;       // the path read, relative to the application's folder
+        int languageID = 0;
+        QString log;            // report lines written while it was read and parsed
+        bool problem = false;   // they name a problem
+        std::shared_ptr<const ImportPlan> plan;   // null when there is nothing to store
+        bool stopped = false;   // the user stopped the run while it was stored
+    };
+    // What the report and the counts were when the last batch ended.
+    struct Committed
+    {
+        qsizetype logSize = 0;
+        int problems = 0;
+        bool somethingImported = false;
+    };
+
+    // Takes a file from the reader; its report lines are kept in the work,
+    // not yet in the report.
+    FileWork prepareFile(qsizetype index, const QString &file, ImportResult &result);
+    void takeParsed(FileWork &work, ReadFile &read, ImportResult &result);
+    // Stores a prepared file: its report lines, its plan, and its line in
+    // the batch's files. `replaying` stores it again after its batch was
+    // rolled back: no row is held, and a stop waits for the end of the
+    // replay.
+    void storeFile(FileWork &work, ImportResult &result, bool replaying);
+    void storePlan(FileWork &work, PendingFile &pending, bool hold, bool replaying);
     // The files are stored in batches: one transaction, committed every
     // second or so many files, with a savepoint per file (applyPlan), so a
     // file is whole or absent whatever happens, and a commit is paid once
@@ -131,13 +171,28 @@ private:
     // program's write as opening the library does. False after a store
     // failure (kept in lib.storeFailure) or a stop while waiting.
     bool openBatch();
+    // Writes the new class and procedure rows the batch's files hold
+    // (applyPlan), many to a statement. When that fails, the batch is rolled
+    // back and its files are stored again one by one without holding rows,
+    // so that a failure stays with the file it belongs to, as it would have
+    // without holding (a store failure there ends the run at that file).
+    // False when the batch was lost instead (a store failure had already
+    // ended the run).
+    bool writeHeldRows(ImportResult &result);
+    void replayBatch(ImportResult &result);
     // Commits the open batch and hands its files to the report and the
     // tree; after a failure the batch's files are report lines.
-    bool commitBatch(int appID, const QString &appName, bool &appInTree, ImportResult &result);
+    bool commitBatch(ImportResult &result);
     void loseBatch(ImportResult &result);
+    // Rolls the open batch back, held rows with it.
+    void dropBatch();
+    // The batch's files so far become the committed state.
+    void markCommitted(const ImportResult &result);
     // Lets the event loop in when ~50 ms have passed since the last time;
     // true when it did.
     bool maybeYield();
+    // The keyword text of a comment, made once per run for each comment.
+    QString keywordTextOf(const QString &comment);
     void closingSteps();
 
     datastore::Library &m_lib;
@@ -145,15 +200,31 @@ private:
     KeywordMaker m_makeKeywords;
     DateTest m_isDate;
     std::function<qint64()> m_clock;
+    bool m_keywordTextsAhead = false;   // the reader makes the keyword texts of the default maker
     bool m_running = false;
     bool m_incNotSupported = false;
     qint64 m_lastYield = 0;
     ImportState m_state;
+    // The run's application.
+    int m_appID = 1;
+    QString m_appName;
+    bool m_appInTree = false;
     // Declared in this order: the batch's words outlive its transaction.
     std::optional<datastore::IndexWordsAfterCommit> m_batchWords;
     std::optional<datastore::Transaction> m_batch;
     qint64 m_batchStart = 0;
     QList<PendingFile> m_pending;
+    // The batch's held rows, and the paths of the classes among them
+    // (case-folded): a file of the same path writes them first, since it
+    // looks for its class by path.
+    datastore::DeferredRows m_held;
+    QSet<QString> m_heldPaths;
+    std::vector<FileWork> m_sinceCommit;
+    Committed m_committed;
+    // Set when a replay met a store failure: the run ends at that file.
+    std::optional<qsizetype> m_endedAt;
+    QHash<QString, QString> m_keywordTexts;
+    std::unique_ptr<ReadAhead> m_reader;   // while the files are stored
 };
 
 // The progress window's Cancel: asks whether to stop, saying whether any

@@ -2,11 +2,13 @@
 
 #include "datastore/authorsdates.h"
 #include "datastore/cleanup.h"
+#include "datastore/deferredrows.h"
 #include "datastore/items.h"
 #include "datastore/keywordtexts.h"
 #include "datastore/lookups.h"
 #include "datastore/markers.h"
 #include "datastore/msgutil.h"
+#include "datastore/namekeys.h"
 
 #include <QSet>
 
@@ -19,6 +21,8 @@ using datastore::Library;
 constexpr int ClassOwner = 2;
 constexpr int CodeOwner = 3;
 constexpr int ApplyPlanCode = 10995;   // importCodeFile's code: the file's import as a whole
+
+const QString CrLf = QStringLiteral("\r\n");
 
 // The old keyword row, author links and date links of an item that is being
 // overwritten, so the new ones replace them instead of joining them.
@@ -35,14 +39,18 @@ class Applier
 {
 public:
     Applier(Library &lib, ImportState &state, const PlanTarget &target, const KeywordMaker &makeKeywords,
-            const ApplyYield &yield)
-        : m_lib(lib), m_state(state), m_target(target), m_makeKeywords(makeKeywords), m_yield(yield)
+            const ApplyYield &yield, datastore::DeferredRows *held)
+        : m_lib(lib), m_state(state), m_target(target), m_makeKeywords(makeKeywords), m_yield(yield), m_held(held)
     {
     }
 
     // False after a store failure or a stop.
     bool run(const ImportPlan &plan)
     {
+        for (const PlanStep &step : plan.steps) {
+            if (const auto *text = std::get_if<ClassTextStep>(&step))
+                m_classText = text;
+        }
         int procedure = 0;
         const int total = static_cast<int>(plan.steps.size());
         int done = 0;
@@ -92,13 +100,14 @@ private:
             return true;
         }
         const QString &comment = step.notes.comment;
-        const QString &declaration = step.declarationText;
         if (classID != 0 && !dropOldNotes(m_lib, datastore::IdSet::KeywordOfClass, classID, ClassOwner))
             return false;
         const int keywordID = makeKeywords(QStringLiteral("Class"), m_className, comment);
         const qsizetype logged = m_state.importLog.size();
+        m_classHeld = classID == 0 && m_held;
         datastore::saveImportedClass(m_lib, m_state, m_target.appID, classID, m_className, m_target.classPath,
-                                     comment, declaration, step.notes.dates, m_target.languageID, keywordID);
+                                     comment, storedClassText(step), step.notes.dates, m_target.languageID,
+                                     keywordID, m_held);
         if (classID == 0) {
             // The store refused the class. With its own report line (illegal
             // characters) the file is skipped; without one the store failed.
@@ -117,7 +126,9 @@ private:
     {
         QString name = step.name;
         const int classID = m_outcome.classID;
-        int codeID = datastore::getCodeIDByName(m_lib, name, classID);
+        // A held class has no procedure in the table yet, and the plan names
+        // each of its procedures once (canHoldRows).
+        int codeID = m_classHeld ? 0 : datastore::getCodeIDByName(m_lib, name, classID);
         m_state.somethingImported = true;
         if (codeID != 0 && !overwrite())
             return true;
@@ -127,7 +138,8 @@ private:
         if (!isNew && !dropOldNotes(m_lib, datastore::IdSet::KeywordOfCode, codeID, CodeOwner))
             return false;
         const int keywordID = comment.isEmpty() ? 0 : makeKeywords(QStringLiteral("Code"), name, comment);
-        datastore::saveImportedCode(m_lib, m_state, codeID, classID, name, comment, step.notes.dates, code, keywordID);
+        datastore::saveImportedCode(m_lib, m_state, codeID, classID, name, comment, step.notes.dates, code, keywordID,
+                                    m_held);
         if (codeID == 0)
             return true;   // the insert was refused; the store wrote its report line
         const auto authorIDs = datastore::getAuthorIDs(m_lib, step.notes.authors);
@@ -141,21 +153,33 @@ private:
         return true;
     }
 
-    bool appendClassText(const ClassTextStep &step)
+    // The declaration text of a class this file stores, written once with
+    // its row: the file's text up to its first procedure, then the class
+    // text that follows the procedures after a line break; a page's whole
+    // text instead.
+    QString storedClassText(const ClassStep &step) const
     {
-        // A class the file did not store keeps its text: only the procedures
-        // the file added get their markers, each where it stood in the file
-        // among the procedures the class already holds.
-        if (!m_outcome.classStored)
-            return datastore::placeProcedureMarkers(m_lib, m_outcome.classID, newMarkerPlacements(step.pieces));
+        if (!m_classText)
+            return step.declarationText;
         QString text;
-        for (const ClassTextPiece &piece : step.pieces)
+        for (const ClassTextPiece &piece : m_classText->pieces)
             text += piece.text;
         if (text.isEmpty())
+            return step.declarationText;
+        if (m_classText->wholeText)
+            return text;
+        return step.declarationText + CrLf + text;
+    }
+
+    bool appendClassText(const ClassTextStep &step)
+    {
+        // A class the file stored got its whole text with its row. One it did
+        // not store keeps its text: only the procedures the file added get
+        // their markers, each where it stood in the file among the
+        // procedures the class already holds.
+        if (m_outcome.classStored)
             return true;
-        if (step.wholeText && m_outcome.classStored)
-            return datastore::setClassDI(m_lib, m_outcome.classID, text);
-        return datastore::appendClassDI(m_lib, m_outcome.classID, text);
+        return datastore::placeProcedureMarkers(m_lib, m_outcome.classID, newMarkerPlacements(step.pieces));
     }
 
     // The marker line of a piece that stands for a procedure.
@@ -201,6 +225,9 @@ private:
     const PlanTarget &m_target;
     const KeywordMaker &m_makeKeywords;
     const ApplyYield &m_yield;
+    datastore::DeferredRows *m_held;
+    const ClassTextStep *m_classText = nullptr;
+    bool m_classHeld = false;   // the file's class is a new row, held
     ApplyOutcome m_outcome;
     QString m_className;
     QSet<int> m_newProcedures;
@@ -208,8 +235,22 @@ private:
 
 } // namespace
 
+bool canHoldRows(const ImportPlan &plan)
+{
+    QSet<QString> names;
+    for (const PlanStep &step : plan.steps) {
+        if (const auto *code = std::get_if<ProcedureStep>(&step)) {
+            const QString key = datastore::nameKey(cutName(code->name));
+            if (names.contains(key))
+                return false;
+            names.insert(key);
+        }
+    }
+    return true;
+}
+
 ApplyOutcome applyPlan(Library &lib, ImportState &state, const ImportPlan &plan, const PlanTarget &target,
-                       const KeywordMaker &makeKeywords, const ApplyYield &yield)
+                       const KeywordMaker &makeKeywords, const ApplyYield &yield, datastore::DeferredRows *held)
 {
     ApplyOutcome failed;
     failed.failed = true;
@@ -228,7 +269,19 @@ ApplyOutcome applyPlan(Library &lib, ImportState &state, const ImportPlan &plan,
         lib.report(ApplyPlanCode, tx.begun().error());
         return failed;
     }
-    Applier applier(lib, state, target, makeKeywords, yield);
+    // The rows this file holds go with it when it is rolled back.
+    struct HeldSince
+    {
+        datastore::DeferredRows *held;
+        size_t mark;
+        bool kept = false;
+        ~HeldSince()
+        {
+            if (held && !kept)
+                held->rollBack(mark);
+        }
+    } heldSince{held, held ? held->mark() : 0};
+    Applier applier(lib, state, target, makeKeywords, yield, held);
     if (!applier.run(plan) || lib.storeFailure) {
         // The failing step reported; leaving the scope rolls the file back.
         if (applier.outcome().stopped) {
@@ -242,6 +295,7 @@ ApplyOutcome applyPlan(Library &lib, ImportState &state, const ImportPlan &plan,
         lib.report(ApplyPlanCode, r.error());
         return failed;
     }
+    heldSince.kept = true;
     if (!state.overwrites())
         indexWords.flush();
     return applier.outcome();

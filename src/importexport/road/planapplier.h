@@ -8,6 +8,10 @@
 
 #include <functional>
 
+namespace larkspan::datastore {
+class DeferredRows;
+}
+
 namespace larkspan::importexport {
 
 // Makes the keyword row of an imported item from its comment: owner kind
@@ -59,7 +63,19 @@ using ApplyYield = std::function<bool(int done, int total)>;
 // decides whether enough time has passed to let the event loop in); when it
 // answers that the user stopped, the file is rolled back whole, never kept
 // in part.
+//
+// With `held` (only for a plan canHoldRows accepts) the file's new class and
+// procedure rows are held there instead of inserted, to be written with the
+// held rows of other files (datastore/deferredrows.h); everything else of
+// the file is stored as it goes. A file rolled back takes its held rows with
+// it.
 ApplyOutcome applyPlan(datastore::Library &lib, ImportState &state, const ImportPlan &plan, const PlanTarget &target,
-                       const KeywordMaker &makeKeywords, const ApplyYield &yield = {});
+                       const KeywordMaker &makeKeywords, const ApplyYield &yield = {},
+                       datastore::DeferredRows *held = nullptr);
+
+// True when the plan's rows may be held: it names each procedure once,
+// letter case aside, so none of its procedures has to be found among rows
+// the file itself holds.
+bool canHoldRows(const ImportPlan &plan);
 
 } // namespace larkspan::importexport

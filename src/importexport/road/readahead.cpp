@@ -1,0 +1,195 @@
+#include "readahead.h"
+
+#include "importexport/core/languages.h"
+#include "importexport/core/parsers.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace larkspan::importexport {
+
+namespace {
+
+// How far the reader may run ahead of the store.
+constexpr size_t FilesAhead = 32;
+constexpr qint64 BytesAhead = 64 * 1024 * 1024;
+// How long the store waits for a file before it lets the event loop in.
+constexpr std::chrono::milliseconds WaitSlice(20);
+// The keyword texts of this many comments are kept across files.
+constexpr qsizetype KeywordTextsKept = 4096;
+
+QString baseNameOf(const QString &file)
+{
+    const QString name = QFileInfo(QString(file).replace(u'\\', u'/')).fileName();
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot < 0 ? name : name.left(dot);
+}
+
+// The whole of a regular file. A FIFO, socket or device file is refused
+// before anything is read from it (opening does not wait for a writer).
+bool readRegularFile(const QString &path, QByteArray &bytes)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    char buffer[65536];
+    while (ok) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        bytes.append(buffer, n);
+    }
+    ::close(fd);
+    return ok;
+}
+
+} // namespace
+
+ReadAhead::ReadAhead(QStringList files, QString appPath, DateTest isDate, KeywordText keywordText)
+    : m_files(std::move(files)), m_appPath(std::move(appPath)), m_isDate(std::move(isDate)),
+      m_keywordText(std::move(keywordText))
+{
+    m_thread = std::thread([this] { run(); });
+}
+
+ReadAhead::~ReadAhead()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_changed.notify_all();
+    m_thread.join();
+}
+
+QString ReadAhead::extensionOf(const QString &file)
+{
+    const QString name = QFileInfo(QString(file).replace(u'\\', u'/')).fileName();
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot < 0 ? QString() : name.mid(dot + 1);
+}
+
+ReadFile ReadAhead::take(const std::function<void()> &whileWaiting)
+{
+    std::unique_lock lock(m_mutex);
+    while (!m_changed.wait_for(lock, WaitSlice, [this] { return !m_ready.empty(); })) {
+        if (whileWaiting) {
+            lock.unlock();
+            whileWaiting();
+            lock.lock();
+        }
+    }
+    ReadFile file = std::move(m_ready.front());
+    m_ready.pop_front();
+    m_readyBytes -= file.bytes;
+    lock.unlock();
+    m_changed.notify_all();
+    return file;
+}
+
+bool ReadAhead::nextReady()
+{
+    std::lock_guard lock(m_mutex);
+    return !m_ready.empty();
+}
+
+void ReadAhead::run()
+{
+    for (const QString &name : m_files) {
+        {
+            // A file bigger than the whole allowance still goes when it is
+            // the only one waiting.
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [this] {
+                return m_stop || m_ready.empty() || (m_ready.size() < FilesAhead && m_readyBytes < BytesAhead);
+            });
+            if (m_stop)
+                return;
+        }
+        ReadFile file = read(name);
+        {
+            std::lock_guard lock(m_mutex);
+            m_readyBytes += file.bytes;
+            m_ready.push_back(std::move(file));
+        }
+        m_changed.notify_all();
+    }
+}
+
+ReadFile ReadAhead::read(const QString &name)
+{
+    ReadFile file;
+    file.extension = extensionOf(name);
+    const int languageID = getLanguageIdByExt(file.extension, false);
+    if (languageID < 1)
+        return file;
+    const Parser parser = parserForLanguage(languageID);
+    if (!parser) {
+        file.state = ReadFile::State::NoParser;
+        return file;
+    }
+    // The list names files as the folder listing found them, "/" between
+    // folders; a name written with "\" between folders is read that way
+    // only when no file bears the name as it stands.
+    QString relative = name;
+    if (relative.contains(u'\\') && !QFileInfo::exists(m_appPath + QLatin1Char('/') + relative))
+        relative.replace(u'\\', u'/');
+    QByteArray bytes;
+    if (!readRegularFile(m_appPath + QLatin1Char('/') + relative, bytes)) {
+        file.state = ReadFile::State::Unreadable;
+        return file;
+    }
+    if (bytes.isEmpty()) {
+        file.state = ReadFile::State::Empty;
+        return file;
+    }
+    file.bytes = bytes.size();
+    ParseInput input;
+    input.classPath = relative;
+    input.baseName = baseNameOf(relative);
+    input.languageID = languageID;
+    input.isDate = m_isDate;
+    auto plan = std::make_shared<ImportPlan>(parser(bytes, input));
+    file.state = ReadFile::State::Parsed;
+    file.relative = relative;
+    file.plan = std::move(plan);
+    addKeywordTexts(file);
+    return file;
+}
+
+void ReadAhead::addKeywordTexts(ReadFile &file)
+{
+    if (!m_keywordText || file.plan->notThisLanguage)
+        return;
+    const auto add = [&](const QString &comment) {
+        if (comment.isEmpty() || file.keywordTexts.contains(comment))
+            return;
+        auto made = m_madeTexts.constFind(comment);
+        if (made == m_madeTexts.cend()) {
+            if (m_madeTexts.size() >= KeywordTextsKept)
+                m_madeTexts.clear();
+            made = m_madeTexts.insert(comment, m_keywordText(comment));
+        }
+        file.keywordTexts.insert(comment, *made);
+    };
+    for (const PlanStep &step : file.plan->steps) {
+        if (const auto *cls = std::get_if<ClassStep>(&step))
+            add(cls->notes.comment);
+        else if (const auto *code = std::get_if<ProcedureStep>(&step))
+            add(code->notes.comment);
+    }
+}
+
+} // namespace larkspan::importexport

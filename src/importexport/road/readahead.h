@@ -1,0 +1,76 @@
+#pragma once
+
+#include "importexport/core/commentnotes.h"
+#include "importexport/core/importplan.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+namespace larkspan::importexport {
+
+// One listed file as the reader left it.
+struct ReadFile
+{
+    enum class State { NoLanguage, NoParser, Unreadable, Empty, Parsed };
+    State state = State::NoLanguage;
+    QString extension;   // of the file's last name, without the dot
+    QString relative;    // the path read, relative to the application's folder
+    std::shared_ptr<const ImportPlan> plan;
+    // The keyword text of each comment of the plan, when the reader makes them.
+    QHash<QString, QString> keywordTexts;
+    qint64 bytes = 0;
+};
+
+// Reads and parses the files of an import run on a thread of its own, ahead
+// of the store, which takes them one by one in the order of the list. The
+// parsers are pure functions of a file's bytes, and so is the keyword text
+// of a comment (keywordText, when given), so nothing of the library is
+// touched here: the store still decides what becomes of each file (an .inc
+// file the run no longer takes is parsed for nothing). At most a few dozen
+// files, or some tens of megabytes, wait to be taken.
+class ReadAhead final
+{
+public:
+    using KeywordText = std::function<QString(const QString &comment)>;
+    ReadAhead(QStringList files, QString appPath, DateTest isDate, KeywordText keywordText);
+    ~ReadAhead();
+    ReadAhead(const ReadAhead &) = delete;
+    ReadAhead &operator=(const ReadAhead &) = delete;
+
+    // The next file of the list; while it waits for it, whileWaiting is
+    // called every few hundredths of a second (the event loop comes in).
+    ReadFile take(const std::function<void()> &whileWaiting = {});
+    // True when take() would not wait.
+    bool nextReady();
+
+    // The extension of the file's last name, without the dot.
+    static QString extensionOf(const QString &file);
+
+private:
+    void run();
+    ReadFile read(const QString &file);
+    void addKeywordTexts(ReadFile &file);
+
+    const QStringList m_files;
+    const QString m_appPath;
+    const DateTest m_isDate;
+    const KeywordText m_keywordText;
+    QHash<QString, QString> m_madeTexts;   // the reader's own, across files
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<ReadFile> m_ready;
+    qint64 m_readyBytes = 0;
+    bool m_stop = false;
+    std::thread m_thread;
+};
+
+} // namespace larkspan::importexport
