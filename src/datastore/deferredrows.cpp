@@ -32,18 +32,27 @@ Result<int> DeferredRows::hold(Connection &db, const QString &table, const QStri
     if (index == m_tables.size())
         m_tables.push_back(Table{table, keyColumn, columns});
     Table &t = m_tables[index];
-    if (t.held == 0) {
-        // Read again whenever none of its rows is held: rows written since
-        // (by the table's own inserts) moved the table's largest key on.
-        auto next = db.query(QStringLiteral("SELECT max(coalesce((SELECT seq FROM sqlite_sequence WHERE name = ?1), 0), "
-                                            "coalesce((SELECT max(%2) FROM %1), 0)) + 1")
-                                 .arg(table, keyColumn),
-                             {table});
-        if (!next)
-            return next.error();
-        t.firstKey = next->value(0, 0).toLongLong();
+    // The key is taken at once in the table's own count of keys, as its
+    // insert would take it: a row written meanwhile by another writer of
+    // this connection (an item an editor saves while an import lets the
+    // event loop in) gets a key past it, never this one. A rollback of the
+    // transaction or savepoint that took it gives it back, as rollBack and
+    // clear forget the row.
+    auto next = db.query(QStringLiteral("UPDATE sqlite_sequence"
+                                        " SET seq = max(seq, coalesce((SELECT max(%2) FROM %1), 0)) + 1"
+                                        " WHERE name = ?1 RETURNING seq")
+                             .arg(table, keyColumn),
+                         {table});
+    if (next && next->rowCount() == 0) {
+        // A table that never held a row has no count yet.
+        next = db.query(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) "
+                                       "SELECT ?1, coalesce((SELECT max(%2) FROM %1), 0) + 1 RETURNING seq")
+                            .arg(table, keyColumn),
+                        {table});
     }
-    const qint64 key = t.firstKey + t.held;
+    if (!next)
+        return next.error();
+    const qint64 key = next->value(0, 0).toLongLong();
     ++t.held;
     Params row{key};
     row += values;

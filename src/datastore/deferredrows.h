@@ -22,10 +22,11 @@ namespace larkspan::datastore {
 // rows of a whole batch make a few large segments.
 //
 // A held row gets its key at once: the key the table would have given it
-// (past the largest key the table ever had, as AUTOINCREMENT counts), so
-// other rows can name it before it is written. Nothing else may therefore
-// insert into a table while rows of it are held, and the rows must be
-// written, or forgotten, inside the transaction whose keys they took.
+// (past the largest key the table ever had, as AUTOINCREMENT counts), taken
+// in the table's count of keys, so other rows can name it before it is
+// written and a row another writer inserts meanwhile gets a key past it. The
+// rows must be written, or forgotten, inside the transaction whose keys they
+// took.
 class DeferredRows final
 {
 public:
@@ -59,7 +60,6 @@ private:
         QString name;
         QString keyColumn;
         QStringList columns;
-        qint64 firstKey = 0;   // the key of the table's first held row
         qint64 held = 0;       // rows held
     };
     struct Row

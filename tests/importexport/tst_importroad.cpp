@@ -2,6 +2,7 @@
 // text and what it leaves behind, with scripted answers.
 #include "importfixture.h"
 
+#include "datastore/items.h"
 #include "importexport/core/importreport.h"
 
 #include <QFileInfo>
@@ -121,6 +122,7 @@ private slots:
     void resultMessages();
     void reportListsProblemsAndImportedFiles();
     void stopDuringARun_keepsWholeFiles();
+    void itemSavedDuringARun_keepsItsOwnKey();
     void failedApplicationInsert_stopsTheRun();
     void anotherProgramsWrite_isWaitedFor_data();
     void anotherProgramsWrite_isWaitedFor();
@@ -326,6 +328,44 @@ void tst_ImportRoad::stopDuringARun_keepsWholeFiles()
     QCOMPARE(t.messages.shownTexts(), QStringList{QStringLiteral("Code import was not completed.")});
     QCOMPARE(t.count(QStringLiteral("tblClass")), 1 + 3);
     QCOMPARE(t.count(QStringLiteral("tblCode")), 2 * 3);
+}
+
+// An editor may save a new class and procedure while the import lets the
+// event loop in, with rows of earlier files not yet written: each row keeps
+// a key of its own, and the run and the save both stay whole.
+void tst_ImportRoad::itemSavedDuringARun_keepsItsOwnKey()
+{
+    TempLibrary t;
+    SourceFolder folder;
+    QStringList files;
+    for (int i = 1; i <= 4; ++i) {
+        const QString name = QStringLiteral("M%1.bas").arg(i);
+        folder.write(name, "Sub A()\nEnd Sub\nSub B()\nEnd Sub\n");
+        files << name;
+    }
+    RecordingFace face;
+    int savedClass = 0;
+    int savedCode = 0;
+    face.onFileStarted = [&](const QString &content) {
+        if (!content.endsWith(QStringLiteral("M3.bas")))
+            return;
+        QString className = QStringLiteral("Typed");
+        int appID = 1;
+        savedClass = datastore::insertClass(t.lib(), className, {}, appID, {}, {}, {QString()}, 1, 0);
+        QString codeName = QStringLiteral("Typed()");
+        int classID = savedClass;
+        savedCode = datastore::insertCode(t.lib(), codeName, QStringLiteral("x"), {}, {QString()}, classID, 0);
+    };
+    const auto result = importFiles(t, face, folder.path(), files, QStringLiteral("Demo"));
+    QVERIFY(result.ranToResult);
+    QVERIFY(savedClass > 1 && savedCode > 0);
+    QCOMPARE(t.messages.shownTexts(), QStringList{QStringLiteral("The code has been successfully imported.")});
+    QCOMPARE(t.count(QStringLiteral("tblClass")), 1 + 4 + 1);
+    QCOMPARE(t.count(QStringLiteral("tblCode")), 2 * 4 + 1);
+    QCOMPARE(t.scalar(QStringLiteral("SELECT className FROM tblClass WHERE classID = ?1"), {savedClass}).toString(),
+             QStringLiteral("Typed"));
+    QCOMPARE(t.scalar(QStringLiteral("SELECT codeName FROM tblCode WHERE codeID = ?1"), {savedCode}).toString(),
+             QStringLiteral("Typed()"));
 }
 
 void tst_ImportRoad::failedApplicationInsert_stopsTheRun()
