@@ -27,6 +27,18 @@ namespace {
 
 const QString CrLf = QStringLiteral("\r\n");
 
+// Modules M1.bas to Mn.bas in the folder, each with procedures A and B.
+QStringList writeModules(SourceFolder &folder, int n)
+{
+    QStringList files;
+    for (int i = 1; i <= n; ++i) {
+        const QString name = QStringLiteral("M%1.bas").arg(i);
+        folder.write(name, "Sub A()\nEnd Sub\nSub B()\nEnd Sub\n");
+        files << name;
+    }
+    return files;
+}
+
 const QString OverwriteQuestion =
     QStringLiteral("The application 'Demo' exists in the database. If the classes you would like to import now are "
                    "also found in the database, would you like to overwrite the old contents?\r\n\r\nClick Yes to "
@@ -313,12 +325,7 @@ void tst_ImportRoad::stopDuringARun_keepsWholeFiles()
 {
     TempLibrary t;
     SourceFolder folder;
-    QStringList files;
-    for (int i = 1; i <= 5; ++i) {
-        const QString name = QStringLiteral("M%1.bas").arg(i);
-        folder.write(name, "Sub A()\nEnd Sub\nSub B()\nEnd Sub\n");
-        files << name;
-    }
+    const QStringList files = writeModules(folder, 5);
     RecordingFace face;
     face.onFileStarted = [&](const QString &content) {
         if (content.endsWith(QStringLiteral("M3.bas")))
@@ -337,12 +344,7 @@ void tst_ImportRoad::itemSavedDuringARun_keepsItsOwnKey()
 {
     TempLibrary t;
     SourceFolder folder;
-    QStringList files;
-    for (int i = 1; i <= 4; ++i) {
-        const QString name = QStringLiteral("M%1.bas").arg(i);
-        folder.write(name, "Sub A()\nEnd Sub\nSub B()\nEnd Sub\n");
-        files << name;
-    }
+    const QStringList files = writeModules(folder, 4);
     RecordingFace face;
     int savedClass = 0;
     int savedCode = 0;
