@@ -31,7 +31,7 @@ int main(int argc, char **argv)
     messages.setParentWindow(&window);
     // The parsers' fixed tables are built before any import needs them; the
     // noise words come with the library, at the main window's start-up.
-    importexport::initImportTables({});
+    importexport::initImportTables();
     // The main window is the program: its start-up opens the library, and
     // when that fails the program ends without it.
     if (!window.startUp())

@@ -81,7 +81,8 @@ int getClassIDByNamePath(const Library &lib, QString &className, const QString &
 int getClassIDByAppClassName(const Library &lib, const QString &className, const QString &appName)
 {
     return getCommandLong(lib, QStringLiteral("qryClassIDByAppNameClassName"),
-                          {text::firstCharacters(appName, text::NameLength), text::firstCharacters(className, text::NameLength)});
+                          {text::firstCharacters(appName, text::NameLength),
+                           text::firstCharacters(className, text::NameLength)});
 }
 
 QString getCodeNameByID(const Library &lib, int codeID)

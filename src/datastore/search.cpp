@@ -665,16 +665,6 @@ std::optional<RecordSet> run(const Library &lib, int code, const SearchStatement
     return runQuery(lib, code, statement.sql, statement.values);
 }
 
-// A statement whose levels are joined by UNION ALL, with its rows as the
-// UNION of the levels gives them: in order and distinct.
-std::optional<RecordSet> runDistinct(const Library &lib, int code, const SearchStatement &statement)
-{
-    auto rows = run(lib, code, statement);
-    if (rows)
-        rows->sortDistinct();
-    return rows;
-}
-
 // A condition whose brackets close one it did not open, or leave one open,
 // would close or swallow the statement's own language or owner test, so
 // that the search found what it must not: such a condition is refused.
@@ -761,7 +751,7 @@ std::optional<RecordSet> runNarrowed(const Library &lib, int code, const Make &m
 }
 
 // runNarrowed for a statement whose levels are joined by UNION ALL, with
-// its rows as the UNION of the levels gives them (runDistinct).
+// its rows as the UNION of the levels gives them: in order and distinct.
 template <class Make>
 std::optional<RecordSet> runNarrowedDistinct(const Library &lib, int code, const Make &make)
 {

@@ -55,13 +55,11 @@ const QList<ProcedurePrefix> &procedurePrefixes()
     return prefixes;
 }
 
-void initImportTables(const std::function<void()> &loadCommonWords)
+void initImportTables()
 {
     (void)whitespaceChars();
     (void)text::separatorRuns();
     (void)controlKeywords();
-    if (loadCommonWords)
-        loadCommonWords();
     (void)procedurePrefixes();
 }
 

@@ -4,8 +4,6 @@
 #include <QString>
 #include <QStringList>
 
-#include <functional>
-
 namespace larkspan::importexport {
 
 // The parsers' fixed tables. They are built once and only read afterwards;
@@ -30,12 +28,10 @@ struct ProcedurePrefix
 };
 const QList<ProcedurePrefix> &procedurePrefixes();
 
-// The start-up tables: the fixed tables above and the separator runs, then
-// the noise-word list, which is the one table that comes from the library.
-// This module knows no database, so the caller passes the step that reads
-// it; that step reports its own failure, and the tables built before it
-// stay built.
-void initImportTables(const std::function<void()> &loadCommonWords);
+// The start-up tables: the fixed tables above and the separator runs. The
+// noise-word list, the one table that comes from the library, is read by
+// the main window's start-up once the library is open.
+void initImportTables();
 
 // The export keeps no open record set between exports (result sets are
 // plain values), so the shut-down road has nothing to let go of here.
