@@ -38,20 +38,27 @@ Result<int> DeferredRows::hold(Connection &db, const QString &table, const QStri
     // event loop in) gets a key past it, never this one. A rollback of the
     // transaction or savepoint that took it gives it back, as rollBack and
     // clear forget the row.
-    auto next = db.query(QStringLiteral("UPDATE sqlite_sequence"
-                                        " SET seq = max(seq, coalesce((SELECT max(%2) FROM %1), 0)) + 1"
-                                        " WHERE name = ?1 RETURNING seq")
-                             .arg(table, keyColumn),
-                         {table});
-    if (next && next->rowCount() == 0) {
+    // Two plain statements: a RETURNING clause gathers its rows in a scratch
+    // table the engine builds for every statement.
+    auto counted = db.execute(QStringLiteral("UPDATE sqlite_sequence"
+                                             " SET seq = max(seq, coalesce((SELECT max(%2) FROM %1), 0)) + 1"
+                                             " WHERE name = ?1")
+                                  .arg(table, keyColumn),
+                              {table});
+    if (counted && *counted == 0) {
         // A table that never held a row has no count yet.
-        next = db.query(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) "
-                                       "SELECT ?1, coalesce((SELECT max(%2) FROM %1), 0) + 1 RETURNING seq")
-                            .arg(table, keyColumn),
-                        {table});
+        counted = db.execute(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) "
+                                            "SELECT ?1, coalesce((SELECT max(%2) FROM %1), 0) + 1")
+                                 .arg(table, keyColumn),
+                             {table});
     }
+    if (!counted)
+        return counted.error();
+    auto next = db.query(QStringLiteral("SELECT seq FROM sqlite_sequence WHERE name = ?1"), {table});
     if (!next)
         return next.error();
+    if (next->rowCount() != 1)
+        return Error{0, QStringLiteral("The count of keys of %1 could not be read.").arg(table)};
     const qint64 key = next->value(0, 0).toLongLong();
     ++t.held;
     Params row{key};

@@ -40,7 +40,17 @@ QString setKeywordStatement(KeywordOwner owner)
 // failed look-up is never taken for a new word.
 std::optional<int> findSearchWord(const Library &lib, int code, const QString &word)
 {
-    const auto rs = runSavedQuery(lib, code, QStringLiteral("qrySearchWordIDBySearchWord"), {word});
+    // The answer of qrySearchWordIDBySearchWord (the lowest row whose key is
+    // the word's, or whose key was cleared and whose word is the word), asked
+    // one branch at a time: the saved query's OR sorts its rows in a scratch
+    // table built and dropped at every call, which an import makes for every
+    // new word it meets.
+    static const QString sql = QStringLiteral(
+        "SELECT min(id) FROM ("
+        "SELECT searchWordID AS id FROM tblSearchWord WHERE searchWordKey = ufold(?1)"
+        " UNION ALL SELECT searchWordID FROM tblSearchWord"
+        " WHERE searchWordKey IS NULL AND searchWord = ?1 COLLATE UNOCASE)");
+    const auto rs = runQuery(lib, code, sql, {word});
     if (!rs)
         return std::nullopt;
     return rs->isEmpty() ? 0 : rs->value(0, 0).toInt();
