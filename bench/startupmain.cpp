@@ -1,8 +1,10 @@
 // larkspan-bench-startup: the program's start-up road on a library, for
 // `larkspan-bench run` to time from process start. It prints one line,
 // "ready <top-level tree nodes> <index words>", as soon as the main window is
-// shown with its contents tree and index filled, then shuts down as the
-// program does. It writes the window settings back on the way out, so it is
+// shown with its contents tree filled and its index list knowing every word,
+// the rows on the screen read (a long list's others may still be arriving
+// from the reader's thread, as they do in the program), then shuts down as
+// the program does. It writes the window settings back on the way out, so it is
 // given a copy of the library.
 //
 // Kept apart from larkspan-bench, which links the UI-free core only.

@@ -46,27 +46,88 @@ void PackedWords::squeeze()
 
 int IndexWordModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : count();
+    if (parent.isValid())
+        return 0;
+    return static_cast<int>(m_rest ? m_announced : m_words.size());
 }
 
 QVariant IndexWordModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= count())
+    if (!index.isValid())
+        return {};
+    if (index.row() >= m_words.size())
+        settle(Settle::Later);
+    if (index.row() >= m_words.size())
         return {};
     if (role == Qt::DisplayRole || role == Qt::EditRole)
-        return word(index.row()).toString();
+        return m_words.at(index.row()).toString();
     return {};
+}
+
+QStringView IndexWordModel::word(int row) const
+{
+    settle(Settle::Announce);
+    return m_words.at(row);
+}
+
+int IndexWordModel::count() const
+{
+    settle(Settle::Announce);
+    return static_cast<int>(m_words.size());
+}
+
+void IndexWordModel::settle(Settle how) const
+{
+    auto *self = const_cast<IndexWordModel *>(this);
+    if (m_rest) {
+        std::optional<PackedWords> all = m_rest->finish();
+        m_rest.reset();
+        if (all && all->size() == m_announced) {
+            m_words = std::move(*all);
+            return;
+        }
+        m_differing = all ? std::move(*all) : PackedWords();
+        if (how == Settle::Later) {
+            QMetaObject::invokeMethod(self, &IndexWordModel::resetToArrived, Qt::QueuedConnection);
+            return;
+        }
+    }
+    if (m_differing && how == Settle::Announce)
+        self->resetToArrived();
+}
+
+void IndexWordModel::resetToArrived()
+{
+    if (!m_differing)
+        return;
+    beginResetModel();
+    m_words = std::move(*m_differing);
+    m_differing.reset();
+    endResetModel();
 }
 
 void IndexWordModel::setWords(PackedWords words)
 {
     beginResetModel();
+    m_rest.reset();
+    m_differing.reset();
     m_words = std::move(words);
+    endResetModel();
+}
+
+void IndexWordModel::setWords(PackedWords first, qsizetype count, std::unique_ptr<WordsToCome> rest)
+{
+    beginResetModel();
+    m_differing.reset();
+    m_words = std::move(first);
+    m_announced = count;
+    m_rest = std::move(rest);
     endResetModel();
 }
 
 void IndexWordModel::insertWord(int row, QStringView word)
 {
+    settle(Settle::Announce);
     beginInsertRows({}, row, row);
     m_words.insert(row, word);
     endInsertRows();
@@ -74,6 +135,7 @@ void IndexWordModel::insertWord(int row, QStringView word)
 
 void IndexWordModel::removeWords(int first, int last)
 {
+    settle(Settle::Announce);
     beginRemoveRows({}, first, last);
     m_words.remove(first, last);
     endRemoveRows();

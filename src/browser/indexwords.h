@@ -6,6 +6,9 @@
 
 #include <QList>
 
+#include <memory>
+#include <optional>
+
 namespace larkspan::browser {
 
 // Words kept end to end in one buffer, with where each begins: a large
@@ -34,8 +37,25 @@ private:
     QList<quint32> m_starts;
 };
 
+// The words of a list that is still being read, after its first ones:
+// finish() waits for the read's end and answers every word, the first ones
+// included, or nothing after a failure (reported).
+class WordsToCome
+{
+public:
+    virtual ~WordsToCome() = default;
+    virtual std::optional<PackedWords> finish() = 0;
+};
+
 // The index pane's word list: one row per word, in the order the library
 // reads them (letter case aside). The rows are read-only text.
+//
+// At start-up the list may know how many words there are and hold only the
+// first of them while the rest are still read: the view asks for the rows
+// it shows, and those are there. The rest are taken in when the read ends
+// (takeRest), or as soon as anything asks for a word past the first ones,
+// which then waits for them; count(), word() and every change take them in
+// first, so the pane always works on the whole list.
 class IndexWordModel final : public QAbstractListModel
 {
     Q_OBJECT
@@ -46,16 +66,35 @@ public:
     int rowCount(const QModelIndex &parent = {}) const override;
     QVariant data(const QModelIndex &index, int role) const override;
 
-    QStringView word(int row) const { return m_words.at(row); }
-    int count() const { return static_cast<int>(m_words.size()); }
+    QStringView word(int row) const;
+    int count() const;
 
     // Replaces every word; selection and current entry go with them.
     void setWords(PackedWords words);
+    // The same for a list of `count` words of which `first` are the first;
+    // `rest` gives all of them.
+    void setWords(PackedWords first, qsizetype count, std::unique_ptr<WordsToCome> rest);
     void insertWord(int row, QStringView word);
     void removeWords(int first, int last);
 
+    // Takes in the words still to come, waiting for them if need be.
+    void takeRest() { settle(Settle::Announce); }
+
 private:
-    PackedWords m_words;
+    enum class Settle { Announce, Later };
+    // Takes in the rest. Rows that differ from those announced (a failed
+    // read, or another program that changed the words before the read)
+    // reset the list: at once, or from the event loop when the view is
+    // asking for a row and must not see the list change under it.
+    void settle(Settle how) const;
+    void resetToArrived();
+
+    // The rest are taken in from const calls as well: the list's words stay
+    // the same, only where they are kept changes.
+    mutable PackedWords m_words;
+    mutable std::unique_ptr<WordsToCome> m_rest;
+    mutable std::optional<PackedWords> m_differing;
+    qsizetype m_announced = 0;
 };
 
 } // namespace larkspan::browser

@@ -262,6 +262,11 @@ bool MainWindow::startUp()
         unloadMain();
         return false;
     }
+    // A large library has ten thousand applications and hundreds of
+    // thousands of search words: both are read on threads of their own
+    // while the rest of start-up goes on.
+    ApplicationNodesAhead appsAhead(m_lib);
+    IndexListAhead indexAhead(m_lib);
 
     datastore::loadCommonWords(m_lib);
     loadWindowSize();
@@ -270,7 +275,7 @@ bool MainWindow::startUp()
 
     m_state.pageShown = true;
     m_state.isLoading = true;
-    loadContentsAndIndex();
+    loadContentsAndIndex(appsAhead, indexAhead);
     m_state.isLoading = false;
     if (m_state.mainUnloaded)
         return false;
@@ -313,22 +318,19 @@ void MainWindow::loadWindowSize()
     }
 }
 
-void MainWindow::loadContentsAndIndex()
+void MainWindow::loadContentsAndIndex(ApplicationNodesAhead &appsAhead, IndexListAhead &indexAhead)
 {
     std::optional<BusyCursor> busy;
     if (m_state.contentsShown)
         busy.emplace();
-    // A large library has hundreds of thousands of search words: they are
-    // read while the tree loads.
-    IndexListAhead indexAhead(m_lib);
     PaneWindow *contents = paneWindow(Pane::Contents);
+    PaneWindow *index = paneWindow(Pane::Index);
     if (KeyedTree *tree = browser::contentsTree(contents)) {
         UpdatesLock lock(tree);
         KeyedTree::RootBatch batch(*tree);
         loadUndefinedAppNode(m_lib, *tree);
-        loadApplicationNodes(m_lib, *tree);
+        appsAhead.finish(*tree);
     }
-    PaneWindow *index = paneWindow(Pane::Index);
     if (IndexWordModel *words = indexWords(index))
         indexAhead.finish(*words, m_progress);
     busy.reset();

@@ -124,7 +124,7 @@ private:
 
     void registerWindows();
     void loadWindowSize();
-    void loadContentsAndIndex();
+    void loadContentsAndIndex(ApplicationNodesAhead &appsAhead, IndexListAhead &indexAhead);
     void showChildPanes();
     // Closes every window but the panes and the page, each asking what it
     // asks before it closes; false when one of them stays open.

@@ -8,6 +8,7 @@
 
 #include <deque>
 #include <functional>
+#include <memory>
 
 namespace larkspan::browser {
 
@@ -28,23 +29,49 @@ void loadApplicationNodes(const datastore::Library &lib, KeyedTree &tree);
 void loadClassNodes(const datastore::Library &lib, KeyedTree &tree, int appID);
 void loadProcedureNodes(const datastore::Library &lib, int classID, const QString &parentKey, KeyedTree &tree);
 
+// The start-up's loadApplicationNodes: the rows are read on a thread of
+// their own from its construction on, while start-up goes on, and finish()
+// adds their nodes as the rows come. A failed read is reported once the
+// nodes of the rows read before it are in the tree.
+class ApplicationNodesAhead final
+{
+public:
+    explicit ApplicationNodesAhead(const datastore::Library &lib);
+    ~ApplicationNodesAhead();
+    ApplicationNodesAhead(const ApplicationNodesAhead &) = delete;
+    ApplicationNodesAhead &operator=(const ApplicationNodesAhead &) = delete;
+
+    void finish(KeyedTree &tree);
+
+private:
+    class Rows;
+    const datastore::Library &m_lib;
+    std::unique_ptr<Rows> m_rows;
+};
+
 // Reads every search word into the list, in place of what it held, under the
 // "Loading Index" progress window, which closes on every road. After a failed
 // read (reported) the list is empty.
 void loadIndexList(const datastore::Library &lib, IndexWordModel &list, ProgressPort &progress);
 
 // The start-up's loadIndexList: the words are read on a thread of their own
-// from its construction on, while start-up goes on with the contents tree;
-// finish() takes them over into the list as loadIndexList does.
+// from its construction on, while start-up goes on. finish() gives the list
+// its words as loadIndexList does, or, for a long list of this build's
+// query, as soon as its count and first words are read: the list then takes
+// in the rest when the read ends.
 class IndexListAhead final
 {
 public:
     explicit IndexListAhead(const datastore::Library &lib);
+    ~IndexListAhead();
+    IndexListAhead(const IndexListAhead &) = delete;
+    IndexListAhead &operator=(const IndexListAhead &) = delete;
+
     void finish(IndexWordModel &list, ProgressPort &progress);
 
 private:
-    PackedWords m_words;   // filled by the reader's thread until finish()
-    datastore::SearchWordsAhead m_reader;
+    class Arriving;
+    std::unique_ptr<Arriving> m_words;
 };
 
 // Replaces the node's placeholder by its real children; a node that is

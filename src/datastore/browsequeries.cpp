@@ -56,20 +56,22 @@ const QString AppsWithClassCountQuery = QStringLiteral("qryAppWithClassCount");
 
 // A library whose saved query is not this build's own: its rows, with the
 // fields read by name wherever that query puts them.
-Result<void> readAppsByTheLibrarysQuery(Connection &db, std::vector<AppWithClasses> &apps)
+Result<void> readAppsByTheLibrarysQuery(Connection &db, const std::function<void(AppWithClasses)> &onApp)
 {
     int appID = -1;
     int appName = -1;
     int classCount = -1;
+    bool first = true;
     return db.savedQueryEachRow(AppsWithClassCountQuery, [&](const QStringList &fields, const QVariantList &values) {
-        if (apps.empty()) {
+        if (first) {
             const RecordSet shape(fields, {});
             appID = shape.columnIndex(u"appID");
             appName = shape.columnIndex(u"appName");
             classCount = shape.columnIndex(u"classCount");
+            first = false;
         }
         const auto at = [&values](int i) { return i >= 0 ? values.at(i) : QVariant(); };
-        apps.push_back({static_cast<int>(at(appID).toLongLong()), at(appName).toString(), at(classCount).toLongLong() > 0});
+        onApp({static_cast<int>(at(appID).toLongLong()), at(appName).toString(), at(classCount).toLongLong() > 0});
     });
 }
 
@@ -85,6 +87,20 @@ QString appsWithClassesStatement()
                           "ORDER BY a.appNameKey, a.appName, a.appID");
 }
 
+Result<void> eachAppWithClasses(Connection &db, const std::function<void(AppWithClasses)> &onApp)
+{
+    const auto stored = db.savedQueryText(AppsWithClassCountQuery);
+    if (!stored)
+        return stored.error();
+    if (*stored != savedQueryOfThisBuild(AppsWithClassCountQuery))
+        return readAppsByTheLibrarysQuery(db, onApp);
+    return db.eachRow(appsWithClassesStatement(), [&onApp](sqlite3_stmt *st) {
+        const auto *name = reinterpret_cast<const char *>(sqlite3_column_text(st, 1));
+        onApp({static_cast<int>(sqlite3_column_int64(st, 0)),
+               name ? QString::fromUtf8(name, sqlite3_column_bytes(st, 1)) : QString(), sqlite3_column_int(st, 2) != 0});
+    });
+}
+
 std::optional<std::vector<AppWithClasses>> readAppsWithClasses(const Library &lib)
 {
     auto db = lib.db();
@@ -93,19 +109,7 @@ std::optional<std::vector<AppWithClasses>> readAppsWithClasses(const Library &li
         return std::nullopt;
     }
     std::vector<AppWithClasses> apps;
-    const auto read = [&]() -> Result<void> {
-        const auto stored = (*db)->savedQueryText(AppsWithClassCountQuery);
-        if (!stored)
-            return stored.error();
-        if (*stored != savedQueryOfThisBuild(AppsWithClassCountQuery))
-            return readAppsByTheLibrarysQuery(**db, apps);
-        return (*db)->eachRow(appsWithClassesStatement(), [&apps](sqlite3_stmt *st) {
-            const auto *name = reinterpret_cast<const char *>(sqlite3_column_text(st, 1));
-            apps.push_back({static_cast<int>(sqlite3_column_int64(st, 0)),
-                            name ? QString::fromUtf8(name, sqlite3_column_bytes(st, 1)) : QString(),
-                            sqlite3_column_int(st, 2) != 0});
-        });
-    }();
+    const auto read = eachAppWithClasses(**db, [&apps](AppWithClasses app) { apps.push_back(std::move(app)); });
     if (!read) {
         lib.report(OpenAppsWithClassCountCode, read.error());
         return std::nullopt;
@@ -147,45 +151,104 @@ std::optional<qsizetype> openAllSearchWords(const Library &lib, const std::funct
     return count;
 }
 
-SearchWordsAhead::SearchWordsAhead(const Library &lib, std::function<void(QStringView)> onWord)
-    : m_lib(lib)
-    , m_onWord(std::move(onWord))
+ReadAhead::ReadAhead(const Library &lib, std::function<Result<void>(Connection &)> work, std::function<void()> onEnd)
+    : m_work(std::move(work))
+    , m_onEnd(std::move(onEnd))
 {
     auto db = lib.db();
     if (!db) {
         m_error = db.error();
+        if (m_onEnd)
+            m_onEnd();
         return;
     }
     m_thread = std::thread([this, path = (*db)->path()] {
-        auto connection = Connection::open(path);
-        if (!connection) {
+        if (auto connection = Connection::open(path); !connection) {
             m_error = connection.error();
-            return;
+        } else if (auto done = m_work(**connection); !done) {
+            m_error = done.error();
         }
-        auto read = (*connection)->savedQueryEachText(QStringLiteral("qryAllSearchWords"), [this](QStringView word) {
-            ++m_count;
-            m_onWord(word);
-        });
-        if (!read)
-            m_error = read.error();
+        if (m_onEnd)
+            m_onEnd();
     });
 }
 
-SearchWordsAhead::~SearchWordsAhead()
+ReadAhead::~ReadAhead()
 {
     if (m_thread.joinable())
         m_thread.join();
+}
+
+std::optional<Error> ReadAhead::finish()
+{
+    if (m_thread.joinable())
+        m_thread.join();
+    return m_error;
+}
+
+SearchWordsAhead::SearchWordsAhead(const Library &lib, std::function<void(QStringView)> onWord,
+                                   std::function<void(qsizetype)> onCount, std::function<void()> onEnd)
+    : m_lib(lib)
+    , m_read(
+          lib,
+          [this, onWord = std::move(onWord), onCount = std::move(onCount)](Connection &db) -> Result<void> {
+              const QString query = QStringLiteral("qryAllSearchWords");
+              ReadUnit unit(db);
+              if (onCount && unit.holds()) {
+                  const auto stored = db.savedQueryText(query);
+                  if (!stored)
+                      return stored.error();
+                  if (*stored == savedQueryOfThisBuild(query)) {
+                      const auto rows = db.query(QStringLiteral("SELECT count(*) AS words FROM tblSearchWord"));
+                      if (!rows)
+                          return rows.error();
+                      onCount(rows->integer(0, u"words"));
+                  }
+              }
+              return db.savedQueryEachText(query, [this, &onWord](QStringView word) {
+                  ++m_count;
+                  onWord(word);
+              });
+          },
+          std::move(onEnd))
+{
 }
 
 std::optional<qsizetype> SearchWordsAhead::finish()
 {
-    if (m_thread.joinable())
-        m_thread.join();
-    if (m_error) {
-        m_lib.report(OpenAllSearchWordsCode, *m_error);
+    if (const auto error = m_read.finish()) {
+        m_lib.report(OpenAllSearchWordsCode, *error);
         return std::nullopt;
     }
     return m_count;
+}
+
+AppsWithClassesAhead::AppsWithClassesAhead(const Library &lib, std::function<void(AppWithClasses)> onApp,
+                                           std::function<void()> onEnd, std::function<void(qsizetype)> onCount)
+    : m_lib(lib)
+    , m_read(
+          lib,
+          [onApp = std::move(onApp), onCount = std::move(onCount)](Connection &db) -> Result<void> {
+              ReadUnit unit(db);
+              if (onCount) {
+                  const auto rows = db.query(QStringLiteral("SELECT count(*) AS apps FROM tblApplication"));
+                  if (!rows)
+                      return rows.error();
+                  onCount(rows->integer(0, u"apps"));
+              }
+              return eachAppWithClasses(db, onApp);
+          },
+          std::move(onEnd))
+{
+}
+
+bool AppsWithClassesAhead::finish()
+{
+    if (const auto error = m_read.finish()) {
+        m_lib.report(OpenAppsWithClassCountCode, *error);
+        return false;
+    }
+    return true;
 }
 
 std::optional<RecordSet> openMiniClass(const Library &lib, int classID)

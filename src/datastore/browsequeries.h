@@ -29,6 +29,8 @@ struct AppWithClasses
     bool hasClasses = false;
 };
 std::optional<std::vector<AppWithClasses>> readAppsWithClasses(const Library &lib);
+// The same rows over the given connection, handed to onApp one at a time.
+Result<void> eachAppWithClasses(Connection &db, const std::function<void(AppWithClasses)> &onApp);
 // What readAppsWithClasses runs while the library holds this build's
 // qryAppWithClassCount: the same rows with an existence test for the count.
 QString appsWithClassesStatement();
@@ -42,27 +44,64 @@ std::optional<RecordSet> openClassCodeIDsNames(const Library &lib, int classID);
 // to onWord one at a time: at start-up there may be hundreds of thousands.
 // Answers how many there were.
 std::optional<qsizetype> openAllSearchWords(const Library &lib, const std::function<void(QStringView)> &onWord);
-// openAllSearchWords on a thread of its own, over a connection of its own,
-// so that the caller's work goes on meanwhile: start-up loads the contents
-// tree while the words are read. onWord runs on that thread, and the caller
-// touches what it fills only after finish(), which waits for the end and
-// reports a failure as openAllSearchWords does.
+// Work run on a thread of its own, over a connection of its own to the
+// library's file, from construction on, so that the caller's work goes on
+// meanwhile; onEnd, when given, runs on that thread once the work is over.
+// What the work fills is touched only after finish(), which waits for its
+// end and answers the error it ended with, if any.
+class ReadAhead final
+{
+public:
+    ReadAhead(const Library &lib, std::function<Result<void>(Connection &)> work, std::function<void()> onEnd = {});
+    ~ReadAhead();
+    ReadAhead(const ReadAhead &) = delete;
+    ReadAhead &operator=(const ReadAhead &) = delete;
+
+    std::optional<Error> finish();
+
+private:
+    std::function<Result<void>(Connection &)> m_work;
+    std::function<void()> m_onEnd;
+    std::optional<Error> m_error;
+    std::thread m_thread;
+};
+
+// openAllSearchWords ahead: start-up goes on while the words are read.
+// onWord runs on the reader's thread, and so does onCount: before the first
+// word it is told how many words there will be, when the library holds this
+// build's qryAllSearchWords (one row per search word, which a count finds
+// without reading them); never otherwise. The count and the words are read
+// in one state of the library. onEnd runs on the thread after the last word
+// (or the failure). finish() reports a failure as openAllSearchWords does.
 class SearchWordsAhead final
 {
 public:
-    SearchWordsAhead(const Library &lib, std::function<void(QStringView)> onWord);
-    ~SearchWordsAhead();
-    SearchWordsAhead(const SearchWordsAhead &) = delete;
-    SearchWordsAhead &operator=(const SearchWordsAhead &) = delete;
-
+    SearchWordsAhead(const Library &lib, std::function<void(QStringView)> onWord,
+                     std::function<void(qsizetype)> onCount = {}, std::function<void()> onEnd = {});
     std::optional<qsizetype> finish();
 
 private:
     const Library &m_lib;
-    std::function<void(QStringView)> m_onWord;
-    std::optional<Error> m_error;
     qsizetype m_count = 0;
-    std::thread m_thread;
+    ReadAhead m_read;
+};
+
+// readAppsWithClasses ahead, each row handed to onApp on the reader's
+// thread, and onEnd run there after the last row (or the failure). Before
+// the first row onCount, when given, is told about how many rows to expect
+// (the applications, counted in the same state of the library; a library's
+// own query may give fewer). finish() is false after a failure, reported as
+// readAppsWithClasses does.
+class AppsWithClassesAhead final
+{
+public:
+    AppsWithClassesAhead(const Library &lib, std::function<void(AppWithClasses)> onApp,
+                         std::function<void()> onEnd = {}, std::function<void(qsizetype)> onCount = {});
+    bool finish();
+
+private:
+    const Library &m_lib;
+    ReadAhead m_read;
 };
 
 // Positions 0 className, 1 classDI, 2 classComment; no row once deleted.

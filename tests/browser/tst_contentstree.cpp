@@ -66,6 +66,8 @@ private slots:
     void expandingTwiceReadsOnce();
     void expansionThatArrivesDuringAnotherWaits();
     void loaderReportsARefusedNode();
+    void startUpReadAheadAddsWhatTheLoaderAdds_data();
+    void startUpReadAheadAddsWhatTheLoaderAdds();
     void addClassNodeRules();
     void addClassNodeLazyAddsOnlyWhatIsMissing();
     void importedClassRefresh();
@@ -255,6 +257,48 @@ void tst_ContentsTree::loaderReportsARefusedNode()
     QVERIFY(t.messages.last().text.contains(u"BVQ Error Code: 11147"));
     QVERIFY(t.messages.last().text.contains(u"Error Number: 35602"));
     QVERIFY(!tree.contains(u"a2f2"_qs));   // the loader ended at the refusal
+}
+
+void tst_ContentsTree::startUpReadAheadAddsWhatTheLoaderAdds_data()
+{
+    QTest::addColumn<QString>("libraryQuery");
+    QTest::newRow("this build's query") << QString();
+    // A key met twice ends both loaders there, the nodes before it staying:
+    // here after several runs of rows have crossed from the reader's thread.
+    QTest::newRow("the library's own, a key twice")
+        << u"SELECT appID, appName, 1 AS classCount FROM tblApplication WHERE appID <> 1 "
+           "UNION ALL SELECT appID, appName, 0 FROM tblApplication WHERE appID = 600 ORDER BY appID"_qs;
+}
+
+void tst_ContentsTree::startUpReadAheadAddsWhatTheLoaderAdds()
+{
+    QFETCH(QString, libraryQuery);
+    TempLibrary t;
+    larkspan::testsupport::fillSmallLibrary(t);
+    // More applications than one run of rows holds.
+    t.exec(u"WITH RECURSIVE n(i) AS (SELECT 100 UNION ALL SELECT i + 1 FROM n WHERE i < 999) "
+           "INSERT INTO tblApplication (appID, appName) SELECT i, 'App ' || i FROM n"_qs);
+    if (!libraryQuery.isEmpty())
+        t.exec(u"UPDATE tblSavedQuery SET queryText = ?1 WHERE queryName = 'qryAppWithClassCount'"_qs,
+               {libraryQuery});
+
+    KeyedTree loaded;
+    loadApplicationNodes(t.lib(), loaded);
+    const auto reported = t.messages.shown;
+    t.messages.shown.clear();
+    KeyedTree ahead;
+    ApplicationNodesAhead(t.lib()).finish(ahead);
+
+    QVERIFY(ahead.topLevelItemCount() > 500);
+    QCOMPARE(dump(ahead), dump(loaded));
+    QCOMPARE(t.messages.shown.size(), reported.size());
+    for (qsizetype i = 0; i < reported.size(); ++i)
+        QCOMPARE(t.messages.shown.at(i).text, reported.at(i).text);
+    if (!libraryQuery.isEmpty()) {
+        QVERIFY(reported.value(0).text.contains(u"Error Number: 35602"));
+        QVERIFY(ahead.contains(u"a600"_qs));
+        QVERIFY(!ahead.contains(u"a601"_qs));
+    }
 }
 
 void tst_ContentsTree::addClassNodeRules()

@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTreeWidget>
@@ -129,6 +130,8 @@ private slots:
     void newWordsJoinTheSortedList();
     void rightButtonPopsUpTheIndexMenu();
     void packedWordsFollowAPlainList();
+    void wordsStillToComeAreTakenInFirst_data();
+    void wordsStillToComeAreTakenInFirst();
 };
 
 void tst_IndexPane::initTestCase()
@@ -648,6 +651,106 @@ void tst_IndexPane::packedWordsFollowAPlainList()
     packed.squeeze();
     for (qsizetype i = 0; i < plain.size(); ++i)
         QCOMPARE(packed.at(i).toString(), plain.at(i));
+}
+
+namespace {
+
+// The rest of a list as a read would give it: `arrived`, or a failure.
+class ScriptedRest final : public WordsToCome
+{
+public:
+    ScriptedRest(std::optional<QStringList> arrived, int &finishes) : m_arrived(std::move(arrived)), m_finishes(finishes)
+    {
+    }
+    std::optional<PackedWords> finish() override
+    {
+        ++m_finishes;
+        if (!m_arrived)
+            return std::nullopt;
+        PackedWords words;
+        for (const QString &word : std::as_const(*m_arrived))
+            words.append(word);
+        return words;
+    }
+
+private:
+    std::optional<QStringList> m_arrived;
+    int &m_finishes;
+};
+
+QStringList modelWords(const IndexWordModel &model)
+{
+    QStringList words;
+    for (int row = 0; row < model.rowCount(); ++row)
+        words << model.data(model.index(row), Qt::DisplayRole).toString();
+    return words;
+}
+
+} // namespace
+
+void tst_IndexPane::wordsStillToComeAreTakenInFirst_data()
+{
+    QTest::addColumn<QString>("access");
+    QTest::addColumn<std::optional<QStringList>>("arrived");
+    QTest::addColumn<int>("finishes");      // reads waited for by the access
+    QTest::addColumn<int>("resetsAtOnce");  // by the access itself
+    QTest::addColumn<QStringList>("after"); // once the event loop has run
+
+    const QStringList all{u"alpha"_qs, u"beta"_qs, u"delta"_qs, u"epsilon"_qs, u"gamma"_qs};
+    const QStringList changed{u"alpha"_qs, u"beta"_qs, u"delta"_qs, u"omega"_qs};
+    // The rows on screen are there without waiting.
+    QTest::newRow("a first row") << u"data 1"_qs << std::optional(all) << 0 << 0 << all;
+    QTest::newRow("a row past the first") << u"data 4"_qs << std::optional(all) << 1 << 0 << all;
+    QTest::newRow("count") << u"count"_qs << std::optional(all) << 1 << 0 << all;
+    QTest::newRow("a word past the first") << u"word 4"_qs << std::optional(all) << 1 << 0 << all;
+    QTest::newRow("insert") << u"insert"_qs << std::optional(all) << 1 << 0 << all + QStringList{u"zeta"_qs};
+    QTest::newRow("the read's end") << u"takeRest"_qs << std::optional(all) << 1 << 0 << all;
+    // Words changed by another program before the read: the list is reset
+    // to them, from the event loop when the view was asking for a row.
+    QTest::newRow("changed, a row past the first") << u"data 4"_qs << std::optional(changed) << 1 << 0 << changed;
+    QTest::newRow("changed, count") << u"count"_qs << std::optional(changed) << 1 << 1 << changed;
+    QTest::newRow("failed, the read's end") << u"takeRest"_qs << std::optional<QStringList>() << 1 << 1 << QStringList();
+}
+
+void tst_IndexPane::wordsStillToComeAreTakenInFirst()
+{
+    QFETCH(QString, access);
+    QFETCH(std::optional<QStringList>, arrived);
+    QFETCH(int, finishes);
+    QFETCH(int, resetsAtOnce);
+    QFETCH(QStringList, after);
+
+    IndexWordModel model;
+    PackedWords first;
+    for (const char16_t *word : {u"alpha", u"beta", u"delta"})
+        first.append(QStringView(word));
+    int finished = 0;
+    model.setWords(std::move(first), 5, std::make_unique<ScriptedRest>(arrived, finished));
+    QCOMPARE(model.rowCount(), 5);
+    QSignalSpy resets(&model, &QAbstractItemModel::modelReset);
+
+    if (access.startsWith(u"data")) {
+        const int row = access.section(u' ', 1).toInt();
+        const QString got = model.data(model.index(row), Qt::DisplayRole).toString();
+        if (finishes == 0 || arrived == after)
+            QCOMPARE(got, after.value(row));
+    } else if (access == u"count") {
+        QCOMPARE(model.count(), after.size());
+    } else if (access.startsWith(u"word")) {
+        QCOMPARE(model.word(4).toString(), after.at(4));
+    } else if (access == u"insert") {
+        model.insertWord(5, u"zeta");
+    } else {
+        model.takeRest();
+    }
+    QCOMPARE(finished, finishes);
+    QCOMPARE(resets.size(), resetsAtOnce);
+
+    QCoreApplication::processEvents();
+    model.takeRest();
+    QCOMPARE(modelWords(model), after);
+    QCOMPARE(model.count(), after.size());
+    QCOMPARE(finished, 1);
 }
 
 QTEST_MAIN(tst_IndexPane)

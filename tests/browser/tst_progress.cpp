@@ -46,9 +46,9 @@ public:
 
 void addSearchWords(TempLibrary &t, int count)
 {
-    for (int i = 1; i <= count; ++i)
-        t.exec(u"INSERT INTO tblSearchWord (searchWordID, searchWord) VALUES (?1, ?2)"_qs,
-               {i, u"word%1"_qs.arg(i, 4, 10, QLatin1Char('0'))});
+    t.exec(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?1) "
+           "INSERT INTO tblSearchWord (searchWordID, searchWord) SELECT i, printf('word%04d', i) FROM n WHERE i <= ?1"_qs,
+           {count});
 }
 
 } // namespace
@@ -68,6 +68,8 @@ private slots:
     void indexListSpreadsTheBarOverTheWords_data();
     void indexListSpreadsTheBarOverTheWords();
     void emptyIndexShowsNoProgressWindow();
+    void startUpIndexListKnowsAllItsWords_data();
+    void startUpIndexListKnowsAllItsWords();
 };
 
 void tst_Progress::stepping_data()
@@ -230,6 +232,50 @@ void tst_Progress::emptyIndexShowsNoProgressWindow()
     QCOMPARE(list.count(), 0);
     QVERIFY(progress.titles.isEmpty());
     QCOMPARE(progress.unloads, 0);
+}
+
+void tst_Progress::startUpIndexListKnowsAllItsWords_data()
+{
+    QTest::addColumn<int>("words");
+    QTest::addColumn<bool>("ownQuery");
+    QTest::newRow("a few") << 40 << false;
+    // Long enough that the list is given its first words while the rest are read.
+    QTest::newRow("many") << 3000 << false;
+    // A library's own query cannot be counted apart: the list waits for all.
+    QTest::newRow("many, the library's own query") << 3000 << true;
+}
+
+void tst_Progress::startUpIndexListKnowsAllItsWords()
+{
+    QFETCH(int, words);
+    QFETCH(bool, ownQuery);
+    TempLibrary t;
+    QVERIFY(t.ok());
+    addSearchWords(t, words);
+    if (ownQuery)
+        t.exec(u"UPDATE tblSavedQuery SET queryText = 'SELECT searchWord FROM tblSearchWord ORDER BY searchWord' "
+               "WHERE queryName = 'qryAllSearchWords'"_qs);
+    WindowRegistry registry;
+    registry.registerWindow(ProgressHost::WindowName, [] { return new ProgressWindow; });
+    RecordingProgress progress(registry);
+    IndexWordModel list;
+
+    IndexListAhead(t.lib()).finish(list, progress);
+
+    // The whole count at once, and the rows on the screen.
+    QCOMPARE(list.rowCount(), words);
+    QCOMPARE(list.data(list.index(0), Qt::DisplayRole).toString(), u"word0001"_qs);
+    QCOMPARE(progress.titles, QStringList{u"Loading Index"_qs});
+    QCOMPARE(progress.unloads, 1);
+    QTRY_COMPARE(list.data(list.index(words - 1), Qt::DisplayRole).toString(),
+                 u"word%1"_qs.arg(words, 4, 10, QLatin1Char('0')));
+
+    IndexWordModel loaded;
+    loadIndexList(t.lib(), loaded, progress);
+    QCOMPARE(list.count(), loaded.count());
+    for (int row = 0; row < words; ++row)
+        QCOMPARE(list.word(row), loaded.word(row));
+    QVERIFY(t.messages.shown.isEmpty());
 }
 
 QTEST_MAIN(tst_Progress)

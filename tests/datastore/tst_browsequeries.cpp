@@ -488,10 +488,22 @@ void tst_BrowseQueries::searchWordsInOrder()
     QCOMPARE(words, expected);
 
     // Read ahead on a thread of its own, over its own connection: the same words.
+    // The count comes before the first word.
     QStringList ahead;
-    SearchWordsAhead reader(m_t->lib(), [&ahead](QStringView word) { ahead << word.toString(); });
+    qsizetype counted = -1;
+    SearchWordsAhead reader(
+        m_t->lib(), [&](QStringView word) { ahead << (counted == expected.size() ? word.toString() : QString()); },
+        [&counted](qsizetype count) { counted = count; });
     QCOMPARE(reader.finish().value_or(-1), qsizetype(expected.size()));
     QCOMPARE(ahead, words);
+
+    // A library's own query is not counted apart.
+    m_t->exec(u"UPDATE tblSavedQuery SET queryText = 'SELECT searchWord FROM tblSearchWord ORDER BY searchWord' "
+              "WHERE queryName = 'qryAllSearchWords'"_qs);
+    counted = -1;
+    SearchWordsAhead own(m_t->lib(), [](QStringView) {}, [&counted](qsizetype count) { counted = count; });
+    QVERIFY(own.finish());
+    QCOMPARE(counted, -1);
 }
 
 void tst_BrowseQueries::datesText_data()
@@ -566,6 +578,7 @@ const std::map<QString, WrapperCall> &wrapperCalls()
         {u"openClassCodeIDsNames"_qs, {u"qryCodeIDCodeNameByClassID"_qs, 10952, optionalEmpty([](const Library &l) { return openClassCodeIDsNames(l, 2); })}},
         {u"openAllSearchWords"_qs, {u"qryAllSearchWords"_qs, 10830, optionalEmpty([](const Library &l) { return openAllSearchWords(l, [](QStringView) {}); })}},
         {u"SearchWordsAhead"_qs, {u"qryAllSearchWords"_qs, 10830, optionalEmpty([](const Library &l) { return SearchWordsAhead(l, [](QStringView) {}).finish(); })}},
+        {u"AppsWithClassesAhead"_qs, {u"qryAppWithClassCount"_qs, 10960, [](const Library &l) { return !AppsWithClassesAhead(l, [](AppWithClasses) {}).finish(); }}},
         {u"openMiniClass"_qs, {u"qryMiniClassRSByClassID"_qs, 10837, optionalEmpty([](const Library &l) { return openMiniClass(l, 2); })}},
         {u"openMiniCode"_qs, {u"qryMiniCodeRSByCodeID"_qs, 10837, optionalEmpty([](const Library &l) { return openMiniCode(l, 1); })}},
         {u"openFavorites"_qs, {u"qryFavorite"_qs, 10877, optionalEmpty([](const Library &l) { return openFavorites(l); })}},
