@@ -9,7 +9,7 @@ namespace {
 // second for ten million characters, so a statement stays short enough for
 // the event loop to come in between statements.
 constexpr size_t MaxRowsPerStatement = 500;
-constexpr qint64 CharactersPerStatement = 256 * 1024;
+constexpr qint64 CharactersPerStatement = 192 * 1024;
 
 qint64 charactersOf(const Params &values)
 {
@@ -87,13 +87,9 @@ void DeferredRows::clear()
 
 Result<void> DeferredRows::write(Connection &db, const std::function<void()> &between)
 {
-    bool first = true;
     for (size_t table = 0; table < m_tables.size(); ++table) {
         if (m_tables[table].held == 0)
             continue;
-        if (!first && between)
-            between();
-        first = false;
         if (auto r = writeTable(db, table, between); !r)
             return r;
     }
@@ -113,7 +109,6 @@ Result<void> DeferredRows::writeTable(Connection &db, size_t table, const std::f
 
     auto row = m_rows.cbegin();
     const auto end = m_rows.cend();
-    bool first = true;
     while (row != end) {
         QString sql = head;
         Params params;
@@ -133,9 +128,8 @@ Result<void> DeferredRows::writeTable(Connection &db, size_t table, const std::f
         }
         if (rows == 0)
             break;
-        if (!first && between)
+        if (between)
             between();
-        first = false;
         if (auto r = db.executeUncached(sql, params); !r)
             return r.error();
     }

@@ -49,9 +49,9 @@ public:
 
     // Writes the held rows, table by table in the order each table was first
     // held, each table's rows in the order they were held, and forgets them.
-    // `between` is called between statements (a long write lets the event
-    // loop in). After a failure nothing is forgotten: the caller rolls back
-    // the transaction, which may hold part of the rows, and clears.
+    // `between` is called before each statement (a long write lets the
+    // event loop in). After a failure nothing is forgotten: the caller rolls
+    // back the transaction, which may hold part of the rows, and clears.
     Result<void> write(Connection &db, const std::function<void()> &between = {});
 
 private:

@@ -25,7 +25,10 @@ using datastore::CrLf;
 using datastore::Library;
 
 constexpr int ImportRoadCode = 11169;
-constexpr qint64 YieldIntervalMs = 50;
+// Before each statement of held rows (a statement may take some tens of
+// milliseconds in the text indexes), the event loop comes in sooner, so
+// that the wait and the statement together stay short.
+constexpr qint64 HeldRowsYieldIntervalMs = 20;
 // A batch is committed once it is this old or holds this many files; a
 // kill loses at most the open batch.
 constexpr qint64 BatchMilliseconds = 1000;
@@ -137,10 +140,10 @@ bool ImportRoad::isBlankText(const QString &text)
     return true;
 }
 
-bool ImportRoad::maybeYield()
+bool ImportRoad::maybeYield(qint64 interval)
 {
     const qint64 now = m_clock();
-    if (now - m_lastYield < YieldIntervalMs)
+    if (now - m_lastYield < interval)
         return false;
     m_lastYield = now;
     m_face.yieldToEvents();
@@ -535,7 +538,7 @@ bool ImportRoad::writeHeldRows(ImportResult &result)
         return true;
     auto db = m_lib.db();
     if (db) {
-        auto written = m_held.write(**db, [this] { maybeYield(); });
+        auto written = m_held.write(**db, [this] { maybeYield(HeldRowsYieldIntervalMs); });
         if (written)
             return true;
     }
@@ -597,6 +600,11 @@ bool ImportRoad::commitBatch(ImportResult &result)
         QThread::msleep(BusyPauseMilliseconds);
     }
     m_batch.reset();
+    if (m_reader) {
+        // The commit itself may take some tens of milliseconds more.
+        m_face.yieldToEvents();
+        m_lastYield = m_clock();
+    }
     if (m_batchWords) {
         m_batchWords->flush();
         m_batchWords.reset();

@@ -188,9 +188,10 @@ private:
     void dropBatch();
     // The batch's files so far become the committed state.
     void markCommitted(const ImportResult &result);
-    // Lets the event loop in when ~50 ms have passed since the last time;
-    // true when it did.
-    bool maybeYield();
+    // Lets the event loop in when `interval` ms have passed since the last
+    // time; true when it did.
+    static constexpr qint64 YieldIntervalMs = 50;
+    bool maybeYield(qint64 interval = YieldIntervalMs);
     // The keyword text of a comment, made once per run for each comment.
     QString keywordTextOf(const QString &comment);
     void closingSteps();
