@@ -8,6 +8,7 @@
 #include <QStringDecoder>
 
 #include <sqlite3.h>
+#include <sys/vfs.h>
 
 #include <algorithm>
 #include <cstring>
@@ -28,6 +29,24 @@ constexpr size_t MaxCachedStatements = 256;
 // back then.
 constexpr int ReadCacheKiB = 2000;
 constexpr int WriteCacheKiB = 32768;
+
+// As much of the file as the engine maps (it takes no more than its own
+// limit, just under 2 GiB): a setting of the connection, nothing stored.
+constexpr const char *MapSizePragma = "PRAGMA mmap_size = 2147418112";
+
+// Whether the file lies on a file system of this machine's own disks (or
+// memory); false for a network share, and for anything not known here.
+bool onLocalDisk(const QByteArray &path)
+{
+    struct statfs info = {};
+    if (statfs(path.constData(), &info) != 0)
+        return false;
+    // The kernel's numbers of ext2 to ext4, xfs, btrfs, f2fs, tmpfs, ramfs,
+    // overlayfs, zfs and jfs.
+    static constexpr unsigned long Local[] = {0xEF53, 0x58465342, 0x9123683E, 0xF2F52010, 0x01021994,
+                                              0x858458F6, 0x794C7630, 0x2FC12FC1, 0x3153464A};
+    return std::find(std::begin(Local), std::end(Local), static_cast<unsigned long>(info.f_type)) != std::end(Local);
+}
 
 Error engineError(sqlite3 *db, int rc)
 {
@@ -452,6 +471,12 @@ Result<std::unique_ptr<Connection>> Connection::open(const QString &path, Create
     // Savepoints of nested units keep their undo pages in memory, not in a
     // temporary file per statement.
     sqlite3_exec(db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
+    // Reads take the file's pages where the system keeps them, without a
+    // copy each: a scan of every comment walks the overflow pages of every
+    // code text before it. Only on a disk of this machine: over a network
+    // the pages of a mapped file may not follow another machine's writes.
+    if (onLocalDisk(encoded))
+        sqlite3_exec(db, MapSizePragma, nullptr, nullptr, nullptr);
     if (auto r = registerFunctions(db); !r) {
         sqlite3_close_v2(db);
         return r.error();
