@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QList>
 #include <QStringDecoder>
+#include <QThread>
 
 #include <sqlite3.h>
 #include <sys/vfs.h>
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <thread>
 
 namespace larkspan::datastore {
 
@@ -33,6 +35,10 @@ constexpr int WriteCacheKiB = 32768;
 // As much of the file as the engine maps (it takes no more than its own
 // limit, just under 2 GiB): a setting of the connection, nothing stored.
 constexpr const char *MapSizePragma = "PRAGMA mmap_size = 2147418112";
+
+// The most parts a split read is cut into, this connection's included:
+// more would crowd a machine that other programs share.
+constexpr int MaxSplitReaders = 4;
 
 // Whether the file lies on a file system of this machine's own disks (or
 // memory); false for a network share, and for anything not known here.
@@ -422,6 +428,26 @@ void RecordSet::sortDistinct()
     m_cells = std::move(cells);
 }
 
+void RecordSet::append(const RecordSet &other)
+{
+    if (m_columnCount == 0) {
+        *this = other;
+        return;
+    }
+    const auto bytes = static_cast<qint64>(m_bytes.size());
+    const auto others = static_cast<qint64>(m_others.size());
+    m_cells.reserve(m_cells.size() + other.m_cells.size());
+    for (Cell cell : other.m_cells) {
+        if (cell.kind == Kind::Text || cell.kind == Kind::Blob)
+            cell.offset += bytes;
+        else if (cell.kind == Kind::Other)
+            cell.offset += others;
+        m_cells.push_back(cell);
+    }
+    m_bytes += other.m_bytes;
+    m_others.insert(m_others.end(), other.m_others.begin(), other.m_others.end());
+}
+
 QVariant RecordSet::value(int row, QStringView name) const
 {
     return value(row, columnIndex(name));
@@ -507,6 +533,7 @@ void Connection::countRollback(void *connection)
 
 Connection::~Connection()
 {
+    m_readers.clear();
     for (auto &entry : m_cache)
         sqlite3_finalize(entry.second);
     m_cache.clear();
@@ -892,6 +919,47 @@ Result<RecordSet> Connection::lastingQuery(const QString &sql)
     auto rows = query(sql);
     if (rows)
         m_lasting.emplace(sql, *rows);
+    return rows;
+}
+
+int Connection::splitWays()
+{
+    return std::clamp(QThread::idealThreadCount(), 1, MaxSplitReaders);
+}
+
+std::optional<std::vector<RecordSet>> Connection::splitQuery(const QString &sql, const std::vector<Params> &parts)
+{
+    if (parts.size() < 2 || sqlite3_txn_state(m_db, "main") != SQLITE_TXN_READ)
+        return std::nullopt;
+    auto mode = query(QStringLiteral("PRAGMA journal_mode"));
+    if (!mode || mode->rowCount() != 1 || mode->text(0, u"journal_mode").compare(u"wal", Qt::CaseInsensitive) == 0)
+        return std::nullopt;
+    while (m_readers.size() + 1 < parts.size()) {
+        auto reader = open(m_path);
+        if (!reader)
+            return std::nullopt;
+        // A writer waiting for this connection's read to end keeps new
+        // readers out: the caller reads alone then rather than wait.
+        (*reader)->setBusyTimeout(0);
+        m_readers.push_back(std::move(*reader));
+    }
+    std::vector<std::optional<Result<RecordSet>>> read(parts.size());
+    {
+        std::vector<std::thread> threads;
+        threads.reserve(parts.size() - 1);
+        for (size_t i = 1; i < parts.size(); ++i)
+            threads.emplace_back([&, i] { read[i] = m_readers[i - 1]->query(sql, parts[i]); });
+        read[0] = query(sql, parts[0]);
+        for (std::thread &thread : threads)
+            thread.join();
+    }
+    std::vector<RecordSet> rows;
+    rows.reserve(parts.size());
+    for (auto &part : read) {
+        if (!*part)
+            return std::nullopt;
+        rows.push_back(std::move(**part));
+    }
     return rows;
 }
 

@@ -84,6 +84,18 @@ struct SearchStatement
 {
     QString sql;
     Params values;
+    bool sliced = false;   // shaped for the Slice it was given
+};
+
+// One part of a search split over several readers of the library: the
+// procedures whose keys run from `from` to `to`, and, in the first part,
+// the applications and classes. A statement that cannot be split so is
+// shaped whole, and tells it by SearchStatement::sliced.
+struct Slice
+{
+    qint64 from = 0;
+    qint64 to = 0;
+    bool first = true;
 };
 
 // With TextFilter::Trigrams the code search first narrows the procedures
@@ -92,8 +104,11 @@ struct SearchStatement
 // `unseen` names the indexes whose queries must let through the rows they
 // cannot see whole (unseenRows).
 enum class TextFilter { None, Trigrams };
+// A slice is taken where the indexes narrow the procedures, which then
+// come in the order of their keys.
 SearchStatement codeWhereStatement(const SqlCondition &condition, TextFilter filter = TextFilter::None,
-                                   UnseenRows unseen = UnseenRows::everywhere());
+                                   UnseenRows unseen = UnseenRows::everywhere(),
+                                   const std::optional<Slice> &slice = std::nullopt);
 SearchStatement codeWhereLanguageStatement(const SqlCondition &condition, int languageID,
                                            TextFilter filter = TextFilter::None,
                                            UnseenRows unseen = UnseenRows::everywhere());
@@ -102,9 +117,12 @@ SearchStatement codeWhereLanguageStatement(const SqlCondition &condition, int la
 // narrow by, else reading every comment. Its levels are joined by UNION ALL:
 // its rows are those of the saved queries (which a library without the
 // indexes runs) once RecordSet::sortDistinct has run.
-SearchStatement commentStatement(const QString &text, UnseenRows unseen = UnseenRows::everywhere());
+// Every slice is taken.
+SearchStatement commentStatement(const QString &text, UnseenRows unseen = UnseenRows::everywhere(),
+                                 const std::optional<Slice> &slice = std::nullopt);
 SearchStatement commentLanguageStatement(const QString &text, int languageID,
-                                         UnseenRows unseen = UnseenRows::everywhere());
+                                         UnseenRows unseen = UnseenRows::everywhere(),
+                                         const std::optional<Slice> &slice = std::nullopt);
 SearchStatement keywordWhereStatement(const SqlCondition &clause);
 SearchStatement keywordWhereLanguageStatement(const SqlCondition &clause, int languageID);
 SearchStatement searchWordStatement(const QString &word);
