@@ -798,14 +798,13 @@ bool readsManyComments(Connection &db, const QString &pattern, UnseenRows unseen
     return count && count->integer(0, 0) >= many;
 }
 
-// Whether a code search reads many procedures: only one the indexes
-// narrow (its rows then come by key, as the parts of a split read give
-// them), and then as many as the indexes give (counted up to the bound).
+// Whether a code search reads many procedures: every one when the indexes
+// cannot narrow it, else as many as they give (counted up to the bound).
 bool readsManyProcedures(Connection &db, const SqlCondition &condition, UnseenRows unseen, int many)
 {
     const auto select = candidatesOf(condition, TextFilter::Trigrams, unseen);
     if (!select)
-        return false;
+        return true;   // every procedure
     const auto count = db.query(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM (") + select->sql
                                     + QStringLiteral(") LIMIT ?)"),
                                 Params(select->values) << many);
@@ -820,17 +819,23 @@ template <class Make>
 std::optional<std::vector<RecordSet>> readSplit(Connection &db, int ways, UnseenRows unseen, const Make &make)
 {
     // Each of min and max alone reads one end of the table.
-    const auto keys =
-        db.query(QStringLiteral("SELECT (SELECT min(codeID) FROM tblCode), (SELECT max(codeID) FROM tblCode)"));
+    const auto keys = db.query(QStringLiteral("SELECT (SELECT min(codeID) FROM tblCode), (SELECT max(codeID) FROM "
+                                              "tblCode), (SELECT count(*) FROM tblApplication)"));
     if (ways < 2 || !keys || keys->rowCount() != 1 || keys->value(0, 0).isNull())
         return std::nullopt;
     const qint64 first = keys->integer(0, 0);
     const qint64 last = keys->integer(0, 1);
+    const qint64 applications = keys->integer(0, 2);
     const qint64 width = std::max<qint64>(1, (last - first) / ways + 1);
     QString sql;
     std::vector<Params> parts;
     for (qint64 from = first; from <= last; from += width) {
-        const SearchStatement statement = make(unseen, Slice{from, std::min(last, from + width - 1), parts.empty()});
+        // The applications alike, the last part taking any added meanwhile.
+        const qint64 part = static_cast<qint64>(parts.size());
+        const qint64 skipped = applications * part / ways;
+        const qint64 count = from + width > last ? -1 : applications * (part + 1) / ways - skipped;
+        const SearchStatement statement =
+            make(unseen, Slice{from, std::min(last, from + width - 1), parts.empty(), skipped, count});
         if (!statement.sliced || (!parts.empty() && statement.sql != sql))
             return std::nullopt;
         sql = statement.sql;
@@ -993,7 +998,17 @@ SearchStatement codeWhereStatement(const SqlCondition &condition, TextFilter fil
     Assembly s;
     const auto select = candidatesOf(condition, filter, unseen, slice ? &*slice : nullptr);
     if (!select) {
-        s << CdP << condition;
+        // In the order of the application name index, as the engine reads
+        // them unasked; a slice of the applications in that order.
+        s << CdP << QLatin1StringView("(") << condition << QLatin1StringView(")");
+        if (slice) {
+            s << QLatin1StringView(" AND a.appID IN (SELECT appID FROM tblApplication"
+                                   " ORDER BY appNameKey, appName, appID LIMIT ");
+            s.value(slice->count) << QLatin1StringView(" OFFSET ");
+            s.value(slice->skipped) << QLatin1StringView(")");
+            s.statement().sliced = true;
+        }
+        s << QLatin1StringView(" ORDER BY a.appNameKey, a.appName, a.appID, cls.classID, cd.codeID");
     } else if (select->codeIndex) {
         // The procedures as the code index gives them, by key: the order
         // the list of keys below gives, without the list.

@@ -89,13 +89,17 @@ struct SearchStatement
 
 // One part of a search split over several readers of the library: the
 // procedures whose keys run from `from` to `to`, and, in the first part,
-// the applications and classes. A statement that cannot be split so is
-// shaped whole, and tells it by SearchStatement::sliced.
+// the applications and classes; or, for a statement that reads the
+// applications by name, `count` of them after the first `skipped`. A
+// statement that cannot be split so is shaped whole, and tells it by
+// SearchStatement::sliced.
 struct Slice
 {
     qint64 from = 0;
     qint64 to = 0;
     bool first = true;
+    qint64 skipped = 0;
+    qint64 count = 0;
 };
 
 // With TextFilter::Trigrams the code search first narrows the procedures
@@ -104,8 +108,9 @@ struct Slice
 // `unseen` names the indexes whose queries must let through the rows they
 // cannot see whole (unseenRows).
 enum class TextFilter { None, Trigrams };
-// A slice is taken where the indexes narrow the procedures, which then
-// come in the order of their keys.
+// Where the indexes narrow the procedures, they come in the order of their
+// keys; else by application name (then key), class and procedure key. A
+// slice is taken either way.
 SearchStatement codeWhereStatement(const SqlCondition &condition, TextFilter filter = TextFilter::None,
                                    UnseenRows unseen = UnseenRows::everywhere(),
                                    const std::optional<Slice> &slice = std::nullopt);
