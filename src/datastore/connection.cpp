@@ -927,7 +927,8 @@ int Connection::splitWays()
     return std::clamp(QThread::idealThreadCount(), 1, MaxSplitReaders);
 }
 
-std::optional<std::vector<RecordSet>> Connection::splitQuery(const QString &sql, const std::vector<Params> &parts)
+std::optional<std::vector<RecordSet>> Connection::splitQuery(const QString &sql, const std::vector<Params> &parts,
+                                                             const std::function<void(RecordSet &)> &finish)
 {
     if (parts.size() < 2 || sqlite3_txn_state(m_db, "main") != SQLITE_TXN_READ)
         return std::nullopt;
@@ -944,12 +945,17 @@ std::optional<std::vector<RecordSet>> Connection::splitQuery(const QString &sql,
         m_readers.push_back(std::move(*reader));
     }
     std::vector<std::optional<Result<RecordSet>>> read(parts.size());
+    const auto readPart = [&](Connection &reader, size_t i) {
+        read[i] = reader.query(sql, parts[i]);
+        if (finish && *read[i])
+            finish(**read[i]);
+    };
     {
         std::vector<std::thread> threads;
         threads.reserve(parts.size() - 1);
         for (size_t i = 1; i < parts.size(); ++i)
-            threads.emplace_back([&, i] { read[i] = m_readers[i - 1]->query(sql, parts[i]); });
-        read[0] = query(sql, parts[0]);
+            threads.emplace_back([&, i] { readPart(*m_readers[i - 1], i); });
+        readPart(*this, 0);
         for (std::thread &thread : threads)
             thread.join();
     }

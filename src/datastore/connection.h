@@ -177,8 +177,10 @@ public:
     // order; nothing when the read cannot be split so (no read transaction
     // of this connection holds the file, a write of its own is open, or the
     // file keeps a write-ahead log, under which a reader keeps no commit
-    // out) or a part failed: the caller then reads alone.
-    std::optional<std::vector<RecordSet>> splitQuery(const QString &sql, const std::vector<Params> &parts);
+    // out) or a part failed: the caller then reads alone. `finish`, when
+    // given, works on each part's rows on the thread that read them.
+    std::optional<std::vector<RecordSet>> splitQuery(const QString &sql, const std::vector<Params> &parts,
+                                                     const std::function<void(RecordSet &)> &finish = {});
     // How many parts a split read is worth on this machine; 1: none.
     static int splitWays();
     // The readers that split reads keep open.

@@ -816,7 +816,8 @@ bool readsManyProcedures(Connection &db, const SqlCondition &condition, UnseenRo
 // read unit holds (Connection::splitQuery); nothing when the statement
 // takes no slice or the read cannot be split.
 template <class Make>
-std::optional<std::vector<RecordSet>> readSplit(Connection &db, int ways, UnseenRows unseen, const Make &make)
+std::optional<std::vector<RecordSet>> readSplit(Connection &db, int ways, UnseenRows unseen, const Make &make,
+                                                const std::function<void(RecordSet &)> &finish)
 {
     // Each of min and max alone reads one end of the table.
     const auto keys = db.query(QStringLiteral("SELECT (SELECT min(codeID) FROM tblCode), (SELECT max(codeID) FROM "
@@ -841,7 +842,7 @@ std::optional<std::vector<RecordSet>> readSplit(Connection &db, int ways, Unseen
         sql = statement.sql;
         parts.push_back(statement.values);
     }
-    return db.splitQuery(sql, parts);
+    return db.splitQuery(sql, parts, finish);
 }
 
 enum class Order { AsRead, Distinct };
@@ -865,7 +866,11 @@ std::optional<RecordSet> runSplit(const Library &lib, int code, const Make &make
         ReadUnit unit(**db);
         const UnseenRows unseen = unit.holds() ? unseenRows(**db) : UnseenRows::everywhere();
         if (unit.holds() && ways > 1 && many(**db, unseen, lib.splitFromProcedures)) {
-            if (auto parts = readSplit(**db, ways, unseen, make)) {
+            // Each part sorted on its own thread leaves one run per part to
+            // the sort of the whole.
+            const auto sorted = [](RecordSet &part) { part.sortDistinct(); };
+            if (auto parts = readSplit(**db, ways, unseen, make,
+                                       order == Order::Distinct ? sorted : std::function<void(RecordSet &)>())) {
                 RecordSet joined = std::move(parts->front());
                 for (size_t i = 1; i < parts->size(); ++i)
                     joined.append((*parts)[i]);
