@@ -17,7 +17,7 @@ using namespace larkspan::bench;
 const char *const Usage =
     "usage:\n"
     "  larkspan-bench generate --procedures N --out DIR [--template PATH] [--seed S]\n"
-    "  larkspan-bench run DIR [--repeat K]\n"
+    "  larkspan-bench run DIR [--repeat K] [--searches]\n"
     "  larkspan-bench import DIR [--keep FILE] [--template PATH]\n"
     "  larkspan-bench roundtrip DIR [--out DIR] [--template PATH]\n"
     "  larkspan-bench shapes [--template PATH]\n";
@@ -106,6 +106,7 @@ int run(const QStringList &args)
         }
         options.repeat = *repeat;
     }
+    options.searchesOnly = args.contains(QStringLiteral("--searches"));
     return runBenchmarks(options);
 }
 

@@ -547,6 +547,11 @@ int Bench::run()
         m_err << "The library holds no application with a class and a procedure, or no search word." << Qt::endl;
         return 1;
     }
+    if (m_options.searchesOnly) {
+        closeDatabase(*m_reads);
+        peers();
+        return m_failed ? 1 : 0;
+    }
     reads();
     closeDatabase(*m_reads);
     peers();

@@ -8,6 +8,7 @@ struct RunOptions
 {
     QString folder;   // holds BVQ_JQ.mde
     int repeat = 5;
+    bool searchesOnly = false;   // the code and comment searches beside grep and rg, nothing else
 };
 
 // Times the operations users wait for on the library in `folder` and prints

@@ -6,12 +6,15 @@
 #include <QDateTime>
 #include <QList>
 #include <QStringDecoder>
+#include <QThread>
 
 #include <sqlite3.h>
+#include <sys/vfs.h>
 
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <thread>
 
 namespace larkspan::datastore {
 
@@ -28,6 +31,28 @@ constexpr size_t MaxCachedStatements = 256;
 // back then.
 constexpr int ReadCacheKiB = 2000;
 constexpr int WriteCacheKiB = 32768;
+
+// As much of the file as the engine maps (it takes no more than its own
+// limit, just under 2 GiB): a setting of the connection, nothing stored.
+constexpr const char *MapSizePragma = "PRAGMA mmap_size = 2147418112";
+
+// The most parts a split read is cut into, this connection's included:
+// more would crowd a machine that other programs share.
+constexpr int MaxSplitReaders = 4;
+
+// Whether the file lies on a file system of this machine's own disks (or
+// memory); false for a network share, and for anything not known here.
+bool onLocalDisk(const QByteArray &path)
+{
+    struct statfs info = {};
+    if (statfs(path.constData(), &info) != 0)
+        return false;
+    // The kernel's numbers of ext2 to ext4, xfs, btrfs, f2fs, tmpfs, ramfs,
+    // overlayfs, zfs and jfs.
+    static constexpr unsigned long Local[] = {0xEF53, 0x58465342, 0x9123683E, 0xF2F52010, 0x01021994,
+                                              0x858458F6, 0x794C7630, 0x2FC12FC1, 0x3153464A};
+    return std::find(std::begin(Local), std::end(Local), static_cast<unsigned long>(info.f_type)) != std::end(Local);
+}
 
 Error engineError(sqlite3 *db, int rc)
 {
@@ -403,6 +428,26 @@ void RecordSet::sortDistinct()
     m_cells = std::move(cells);
 }
 
+void RecordSet::append(const RecordSet &other)
+{
+    if (m_columnCount == 0) {
+        *this = other;
+        return;
+    }
+    const auto bytes = static_cast<qint64>(m_bytes.size());
+    const auto others = static_cast<qint64>(m_others.size());
+    m_cells.reserve(m_cells.size() + other.m_cells.size());
+    for (Cell cell : other.m_cells) {
+        if (cell.kind == Kind::Text || cell.kind == Kind::Blob)
+            cell.offset += bytes;
+        else if (cell.kind == Kind::Other)
+            cell.offset += others;
+        m_cells.push_back(cell);
+    }
+    m_bytes += other.m_bytes;
+    m_others.insert(m_others.end(), other.m_others.begin(), other.m_others.end());
+}
+
 QVariant RecordSet::value(int row, QStringView name) const
 {
     return value(row, columnIndex(name));
@@ -452,6 +497,12 @@ Result<std::unique_ptr<Connection>> Connection::open(const QString &path, Create
     // Savepoints of nested units keep their undo pages in memory, not in a
     // temporary file per statement.
     sqlite3_exec(db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
+    // Reads take the file's pages where the system keeps them, without a
+    // copy each: a scan of every comment walks the overflow pages of every
+    // code text before it. Only on a disk of this machine: over a network
+    // the pages of a mapped file may not follow another machine's writes.
+    if (onLocalDisk(encoded))
+        sqlite3_exec(db, MapSizePragma, nullptr, nullptr, nullptr);
     if (auto r = registerFunctions(db); !r) {
         sqlite3_close_v2(db);
         return r.error();
@@ -482,6 +533,7 @@ void Connection::countRollback(void *connection)
 
 Connection::~Connection()
 {
+    m_readers.clear();
     for (auto &entry : m_cache)
         sqlite3_finalize(entry.second);
     m_cache.clear();
@@ -867,6 +919,53 @@ Result<RecordSet> Connection::lastingQuery(const QString &sql)
     auto rows = query(sql);
     if (rows)
         m_lasting.emplace(sql, *rows);
+    return rows;
+}
+
+int Connection::splitWays()
+{
+    return std::clamp(QThread::idealThreadCount(), 1, MaxSplitReaders);
+}
+
+std::optional<std::vector<RecordSet>> Connection::splitQuery(const QString &sql, const std::vector<Params> &parts,
+                                                             const std::function<void(RecordSet &)> &finish)
+{
+    if (parts.size() < 2 || sqlite3_txn_state(m_db, "main") != SQLITE_TXN_READ)
+        return std::nullopt;
+    auto mode = query(QStringLiteral("PRAGMA journal_mode"));
+    if (!mode || mode->rowCount() != 1 || mode->text(0, u"journal_mode").compare(u"wal", Qt::CaseInsensitive) == 0)
+        return std::nullopt;
+    while (m_readers.size() + 1 < parts.size()) {
+        auto reader = open(m_path);
+        if (!reader)
+            return std::nullopt;
+        // A writer waiting for this connection's read to end keeps new
+        // readers out: the caller reads alone then rather than wait.
+        (*reader)->setBusyTimeout(0);
+        m_readers.push_back(std::move(*reader));
+    }
+    std::vector<std::optional<Result<RecordSet>>> read(parts.size());
+    const auto readPart = [&](Connection &reader, size_t i) {
+        read[i] = reader.query(sql, parts[i]);
+        if (finish && *read[i])
+            finish(**read[i]);
+    };
+    {
+        std::vector<std::thread> threads;
+        threads.reserve(parts.size() - 1);
+        for (size_t i = 1; i < parts.size(); ++i)
+            threads.emplace_back([&, i] { readPart(*m_readers[i - 1], i); });
+        readPart(*this, 0);
+        for (std::thread &thread : threads)
+            thread.join();
+    }
+    std::vector<RecordSet> rows;
+    rows.reserve(parts.size());
+    for (auto &part : read) {
+        if (!*part)
+            return std::nullopt;
+        rows.push_back(std::move(**part));
+    }
     return rows;
 }
 

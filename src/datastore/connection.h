@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -60,6 +61,8 @@ public:
     // texts by their UTF-8 bytes, then blobs), and keeps one of rows that are
     // equal in every field: the rows a UNION of the statements would give.
     void sortDistinct();
+    // Adds the rows of another result of the same fields after these.
+    void append(const RecordSet &other);
 
 private:
     friend class Connection;
@@ -164,6 +167,24 @@ public:
     // meanwhile the rows are kept. The read and the check of the contents
     // see one state (ReadUnit). Fixed text only: no values, no user text.
     Result<RecordSet> lastingQuery(const QString &sql);
+
+    // One statement read in parts at once, each part with its own values:
+    // the first by this connection, each other by a reader of its own (a
+    // connection to the same file, kept for the next split read) on a
+    // thread of its own. Every part reads the state of the library that
+    // this connection's read transaction holds, which keeps other programs'
+    // commits out until the parts are read. The rows of each part, in
+    // order; nothing when the read cannot be split so (no read transaction
+    // of this connection holds the file, a write of its own is open, or the
+    // file keeps a write-ahead log, under which a reader keeps no commit
+    // out) or a part failed: the caller then reads alone. `finish`, when
+    // given, works on each part's rows on the thread that read them.
+    std::optional<std::vector<RecordSet>> splitQuery(const QString &sql, const std::vector<Params> &parts,
+                                                     const std::function<void(RecordSet &)> &finish = {});
+    // How many parts a split read is worth on this machine; 1: none.
+    static int splitWays();
+    // The readers that split reads keep open.
+    int splitReaders() const { return static_cast<int>(m_readers.size()); }
     QString path() const { return m_path; }
     sqlite3 *handle() const { return m_db; }
 
@@ -231,6 +252,7 @@ private:
     qint64 m_rollbacks = 0;   // transactions and savepoints rolled back
     ContentState m_lastingState;
     std::unordered_map<QString, RecordSet> m_lasting;   // lastingQuery's rows, by SQL text
+    std::vector<std::unique_ptr<Connection>> m_readers;   // splitQuery's other readers
 };
 
 // Reads that must see one state of the library, such as a check and the

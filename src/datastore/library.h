@@ -74,6 +74,12 @@ public:
     // The library holds the trigram indexes of the code and comment
     // searches (textindex.h); without them those searches read every text.
     bool textIndexed = false;
+    // A code or comment search that reads at least this many procedures is
+    // split over several readers of the library at once, in up to
+    // splitParts parts (0: as many as the machine is worth,
+    // Connection::splitWays; 1: never split).
+    int splitFromProcedures = 2000;
+    int splitParts = 0;
     // How long a compaction waits for another program to let the library go.
     int lockWaitMilliseconds = 1000;
     // How long an import waits for another program's write to end before

@@ -290,6 +290,15 @@ public:
         *this << QLatin1StringView(" AND ");
         return value(to);
     }
+    // The keys of a slice's procedures, after `test`.
+    Assembly &between(QLatin1StringView test, const Slice &slice)
+    {
+        *this << test;
+        value(slice.from) << QLatin1StringView(" AND ");
+        value(slice.to);
+        m_statement.sliced = true;
+        return *this;
+    }
     SearchStatement &statement() { return m_statement; }
 
 private:
@@ -339,6 +348,11 @@ constexpr CommentForms EveryComment{
         " UNION ALL SELECT a.appName, a.appID, cls.classID, cls.className, 0, 'N/A' FROM tblApplication a"
         " INNER JOIN tblClass cls ON a.appID = cls.appID WHERE cls.classComment LIKE ?1"),
 };
+// A part of a split comment search (runSplit): ?6 to ?7 the keys of its
+// procedures, and the applications and classes only where ?8 is 1.
+constexpr QLatin1StringView NarrowedSlice(" AND tblTrigramCodeComment.rowid BETWEEN ?6 AND ?7");
+constexpr QLatin1StringView EverySlice(" AND cd.codeID BETWEEN ?6 AND ?7");
+constexpr QLatin1StringView OthersInSlice(" AND ?8");
 constexpr QLatin1StringView CmPagesP(
     " AND cls.languageID = ?5 AND EXISTS (SELECT 1 FROM tblCode_Link_Language cl WHERE cl.codeID = cd.codeID)");
 constexpr QLatin1StringView CmScriptsP(
@@ -563,31 +577,39 @@ struct CandidateSelect
     bool codeIndex = false;   // one query of the code index: sql is the code index's rowids
 };
 
-std::optional<CandidateSelect> indexSelect(Candidates::Kind index, const Candidates &c, UnseenRows unseen)
+std::optional<CandidateSelect> indexSelect(Candidates::Kind index, const Candidates &c, UnseenRows unseen,
+                                           const Slice *slice)
 {
     const auto query = indexQuery(c);
     if (!query)
         return std::nullopt;
     const QString match = withUnseenRows(
         *query, index == Candidates::Kind::Code ? IndexedText::Code : IndexedText::ClassDI, unseen);
+    // A slice's keys are read from the index as far as it has them.
+    Params values{match};
+    if (slice)
+        values << slice->from << slice->to;
     if (index == Candidates::Kind::Code)
-        return CandidateSelect{QStringLiteral("SELECT rowid FROM tblTrigramCode WHERE tblTrigramCode MATCH ?"),
-                               {match}, false, true};
+        return CandidateSelect{QStringLiteral("SELECT rowid FROM tblTrigramCode WHERE tblTrigramCode MATCH ?")
+                                   + (slice ? QStringLiteral(" AND rowid BETWEEN ? AND ?") : QString()),
+                               values, false, true};
     return CandidateSelect{QStringLiteral("SELECT codeID FROM tblCode WHERE classID IN (SELECT rowid FROM "
-                                          "tblTrigramClassDI WHERE tblTrigramClassDI MATCH ?)"),
-                           {match}};
+                                          "tblTrigramClassDI WHERE tblTrigramClassDI MATCH ?)")
+                               + (slice ? QStringLiteral(" AND codeID BETWEEN ? AND ?") : QString()),
+                           values};
 }
 
 // The set as one SELECT: what reads one index is one query of it; where
 // the indexes meet, the parts of each index are gathered into one query
 // and the rest joined by one flat UNION or INTERSECT. Nothing: every
 // procedure.
-std::optional<CandidateSelect> candidateSelect(const Candidates &c, UnseenRows unseen, int depth = 0)
+std::optional<CandidateSelect> candidateSelect(const Candidates &c, UnseenRows unseen, const Slice *slice,
+                                               int depth = 0)
 {
     if (c.isEvery())
         return std::nullopt;
     if (const Candidates::Kind index = indexOf(c); index != Candidates::Kind::Every)
-        return indexSelect(index, c, unseen);
+        return indexSelect(index, c, unseen, slice);
     if (depth >= MaxSelectDepth)
         return std::nullopt;
     const bool any = c.kind == Candidates::Kind::Any;
@@ -600,7 +622,7 @@ std::optional<CandidateSelect> candidateSelect(const Candidates &c, UnseenRows u
         }
         if (gathered.parts.empty())
             continue;
-        auto select = indexSelect(index, gathered, unseen);
+        auto select = indexSelect(index, gathered, unseen, slice);
         if (!select && any)
             return std::nullopt;
         if (select)
@@ -609,7 +631,7 @@ std::optional<CandidateSelect> candidateSelect(const Candidates &c, UnseenRows u
     for (const Candidates &part : c.parts) {
         if (indexOf(part) != Candidates::Kind::Every)
             continue;
-        auto select = candidateSelect(part, unseen, depth + 1);
+        auto select = candidateSelect(part, unseen, slice, depth + 1);
         if (!select && any)
             return std::nullopt;
         if (select)
@@ -631,14 +653,15 @@ std::optional<CandidateSelect> candidateSelect(const Candidates &c, UnseenRows u
 }
 
 // The procedures the filter narrows the condition to; nothing when it does not.
-std::optional<CandidateSelect> candidatesOf(const SqlCondition &condition, TextFilter filter, UnseenRows unseen)
+std::optional<CandidateSelect> candidatesOf(const SqlCondition &condition, TextFilter filter, UnseenRows unseen,
+                                            const Slice *slice = nullptr)
 {
     if (filter != TextFilter::Trigrams)
         return std::nullopt;
     const auto candidates = CandidateReader(condition).read();
     if (!candidates)
         return std::nullopt;
-    return candidateSelect(*candidates, unseen);
+    return candidateSelect(*candidates, unseen, slice);
 }
 
 // " AND cd.codeID IN (...)" when the filter narrows the condition's procedures.
@@ -761,6 +784,112 @@ std::optional<RecordSet> runNarrowedDistinct(const Library &lib, int code, const
     return rows;
 }
 
+// Whether a comment search reads the comments of many procedures: every
+// comment when the index cannot narrow the pattern, else as many as the
+// index gives (counted only up to the bound).
+bool readsManyComments(Connection &db, const QString &pattern, UnseenRows unseen, int many)
+{
+    const auto query = trigramQuery(pattern);
+    if (!query)
+        return true;
+    const auto count = db.query(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM tblTrigramCodeComment"
+                                               " WHERE tblTrigramCodeComment MATCH ?1 LIMIT ?2)"),
+                                {withUnseenRows(*query, IndexedText::CodeComment, unseen), many});
+    return count && count->integer(0, 0) >= many;
+}
+
+// Whether a code search reads many procedures: every one when the indexes
+// cannot narrow it, else as many as they give (counted up to the bound).
+bool readsManyProcedures(Connection &db, const SqlCondition &condition, UnseenRows unseen, int many)
+{
+    const auto select = candidatesOf(condition, TextFilter::Trigrams, unseen);
+    if (!select)
+        return true;   // every procedure
+    const auto count = db.query(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM (") + select->sql
+                                    + QStringLiteral(") LIMIT ?)"),
+                                Params(select->values) << many);
+    return count && count->integer(0, 0) >= many;
+}
+
+// The parts of a split read, one statement for each slice of the procedure
+// keys, read at once in the state of the library that the connection's
+// read unit holds (Connection::splitQuery); nothing when the statement
+// takes no slice or the read cannot be split.
+template <class Make>
+std::optional<std::vector<RecordSet>> readSplit(Connection &db, int ways, UnseenRows unseen, const Make &make,
+                                                const std::function<void(RecordSet &)> &finish)
+{
+    // Each of min and max alone reads one end of the table.
+    const auto keys = db.query(QStringLiteral("SELECT (SELECT min(codeID) FROM tblCode), (SELECT max(codeID) FROM "
+                                              "tblCode), (SELECT count(*) FROM tblApplication)"));
+    if (ways < 2 || !keys || keys->rowCount() != 1 || keys->value(0, 0).isNull())
+        return std::nullopt;
+    const qint64 first = keys->integer(0, 0);
+    const qint64 last = keys->integer(0, 1);
+    const qint64 applications = keys->integer(0, 2);
+    const qint64 width = std::max<qint64>(1, (last - first) / ways + 1);
+    QString sql;
+    std::vector<Params> parts;
+    for (qint64 from = first; from <= last; from += width) {
+        // The applications alike, the last part taking any added meanwhile.
+        const qint64 part = static_cast<qint64>(parts.size());
+        const qint64 skipped = applications * part / ways;
+        const qint64 count = from + width > last ? -1 : applications * (part + 1) / ways - skipped;
+        const SearchStatement statement =
+            make(unseen, Slice{from, std::min(last, from + width - 1), parts.empty(), skipped, count});
+        if (!statement.sliced || (!parts.empty() && statement.sql != sql))
+            return std::nullopt;
+        sql = statement.sql;
+        parts.push_back(statement.values);
+    }
+    return db.splitQuery(sql, parts, finish);
+}
+
+enum class Order { AsRead, Distinct };
+
+// runNarrowed (or runNarrowedDistinct, with Order::Distinct) split over
+// several readers where `many` finds that the search reads many procedures:
+// the parts' rows one after the other, the parts in the order of their
+// keys, are the rows of the search on one connection (in order and
+// distinct once sorted, with Order::Distinct). A search of few procedures,
+// a write of this connection still open, or a machine of one core: the one
+// connection. `make` shapes the statement, for a slice when it is given one.
+template <class Make, class Many>
+std::optional<RecordSet> runSplit(const Library &lib, int code, const Make &make, const Many &many, Order order)
+{
+    const auto whole = [&](UnseenRows unseen) { return make(unseen, std::nullopt); };
+    auto db = lib.db();
+    if (!db || !lib.textIndexed)
+        return order == Order::Distinct ? runNarrowedDistinct(lib, code, whole) : runNarrowed(lib, code, whole);
+    const int ways = lib.splitParts > 0 ? lib.splitParts : Connection::splitWays();
+    auto rows = [&]() -> Result<RecordSet> {
+        ReadUnit unit(**db);
+        const UnseenRows unseen = unit.holds() ? unseenRows(**db) : UnseenRows::everywhere();
+        if (unit.holds() && ways > 1 && many(**db, unseen, lib.splitFromProcedures)) {
+            // Each part sorted on its own thread leaves one run per part to
+            // the sort of the whole.
+            const auto sorted = [](RecordSet &part) { part.sortDistinct(); };
+            if (auto parts = readSplit(**db, ways, unseen, make,
+                                       order == Order::Distinct ? sorted : std::function<void(RecordSet &)>())) {
+                RecordSet joined = std::move(parts->front());
+                for (size_t i = 1; i < parts->size(); ++i)
+                    joined.append((*parts)[i]);
+                return joined;
+            }
+        }
+        const SearchStatement statement = whole(unseen);
+        return (*db)->query(statement.sql, statement.values);
+    }();
+    // Reported once the unit has ended: the report may wait for the user.
+    if (!rows) {
+        lib.report(code, rows.error());
+        return std::nullopt;
+    }
+    if (order == Order::Distinct)
+        rows->sortDistinct();
+    return std::move(*rows);
+}
+
 // The procedure level of a language search, one branch per language group:
 // pages, scripts (a first and a second branch joined by UNION) and others.
 struct LanguageForms
@@ -868,20 +997,35 @@ LanguageGroup languageGroup(int languageID)
     }
 }
 
-SearchStatement codeWhereStatement(const SqlCondition &condition, TextFilter filter, UnseenRows unseen)
+SearchStatement codeWhereStatement(const SqlCondition &condition, TextFilter filter, UnseenRows unseen,
+                                   const std::optional<Slice> &slice)
 {
     Assembly s;
-    const auto select = candidatesOf(condition, filter, unseen);
+    const auto select = candidatesOf(condition, filter, unseen, slice ? &*slice : nullptr);
     if (!select) {
-        s << CdP << condition;
+        // In the order of the application name index, as the engine reads
+        // them unasked; a slice of the applications in that order.
+        s << CdP << QLatin1StringView("(") << condition << QLatin1StringView(")");
+        if (slice) {
+            s << QLatin1StringView(" AND a.appID IN (SELECT appID FROM tblApplication"
+                                   " ORDER BY appNameKey, appName, appID LIMIT ");
+            s.value(slice->count) << QLatin1StringView(" OFFSET ");
+            s.value(slice->skipped) << QLatin1StringView(")");
+            s.statement().sliced = true;
+        }
+        s << QLatin1StringView(" ORDER BY a.appNameKey, a.appName, a.appID, cls.classID, cd.codeID");
     } else if (select->codeIndex) {
         // The procedures as the code index gives them, by key: the order
         // the list of keys below gives, without the list.
         s << CdIndexed;
         s.value(select->values.value(0)) << QLatin1StringView(" AND (") << condition << QLatin1StringView(")");
+        if (slice)
+            s.between(QLatin1StringView(" AND tblTrigramCode.rowid BETWEEN "), *slice);
     } else {
         s << CdP << QLatin1StringView("(") << condition << QLatin1StringView(")");
         s.fragment(QStringLiteral(" AND cd.codeID IN (") + select->sql + QLatin1Char(')'), select->values);
+        if (slice)
+            s.between(QLatin1StringView(" AND cd.codeID BETWEEN "), *slice);
     }
     s << QLatin1StringView(";");
     return s.statement();
@@ -1017,6 +1161,13 @@ namespace {
 
 // The pattern and the three index queries, ?1 to ?4 of the narrowed
 // comment statements; the pattern alone when every comment is read.
+// ?6 to ?8 of a part of a split comment search.
+void addSlice(SearchStatement &statement, const Slice &slice)
+{
+    statement.values << slice.from << slice.to << int(slice.first);
+    statement.sliced = true;
+}
+
 Params commentValues(const QString &pattern, const std::optional<QString> &query, UnseenRows unseen)
 {
     if (!query)
@@ -1028,34 +1179,58 @@ Params commentValues(const QString &pattern, const std::optional<QString> &query
 
 } // namespace
 
-SearchStatement commentStatement(const QString &text, UnseenRows unseen)
+SearchStatement commentStatement(const QString &text, UnseenRows unseen, const std::optional<Slice> &slice)
 {
     const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
     const auto query = trigramQuery(pattern);
     const CommentForms &forms = query ? NarrowedComments : EveryComment;
+    const bool sliced = slice.has_value();
     Assembly s;
-    s << forms.procedures << forms.applications << forms.classes << QLatin1StringView(";");
+    s << forms.procedures;
+    if (sliced)
+        s << (query ? NarrowedSlice : EverySlice);
+    s << forms.applications;
+    if (sliced)
+        s << OthersInSlice;
+    s << forms.classes;
+    if (sliced)
+        s << OthersInSlice;
+    s << QLatin1StringView(";");
     s.statement().values = commentValues(pattern, query, unseen);
+    if (sliced) {
+        while (s.statement().values.size() < 5)
+            s.statement().values << QVariant();   // ?2 to ?5, which this statement may leave out
+        addSlice(s.statement(), *slice);
+    }
     return s.statement();
 }
 
-SearchStatement commentLanguageStatement(const QString &text, int languageID, UnseenRows unseen)
+SearchStatement commentLanguageStatement(const QString &text, int languageID, UnseenRows unseen,
+                                         const std::optional<Slice> &slice)
 {
     const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
     const auto query = trigramQuery(pattern);
     const CommentForms &forms = query ? NarrowedComments : EveryComment;
+    const bool sliced = slice.has_value();
     Assembly s;
     s << forms.procedures;
+    if (sliced)
+        s << (query ? NarrowedSlice : EverySlice);
     switch (languageGroup(languageID)) {
     case LanguageGroup::Pages: s << CmPagesP; break;
     case LanguageGroup::Scripts: s << CmScriptsP; break;
     case LanguageGroup::Others: s << CmOthersP; break;
     }
-    s << forms.classes << CmLanguageC << QLatin1StringView(";");
+    s << forms.classes << CmLanguageC;
+    if (sliced)
+        s << OthersInSlice;
+    s << QLatin1StringView(";");
     Params values = commentValues(pattern, query, unseen);
     while (values.size() < 4)
         values << QVariant();   // ?2 to ?4, which reading every comment leaves out
     s.statement().values = values << languageID;
+    if (sliced)
+        addSlice(s.statement(), *slice);
     return s.statement();
 }
 
@@ -1065,8 +1240,10 @@ std::optional<RecordSet> findCodeByComment(const Library &lib, const QString &te
     if (!likePatternFits(pattern))
         return refuseLongPattern(lib, FindCodeByCommentCode);
     if (lib.textIndexed)
-        return runNarrowedDistinct(lib, FindCodeByCommentCode,
-                                   [&](UnseenRows unseen) { return commentStatement(text, unseen); });
+        return runSplit(
+            lib, FindCodeByCommentCode,
+            [&](UnseenRows unseen, const std::optional<Slice> &slice) { return commentStatement(text, unseen, slice); },
+            [&](Connection &db, UnseenRows unseen, int many) { return readsManyComments(db, pattern, unseen, many); }, Order::Distinct);
     return runSavedQuery(lib, FindCodeByCommentCode, QStringLiteral("qryCodeClassAppRSByComment"), {pattern});
 }
 
@@ -1076,9 +1253,12 @@ std::optional<RecordSet> findCodeByCommentLanguage(const Library &lib, const QSt
     if (!likePatternFits(pattern))
         return refuseLongPattern(lib, FindCodeByCommentLanguageCode);
     if (lib.textIndexed) {
-        return runNarrowedDistinct(lib, FindCodeByCommentLanguageCode, [&](UnseenRows unseen) {
-            return commentLanguageStatement(text, languageID, unseen);
-        });
+        return runSplit(
+            lib, FindCodeByCommentLanguageCode,
+            [&](UnseenRows unseen, const std::optional<Slice> &slice) {
+                return commentLanguageStatement(text, languageID, unseen, slice);
+            },
+            [&](Connection &db, UnseenRows unseen, int many) { return readsManyComments(db, pattern, unseen, many); }, Order::Distinct);
     }
     QString query;
     switch (languageGroup(languageID)) {
@@ -1121,9 +1301,12 @@ std::optional<RecordSet> findCodeWhere(const Library &lib, const SqlCondition &c
 {
     if (refused(lib, FindCodeWhereCode, condition))
         return std::nullopt;
-    return runNarrowed(lib, FindCodeWhereCode, [&](UnseenRows unseen) {
-        return codeWhereStatement(condition, textFilter(lib), unseen);
-    });
+    return runSplit(
+        lib, FindCodeWhereCode,
+        [&](UnseenRows unseen, const std::optional<Slice> &slice) {
+            return codeWhereStatement(condition, textFilter(lib), unseen, slice);
+        },
+        [&](Connection &db, UnseenRows unseen, int many) { return readsManyProcedures(db, condition, unseen, many); }, Order::AsRead);
 }
 
 std::optional<RecordSet> findCodeWhereLanguage(const Library &lib, const SqlCondition &condition, int languageID)

@@ -84,6 +84,22 @@ struct SearchStatement
 {
     QString sql;
     Params values;
+    bool sliced = false;   // shaped for the Slice it was given
+};
+
+// One part of a search split over several readers of the library: the
+// procedures whose keys run from `from` to `to`, and, in the first part,
+// the applications and classes; or, for a statement that reads the
+// applications by name, `count` of them after the first `skipped`. A
+// statement that cannot be split so is shaped whole, and tells it by
+// SearchStatement::sliced.
+struct Slice
+{
+    qint64 from = 0;
+    qint64 to = 0;
+    bool first = true;
+    qint64 skipped = 0;
+    qint64 count = 0;
 };
 
 // With TextFilter::Trigrams the code search first narrows the procedures
@@ -92,8 +108,12 @@ struct SearchStatement
 // `unseen` names the indexes whose queries must let through the rows they
 // cannot see whole (unseenRows).
 enum class TextFilter { None, Trigrams };
+// Where the indexes narrow the procedures, they come in the order of their
+// keys; else by application name (then key), class and procedure key. A
+// slice is taken either way.
 SearchStatement codeWhereStatement(const SqlCondition &condition, TextFilter filter = TextFilter::None,
-                                   UnseenRows unseen = UnseenRows::everywhere());
+                                   UnseenRows unseen = UnseenRows::everywhere(),
+                                   const std::optional<Slice> &slice = std::nullopt);
 SearchStatement codeWhereLanguageStatement(const SqlCondition &condition, int languageID,
                                            TextFilter filter = TextFilter::None,
                                            UnseenRows unseen = UnseenRows::everywhere());
@@ -102,9 +122,12 @@ SearchStatement codeWhereLanguageStatement(const SqlCondition &condition, int la
 // narrow by, else reading every comment. Its levels are joined by UNION ALL:
 // its rows are those of the saved queries (which a library without the
 // indexes runs) once RecordSet::sortDistinct has run.
-SearchStatement commentStatement(const QString &text, UnseenRows unseen = UnseenRows::everywhere());
+// Every slice is taken.
+SearchStatement commentStatement(const QString &text, UnseenRows unseen = UnseenRows::everywhere(),
+                                 const std::optional<Slice> &slice = std::nullopt);
 SearchStatement commentLanguageStatement(const QString &text, int languageID,
-                                         UnseenRows unseen = UnseenRows::everywhere());
+                                         UnseenRows unseen = UnseenRows::everywhere(),
+                                         const std::optional<Slice> &slice = std::nullopt);
 SearchStatement keywordWhereStatement(const SqlCondition &clause);
 SearchStatement keywordWhereLanguageStatement(const SqlCondition &clause, int languageID);
 SearchStatement searchWordStatement(const QString &word);

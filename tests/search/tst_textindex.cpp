@@ -6,7 +6,8 @@
 // program's functions (the sqlite3 shell) reads and writes the file and
 // keeps the indexes right; a row the index cannot see whole (a NUL in its
 // text) is found whoever writes it, also once the searches have learnt that
-// no such row was there.
+// no such row was there. A search split over several readers gives the rows
+// of one reader, in their order, and sees another program's commit.
 #include "datastore/cascades.h"
 #include "datastore/search.h"
 #include "datastore/textindex.h"
@@ -64,7 +65,8 @@ QString recalled(QRandomGenerator &random, const QString &text)
     return part;
 }
 
-QStringList rowsOf(const std::optional<RecordSet> &rs)
+// Every field of every row, in the order the search gave them.
+QStringList rowsInOrder(const std::optional<RecordSet> &rs)
 {
     QStringList rows;
     if (!rs)
@@ -75,6 +77,12 @@ QStringList rowsOf(const std::optional<RecordSet> &rs)
             fields << rs->value(r, c).toString();
         rows << fields.join(u'|');
     }
+    return rows;
+}
+
+QStringList rowsOf(const std::optional<RecordSet> &rs)
+{
+    QStringList rows = rowsInOrder(rs);
     rows.sort();
     return rows;
 }
@@ -116,9 +124,15 @@ private slots:
     void rowWithNul_foundWhoeverWritesIt_data();
     void rowWithNul_foundWhoeverWritesIt();
     void foldTable_ofTheBuild_isTheTokenizers();
+    void splitSearches_giveTheRowsOfOneReader_data();
+    void splitSearches_giveTheRowsOfOneReader();
+    void splitSearches_seeAnotherProgramsCommit();
 
 private:
     void fill(TempLibrary &t, QRandomGenerator &random);
+    // A filled library whose code and comment searches are split in three
+    // parts, however few procedures they read.
+    void fillSplit(TempLibrary &t);
     // Every pattern searched with the indexes and with the plain scan;
     // answers how many searches went through an index.
     int compareSearches(TempLibrary &t, QRandomGenerator &random, int searches);
@@ -171,6 +185,14 @@ void tst_TextIndex::fill(TempLibrary &t, QRandomGenerator &random)
         m_texts << code << comment;
     }
     QVERIFY(unit.commit());
+}
+
+void tst_TextIndex::fillSplit(TempLibrary &t)
+{
+    QRandomGenerator random(4321);
+    fill(t, random);
+    t.lib().splitFromProcedures = 1;
+    t.lib().splitParts = 3;
 }
 
 int tst_TextIndex::compareSearches(TempLibrary &t, QRandomGenerator &random, int searches)
@@ -479,3 +501,89 @@ void tst_TextIndex::foldTable_ofTheBuild_isTheTokenizers()
 
 QTEST_GUILESS_MAIN(tst_TextIndex)
 #include "tst_textindex.moc"
+
+void tst_TextIndex::splitSearches_giveTheRowsOfOneReader_data()
+{
+    QTest::addColumn<QString>("term");
+    QTest::addColumn<bool>("uncommitted");
+    // Narrowed by the indexes (in code, declarations and comments); a word
+    // of two letters, which reads every comment; a word after a NUL; and
+    // each of them while a write of this connection is still open, which
+    // the other readers cannot see: the one connection reads then.
+    for (const bool open : {false, true}) {
+        const QByteArray write = open ? " under an open write" : "";
+        QTest::newRow("narrowed" + write) << u"abc"_s << open;
+        QTest::newRow("narrowed, letter case" + write) << u"gEt"_s << open;
+        QTest::newRow("two letters" + write) << u"ab"_s << open;
+        QTest::newRow("after a NUL" + write) << u"wordy"_s << open;
+    }
+}
+
+void tst_TextIndex::splitSearches_giveTheRowsOfOneReader()
+{
+    QFETCH(QString, term);
+    QFETCH(bool, uncommitted);
+    TempLibrary t;
+    QVERIFY(t.ok());
+    fillSplit(t);
+    t.exec(u"INSERT INTO tblCode (codeID, codeName, code, codeComment, classID) VALUES (900, 'n', ?1, ?1, 3)"_s,
+           {u"x"_s + QChar(0) + u"wordy abc"_s});
+    Library &lib = t.lib();
+    const SqlCondition code = SqlCondition::like(SearchColumn::Code, u"%"_s + term + u"%"_s);
+    const SqlCondition declarations = SqlCondition::like(SearchColumn::ClassDI, u"%"_s + term + u"%"_s);
+    const auto searchAll = [&] {
+        QList<QStringList> all{rowsInOrder(findCodeWhere(lib, code)),
+                               rowsInOrder(findCodeWhere(lib, code || declarations)),
+                               rowsInOrder(findCodeByComment(lib, term))};
+        // A language of each group: pages, scripts and the others.
+        for (const int language : {6, 7, 1}) {
+            all << rowsInOrder(findCodeWhereLanguage(lib, code, language))
+                << rowsInOrder(findCodeByCommentLanguage(lib, term, language));
+        }
+        return all;
+    };
+    std::optional<Transaction> unit;
+    if (uncommitted) {
+        unit.emplace(t.db());
+        t.exec(u"INSERT INTO tblCode (codeID, codeName, code, codeComment, classID) VALUES (901, 'u', ?1, ?1, 2)"_s,
+               {term});
+    }
+    lib.splitParts = 1;
+    const QList<QStringList> alone = searchAll();
+    lib.splitParts = 3;
+    const QList<QStringList> split = searchAll();
+    for (qsizetype k = 0; k < alone.size(); ++k)
+        QCOMPARE(split[k], alone[k]);
+    QVERIFY(!alone[0].isEmpty() && !alone[2].isEmpty());
+    if (uncommitted) {
+        QVERIFY(alone[0].join(u' ').contains(u"|901|u"_s));
+        QCOMPARE(t.db().splitReaders(), 0);
+    } else {
+        QCOMPARE(t.db().splitReaders(), 2);
+    }
+    QVERIFY(t.messages.shown.isEmpty());
+}
+
+void tst_TextIndex::splitSearches_seeAnotherProgramsCommit()
+{
+    TempLibrary t;
+    QVERIFY(t.ok());
+    fillSplit(t);
+    Library &lib = t.lib();
+    const SqlCondition code = SqlCondition::like(SearchColumn::Code, u"%abc%"_s);
+    const auto found = [&] {
+        return QStringList{rowsInOrder(findCodeWhere(lib, code)).join(u' '),
+                           rowsInOrder(findCodeByComment(lib, u"abc"_s)).join(u' ')};
+    };
+    const QStringList before = found();
+    QCOMPARE(t.db().splitReaders(), 2);
+    // In the last part's keys, which another reader than this connection reads.
+    writeElsewhere(t, u"INSERT INTO tblCode (codeID, codeName, code, codeComment, classID) "
+                      "VALUES (5000, 'late', 'late abc', 'late abc', 2)"_s);
+    const QStringList after = found();
+    for (const QString &rows : after)
+        QVERIFY2(rows.contains(u"|5000|late"_s), qPrintable(rows));
+    lib.splitParts = 1;
+    QCOMPARE(found(), after);
+    QVERIFY(before != after);
+}
