@@ -497,17 +497,14 @@ Result<std::unique_ptr<Connection>> Connection::open(const QString &path, Create
     // Savepoints of nested units keep their undo pages in memory, not in a
     // temporary file per statement.
     sqlite3_exec(db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
-    // Reads take the file's pages where the system keeps them, without a
-    // copy each: a scan of every comment walks the overflow pages of every
-    // code text before it. Only on a disk of this machine: over a network
-    // the pages of a mapped file may not follow another machine's writes.
-    if (onLocalDisk(encoded))
-        sqlite3_exec(db, MapSizePragma, nullptr, nullptr, nullptr);
     if (auto r = registerFunctions(db); !r) {
         sqlite3_close_v2(db);
         return r.error();
     }
     std::unique_ptr<Connection> connection(new Connection(db, path));
+    // Only on a disk of this machine: over a network the pages of a mapped
+    // file may not follow another machine's writes.
+    connection->m_mapAllowed = onLocalDisk(encoded);
     sqlite3_set_authorizer(db, authorize, &connection->m_authority);
     sqlite3_update_hook(db, forgetChangedKeys, connection.get());
     sqlite3_rollback_hook(db, countRollback, connection.get());
@@ -942,6 +939,8 @@ std::optional<std::vector<RecordSet>> Connection::splitQuery(const QString &sql,
         // A writer waiting for this connection's read to end keeps new
         // readers out: the caller reads alone then rather than wait.
         (*reader)->setBusyTimeout(0);
+        // It only ever reads for searches.
+        (*reader)->setMappedReads(true);
         m_readers.push_back(std::move(*reader));
     }
     std::vector<std::optional<Result<RecordSet>>> read(parts.size());
@@ -984,6 +983,13 @@ void Connection::setCacheKiB(int kib)
     // Only a size: nothing to report when it cannot be set.
     const QByteArray sql = "PRAGMA cache_size = -" + QByteArray::number(kib);
     sqlite3_exec(m_db, sql.constData(), nullptr, nullptr, nullptr);
+}
+
+void Connection::setMappedReads(bool on)
+{
+    // Only a setting: reads go on unmapped when it cannot be set.
+    if (m_mapAllowed)
+        sqlite3_exec(m_db, on ? MapSizePragma : "PRAGMA mmap_size = 0", nullptr, nullptr, nullptr);
 }
 
 void Connection::setBusyTimeout(int milliseconds)
@@ -1054,7 +1060,7 @@ Transaction::~Transaction()
     }
 }
 
-ReadUnit::ReadUnit(Connection &db) : m_db(db)
+ReadUnit::ReadUnit(Connection &db, Pages pages) : m_db(db)
 {
     if (db.inTransaction()) {
         m_holds = true;
@@ -1064,6 +1070,10 @@ ReadUnit::ReadUnit(Connection &db) : m_db(db)
     // rolled back, must not find one of ours in its place.
     if (db.m_openUnits > 0)
         return;
+    if (pages == Pages::Mapped) {
+        m_mapped = true;
+        db.setMappedReads(true);
+    }
     m_begun = m_holds = db.execute(QStringLiteral("BEGIN")).ok();
 }
 
@@ -1071,6 +1081,8 @@ ReadUnit::~ReadUnit()
 {
     if (m_begun && !m_db.execute(QStringLiteral("COMMIT")))
         (void)m_db.executeScript(QStringLiteral("ROLLBACK"));
+    if (m_mapped)
+        m_db.setMappedReads(false);
 }
 
 Result<void> Transaction::commit()

@@ -150,6 +150,12 @@ public:
     // answers "database is locked": BusyTimeoutMs unless set otherwise.
     static constexpr int BusyTimeoutMs = 2000;
     void setBusyTimeout(int milliseconds);
+    // Reads take the file's pages where the system keeps them, through a
+    // map of the file, without a read call and a copy each (a scan of every
+    // comment walks the overflow pages of every code text before it). Off
+    // by default: the mapped pages a read touches count in the program's
+    // memory. Only on a local disk; set with no read or write open.
+    void setMappedReads(bool on);
 
     // Keys that statements of the open write transaction found or stored
     // (search words by their folded text), so that a long unit asks for
@@ -253,6 +259,7 @@ private:
     ContentState m_lastingState;
     std::unordered_map<QString, RecordSet> m_lasting;   // lastingQuery's rows, by SQL text
     std::vector<std::unique_ptr<Connection>> m_readers;   // splitQuery's other readers
+    bool m_mapAllowed = false;                             // the file is on a local disk
 };
 
 // Reads that must see one state of the library, such as a check and the
@@ -262,7 +269,10 @@ private:
 class ReadUnit final
 {
 public:
-    explicit ReadUnit(Connection &db);
+    // A unit of Pages::Mapped reads through a map of the file while it
+    // lasts (Connection::setMappedReads), when it begins the transaction.
+    enum class Pages { Read, Mapped };
+    explicit ReadUnit(Connection &db, Pages pages = Pages::Read);
     ~ReadUnit();
     ReadUnit(const ReadUnit &) = delete;
     ReadUnit &operator=(const ReadUnit &) = delete;
@@ -275,6 +285,7 @@ private:
     Connection &m_db;
     bool m_begun = false;
     bool m_holds = false;
+    bool m_mapped = false;
 };
 
 // One all-or-nothing unit of writes. Nested units become savepoints, so a

@@ -761,7 +761,7 @@ std::optional<RecordSet> runNarrowed(const Library &lib, int code, const Make &m
     if (!db || !lib.textIndexed)
         return run(lib, code, make(UnseenRows::everywhere()));
     auto rows = [&] {
-        ReadUnit unit(**db);
+        ReadUnit unit(**db, ReadUnit::Pages::Mapped);
         const SearchStatement statement = make(unit.holds() ? unseenRows(**db) : UnseenRows::everywhere());
         return (*db)->query(statement.sql, statement.values);
     }();
@@ -863,7 +863,7 @@ std::optional<RecordSet> runSplit(const Library &lib, int code, const Make &make
         return order == Order::Distinct ? runNarrowedDistinct(lib, code, whole) : runNarrowed(lib, code, whole);
     const int ways = lib.splitParts > 0 ? lib.splitParts : Connection::splitWays();
     auto rows = [&]() -> Result<RecordSet> {
-        ReadUnit unit(**db);
+        ReadUnit unit(**db, ReadUnit::Pages::Mapped);
         const UnseenRows unseen = unit.holds() ? unseenRows(**db) : UnseenRows::everywhere();
         if (unit.holds() && ways > 1 && many(**db, unseen, lib.splitFromProcedures)) {
             // Each part sorted on its own thread leaves one run per part to
