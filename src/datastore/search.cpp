@@ -750,40 +750,6 @@ std::optional<RecordSet> runWith(const Library &lib, int code, const SqlConditio
     return refused(lib, code, condition) ? std::nullopt : run(lib, code, statement);
 }
 
-// Runs the statement that `make` shapes for the rows the indexes cannot
-// see whole (unseenRows), asked in the one state of the library that the
-// statement then reads: a row that another program writes in between is
-// in both or in neither.
-template <class Make>
-std::optional<RecordSet> runNarrowed(const Library &lib, int code, const Make &make)
-{
-    auto db = lib.db();
-    if (!db || !lib.textIndexed)
-        return run(lib, code, make(UnseenRows::everywhere()));
-    auto rows = [&] {
-        ReadUnit unit(**db, ReadUnit::Pages::Mapped);
-        const SearchStatement statement = make(unit.holds() ? unseenRows(**db) : UnseenRows::everywhere());
-        return (*db)->query(statement.sql, statement.values);
-    }();
-    // Reported once the unit has ended: the report may wait for the user.
-    if (!rows) {
-        lib.report(code, rows.error());
-        return std::nullopt;
-    }
-    return std::move(*rows);
-}
-
-// runNarrowed for a statement whose levels are joined by UNION ALL, with
-// its rows as the UNION of the levels gives them: in order and distinct.
-template <class Make>
-std::optional<RecordSet> runNarrowedDistinct(const Library &lib, int code, const Make &make)
-{
-    auto rows = runNarrowed(lib, code, make);
-    if (rows)
-        rows->sortDistinct();
-    return rows;
-}
-
 // Whether a comment search reads the comments of many procedures: every
 // comment when the index cannot narrow the pattern, else as many as the
 // index gives (counted only up to the bound).
@@ -847,47 +813,73 @@ std::optional<std::vector<RecordSet>> readSplit(Connection &db, int ways, Unseen
 
 enum class Order { AsRead, Distinct };
 
-// runNarrowed (or runNarrowedDistinct, with Order::Distinct) split over
-// several readers where `many` finds that the search reads many procedures:
-// the parts' rows one after the other, the parts in the order of their
-// keys, are the rows of the search on one connection (in order and
-// distinct once sorted, with Order::Distinct). A search of few procedures,
-// a write of this connection still open, or a machine of one core: the one
-// connection. `make` shapes the statement, for a slice when it is given one.
+// Runs the statement that `make` shapes for the rows the indexes cannot
+// see whole (unseenRows), asked in the one state of the library that the
+// statement then reads: a row that another program writes in between is
+// in both or in neither. Where `many` finds that the search reads many
+// procedures, the read is split over several readers: the parts' rows one
+// after the other, the parts in the order of their keys, are the rows of
+// the search on one connection. A search of few procedures, a write of
+// this connection still open, or a machine of one core: the one
+// connection. `make` shapes the statement, for a slice when it is given
+// one. With Order::Distinct the statement's levels are joined by UNION
+// ALL, and its rows come as the UNION of the levels gives them: in order
+// and distinct.
 template <class Make, class Many>
 std::optional<RecordSet> runSplit(const Library &lib, int code, const Make &make, const Many &many, Order order)
 {
     const auto whole = [&](UnseenRows unseen) { return make(unseen, std::nullopt); };
     auto db = lib.db();
-    if (!db || !lib.textIndexed)
-        return order == Order::Distinct ? runNarrowedDistinct(lib, code, whole) : runNarrowed(lib, code, whole);
-    const int ways = lib.splitParts > 0 ? lib.splitParts : Connection::splitWays();
-    auto rows = [&]() -> Result<RecordSet> {
-        ReadUnit unit(**db, ReadUnit::Pages::Mapped);
-        const UnseenRows unseen = unit.holds() ? unseenRows(**db) : UnseenRows::everywhere();
-        if (unit.holds() && ways > 1 && many(**db, unseen, lib.splitFromProcedures)) {
-            // Each part sorted on its own thread leaves one run per part to
-            // the sort of the whole.
-            const auto sorted = [](RecordSet &part) { part.sortDistinct(); };
-            if (auto parts = readSplit(**db, ways, unseen, make,
-                                       order == Order::Distinct ? sorted : std::function<void(RecordSet &)>())) {
-                RecordSet joined = std::move(parts->front());
-                for (size_t i = 1; i < parts->size(); ++i)
-                    joined.append((*parts)[i]);
-                return joined;
+    std::optional<RecordSet> rows;
+    if (!db || !lib.textIndexed) {
+        rows = run(lib, code, whole(UnseenRows::everywhere()));
+    } else {
+        const int ways = lib.splitParts > 0 ? lib.splitParts : Connection::splitWays();
+        auto read = [&]() -> Result<RecordSet> {
+            ReadUnit unit(**db, ReadUnit::Pages::Mapped);
+            const UnseenRows unseen = unit.holds() ? unseenRows(**db) : UnseenRows::everywhere();
+            if (unit.holds() && ways > 1 && many(**db, unseen, lib.splitFromProcedures)) {
+                // Each part sorted on its own thread leaves one run per part
+                // to the sort of the whole.
+                const auto sorted = [](RecordSet &part) { part.sortDistinct(); };
+                if (auto parts = readSplit(**db, ways, unseen, make,
+                                           order == Order::Distinct ? sorted : std::function<void(RecordSet &)>())) {
+                    RecordSet joined = std::move(parts->front());
+                    for (size_t i = 1; i < parts->size(); ++i)
+                        joined.append((*parts)[i]);
+                    return joined;
+                }
             }
+            const SearchStatement statement = whole(unseen);
+            return (*db)->query(statement.sql, statement.values);
+        }();
+        // Reported once the unit has ended: the report may wait for the user.
+        if (!read) {
+            lib.report(code, read.error());
+            return std::nullopt;
         }
-        const SearchStatement statement = whole(unseen);
-        return (*db)->query(statement.sql, statement.values);
-    }();
-    // Reported once the unit has ended: the report may wait for the user.
-    if (!rows) {
-        lib.report(code, rows.error());
-        return std::nullopt;
+        rows = std::move(*read);
     }
-    if (order == Order::Distinct)
+    if (rows && order == Order::Distinct)
         rows->sortDistinct();
-    return std::move(*rows);
+    return rows;
+}
+
+// runSplit for a statement that is never split.
+template <class Make>
+std::optional<RecordSet> runNarrowed(const Library &lib, int code, const Make &make)
+{
+    return runSplit(
+        lib, code, [&](UnseenRows unseen, const std::optional<Slice> &) { return make(unseen); },
+        [](Connection &, UnseenRows, int) { return false; }, Order::AsRead);
+}
+
+// Whether a comment search for `pattern` reads many procedures, for runSplit.
+auto readsManyCommentsOf(const QString &pattern)
+{
+    return [&pattern](Connection &db, UnseenRows unseen, int many) {
+        return readsManyComments(db, pattern, unseen, many);
+    };
 }
 
 // The procedure level of a language search, one branch per language group:
@@ -1243,7 +1235,7 @@ std::optional<RecordSet> findCodeByComment(const Library &lib, const QString &te
         return runSplit(
             lib, FindCodeByCommentCode,
             [&](UnseenRows unseen, const std::optional<Slice> &slice) { return commentStatement(text, unseen, slice); },
-            [&](Connection &db, UnseenRows unseen, int many) { return readsManyComments(db, pattern, unseen, many); }, Order::Distinct);
+            readsManyCommentsOf(pattern), Order::Distinct);
     return runSavedQuery(lib, FindCodeByCommentCode, QStringLiteral("qryCodeClassAppRSByComment"), {pattern});
 }
 
@@ -1258,7 +1250,7 @@ std::optional<RecordSet> findCodeByCommentLanguage(const Library &lib, const QSt
             [&](UnseenRows unseen, const std::optional<Slice> &slice) {
                 return commentLanguageStatement(text, languageID, unseen, slice);
             },
-            [&](Connection &db, UnseenRows unseen, int many) { return readsManyComments(db, pattern, unseen, many); }, Order::Distinct);
+            readsManyCommentsOf(pattern), Order::Distinct);
     }
     QString query;
     switch (languageGroup(languageID)) {
@@ -1306,7 +1298,10 @@ std::optional<RecordSet> findCodeWhere(const Library &lib, const SqlCondition &c
         [&](UnseenRows unseen, const std::optional<Slice> &slice) {
             return codeWhereStatement(condition, textFilter(lib), unseen, slice);
         },
-        [&](Connection &db, UnseenRows unseen, int many) { return readsManyProcedures(db, condition, unseen, many); }, Order::AsRead);
+        [&](Connection &db, UnseenRows unseen, int many) {
+            return readsManyProcedures(db, condition, unseen, many);
+        },
+        Order::AsRead);
 }
 
 std::optional<RecordSet> findCodeWhereLanguage(const Library &lib, const SqlCondition &condition, int languageID)
