@@ -8,11 +8,16 @@
 #include <QStringDecoder>
 #include <QThread>
 
+#include <malloc.h>
 #include <sqlite3.h>
+#include <sys/mman.h>
 #include <sys/vfs.h>
 
 #include <algorithm>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <new>
 #include <optional>
 #include <thread>
 
@@ -184,6 +189,125 @@ private:
 
 } // namespace
 
+namespace {
+
+constexpr size_t HugePage = size_t(2) << 20;
+// Below this, the heap: half a huge page is the most a block can waste.
+constexpr size_t ResultBlockFrom = HugePage / 2;
+// The most memory kept for the next results: the rows of a search that
+// lists a million procedures, read in parts and merged.
+constexpr size_t KeptResultMemory = size_t(256) << 20;
+// Each block begins with its size; the rest is the caller's.
+constexpr size_t BlockHeader = alignof(std::max_align_t) > sizeof(size_t) ? alignof(std::max_align_t) : sizeof(size_t);
+
+struct KeptBlocks
+{
+    std::mutex lock;
+    std::multimap<size_t, char *> blocks;   // by size
+    size_t bytes = 0;
+};
+
+KeptBlocks &keptBlocks()
+{
+    static KeptBlocks *kept = new KeptBlocks;   // outlives every result, never destroyed
+    return *kept;
+}
+
+// A fresh block of `size` bytes (a multiple of HugePage) that starts on a
+// huge page's boundary.
+char *mapBlock(size_t size)
+{
+    void *mapped = mmap(nullptr, size + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        throw std::bad_alloc();
+    char *start = static_cast<char *>(mapped);
+    char *aligned = reinterpret_cast<char *>((reinterpret_cast<uintptr_t>(start) + HugePage - 1) & ~(HugePage - 1));
+    if (aligned > start)
+        munmap(start, static_cast<size_t>(aligned - start));
+    if (char *end = aligned + size; end < start + size + HugePage)
+        munmap(end, static_cast<size_t>(start + size + HugePage - end));
+    // Only advice: without huge pages the block is an ordinary one.
+    madvise(aligned, size, MADV_HUGEPAGE);
+    return aligned;
+}
+
+// The engine allocates and frees buffers of a few pages at every statement,
+// and a search's rows are read into memory that the next search frees.
+// With the allocator's own settings the heap gives such memory back to the
+// system and takes it again, search after search, and every page taken
+// again costs a fault. Room kept at the heap's top, memory up to the
+// result blocks taken from the heap, and freed memory kept up to a bound
+// spare that.
+void keepHeapForReuse()
+{
+    static const bool set = [] {
+        mallopt(M_TOP_PAD, 1 << 20);
+        mallopt(M_MMAP_THRESHOLD, static_cast<int>(ResultBlockFrom));
+        mallopt(M_TRIM_THRESHOLD, 64 << 20);
+        return true;
+    }();
+    (void)set;
+}
+
+} // namespace
+
+void *takeResultMemory(size_t bytes)
+{
+    if (bytes + BlockHeader < ResultBlockFrom)
+        return ::operator new(bytes);
+    const size_t size = (bytes + BlockHeader + HugePage - 1) / HugePage * HugePage;
+    char *block = nullptr;
+    {
+        // A kept block of that size, or up to twice it.
+        KeptBlocks &kept = keptBlocks();
+        std::lock_guard guard(kept.lock);
+        if (auto it = kept.blocks.lower_bound(size); it != kept.blocks.end() && it->first <= 2 * size) {
+            block = it->second;
+            kept.bytes -= it->first;
+            kept.blocks.erase(it);
+        }
+    }
+    if (!block) {
+        block = mapBlock(size);
+        std::memcpy(block, &size, sizeof size);
+    }
+    return block + BlockHeader;
+}
+
+void giveResultMemory(void *memory, size_t bytes)
+{
+    if (bytes + BlockHeader < ResultBlockFrom) {
+        ::operator delete(memory);
+        return;
+    }
+    char *block = static_cast<char *>(memory) - BlockHeader;
+    size_t size = 0;
+    std::memcpy(&size, block, sizeof size);
+    {
+        KeptBlocks &kept = keptBlocks();
+        std::lock_guard guard(kept.lock);
+        if (kept.bytes + size <= KeptResultMemory) {
+            kept.blocks.emplace(size, block);
+            kept.bytes += size;
+            return;
+        }
+    }
+    munmap(block, size);
+}
+
+void releaseKeptResultMemory()
+{
+    std::multimap<size_t, char *> blocks;
+    {
+        KeptBlocks &kept = keptBlocks();
+        std::lock_guard guard(kept.lock);
+        blocks.swap(kept.blocks);
+        kept.bytes = 0;
+    }
+    for (const auto &[size, block] : blocks)
+        munmap(block, size);
+}
+
 RecordSet::RecordSet(QStringList columns, const std::vector<QVariantList> &rows)
     : m_columns(std::move(columns)), m_columnCount(static_cast<int>(m_columns.size()))
 {
@@ -201,9 +325,9 @@ RecordSet::RecordSet(QStringList columns, const std::vector<QVariantList> &rows)
             } else if (v.typeId() == QMetaType::QString) {
                 const QByteArray text = v.toString().toUtf8();
                 cell.kind = Kind::Text;
-                cell.offset = m_bytes.size();
+                cell.offset = static_cast<qint64>(m_bytes.size());
                 cell.size = static_cast<quint32>(text.size());
-                m_bytes.append(text);
+                appendBytes(text.constData(), static_cast<size_t>(text.size()));
             } else {
                 cell.kind = Kind::Other;
                 cell.offset = static_cast<qint64>(m_others.size());
@@ -223,11 +347,30 @@ int RecordSet::columnIndex(QStringView name) const
     return -1;
 }
 
-QVariant RecordSet::value(int row, int column) const
+int RecordSet::rowCount() const
 {
-    if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
-        return {};
-    const Cell &cell = m_cells[static_cast<size_t>(row) * m_columnCount + column];
+    if (m_parts)
+        return static_cast<int>(m_partRows.size());
+    if (m_ordered)
+        return static_cast<int>(m_order.size());
+    return m_columnCount ? static_cast<int>(m_cells.size() / m_columnCount) : 0;
+}
+
+const RecordSet::Cell *RecordSet::rowCells(int row, const RecordSet *&holder) const
+{
+    if (row < 0 || row >= rowCount())
+        return nullptr;
+    if (m_parts) {
+        const quint64 at = m_partRows[static_cast<size_t>(row)];
+        return (*m_parts)[static_cast<size_t>(at >> 32)].rowCells(static_cast<int>(at & 0xffffffffu), holder);
+    }
+    holder = this;
+    const size_t stored = m_ordered ? static_cast<size_t>(m_order[static_cast<size_t>(row)]) : static_cast<size_t>(row);
+    return m_cells.data() + stored * static_cast<size_t>(m_columnCount);
+}
+
+QVariant RecordSet::valueOf(const Cell &cell) const
+{
     switch (cell.kind) {
     case Kind::Null: return {};
     case Kind::Integer: return QVariant(static_cast<qlonglong>(cell.integer));
@@ -239,14 +382,20 @@ QVariant RecordSet::value(int row, int column) const
     return {};
 }
 
+QVariant RecordSet::value(int row, int column) const
+{
+    const RecordSet *holder = nullptr;
+    const Cell *cells = column >= 0 && column < columnCount() ? rowCells(row, holder) : nullptr;
+    return cells ? holder->valueOf(cells[column]) : QVariant();
+}
+
 qint64 RecordSet::integer(int row, int column) const
 {
-    if (row >= 0 && row < rowCount() && column >= 0 && column < columnCount()) {
-        const Cell &cell = m_cells[static_cast<size_t>(row) * m_columnCount + column];
-        if (cell.kind == Kind::Integer)
-            return cell.integer;
-    }
-    return value(row, column).toLongLong();
+    const RecordSet *holder = nullptr;
+    const Cell *cells = column >= 0 && column < columnCount() ? rowCells(row, holder) : nullptr;
+    if (!cells)
+        return 0;
+    return cells[column].kind == Kind::Integer ? cells[column].integer : holder->valueOf(cells[column]).toLongLong();
 }
 
 QVariantList RecordSet::row(int row) const
@@ -299,13 +448,13 @@ void RecordSet::appendRow(sqlite3_stmt *st)
             if (!first) {
                 const Cell &same = m_cells[above + static_cast<size_t>(i)];
                 if (same.kind == cell.kind && same.size == cell.size
-                    && (cell.size == 0 || std::memcmp(m_bytes.constData() + same.offset, data, cell.size) == 0)) {
+                    && (cell.size == 0 || std::memcmp(m_bytes.data() + same.offset, data, cell.size) == 0)) {
                     cell.offset = same.offset;
                     break;
                 }
             }
-            cell.offset = m_bytes.size();
-            m_bytes.append(data, cell.size);
+            cell.offset = static_cast<qint64>(m_bytes.size());
+            appendBytes(data, cell.size);
             break;
         }
         default:
@@ -327,7 +476,7 @@ int storageRank(int kind)
 
 } // namespace
 
-int RecordSet::compare(const RecordSet &set, const Cell &a, const Cell &b)
+int RecordSet::compare(const RecordSet &setA, const Cell &a, const RecordSet &setB, const Cell &b)
 {
     if (a.kind == Kind::Integer && b.kind == Kind::Integer)
         return a.integer < b.integer ? -1 : a.integer > b.integer ? 1 : 0;
@@ -345,25 +494,25 @@ int RecordSet::compare(const RecordSet &set, const Cell &a, const Cell &b)
     }
     case 2:
     case 3: {
-        if (a.offset == b.offset && a.size == b.size)
+        if (&setA == &setB && a.offset == b.offset && a.size == b.size)
             return 0;   // the same bytes
-        const int c = std::memcmp(set.m_bytes.constData() + a.offset, set.m_bytes.constData() + b.offset,
+        const int c = std::memcmp(setA.m_bytes.data() + a.offset, setB.m_bytes.data() + b.offset,
                                   std::min(a.size, b.size));
         if (c != 0)
             return c < 0 ? -1 : 1;
         return a.size < b.size ? -1 : a.size > b.size ? 1 : 0;
     }
     default: {
-        const QPartialOrdering o = QVariant::compare(set.m_others[static_cast<size_t>(a.offset)],
-                                                     set.m_others[static_cast<size_t>(b.offset)]);
+        const QPartialOrdering o = QVariant::compare(setA.m_others[static_cast<size_t>(a.offset)],
+                                                     setB.m_others[static_cast<size_t>(b.offset)]);
         return o == QPartialOrdering::Less ? -1 : o == QPartialOrdering::Greater ? 1 : 0;
     }
     }
 }
 
-void RecordSet::sortDistinct()
+RecordSet::Rows RecordSet::distinctRows() const
 {
-    const int rows = rowCount();
+    const int rows = m_columnCount ? static_cast<int>(m_cells.size() / m_columnCount) : 0;
     const size_t columns = static_cast<size_t>(m_columnCount);
     const auto order = [&](int x, int y) {
         const Cell *a = m_cells.data() + static_cast<size_t>(x) * columns;
@@ -394,15 +543,12 @@ void RecordSet::sortDistinct()
     std::sort(runs.begin(), runs.end(), [&](const Run &x, const Run &y) { return order(x.at, y.at) < 0; });
     const auto later = [&](const Run &x, const Run &y) { return order(x.at, y.at) > 0; };
     std::vector<Run> open;   // a heap, the run with the least next row in front
-    std::vector<Cell> cells;
-    cells.reserve(m_cells.size());
-    int last = -1;
+    Rows kept;
+    kept.reserve(static_cast<size_t>(rows));
     const auto place = [&](int r) {
-        if (last >= 0 && order(last, r) == 0)
+        if (!kept.empty() && order(kept.back(), r) == 0)
             return;   // a row equal to the one before
-        const auto row = m_cells.begin() + static_cast<qsizetype>(static_cast<size_t>(r) * columns);
-        cells.insert(cells.end(), row, row + static_cast<qsizetype>(columns));
-        last = r;
+        kept.push_back(r);
     };
     for (size_t next = 0; next < runs.size() || !open.empty();) {
         if (open.empty() || (next < runs.size() && order(runs[next].at, open.front().at) < 0)) {
@@ -425,27 +571,126 @@ void RecordSet::sortDistinct()
         else
             open.pop_back();
     }
-    m_cells = std::move(cells);
+    return kept;
 }
 
-void RecordSet::append(const RecordSet &other)
+void RecordSet::sortDistinct()
 {
-    if (m_columnCount == 0) {
-        *this = other;
-        return;
+    if (m_parts)
+        return;   // a merge, in order and distinct already
+    orderDistinct();
+    Cells cells;
+    cells.reserve(m_order.size() * static_cast<size_t>(m_columnCount));
+    for (const int r : m_order) {
+        const auto row = m_cells.begin() + static_cast<qsizetype>(static_cast<size_t>(r) * m_columnCount);
+        cells.insert(cells.end(), row, row + m_columnCount);
     }
-    const auto bytes = static_cast<qint64>(m_bytes.size());
-    const auto others = static_cast<qint64>(m_others.size());
-    m_cells.reserve(m_cells.size() + other.m_cells.size());
-    for (Cell cell : other.m_cells) {
-        if (cell.kind == Kind::Text || cell.kind == Kind::Blob)
-            cell.offset += bytes;
-        else if (cell.kind == Kind::Other)
-            cell.offset += others;
-        m_cells.push_back(cell);
+    m_cells = std::move(cells);
+    m_order.clear();
+    m_ordered = false;
+}
+
+void RecordSet::orderDistinct()
+{
+    if (m_parts || m_ordered)
+        return;   // read in order and distinct already
+    m_order = distinctRows();
+    m_ordered = true;
+}
+
+RecordSet RecordSet::joined(std::vector<RecordSet> parts)
+{
+    RecordSet result;
+    for (size_t p = 0; p < parts.size(); ++p) {
+        if (result.m_columnCount == 0) {
+            result.m_columns = parts[p].m_columns;
+            result.m_columnCount = parts[p].m_columnCount;
+        }
+        for (int r = 0; r < parts[p].rowCount(); ++r)
+            result.m_partRows.push_back(quint64(p) << 32 | quint32(r));
     }
-    m_bytes += other.m_bytes;
-    m_others.insert(m_others.end(), other.m_others.begin(), other.m_others.end());
+    result.m_parts = std::make_shared<const std::vector<RecordSet>>(std::move(parts));
+    return result;
+}
+
+RecordSet RecordSet::mergedDistinct(std::vector<RecordSet> parts)
+{
+    RecordSet result;
+    size_t rows = 0;
+    for (const RecordSet &part : parts) {
+        if (result.m_columnCount == 0) {
+            result.m_columns = part.m_columns;
+            result.m_columnCount = part.m_columnCount;
+        }
+        rows += static_cast<size_t>(part.rowCount());
+    }
+    result.m_partRows.reserve(rows);
+    const size_t columns = static_cast<size_t>(result.m_columnCount);
+    struct Head
+    {
+        size_t part;
+        int row;      // its next row
+        int end;
+        const RecordSet *holder;
+        const Cell *cells;   // of its next row
+    };
+    std::vector<Head> heads;
+    const auto read = [&](Head &head) { head.cells = parts[head.part].rowCells(head.row, head.holder); };
+    for (size_t p = 0; p < parts.size(); ++p) {
+        Head head{p, 0, parts[p].rowCount(), nullptr, nullptr};
+        if (head.end > 0) {
+            read(head);
+            heads.push_back(head);
+        }
+    }
+    const auto order = [&](const Head &x, const Head &y) {
+        for (size_t c = 0; c < columns; ++c) {
+            if (const int d = compare(*x.holder, x.cells[c], *y.holder, y.cells[c]); d != 0)
+                return d;
+        }
+        return 0;
+    };
+    const auto least = [&](const Head &x, const Head &y) { return order(x, y) < 0; };
+    const auto next = [&](Head &head) {
+        if (++head.row < head.end)
+            read(head);
+    };
+    const auto place = [&](Head &head) {
+        result.m_partRows.push_back(quint64(head.part) << 32 | quint32(head.row));
+        next(head);
+    };
+    const auto ended = [](const Head &head) { return head.row >= head.end; };
+    // The heads in order, the least first. The part in front gives its rows
+    // for as long as they come before the second's next row: in runs, with
+    // one comparison a row. Then it takes its place among the others.
+    std::sort(heads.begin(), heads.end(), least);
+    while (heads.size() > 1) {
+        Head &front = heads.front();
+        int d = -1;
+        while (!ended(front) && (d = order(front, heads[1])) < 0)
+            place(front);
+        if (ended(front)) {
+            heads.erase(heads.begin());
+            continue;
+        }
+        if (d == 0) {
+            // The same row in several parts: placed once.
+            for (size_t h = 1; h < heads.size() && order(front, heads[h]) == 0; ++h)
+                next(heads[h]);
+            place(front);
+            std::erase_if(heads, ended);
+            std::sort(heads.begin(), heads.end(), least);
+            continue;
+        }
+        auto after = std::upper_bound(heads.begin() + 1, heads.end(), front, least);
+        std::rotate(heads.begin(), heads.begin() + 1, after);
+    }
+    if (!heads.empty()) {
+        for (Head &last = heads.front(); !ended(last);)
+            place(last);
+    }
+    result.m_parts = std::make_shared<const std::vector<RecordSet>>(std::move(parts));
+    return result;
 }
 
 QVariant RecordSet::value(int row, QStringView name) const
@@ -485,6 +730,7 @@ Result<std::unique_ptr<Connection>> Connection::open(const QString &path, Create
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
     if (create == Create::Yes)
         flags |= SQLITE_OPEN_CREATE;
+    keepHeapForReuse();
     const QByteArray encoded = path.toUtf8();
     int rc = sqlite3_open_v2(encoded.constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {
@@ -939,8 +1185,7 @@ std::optional<std::vector<RecordSet>> Connection::splitQuery(const QString &sql,
         // A writer waiting for this connection's read to end keeps new
         // readers out: the caller reads alone then rather than wait.
         (*reader)->setBusyTimeout(0);
-        // It only ever reads for searches.
-        (*reader)->setMappedReads(true);
+        (*reader)->setMappedReads(m_mapped);
         m_readers.push_back(std::move(*reader));
     }
     std::vector<std::optional<Result<RecordSet>>> read(parts.size());
@@ -988,6 +1233,7 @@ void Connection::setCacheKiB(int kib)
 void Connection::setMappedReads(bool on)
 {
     // Only a setting: reads go on unmapped when it cannot be set.
+    m_mapped = on;
     if (m_mapAllowed)
         sqlite3_exec(m_db, on ? MapSizePragma : "PRAGMA mmap_size = 0", nullptr, nullptr, nullptr);
 }
@@ -1060,7 +1306,7 @@ Transaction::~Transaction()
     }
 }
 
-ReadUnit::ReadUnit(Connection &db, Pages pages) : m_db(db)
+ReadUnit::ReadUnit(Connection &db) : m_db(db)
 {
     if (db.inTransaction()) {
         m_holds = true;
@@ -1070,10 +1316,6 @@ ReadUnit::ReadUnit(Connection &db, Pages pages) : m_db(db)
     // rolled back, must not find one of ours in its place.
     if (db.m_openUnits > 0)
         return;
-    if (pages == Pages::Mapped) {
-        m_mapped = true;
-        db.setMappedReads(true);
-    }
     m_begun = m_holds = db.execute(QStringLiteral("BEGIN")).ok();
 }
 
@@ -1081,8 +1323,6 @@ ReadUnit::~ReadUnit()
 {
     if (m_begun && !m_db.execute(QStringLiteral("COMMIT")))
         (void)m_db.executeScript(QStringLiteral("ROLLBACK"));
-    if (m_mapped)
-        m_db.setMappedReads(false);
 }
 
 Result<void> Transaction::commit()

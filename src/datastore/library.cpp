@@ -266,6 +266,7 @@ void openDatabase(Library &lib)
         auto opened = openLibraryFile(path);
         if (opened) {
             lib.m_connection = std::move(*opened);
+            lib.m_connection->setMappedReads(lib.mappedReads);
             buildMissingTextIndexes(lib);
             return;
         }
@@ -292,6 +293,7 @@ void closeDatabase(Library &lib)
     lib.m_connection.reset();
     lib.textIndexed = false;
     lib.m_lock.release();
+    releaseKeptResultMemory();
 }
 
 void releaseConnection(Library &)

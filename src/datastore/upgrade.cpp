@@ -104,6 +104,15 @@ Result<void> coverApplicationNames(Connection &db)
                                            "CREATE INDEX idxApplicationNameKey ON tblApplication (appNameKey, appName)"));
 }
 
+// Version 4: the comment searches read each procedure's key, class, name
+// and comment from an index of their own (search.cpp names it), never the
+// code that stands before the comment in the row.
+Result<void> indexComments(Connection &db)
+{
+    return db.executeScript(QStringLiteral(
+        "CREATE INDEX IF NOT EXISTS idxCodeComment ON tblCode (codeID, classID, codeName, codeComment)"));
+}
+
 // This build's saved queries replace those of the file, by name.
 Result<void> storeSavedQueries(Connection &db)
 {
@@ -128,7 +137,7 @@ Result<int> fileVersion(Connection &db)
 using Step = Result<void> (*)(Connection &);
 
 // Step i brings a file of version i + 1 to version i + 2.
-constexpr Step Steps[] = {addNameKeys, coverApplicationNames};
+constexpr Step Steps[] = {addNameKeys, coverApplicationNames, indexComments};
 static_assert(std::size(Steps) + 1 == LibraryVersion);
 
 Result<bool> rowsWithoutKeys(Connection &db)
@@ -137,6 +146,16 @@ Result<bool> rowsWithoutKeys(Connection &db)
     if (!rs)
         return rs.error();
     return rs->value(0, 0).toBool();
+}
+
+// The comment searches name their index: one that another tool dropped is
+// made again at open.
+void restoreCommentIndex(Connection &db)
+{
+    auto present = db.query(
+        QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = 'idxCodeComment'"));
+    if (present && present->value(0, 0).toInt() == 0)
+        (void)indexComments(db);
 }
 
 // Keys for rows that other tools wrote. The look-ups find such rows without
@@ -231,6 +250,7 @@ Result<void> upgradeLibrary(Connection &db)
             return r;
     }
     fillMissingKeys(db);
+    restoreCommentIndex(db);
     return {};
 }
 

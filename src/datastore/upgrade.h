@@ -12,7 +12,7 @@
 namespace larkspan::datastore {
 
 // The version of the library file this build writes (PRAGMA user_version).
-inline constexpr int LibraryVersion = 3;
+inline constexpr int LibraryVersion = 4;
 
 // Brings a library made by an older build up to this one, in one unit: the
 // key columns and their indexes, and this build's saved queries. Runs once
