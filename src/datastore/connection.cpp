@@ -20,6 +20,8 @@
 #include <new>
 #include <optional>
 #include <thread>
+#include <tuple>
+#include <unordered_map>
 
 namespace larkspan::datastore {
 
@@ -197,14 +199,13 @@ constexpr size_t ResultBlockFrom = HugePage / 2;
 // The most memory kept for the next results: the rows of a search that
 // lists a million procedures, read in parts and merged.
 constexpr size_t KeptResultMemory = size_t(256) << 20;
-// Each block begins with its size; the rest is the caller's.
-constexpr size_t BlockHeader = alignof(std::max_align_t) > sizeof(size_t) ? alignof(std::max_align_t) : sizeof(size_t);
 
 struct KeptBlocks
 {
     std::mutex lock;
     std::multimap<size_t, char *> blocks;   // by size
     size_t bytes = 0;
+    std::unordered_map<char *, size_t> taken;   // the size of each block in use
 };
 
 KeptBlocks &keptBlocks()
@@ -253,39 +254,42 @@ void keepHeapForReuse()
 
 void *takeResultMemory(size_t bytes)
 {
-    if (bytes + BlockHeader < ResultBlockFrom)
+    if (bytes < ResultBlockFrom)
         return ::operator new(bytes);
-    const size_t size = (bytes + BlockHeader + HugePage - 1) / HugePage * HugePage;
+    const size_t size = (bytes + HugePage - 1) / HugePage * HugePage;
+    KeptBlocks &kept = keptBlocks();
     char *block = nullptr;
+    size_t blockSize = size;
     {
         // A kept block of that size, or up to twice it.
-        KeptBlocks &kept = keptBlocks();
         std::lock_guard guard(kept.lock);
         if (auto it = kept.blocks.lower_bound(size); it != kept.blocks.end() && it->first <= 2 * size) {
-            block = it->second;
-            kept.bytes -= it->first;
+            std::tie(blockSize, block) = *it;
+            kept.bytes -= blockSize;
             kept.blocks.erase(it);
         }
     }
-    if (!block) {
+    if (!block)
         block = mapBlock(size);
-        std::memcpy(block, &size, sizeof size);
-    }
-    return block + BlockHeader;
+    std::lock_guard guard(kept.lock);
+    kept.taken.emplace(block, blockSize);
+    return block;
 }
 
 void giveResultMemory(void *memory, size_t bytes)
 {
-    if (bytes + BlockHeader < ResultBlockFrom) {
+    if (bytes < ResultBlockFrom) {
         ::operator delete(memory);
         return;
     }
-    char *block = static_cast<char *>(memory) - BlockHeader;
+    char *block = static_cast<char *>(memory);
+    KeptBlocks &kept = keptBlocks();
     size_t size = 0;
-    std::memcpy(&size, block, sizeof size);
     {
-        KeptBlocks &kept = keptBlocks();
         std::lock_guard guard(kept.lock);
+        const auto it = kept.taken.find(block);
+        size = it->second;
+        kept.taken.erase(it);
         if (kept.bytes + size <= KeptResultMemory) {
             kept.blocks.emplace(size, block);
             kept.bytes += size;
@@ -358,15 +362,27 @@ int RecordSet::rowCount() const
 
 const RecordSet::Cell *RecordSet::rowCells(int row, const RecordSet *&holder) const
 {
-    if (row < 0 || row >= rowCount())
-        return nullptr;
-    if (m_parts) {
-        const quint64 at = m_partRows[static_cast<size_t>(row)];
-        return (*m_parts)[static_cast<size_t>(at >> 32)].rowCells(static_cast<int>(at & 0xffffffffu), holder);
+    return row >= 0 && row < rowCount() ? cellsAt(row, holder) : nullptr;
+}
+
+std::vector<qint64, ResultAllocator<qint64>> RecordSet::integers(const std::vector<int> &columns) const
+{
+    std::vector<qint64, ResultAllocator<qint64>> values;
+    const int rows = rowCount();
+    values.reserve(static_cast<size_t>(rows) * columns.size());
+    for (int r = 0; r < rows; ++r) {
+        const RecordSet *holder = nullptr;
+        const Cell *cells = cellsAt(r, holder);
+        for (const int c : columns) {
+            if (c < 0 || c >= m_columnCount)
+                values.push_back(0);
+            else if (cells[c].kind == Kind::Integer)
+                values.push_back(cells[c].integer);
+            else
+                values.push_back(holder->valueOf(cells[c]).toLongLong());
+        }
     }
-    holder = this;
-    const size_t stored = m_ordered ? static_cast<size_t>(m_order[static_cast<size_t>(row)]) : static_cast<size_t>(row);
-    return m_cells.data() + stored * static_cast<size_t>(m_columnCount);
+    return values;
 }
 
 QVariant RecordSet::valueOf(const Cell &cell) const
@@ -635,7 +651,7 @@ RecordSet RecordSet::mergedDistinct(std::vector<RecordSet> parts)
         const Cell *cells;   // of its next row
     };
     std::vector<Head> heads;
-    const auto read = [&](Head &head) { head.cells = parts[head.part].rowCells(head.row, head.holder); };
+    const auto read = [&](Head &head) { head.cells = parts[head.part].cellsAt(head.row, head.holder); };
     for (size_t p = 0; p < parts.size(); ++p) {
         Head head{p, 0, parts[p].rowCount(), nullptr, nullptr};
         if (head.end > 0) {
@@ -917,7 +933,7 @@ QVariant columnValue(sqlite3_stmt *st, int i)
 
 } // namespace
 
-Result<RecordSet> Connection::query(const QString &sql, const Params &params)
+Result<RecordSet> Connection::query(const QString &sql, const Params &params, qint64 expectedRows)
 {
     auto st = prepared(sql);
     if (!st)
@@ -930,6 +946,8 @@ Result<RecordSet> Connection::query(const QString &sql, const Params &params)
     result.m_columns.reserve(result.m_columnCount);
     for (int i = 0; i < result.m_columnCount; ++i)
         result.m_columns << QString::fromUtf8(sqlite3_column_name(*st, i));
+    if (expectedRows > 0)
+        result.m_cells.reserve(static_cast<size_t>(expectedRows) * static_cast<size_t>(result.m_columnCount));
     for (;;) {
         const int rc = sqlite3_step(*st);
         if (rc == SQLITE_DONE)
@@ -1171,7 +1189,8 @@ int Connection::splitWays()
 }
 
 std::optional<std::vector<RecordSet>> Connection::splitQuery(const QString &sql, const std::vector<Params> &parts,
-                                                             const std::function<void(RecordSet &)> &finish)
+                                                             const std::function<void(RecordSet &)> &finish,
+                                                             qint64 expectedRows)
 {
     if (parts.size() < 2 || sqlite3_txn_state(m_db, "main") != SQLITE_TXN_READ)
         return std::nullopt;
@@ -1190,7 +1209,7 @@ std::optional<std::vector<RecordSet>> Connection::splitQuery(const QString &sql,
     }
     std::vector<std::optional<Result<RecordSet>>> read(parts.size());
     const auto readPart = [&](Connection &reader, size_t i) {
-        read[i] = reader.query(sql, parts[i]);
+        read[i] = reader.query(sql, parts[i], expectedRows);
         if (finish && *read[i])
             finish(**read[i]);
     };

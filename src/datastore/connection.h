@@ -77,6 +77,9 @@ public:
     // As value(row, column).toLongLong(), without a QVariant for a number.
     qint64 integer(int row, int column) const;
     QString text(int row, QStringView name) const { return value(row, name).toString(); }
+    // The fields `columns` of every row as integer() reads them, row after
+    // row: for a pass over every row of a large result.
+    std::vector<qint64, ResultAllocator<qint64>> integers(const std::vector<int> &columns) const;
     QVariantList row(int row) const;
     // Every row as values, made at the call: for results of a few rows.
     std::vector<QVariantList> rows() const;
@@ -123,6 +126,17 @@ private:
     // The cells of a row, and the result that stores them; nothing when
     // there is no such row.
     const Cell *rowCells(int row, const RecordSet *&holder) const;
+    // The same for a row that exists, without the checks.
+    const Cell *cellsAt(int row, const RecordSet *&holder) const
+    {
+        if (m_parts) {
+            const quint64 at = m_partRows[static_cast<size_t>(row)];
+            return (*m_parts)[static_cast<size_t>(at >> 32)].cellsAt(static_cast<int>(at & 0xffffffffu), holder);
+        }
+        holder = this;
+        const int stored = m_ordered ? m_order[static_cast<size_t>(row)] : row;
+        return m_cells.data() + static_cast<size_t>(stored) * static_cast<size_t>(m_columnCount);
+    }
     QVariant valueOf(const Cell &cell) const;
     QByteArrayView bytes(const Cell &cell) const
     {
@@ -160,7 +174,10 @@ public:
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
 
-    Result<RecordSet> query(const QString &sql, const Params &params = {});
+    // With `expectedRows`, room for that many rows is taken at once (for a
+    // caller that knows about how many the statement gives), so that a
+    // large result is not copied again and again as it grows.
+    Result<RecordSet> query(const QString &sql, const Params &params = {}, qint64 expectedRows = 0);
     // Every row of a statement, handed over one at a time as the engine
     // holds it and valid only during the call: a read of thousands of rows
     // that builds no record for each.
@@ -240,7 +257,8 @@ public:
     // out) or a part failed: the caller then reads alone. `finish`, when
     // given, works on each part's rows on the thread that read them.
     std::optional<std::vector<RecordSet>> splitQuery(const QString &sql, const std::vector<Params> &parts,
-                                                     const std::function<void(RecordSet &)> &finish = {});
+                                                     const std::function<void(RecordSet &)> &finish = {},
+                                                     qint64 expectedRows = 0);
     // How many parts a split read is worth on this machine; 1: none.
     static int splitWays();
     // The readers that split reads keep open.

@@ -837,7 +837,8 @@ std::optional<std::vector<RecordSet>> readSplit(Connection &db, int ways, Unseen
         sql = statement.sql;
         parts.push_back(statement.values);
     }
-    return db.splitQuery(sql, parts, finish);
+    // A part gives about its procedures, its classes and the applications at most.
+    return db.splitQuery(sql, parts, finish, width + classWidth + applications);
 }
 
 enum class Order { AsRead, Distinct };
@@ -986,17 +987,14 @@ QString topicKey(qint64 appID, qint64 classID, qint64 codeID)
 
 TopicRows distinctTopics(const RecordSet &rows)
 {
-    const int appID = rows.columnIndex(u"appID");
-    const int classID = rows.columnIndex(u"classID");
-    const int codeID = rows.columnIndex(u"codeID");
     const int count = rows.rowCount();
+    const auto ids = rows.integers(
+        {rows.columnIndex(u"codeID"), rows.columnIndex(u"classID"), rows.columnIndex(u"appID")});
     // Each row's level and identifier, as topicKey tells them apart.
-    const auto topic = [&](int r) -> std::pair<int, qint64> {
-        if (const qint64 code = rows.integer(r, codeID); code != 0)
-            return {0, code};
-        if (const qint64 cls = rows.integer(r, classID); cls != 0)
-            return {1, cls};
-        return {2, rows.integer(r, appID)};
+    const auto topic = [&ids](int r) -> std::pair<int, qint64> {
+        const qint64 *row = ids.data() + static_cast<size_t>(r) * 3;
+        const int level = row[0] != 0 ? 0 : row[1] != 0 ? 1 : 2;
+        return {level, row[level]};
     };
     qint64 least = 0;
     qint64 most = 0;
