@@ -1,6 +1,7 @@
 #include "connection.h"
 
 #include "textmatch.h"
+#include "text/utf8text.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -73,8 +74,8 @@ void dropPattern(void *pattern)
 // The one character of an ESCAPE clause, or nothing when it is not one.
 std::optional<char32_t> escapeCharacter(sqlite3_value *value)
 {
-    const QString e = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(value)),
-                                        sqlite3_value_bytes(value));
+    const QString e = text::textFromUtf8(
+        QByteArrayView(reinterpret_cast<const char *>(sqlite3_value_text(value)), sqlite3_value_bytes(value)));
     const QList<uint> characters = e.toUcs4();
     if (characters.size() != 1)
         return std::nullopt;
@@ -127,7 +128,8 @@ void foldFunction(sqlite3_context *context, int, sqlite3_value **argv)
         return;
     }
     const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
-    const QByteArray folded = QString::fromUtf8(text, sqlite3_value_bytes(argv[0])).toCaseFolded().toUtf8();
+    const QByteArray folded =
+        text::textFromUtf8(QByteArrayView(text, sqlite3_value_bytes(argv[0]))).toCaseFolded().toUtf8();
     sqlite3_result_text(context, folded.constData(), static_cast<int>(folded.size()), SQLITE_TRANSIENT);
 }
 
@@ -232,7 +234,7 @@ QVariant RecordSet::value(int row, int column) const
     case Kind::Null: return {};
     case Kind::Integer: return QVariant(static_cast<qlonglong>(cell.integer));
     case Kind::Real: return QVariant(cell.real);
-    case Kind::Text: return QVariant(QString::fromUtf8(bytes(cell)));
+    case Kind::Text: return QVariant(text::textFromUtf8(bytes(cell)));
     case Kind::Blob: return QVariant(bytes(cell).toByteArray());
     case Kind::Other: return m_others[static_cast<size_t>(cell.offset)];
     }
@@ -469,7 +471,7 @@ Result<void> Connection::registerFunctions(sqlite3 *db)
     return {};
 }
 
-Result<std::unique_ptr<Connection>> Connection::open(const QString &path, Create create)
+Result<std::unique_ptr<Connection>> Connection::open(const QString &path, Create create, int busyTimeoutMs)
 {
     // No statistics of the engine's memory are read, and keeping them takes
     // a lock that every thread's connection shares at each allocation: the
@@ -493,7 +495,7 @@ Result<std::unique_ptr<Connection>> Connection::open(const QString &path, Create
         return e;
     }
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, BusyTimeoutMs);
+    sqlite3_busy_timeout(db, busyTimeoutMs);
     // Savepoints of nested units keep their undo pages in memory, not in a
     // temporary file per statement.
     sqlite3_exec(db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
@@ -658,7 +660,7 @@ QVariant columnValue(sqlite3_stmt *st, int i)
         return QVariant(sqlite3_column_double(st, i));
     case SQLITE_TEXT: {
         const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(st, i));
-        return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(st, i)));
+        return QVariant(text::textFromUtf8(QByteArrayView(text, sqlite3_column_bytes(st, i))));
     }
     case SQLITE_BLOB: {
         const auto *data = static_cast<const char *>(sqlite3_column_blob(st, i));
@@ -830,7 +832,8 @@ Result<void> Connection::savedQueryEachText(const QString &name, const std::func
     // One buffer for every row's text: no string is made for a row. Text of
     // ASCII alone, as most words are, is widened as it is read; the decoder,
     // which costs more than that for a short word, takes the rest.
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text;
     return eachRowOfSavedQuery(name, [&](sqlite3_stmt *st) {
         const auto *bytes = sqlite3_column_text(st, 0);
@@ -933,12 +936,13 @@ std::optional<std::vector<RecordSet>> Connection::splitQuery(const QString &sql,
     if (!mode || mode->rowCount() != 1 || mode->text(0, u"journal_mode").compare(u"wal", Qt::CaseInsensitive) == 0)
         return std::nullopt;
     while (m_readers.size() + 1 < parts.size()) {
-        auto reader = open(m_path);
+        // A writer waiting for this connection's read to end keeps new
+        // readers out, from the check read of opening on: a reader that
+        // waited for it would keep the writer waiting in turn, until one of
+        // them gave up. The caller reads alone then rather than wait.
+        auto reader = open(m_path, Create::No, 0);
         if (!reader)
             return std::nullopt;
-        // A writer waiting for this connection's read to end keeps new
-        // readers out: the caller reads alone then rather than wait.
-        (*reader)->setBusyTimeout(0);
         // It only ever reads for searches.
         (*reader)->setMappedReads(true);
         m_readers.push_back(std::move(*reader));

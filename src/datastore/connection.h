@@ -102,8 +102,11 @@ public:
     enum class Create { No, Yes };
 
     // Opens an existing file read-write. With Create::No a missing file is an
-    // error, never a new empty database.
-    static Result<std::unique_ptr<Connection>> open(const QString &path, Create create = Create::No);
+    // error, never a new empty database. `busyTimeoutMs` is how long its
+    // statements wait for another program's lock, the check read that opening
+    // makes included (setBusyTimeout).
+    static Result<std::unique_ptr<Connection>> open(const QString &path, Create create = Create::No,
+                                                    int busyTimeoutMs = BusyTimeoutMs);
     ~Connection();
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;

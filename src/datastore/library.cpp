@@ -29,12 +29,6 @@ Error engineError(sqlite3 *db, int rc)
     return Error{-rc, QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc))};
 }
 
-bool isBusy(const Error &error)
-{
-    const int code = -error.number & 0xff;
-    return code == SQLITE_BUSY || code == SQLITE_LOCKED;
-}
-
 enum class LockState { Free, HeldElsewhere };
 
 // The file change counter of a library's header, read past the engine's
@@ -216,6 +210,12 @@ void Library::report(int code, const Error &error) const
         return;
     }
     reportError(m_messages, code, error);
+}
+
+bool isBusy(const Error &error)
+{
+    const int code = -error.number & 0xff;
+    return error.number < 0 && (code == SQLITE_BUSY || code == SQLITE_LOCKED);
 }
 
 bool isStoreFailure(const Error &error)

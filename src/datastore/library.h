@@ -105,6 +105,8 @@ private:
 // I/O error, read-only, damaged, locked by another program): nothing after
 // it can be stored either.
 bool isStoreFailure(const Error &error);
+// True when another program held the library longer than a statement waits.
+bool isBusy(const Error &error);
 
 // Opening, closing and compaction of the library file.
 void openDatabase(Library &lib);

@@ -1,6 +1,7 @@
 #include "search.h"
 
 #include "keywords.h"
+#include "msgutil.h"
 #include "statements.h"
 #include "text/namelimits.h"
 #include "textindex.h"
@@ -683,9 +684,39 @@ SearchStatement balanceJoinBrackets(SearchStatement statement, int joinCount)
     return statement;
 }
 
+// Another program holding the library past a statement's wait is no fault
+// of the search: the user is told so, once, and may search again.
+void reportFailure(const Library &lib, int code, const Error &error)
+{
+    if (!isBusy(error)) {
+        lib.report(code, error);
+        return;
+    }
+    showInfoMessage(lib.messages(),
+                    QStringLiteral("Another program is using the library just now. Please try the search again in "
+                                   "a moment."),
+                    QStringLiteral("Search"));
+}
+
+std::optional<RecordSet> answered(const Library &lib, int code, Result<RecordSet> rows)
+{
+    if (!rows) {
+        reportFailure(lib, code, rows.error());
+        return std::nullopt;
+    }
+    return std::move(*rows);
+}
+
 std::optional<RecordSet> run(const Library &lib, int code, const SearchStatement &statement)
 {
-    return runQuery(lib, code, statement.sql, statement.values);
+    auto db = lib.db();
+    return answered(lib, code, db ? (*db)->query(statement.sql, statement.values) : Result<RecordSet>(db.error()));
+}
+
+std::optional<RecordSet> runSaved(const Library &lib, int code, const QString &queryName, const Params &params)
+{
+    auto db = lib.db();
+    return answered(lib, code, db ? (*db)->savedQuery(queryName, params) : Result<RecordSet>(db.error()));
 }
 
 // A condition whose brackets close one it did not open, or leave one open,
@@ -837,6 +868,12 @@ std::optional<RecordSet> runSplit(const Library &lib, int code, const Make &make
         const int ways = lib.splitParts > 0 ? lib.splitParts : Connection::splitWays();
         auto read = [&]() -> Result<RecordSet> {
             ReadUnit unit(**db, ReadUnit::Pages::Mapped);
+            // The read lock first: another program that holds the library
+            // ends the search after one wait, not after one for each read.
+            if (unit.holds()) {
+                if (auto locked = (*db)->query(QStringLiteral("SELECT 1 FROM sqlite_master LIMIT 1")); !locked)
+                    return locked.error();
+            }
             const UnseenRows unseen = unit.holds() ? unseenRows(**db) : UnseenRows::everywhere();
             if (unit.holds() && ways > 1 && many(**db, unseen, lib.splitFromProcedures)) {
                 // Each part sorted on its own thread leaves one run per part
@@ -855,7 +892,7 @@ std::optional<RecordSet> runSplit(const Library &lib, int code, const Make &make
         }();
         // Reported once the unit has ended: the report may wait for the user.
         if (!read) {
-            lib.report(code, read.error());
+            reportFailure(lib, code, read.error());
             return std::nullopt;
         }
         rows = std::move(*read);
@@ -1236,7 +1273,7 @@ std::optional<RecordSet> findCodeByComment(const Library &lib, const QString &te
             lib, FindCodeByCommentCode,
             [&](UnseenRows unseen, const std::optional<Slice> &slice) { return commentStatement(text, unseen, slice); },
             readsManyCommentsOf(pattern), Order::Distinct);
-    return runSavedQuery(lib, FindCodeByCommentCode, QStringLiteral("qryCodeClassAppRSByComment"), {pattern});
+    return runSaved(lib, FindCodeByCommentCode, QStringLiteral("qryCodeClassAppRSByComment"), {pattern});
 }
 
 std::optional<RecordSet> findCodeByCommentLanguage(const Library &lib, const QString &text, int languageID)
@@ -1258,7 +1295,7 @@ std::optional<RecordSet> findCodeByCommentLanguage(const Library &lib, const QSt
     case LanguageGroup::Scripts: query = QStringLiteral("qryCodeClassAppRSByCommentForScript"); break;
     case LanguageGroup::Others: query = QStringLiteral("qryCodeClassAppRSByCommentForOthers"); break;
     }
-    return runSavedQuery(lib, FindCodeByCommentLanguageCode, query, {pattern, languageID});
+    return runSaved(lib, FindCodeByCommentLanguageCode, query, {pattern, languageID});
 }
 
 // The name as the saved queries compare it (LIKE): the wildcards of the
@@ -1272,12 +1309,12 @@ static QString namePattern(const QString &name)
 
 std::optional<RecordSet> findCodeByName(const Library &lib, const QString &name)
 {
-    return runSavedQuery(lib, FindCodeByNameCode, QStringLiteral("qryCodeClassAppRSByName"), {namePattern(name)});
+    return runSaved(lib, FindCodeByNameCode, QStringLiteral("qryCodeClassAppRSByName"), {namePattern(name)});
 }
 
 std::optional<RecordSet> findCodeByNameLanguage(const Library &lib, const QString &name, int languageID)
 {
-    return runSavedQuery(lib, FindCodeByNameLanguageCode, QStringLiteral("qryCodeClassAppRSByNameLanguage"),
+    return runSaved(lib, FindCodeByNameLanguageCode, QStringLiteral("qryCodeClassAppRSByNameLanguage"),
                          {namePattern(name), languageID});
 }
 
@@ -1285,7 +1322,7 @@ std::optional<RecordSet> findCodeBySearchWordName(const Library &lib, QString &w
 {
     const QString name = text::firstCharacters(word, text::NameLength);
     word = text::firstCharacters(word, SearchWordLength);
-    return runSavedQuery(lib, FindCodeBySearchWordNameCode, QStringLiteral("qryCodeClassAppRSWithSearchWordCodeName"),
+    return runSaved(lib, FindCodeBySearchWordNameCode, QStringLiteral("qryCodeClassAppRSWithSearchWordCodeName"),
                          {name, word});
 }
 

@@ -155,7 +155,7 @@ QString decodeSourceText(QByteArrayView bytes)
     if (bytes.startsWith(Utf8Bom))
         bytes = bytes.sliced(Utf8Bom.size());
     if (isValidUtf8(bytes))
-        return QString::fromUtf8(bytes);
+        return textFromUtf8(bytes);
     return fromWindows1252(bytes);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "utf8text.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -31,7 +33,7 @@ bool isValidUtf8(QByteArrayView bytes);
 
 // Text handed from a parser to the store. The bytes are UTF-8 by the rules
 // above, so this never fails.
-inline QString toText(QByteArrayView utf8) { return QString::fromUtf8(utf8); }
+inline QString toText(QByteArrayView utf8) { return textFromUtf8(utf8); }
 
 // The lines of a source text. CR LF, LF and a lone CR each end a line; a
 // last line without a line end counts, an empty text has no line, and a

@@ -601,6 +601,27 @@ private slots:
         e.verifySound();
     }
 
+    // Texts that begin with U+FEFF, which a UTF-8 decoder may take for a
+    // byte-order mark, come into the boxes whole and are saved back whole.
+    void leadingByteOrderMarkKeptThroughASave()
+    {
+        const QString mark(QChar(0xFEFF));
+        EditorWindow e([&mark](TempLibrary &t) {
+            fillSmallLibrary(t);
+            t.exec(u"UPDATE tblCode SET codeName = ?1, code = ?2 WHERE codeID = 1"_qs,
+                   {mark + u"leadname"_qs, mark + u"Sub leadname()\r\nEnd Sub"_qs});
+        });
+        CodeEditor *d = openEdit(e, u"a2f2c1"_qs);
+        QCOMPARE(d->txtCodeName->text(), mark + u"leadname"_qs);
+        d->txtCode->setPlainText(d->txtCode->toPlainText() + u"\n' more"_qs);
+        e.t.messages.answers = {Yes};
+        d->cmdSave->click();
+        QCOMPARE(e.t.scalar(u"SELECT codeName = ?1 AND code = ?2 FROM tblCode WHERE codeID = 1"_qs,
+                            {mark + u"leadname"_qs, mark + u"Sub leadname()\r\nEnd Sub\r\n' more"_qs})
+                     .toInt(),
+                 1);
+    }
+
     // A procedure too long to show whole is shown in part, read-only, and
     // saving the record's other fields keeps its code whole.
     void aLongProcedureIsSavedWhole()

@@ -57,12 +57,6 @@ qint64 monotonicMs()
     return clock.elapsed();
 }
 
-bool isBusy(const datastore::Error &error)
-{
-    const int code = -error.number & 0xff;
-    return error.number < 0 && (code == SQLITE_BUSY || code == SQLITE_LOCKED);
-}
-
 // What stopped the storing, for the report.
 QString storeFailureCause(const datastore::Error &error)
 {
