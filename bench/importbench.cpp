@@ -300,6 +300,14 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
+// The files the import refused as not text: a count, then one line each.
+void printNotText(QTextStream &out, const importexport::ImportResult &result)
+{
+    out << "not_text_files " << result.notText.size() << '\n';
+    for (const QString &file : result.notText)
+        out << "not_text " << file << '\n';
+}
+
 } // namespace
 
 int runShapesBench(const ImportBenchOptions &options)
@@ -346,6 +354,7 @@ int runImportBench(const ImportBenchOptions &options)
         << "classes " << imported.result.classes << '\n'
         << "procedures " << imported.result.procedures << '\n'
         << "problems " << imported.result.problems << '\n';
+    printNotText(out, imported.result);
     out << "slowest_file_ms " << imported.face.slowest << '\n';
     out << "longest_pause_ms " << imported.face.longestPause << '\n';
     if (!imported.face.slowestFile.isEmpty())
@@ -404,25 +413,30 @@ int runRoundTripBench(const ImportBenchOptions &options)
     int skipped = 0;
     QStringList differ;
     const QDir source(QDir(options.folder).absolutePath());
+    // Each class is compared with the file the export wrote for it (none
+    // when it wrote none).
+    QHash<QString, QString> writtenFor;
     for (int row = 0; row < classes->rowCount(); ++row) {
         const QString relative = classes->text(row, u"classPathInApp");
+        const QString written = run.classFiles.value(static_cast<int>(classes->integer(row, u"classID")));
+        writtenFor.insert(relative, written);
         if (fileLogsProblem(source.filePath(relative))) {
             ++skipped;
             continue;
         }
         ++files;
-        const auto under = importexport::pathUnderRoot(outFolder, relative);
-        if (!under || withoutBlanks(readSource(*under)) != withoutBlanks(readSource(source.filePath(relative))))
+        if (written.isEmpty() || withoutBlanks(readSource(written)) != withoutBlanks(readSource(source.filePath(relative))))
             differ << relative;
     }
     // Lines lost are counted over every file handed to the import, those
-    // with report lines and those that gave no class included.
+    // with report lines and those that gave no class included; a file that
+    // is not text has no lines (not_text below names it).
     qsizetype lost = 0;
     QList<std::pair<qsizetype, QString>> losing;
     for (const QString &relative : std::as_const(imported.files)) {
-        const auto under = importexport::pathUnderRoot(outFolder, relative);
-        const qsizetype fileLost = linesLost(source.filePath(relative),
-                                             under && QFileInfo::exists(*under) ? *under : QString());
+        if (imported.result.notText.contains(relative))
+            continue;
+        const qsizetype fileLost = linesLost(source.filePath(relative), writtenFor.value(relative));
         if (fileLost > 0) {
             lost += fileLost;
             losing.append({fileLost, relative});
@@ -437,6 +451,14 @@ int runRoundTripBench(const ImportBenchOptions &options)
         out << "differs " << path << '\n';
     for (const auto &[count, path] : std::as_const(losing))
         out << "loses " << count << ' ' << path << '\n';
+    printNotText(out, imported.result);
+    // What the export reported: classes it could not write (two classes of
+    // one file among them) and procedures it left out.
+    out << "export_report_lines " << run.reportLines.size() + run.classesWithoutPath.size() << '\n';
+    for (const QString &line : std::as_const(run.reportLines))
+        out << "export_report " << line.trimmed() << '\n';
+    for (const QString &name : std::as_const(run.classesWithoutPath))
+        out << "export_report class without path: " << name << '\n';
     return 0;
 }
 

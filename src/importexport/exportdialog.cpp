@@ -215,9 +215,10 @@ bool ExportDialog::exportProcedure(const QString &dest, bool sameYes, ExportRun 
             return false;
         append = answer == datastore::MessageService::Yes;
     }
+    const bool existed = QFileInfo::exists(dest);
     const bool ok = append ? appendProcedureFile(lib, dest, m_codeID) : writeProcedureFile(lib, dest, m_codeID);
     if (ok)
-        run.exportedFiles << dest;
+        run.wrote(dest, existed && !append);
     else
         run.failed(QStringLiteral("  The file ") + dest + QStringLiteral(" could not be written."));
     return true;
@@ -259,8 +260,12 @@ bool ExportDialog::exportNow()
                 return false;
             sameYes = true;
         }
-        if (!exportApplication(lib, m_appID, dest, sameYes, run, face))
+        if (!exportApplication(lib, m_appID, dest, sameYes, run, face)) {
+            // What was written before the Cancel is still told.
+            if (run.needsReport())
+                showReport(run);
             return false;
+        }
         kind = QStringLiteral("application");
     } else if (m_classID > 0) {
         if (extensionOf(dest).isEmpty()) {
@@ -268,8 +273,8 @@ bool ExportDialog::exportNow()
                                            datastore::ErrorTitle);
             return false;
         }
-        const QString source =
-            appPath + u'/' + QString(datastore::getClassPathByID(lib, m_classID)).replace(u'\\', u'/');
+        const QString classPath = datastore::getClassPathByID(lib, m_classID);
+        const QString source = appPath + u'/' + relativeFilePath(classPath, backslashOf(classPath, appPath));
         if (sameLocation(dest, source)) {
             if (!askSameLocation(QStringLiteral("source file")))
                 return false;
@@ -305,7 +310,7 @@ bool ExportDialog::exportNow()
     } else if (run.failures > 0) {
         datastore::showInfoMessage(messages, run.failureMessage(kind), QStringLiteral("Export ") + kind);
     }
-    if (!run.clean())
+    if (run.needsReport())
         showReport(run);
     if (succeeded)
         close();

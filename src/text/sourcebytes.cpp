@@ -148,6 +148,18 @@ QByteArray sourceBytesAsUtf8(const QByteArray &bytes)
     return fromWindows1252(view).toUtf8();
 }
 
+bool isTextSource(QByteArrayView bytes)
+{
+    if (utf16Form(bytes) == Utf16Form::None)
+        return bytes.isEmpty() || std::memchr(bytes.data(), 0, static_cast<size_t>(bytes.size())) == nullptr;
+    const qsizetype start = hasUtf16Bom(bytes) ? 2 : 0;
+    for (qsizetype i = start; i + 1 < bytes.size(); i += 2) {
+        if (bytes[i] == 0 && bytes[i + 1] == 0)
+            return false;
+    }
+    return true;
+}
+
 QString decodeSourceText(QByteArrayView bytes)
 {
     if (const Utf16Form form = utf16Form(bytes); form != Utf16Form::None)

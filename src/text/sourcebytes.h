@@ -25,6 +25,11 @@ QByteArray sourceBytesAsUtf8(const QByteArray &bytes);
 // The file's text decoded, by the same rules.
 QString decodeSourceText(QByteArrayView bytes);
 
+// False for a file that is not text: a NUL byte outside a UTF-16 text, or
+// a NUL character inside one. An executable or an image named like a
+// source file is never stored as one.
+bool isTextSource(QByteArrayView bytes);
+
 // Single pieces of the rules above.
 QString fromWindows1252(QByteArrayView bytes);
 // UTF-16 with or without its mark; without one, little endian.

@@ -30,6 +30,9 @@ private slots:
     void commentAndCodeStayOnTheirOwnLines();
     void expansionNeverExpandsCodeAgain();
     void writesUtf8CrLfAndReplacesWhole();
+    void appendedTextStartsOnALineOfItsOwn_data();
+    void appendedTextStartsOnALineOfItsOwn();
+    void overloadsTakeTheirOwnMarkers();
     void pathsStayUnderTheRoot();
     void aFailedWriteKeepsTheOldFile_data();
     void aFailedWriteKeepsTheOldFile();
@@ -163,6 +166,60 @@ void tst_CodeFileWriter::writesUtf8CrLfAndReplacesWhole()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("out.bas")});
 }
 
+// A procedure appended to a file starts on a line of its own, with the
+// line ends the file already has.
+void tst_CodeFileWriter::appendedTextStartsOnALineOfItsOwn_data()
+{
+    QTest::addColumn<QByteArray>("old");
+    QTest::addColumn<QByteArray>("expected");
+    const QByteArray existing = "int existing(void) { return 0; } // no newline at end";
+    QTest::newRow("CR LF file, last line without line end")
+        << "#include <stdio.h>\r\n" + existing << "#include <stdio.h>\r\n" + existing + "\r\nint add()\r\n{}\r\n";
+    QTest::newRow("LF file, last line without line end")
+        << "#include <stdio.h>\n" + existing << "#include <stdio.h>\n" + existing + "\nint add()\n{}\n";
+    QTest::newRow("LF file") << QByteArray("a\n") << QByteArray("a\nint add()\n{}\n");
+    QTest::newRow("CR file") << QByteArray("a\rb") << QByteArray("a\rb\rint add()\r{}\r");
+    QTest::newRow("one line without line end") << existing << existing + "\r\nint add()\r\n{}\r\n";
+    QTest::newRow("empty file") << QByteArray() << QByteArray("int add()\r\n{}\r\n");
+}
+
+void tst_CodeFileWriter::appendedTextStartsOnALineOfItsOwn()
+{
+    QFETCH(QByteArray, old);
+    QFETCH(QByteArray, expected);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.c"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(old);
+    }
+    QVERIFY(appendTextFile(path, QStringLiteral("int add()\r\n{}\r\n")));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), expected);
+}
+
+// Procedures that share a name each take one of that name's markers; a
+// procedure that no marker stands for is named to the caller.
+void tst_CodeFileWriter::overloadsTakeTheirOwnMarkers()
+{
+    const QList<ProcedureText> procedures{proc(QStringLiteral("f"), QStringLiteral("int f(int a) {}")),
+                                          proc(QStringLiteral("f"), QStringLiteral("int f(char *s) {}")),
+                                          proc(QStringLiteral("g"), QStringLiteral("int g() {}")),
+                                          proc(QStringLiteral("h"), QStringLiteral("int h() {}"))};
+    QStringList leftOut;
+    const QString text = expandMarkers(ExportGroup::Brace,
+                                       QStringLiteral("/***Procedure f***/\r\n/***Procedure f***/\r\n/***Procedure g***/\r\n"),
+                                       procedures, &leftOut);
+    QCOMPARE(text, QStringLiteral("int f(int a) {}\r\nint f(char *s) {}\r\nint g() {}\r\n"));
+    QCOMPARE(leftOut, QStringList{QStringLiteral("h")});
+    leftOut.clear();
+    QCOMPARE(classFileText(5, QString(), QStringLiteral("/***Procedure f***/\r\n"), procedures, &leftOut),
+             QStringLiteral("int f(int a) {}\r\n\r\n"));
+    QCOMPARE(leftOut, (QStringList{QStringLiteral("f"), QStringLiteral("g"), QStringLiteral("h")}));
+}
+
 void tst_CodeFileWriter::pathsStayUnderTheRoot()
 {
     QTemporaryDir dir;
@@ -172,6 +229,8 @@ void tst_CodeFileWriter::pathsStayUnderTheRoot()
     QVERIFY(QFile::link(outside.filePath(QStringLiteral("x.bas")), dir.filePath(QStringLiteral("file.bas"))));
     QCOMPARE(pathUnderRoot(dir.path(), QStringLiteral("sub\\M.bas")), dir.filePath(QStringLiteral("sub/M.bas")));
     QCOMPARE(pathUnderRoot(dir.path(), QStringLiteral("new/deeper/M.bas")), dir.filePath(QStringLiteral("new/deeper/M.bas")));
+    QCOMPARE(pathUnderRoot(dir.path(), QStringLiteral("sub/x\\M.bas"), Backslash::InName),
+             dir.filePath(QStringLiteral("sub/x\\M.bas")));
     for (const QString &bad : {QStringLiteral(""), QStringLiteral("/etc/passwd"), QStringLiteral("..\\x.bas"),
                                QStringLiteral("sub/../../x.bas"), QStringLiteral("escape/x.bas"),
                                QStringLiteral("escape/new/x.bas"), QStringLiteral("file.bas")})

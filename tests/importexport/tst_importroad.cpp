@@ -133,6 +133,7 @@ private slots:
     void resultMessages_data();
     void resultMessages();
     void reportListsProblemsAndImportedFiles();
+    void fileThatIsNotTextIsNotStored();
     void stopDuringARun_keepsWholeFiles();
     void itemSavedDuringARun_keepsItsOwnKey();
     void failedApplicationInsert_stopsTheRun();
@@ -319,6 +320,36 @@ void tst_ImportRoad::reportListsProblemsAndImportedFiles()
     // A procedure over 64,000 characters is stored whole.
     QCOMPARE(t.scalar(QStringLiteral("SELECT length(code) FROM tblCode WHERE codeName = 'Big()'")).toInt(),
              int(qstrlen("Sub Big()\r\n") + 64010 + qstrlen("\r\nEnd Sub\r\n")));
+}
+
+// An executable named like a source file is a report line, not a class;
+// a UTF-16 file, whose NULs are half its characters, is text.
+void tst_ImportRoad::fileThatIsNotTextIsNotStored()
+{
+    TempLibrary t;
+    SourceFolder folder;
+    folder.write(QStringLiteral("bin.c"),
+                 QByteArray("\x7F" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x02\0>\0", 20) + "int main(void) { return 0; }\n");
+    const QString wide = QStringLiteral("int wide(void) { return 1; }\r\n");
+    folder.write(QStringLiteral("wide.c"), QByteArray("\xFF\xFE", 2)
+                                               + QByteArray(reinterpret_cast<const char *>(wide.utf16()), wide.size() * 2));
+    folder.write(QStringLiteral("plain.c"), "int plain(void) { return 2; }\n");
+    RecordingFace face;
+    const auto result = importFiles(t, face, folder.path(),
+                                    {QStringLiteral("bin.c"), QStringLiteral("wide.c"), QStringLiteral("plain.c")},
+                                    QStringLiteral("Demo"));
+    QCOMPARE(face.reports,
+             QStringList{QStringLiteral("The following error(s) occurred during code import:\r\n\r\n"
+                                        "  bin.c was not imported as it is not a text file.\r\n"
+                                        "\r\nThe following files were successfully imported:\r\n\r\n"
+                                        "  wide.c\r\n"
+                                        "  plain.c\r\n")});
+    QCOMPARE(result.notText, QStringList{QStringLiteral("bin.c")});
+    QCOMPARE(result.problems, 1);
+    QCOMPARE(t.scalar(QStringLiteral("SELECT group_concat(className, ',') FROM (SELECT className FROM tblClass "
+                                     "WHERE classID > 1 ORDER BY className)")).toString(),
+             QStringLiteral("plain,wide"));
+    QCOMPARE(t.scalar(QStringLiteral("SELECT count(*) FROM tblCode WHERE code LIKE '%main%'")).toInt(), 0);
 }
 
 void tst_ImportRoad::stopDuringARun_keepsWholeFiles()

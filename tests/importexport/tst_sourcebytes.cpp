@@ -16,6 +16,8 @@ class tst_SourceBytes : public QObject
 private slots:
     void encodingsBecomeUtf8_data();
     void encodingsBecomeUtf8();
+    void onlyTextIsASource_data();
+    void onlyTextIsASource();
     void everyLineEndEndsALine_data();
     void everyLineEndEndsALine();
     void positionsAreOneBasedAndClamped_data();
@@ -57,6 +59,29 @@ void tst_SourceBytes::encodingsBecomeUtf8()
     QFETCH(QString, text);
     QCOMPARE(QString::fromUtf8(sourceBytesAsUtf8(bytes)), text);
     QCOMPARE(decodeSourceText(bytes), text);
+}
+
+void tst_SourceBytes::onlyTextIsASource_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("text");
+    const QString line = QStringLiteral("int f(void) { return 1; }\r\n");
+    const QByteArray utf16(reinterpret_cast<const char *>(line.utf16()), line.size() * 2);
+    QTest::newRow("UTF-8") << QStringLiteral("int caf\u00e9;\r\n").toUtf8() << true;
+    QTest::newRow("Windows-1252") << QByteArray("int caf\xE9;\r\n") << true;
+    QTest::newRow("UTF-16 without mark") << utf16 << true;
+    QTest::newRow("UTF-16 with mark") << QByteArray("\xFF\xFE", 2) + utf16 << true;
+    QTest::newRow("empty") << QByteArray() << true;
+    QTest::newRow("executable") << QByteArray("\x7F" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x02\0>\0", 20) + "int main;" << false;
+    QTest::newRow("one NUL in a text") << QByteArray("Sub A()\0\r\nEnd Sub\r\n", 19) << false;
+    QTest::newRow("NUL character in UTF-16") << QByteArray("\xFF\xFE", 2) + utf16 + QByteArray(2, '\0') + utf16 << false;
+}
+
+void tst_SourceBytes::onlyTextIsASource()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, text);
+    QCOMPARE(isTextSource(bytes), text);
 }
 
 void tst_SourceBytes::everyLineEndEndsALine_data()

@@ -1,5 +1,7 @@
 #include "codefilewriter.h"
 
+#include "text/sourcebytes.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -92,6 +94,19 @@ QString withCrLf(const QString &text)
         }
     }
     return out;
+}
+
+// The line end of a text's first line; CR LF when it has none.
+QString ownLineEnd(const QString &text)
+{
+    qsizetype at = 0;
+    while (at < text.size() && text.at(at) != u'\r' && text.at(at) != u'\n')
+        ++at;
+    if (at == text.size())
+        return CrLf;
+    if (text.at(at) == u'\n')
+        return QStringLiteral("\n");
+    return at + 1 < text.size() && text.at(at + 1) == u'\n' ? CrLf : QStringLiteral("\r");
 }
 
 QString systemReason(int number)
@@ -195,14 +210,21 @@ ExportGroup exportGroupOf(int languageID)
     }
 }
 
-QString expandMarkers(ExportGroup group, const QString &classText, const QList<ProcedureText> &procedures)
+QString expandMarkers(ExportGroup group, const QString &classText, const QList<ProcedureText> &procedures,
+                      QStringList *leftOut)
 {
     const MarkerForm form = formOf(group);
-    QHash<QString, const ProcedureText *> byName;
-    for (const ProcedureText &p : procedures) {
-        if (!byName.contains(p.name))
-            byName.insert(p.name, &p);
-    }
+    // The procedures of each name in list order, and how many of that
+    // name's markers were met so far.
+    struct Named
+    {
+        QList<qsizetype> indexes;
+        qsizetype met = 0;
+    };
+    QHash<QString, Named> byName;
+    for (qsizetype i = 0; i < procedures.size(); ++i)
+        byName[procedures.at(i).name].indexes << i;
+    QList<bool> written(procedures.size(), false);
     QString out;
     out.reserve(classText.size());
     qsizetype pos = 0;
@@ -223,9 +245,11 @@ QString expandMarkers(ExportGroup group, const QString &classText, const QList<P
             // A VB or page marker ends its line.
             if (form.lineBreaks && s + form.suffix.size() != lineEnd)
                 continue;
-            const auto hit = byName.constFind(classText.mid(nameStart, s - nameStart));
-            if (hit != byName.constEnd()) {
-                found = *hit;
+            const auto hit = byName.find(classText.mid(nameStart, s - nameStart));
+            if (hit != byName.end()) {
+                const qsizetype index = hit->indexes.at(std::min(hit->met++, hit->indexes.size() - 1));
+                written[index] = true;
+                found = &procedures.at(index);
                 end = s + form.suffix.size();
                 break;
             }
@@ -241,14 +265,20 @@ QString expandMarkers(ExportGroup group, const QString &classText, const QList<P
         pos = end + ownLineEnd;
     }
     out += QStringView(classText).mid(pos);
+    if (leftOut) {
+        for (qsizetype i = 0; i < procedures.size(); ++i) {
+            if (!written.at(i))
+                *leftOut << procedures.at(i).name;
+        }
+    }
     return out;
 }
 
 QString classFileText(int languageID, const QString &classComment, const QString &classText,
-                      const QList<ProcedureText> &procedures)
+                      const QList<ProcedureText> &procedures, QStringList *leftOut)
 {
     const ExportGroup group = exportGroupOf(languageID);
-    const QString text = expandMarkers(group, classText, procedures);
+    const QString text = expandMarkers(group, classText, procedures, leftOut);
     QStringList parts;
     if (group == ExportGroup::Page && !classComment.isEmpty() && text.startsWith(QStringLiteral("<%"))) {
         qsizetype lineEnd = 0;
@@ -285,9 +315,11 @@ QString procedureText(const ProcedureText &procedure)
     return text + procedure.code;
 }
 
-std::optional<QString> pathUnderRoot(const QString &root, const QString &relative)
+std::optional<QString> pathUnderRoot(const QString &root, const QString &relative, Backslash backslash)
 {
-    const QString rel = QString(relative).replace(u'\\', u'/');
+    QString rel = relative;
+    if (backslash == Backslash::SeparatesFolders)
+        rel.replace(u'\\', u'/');
     if (rel.isEmpty() || rel.startsWith(u'/') || QDir::isAbsolutePath(rel))
         return std::nullopt;
     const QStringList steps = rel.split(u'/', Qt::SkipEmptyParts);
@@ -327,7 +359,14 @@ bool appendTextFile(const QString &path, const QString &text, QString *error)
     if (existing.error() != QFileDevice::NoError)
         return failWith(errno != 0 ? errno : EIO, path, error);
     existing.close();
-    bytes += withCrLf(text).toUtf8();
+    const QString old = text::decodeSourceText(bytes);
+    const QString lineEnd = ownLineEnd(old);
+    QString appended = withCrLf(text);
+    if (lineEnd != CrLf)
+        appended.replace(CrLf, lineEnd);
+    if (!old.isEmpty() && !endsWithLineBreak(old))
+        appended.prepend(lineEnd);
+    bytes += appended.toUtf8();
     return saveBytes(path, bytes, error);
 }
 

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -23,7 +24,7 @@ namespace larkspan::importexport {
 // CR LF of its own). A null comment adds nothing; an empty one still adds
 // its CR LF in the VB and page groups. NAME is the stored name, matched exactly. A marker whose
 // procedure is not in the class is written unchanged; a procedure without
-// a marker is not written.
+// a marker is not written, and the writer names it to its caller.
 
 enum class ExportGroup { VB, Brace, Page };
 ExportGroup exportGroupOf(int languageID);
@@ -36,9 +37,12 @@ struct ProcedureText
 };
 
 // The class text with its markers replaced. One scan of the class text:
-// code that happens to hold a marker line is never expanded again. When
-// two procedures share a name, the first in the list stands for both.
-QString expandMarkers(ExportGroup group, const QString &classText, const QList<ProcedureText> &procedures);
+// code that happens to hold a marker line is never expanded again.
+// Procedures that share a name (overloads) take that name's markers in
+// list order; a marker beyond them takes the last. `leftOut`, when given,
+// receives the names of the procedures no marker stands for.
+QString expandMarkers(ExportGroup group, const QString &classText, const QList<ProcedureText> &procedures,
+                      QStringList *leftOut = nullptr);
 
 // The whole class file: each part written as one line (followed by CR LF).
 // VB group: the class comment goes before the first "Option Explicit" (any
@@ -46,25 +50,34 @@ QString expandMarkers(ExportGroup group, const QString &classText, const QList<P
 // the first line when the text begins with "<%", else first. Brace group:
 // first.
 QString classFileText(int languageID, const QString &classComment, const QString &classText,
-                      const QList<ProcedureText> &procedures);
+                      const QList<ProcedureText> &procedures, QStringList *leftOut = nullptr);
 
 // A procedure as a procedure file holds it: the comment (when not null)
 // followed by the code, with a line end between them when the comment lacks
 // one.
 QString procedureText(const ProcedureText &procedure);
 
+// How a "\" of a relative path reads: between folders (a path from a
+// library made elsewhere), or as a character of a name (on this system a
+// file name may hold one).
+enum class Backslash { SeparatesFolders, InName };
+
 // The path of a file to write, built from stored or typed text under a
-// chosen root folder: "\" and "/" both separate folders; nothing when the
-// relative part is empty, absolute, holds a ".." step, or leads out of the
-// root through a symbolic link of a folder that exists.
-std::optional<QString> pathUnderRoot(const QString &root, const QString &relative);
+// chosen root folder: "/" separates folders, and so does "\" unless it is
+// part of a name; nothing when the relative part is empty, absolute, holds
+// a ".." step, or leads out of the root through a symbolic link of a folder
+// that exists.
+std::optional<QString> pathUnderRoot(const QString &root, const QString &relative,
+                                     Backslash backslash = Backslash::SeparatesFolders);
 
 // Writes the text as UTF-8 without BOM with CR LF line ends (a lone LF or CR
 // becomes CR LF), through a temporary file in the target's folder that is
 // renamed over the target, so a failed write leaves the old file whole.
 // False when it could not be written; `error` says why.
 bool writeTextFile(const QString &path, const QString &text, QString *error = nullptr);
-// Appends the text to an existing file the same safe way.
+// Appends the text to an existing file the same safe way. The text starts
+// on a line of its own (a last line without a line end gets one) and takes
+// the file's own line ends: those of its first line, CR LF when it has none.
 bool appendTextFile(const QString &path, const QString &text, QString *error = nullptr);
 
 } // namespace larkspan::importexport

@@ -40,10 +40,10 @@ QList<ProcedureText> classProcedureTexts(const Library &lib, int classID)
 }
 
 bool exportClassFile(Library &lib, const QString &path, int classID, const QString &classComment,
-                     const QString &classText, int languageID, bool showError)
+                     const QString &classText, int languageID, bool showError, QStringList *leftOut)
 {
     const QString text = classFileText(languageID, classComment, classText,
-                                       classProcedureTexts(lib, classID));
+                                       classProcedureTexts(lib, classID), leftOut);
     QString error;
     const bool ok = writeTextFile(path, text, &error);
     return showError ? written(lib, ExportClassFileCode, ok, error) : ok;

@@ -380,6 +380,11 @@ void ImportRoad::takeParsed(FileWork &work, ReadFile &read, ImportResult &result
         state.importLog += QStringLiteral("  The file ") + file + QStringLiteral(" could not be read, so it was not imported.") + CrLf;
         state.fileLoggedProblem = true;
         return;
+    case ReadFile::State::NotText:
+        state.importLog += QStringLiteral("  ") + file + QStringLiteral(" was not imported as it is not a text file.") + CrLf;
+        state.fileLoggedProblem = true;
+        result.notText << file;
+        return;
     case ReadFile::State::Empty:
         return;   // a file of no line: nothing to store, nothing to report
     case ReadFile::State::Parsed:

@@ -83,6 +83,8 @@ struct ImportResult
     int classes = 0;
     int procedures = 0;
     int problems = 0;
+    // Files refused because they are not text, as listed.
+    QStringList notText;
 };
 
 inline const QString ImportProgressCaption = QStringLiteral("Action in Progress.  Please wait...");

@@ -77,6 +77,10 @@ public:
             if (!ok)
                 return false;
         }
+        // An overwritten class took the file's text: a procedure it keeps
+        // that the file no longer has (or never had) keeps its marker.
+        if (m_overwritten && m_outcome.classID != 0)
+            return datastore::keepProcedureMarkers(m_lib, m_outcome.classID, m_target.languageID, m_oldClassText);
         return true;
     }
 
@@ -102,6 +106,10 @@ private:
         const QString &comment = step.notes.comment;
         if (classID != 0 && !dropOldNotes(m_lib, datastore::IdSet::KeywordOfClass, classID, ClassOwner))
             return false;
+        if (classID != 0) {
+            m_overwritten = true;
+            m_oldClassText = datastore::getClassDI(m_lib, classID);
+        }
         const int keywordID = makeKeywords(QStringLiteral("Class"), m_className, comment);
         const qsizetype logged = m_state.importLog.size();
         m_classHeld = classID == 0 && m_held;
@@ -228,6 +236,8 @@ private:
     datastore::DeferredRows *m_held;
     const ClassTextStep *m_classText = nullptr;
     bool m_classHeld = false;   // the file's class is a new row, held
+    bool m_overwritten = false; // the file's class was stored before: its text is replaced
+    QString m_oldClassText;
     ApplyOutcome m_outcome;
     QString m_className;
     QSet<int> m_newProcedures;
