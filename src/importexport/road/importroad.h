@@ -192,6 +192,10 @@ private:
     // time; true when it did.
     static constexpr qint64 YieldIntervalMs = 50;
     bool maybeYield(qint64 interval = YieldIntervalMs);
+    // Every turn of the event loop the run lets in goes through here: it is
+    // a pause of the run's ownership of the library's writing (LongRun), so
+    // that nothing started meanwhile writes into the run's open batch.
+    void letEventsIn();
     // The keyword text of a comment, made once per run for each comment.
     QString keywordTextOf(const QString &comment);
     void closingSteps();
@@ -210,6 +214,8 @@ private:
     int m_appID = 1;
     QString m_appName;
     bool m_appInTree = false;
+    // Held from the start of a run to its last commit.
+    std::optional<datastore::LongRun> m_longRun;
     // Declared in this order: the batch's words outlive its transaction.
     std::optional<datastore::IndexWordsAfterCommit> m_batchWords;
     std::optional<datastore::Transaction> m_batch;
