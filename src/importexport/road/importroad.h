@@ -41,7 +41,8 @@ public:
     virtual void closeProgress() {}
     // Lets the event loop in. The road calls it after a file and the applier
     // between store steps, at most every ~50 ms; the progress window's Cancel
-    // question (askToStopImport) may set lib.abortRequested meanwhile.
+    // question (askToStopImport) may set lib.abortRequested meanwhile. The
+    // library refuses every other write while it runs (datastore::LongRun).
     virtual void yieldToEvents() {}
     // The report window, modal: returns when the user closed it.
     virtual void showReport(const QString &text) { (void)text; }
