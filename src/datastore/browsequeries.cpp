@@ -164,12 +164,15 @@ ReadAhead::ReadAhead(const Library &lib, std::function<Result<void>(Connection &
             m_onEnd();
         return;
     }
-    m_thread = std::thread([this, path = (*db)->path()] {
+    // A compaction waits for it: its read would keep the copy-back out.
+    lib.readerStarted();
+    m_thread = std::thread([this, &lib, path = (*db)->path()] {
         if (auto connection = Connection::open(path); !connection) {
             m_error = connection.error();
         } else if (auto done = m_work(**connection); !done) {
             m_error = done.error();
-        }
+        }   // the reader's connection is closed here
+        lib.readerEnded();
         if (m_onEnd)
             m_onEnd();
     });

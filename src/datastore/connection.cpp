@@ -139,6 +139,23 @@ Error unstorableText()
                                                   "that cannot be stored.")};
 }
 
+// BEGIN, COMMIT, END, ROLLBACK, SAVEPOINT or RELEASE: statements the engine
+// counts as reading, which yet end or nest into an open transaction.
+bool controlsTransaction(sqlite3_stmt *st)
+{
+    const char *sql = sqlite3_sql(st);
+    if (!sql)
+        return false;
+    while (*sql && QChar::isSpace(static_cast<uchar>(*sql)))
+        ++sql;
+    const char *end = sql;
+    while (*end && (QChar::isLetter(static_cast<uchar>(*end))))
+        ++end;
+    const QByteArray word = QByteArray(sql, end - sql).toUpper();
+    return word == "BEGIN" || word == "COMMIT" || word == "END" || word == "ROLLBACK" || word == "SAVEPOINT"
+           || word == "RELEASE";
+}
+
 // Keeps every statement inside the library file; see Connection::Authority.
 int authorize(void *data, int action, const char *first, const char *, const char *, const char *)
 {
@@ -549,10 +566,36 @@ Error Connection::unitLostError()
     return Error{-SQLITE_ABORT, QStringLiteral("The unit of work was rolled back by an earlier failure.")};
 }
 
+Error longRunRefusal()
+{
+    return Error{LongRunRefusalNumber, QStringLiteral("Nothing else can be stored while the import stores its files.")};
+}
+
+bool isLongRunRefusal(const Error &error)
+{
+    return error.number == LongRunRefusalNumber;
+}
+
+std::optional<Error> Connection::refusedNow(sqlite3_stmt *st) const
+{
+    if (!writesRefused())
+        return std::nullopt;
+    // A read may begin and end a transaction of its own while the run holds
+    // none; inside the run's, it may neither end it nor nest into it.
+    if (!sqlite3_stmt_readonly(st) || (m_openUnits > 0 && controlsTransaction(st)))
+        return longRunRefusal();
+    return std::nullopt;
+}
+
 Result<sqlite3_stmt *> Connection::prepared(const QString &sql)
 {
-    if (auto it = m_cache.find(sql); it != m_cache.end())
+    if (auto it = m_cache.find(sql); it != m_cache.end()) {
+        if (m_pauses > 0) {
+            if (auto refused = refusedNow(it->second))
+                return *refused;
+        }
         return it->second;
+    }
     // Search statements differ with every expression; keep the cache bounded.
     // No cached statement is in use while another is prepared.
     if (m_cache.size() >= MaxCachedStatements) {
@@ -576,6 +619,10 @@ Result<sqlite3_stmt *> Connection::prepared(const QString &sql)
         }
     }
     m_cache.emplace(sql, st);
+    if (m_pauses > 0) {
+        if (auto refused = refusedNow(st))
+            return *refused;
+    }
     return st;
 }
 
@@ -719,6 +766,10 @@ Result<int> Connection::executeUncached(const QString &sql, const Params &params
         return lastError(rc);
     if (!st)
         return Error{-SQLITE_MISUSE, QStringLiteral("The statement is empty.")};
+    if (auto refused = refusedNow(st)) {
+        sqlite3_finalize(st);
+        return *refused;
+    }
     auto changed = run(st, params);
     sqlite3_finalize(st);
     return changed;
@@ -740,8 +791,21 @@ Result<int> Connection::run(sqlite3_stmt *st, const Params &params)
 
 Result<void> Connection::executeScript(const QString &sql)
 {
+    const QByteArray utf8 = sql.toUtf8();
+    if (writesRefused()) {
+        // Each statement of the script is looked at before any of it runs.
+        for (const char *next = utf8.constData(); next && *next;) {
+            sqlite3_stmt *st = nullptr;
+            if (sqlite3_prepare_v2(m_db, next, -1, &st, &next) != SQLITE_OK)
+                break;   // the run below reports it
+            const auto refused = st ? refusedNow(st) : std::nullopt;
+            sqlite3_finalize(st);
+            if (refused)
+                return *refused;
+        }
+    }
     char *message = nullptr;
-    const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &message);
+    const int rc = sqlite3_exec(m_db, utf8.constData(), nullptr, nullptr, &message);
     if (rc != SQLITE_OK) {
         Error e{-rc, QString::fromUtf8(message ? message : sqlite3_errstr(rc))};
         sqlite3_free(message);
@@ -1001,9 +1065,38 @@ void Connection::setBusyTimeout(int milliseconds)
     sqlite3_busy_timeout(m_db, milliseconds);
 }
 
+LongRun::LongRun(Connection *db) : m_db(db)
+{
+    if (m_db)
+        ++m_db->m_longRuns;
+}
+
+LongRun::~LongRun()
+{
+    if (m_db)
+        --m_db->m_longRuns;
+}
+
+LongRun::Pause::Pause(const LongRun &run) : m_db(run.m_db)
+{
+    if (m_db)
+        ++m_db->m_pauses;
+}
+
+LongRun::Pause::~Pause()
+{
+    if (m_db)
+        --m_db->m_pauses;
+}
+
 Transaction::Transaction(Connection &db, Inner inner) : m_db(db)
 {
     static int counter = 0;
+    if (db.writesRefused()) {
+        // It would be a savepoint of the long run's open unit.
+        m_begun = longRunRefusal();
+        return;
+    }
     if (db.unitLost()) {
         m_begun = Connection::unitLostError();
         return;

@@ -63,6 +63,7 @@ private slots:
     void progressPacingInALongFile();
     void closingTheMainWindowDuringARun_data();
     void closingTheMainWindowDuringARun();
+    void compactionDuringARun_isRefused();
 };
 
 void tst_ImportDialog::folderListsAndMoves()
@@ -451,6 +452,44 @@ void tst_ImportDialog::closingTheMainWindowDuringARun()
         else
             QCOMPARE(texts.last(), QStringLiteral("The code has been successfully imported."));
     }
+}
+
+// Utilities > Compact and Repair Database while an import lets the event
+// loop in: the command asks the work under way, as closing does, and says
+// why it does not compact; the run stores every file over the connection it
+// holds.
+void tst_ImportDialog::compactionDuringARun_isRefused()
+{
+    QTemporaryDir tmp;
+    for (int i = 1; i <= 5; ++i)
+        writeFile(QDir(tmp.path()).filePath(QStringLiteral("M%1.bas").arg(i)), TwoProcedures);
+    ImportExportWindow win;
+    ImportDialog *dialog = win.openImport(tmp.path());
+    win.child<QPushButton>(importexport::ImportDialogName, QStringLiteral("cmdAddAll"))->click();
+    QAction *compact = win.action(QStringLiteral("mnuUtilityCompactDB"));
+    QVERIFY(compact && compact->isEnabled());
+    FakeClock clock;
+    int reads = 0;
+    clock.onRead = [&] {
+        if (++reads == 3)
+            QMetaObject::invokeMethod(compact, "trigger", Qt::QueuedConnection);
+    };
+    dialog->setClock(clock.reader());
+    datastore::Connection *db = win.t.lib().connection();
+    win.child<QPushButton>(importexport::ImportDialogName, QStringLiteral("cmdImport"))->click();
+    QVERIFY(reads >= 3);
+    QCOMPARE(win.t.lib().connection(), db);
+    QCOMPARE(win.t.messages.shownTexts(), (QStringList{datastore::CompactionRefusedText,
+                                                       QStringLiteral("The code has been successfully imported.")}));
+    QCOMPARE(classNames(win.t), (QStringList{QStringLiteral("M1"), QStringLiteral("M2"), QStringLiteral("M3"),
+                                             QStringLiteral("M4"), QStringLiteral("M5")}));
+    QCOMPARE(win.t.count(QStringLiteral("tblCode")), 10);
+    // Once the run is over, the command compacts.
+    win.t.messages.clear();
+    compact->trigger();
+    QCOMPARE(win.t.messages.shownTexts(),
+             QStringList{QStringLiteral("The database has been successfully compacted (and repaired if there were "
+                                        "any errors).")});
 }
 
 QTEST_MAIN(tst_ImportDialog)

@@ -136,6 +136,7 @@ private slots:
     void fileThatIsNotTextIsNotStored();
     void stopDuringARun_keepsWholeFiles();
     void itemSavedDuringARun_keepsItsOwnKey();
+    void compactionDuringAPause_isRefused();
     void failedApplicationInsert_stopsTheRun();
     void anotherProgramsWrite_isWaitedFor_data();
     void anotherProgramsWrite_isWaitedFor();
@@ -368,9 +369,10 @@ void tst_ImportRoad::stopDuringARun_keepsWholeFiles()
     QCOMPARE(t.count(QStringLiteral("tblCode")), 2 * 3);
 }
 
-// An editor may save a new class and procedure while the import lets the
-// event loop in, with rows of earlier files not yet written: each row keeps
-// a key of its own, and the run and the save both stay whole.
+// A new class and procedure written beside the run's own steps (outside
+// its turns of the event loop, where writes are refused), with rows of
+// earlier files not yet written: each row keeps a key of its own, and the
+// run and those rows both stay whole.
 void tst_ImportRoad::itemSavedDuringARun_keepsItsOwnKey()
 {
     TempLibrary t;
@@ -399,6 +401,45 @@ void tst_ImportRoad::itemSavedDuringARun_keepsItsOwnKey()
              QStringLiteral("Typed"));
     QCOMPARE(t.scalar(QStringLiteral("SELECT codeName FROM tblCode WHERE codeID = ?1"), {savedCode}).toString(),
              QStringLiteral("Typed()"));
+}
+
+// Compaction asked for of the data store while the import lets the event
+// loop in, in the middle of a file: the connection the run holds stays
+// open, the run stores every file, and the user is told why nothing was
+// compacted.
+void tst_ImportRoad::compactionDuringAPause_isRefused()
+{
+    TempLibrary t;
+    SourceFolder folder;
+    const QStringList files = writeNotedModules(folder, 5);
+    datastore::Connection *db = t.lib().connection();
+    // Its yield runs the compaction instead of a stop.
+    struct CompactingFace : StoppingFace
+    {
+        TempLibrary *t = nullptr;
+        bool asked = false;
+        void yieldToEvents() override
+        {
+            if (inIt && !asked) {
+                asked = true;
+                datastore::compactAndReopenDatabase(t->lib());
+            }
+        }
+    } compacting;
+    compacting.t = &t;
+    compacting.stopIn = QStringLiteral("Importing M3.bas");
+    ImportRoad road(t.lib(), compacting);
+    qint64 now = 0;
+    road.setClock([&] { return compacting.inIt ? now += 60 : now; });
+    const auto result = road.run(request(folder.path(), files));
+    QVERIFY(compacting.asked);
+    QCOMPARE(t.lib().connection(), db);
+    QCOMPARE(t.messages.shownTexts(), (QStringList{datastore::CompactionRefusedText,
+                                                   QStringLiteral("The code has been successfully imported.")}));
+    QCOMPARE(result.classes, 5);
+    QCOMPARE(result.procedures, 10);
+    QCOMPARE(t.count(QStringLiteral("tblClass")), 1 + 5);
+    QCOMPARE(t.count(QStringLiteral("tblCode")), 10);
 }
 
 void tst_ImportRoad::failedApplicationInsert_stopsTheRun()

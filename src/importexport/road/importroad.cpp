@@ -140,8 +140,16 @@ bool ImportRoad::maybeYield(qint64 interval)
     if (now - m_lastYield < interval)
         return false;
     m_lastYield = now;
-    m_face.yieldToEvents();
+    letEventsIn();
     return true;
+}
+
+void ImportRoad::letEventsIn()
+{
+    std::optional<datastore::LongRun::Pause> pause;
+    if (m_longRun)
+        pause.emplace(*m_longRun);
+    m_face.yieldToEvents();
 }
 
 void ImportRoad::closingSteps()
@@ -159,11 +167,18 @@ ImportResult ImportRoad::run(const ImportRequest &request)
     if (m_running)
         return result;
     m_running = true;
+    // The run owns the library's writing until its last commit.
+    m_longRun.emplace(m_lib.connection());
     struct Reset
     {
         bool &flag;
-        ~Reset() { flag = false; }
-    } reset{m_running};
+        std::optional<datastore::LongRun> &owned;
+        ~Reset()
+        {
+            flag = false;
+            owned.reset();
+        }
+    } reset{m_running, m_longRun};
 
     auto &messages = m_lib.messages();
     auto &state = m_state;
@@ -318,6 +333,9 @@ ImportResult ImportRoad::run(const ImportRequest &request)
     }
     m_lib.holdStoreFailures = false;
     m_lib.storeFailure.reset();
+    // Everything is committed: what the user does from here on is stored
+    // on its own.
+    m_longRun.reset();
     m_face.closeProgress();
 
     const qint64 seconds = (m_clock() - start) / 1000;
@@ -521,7 +539,7 @@ bool ImportRoad::openBatch()
             m_lib.storeFailure = error;
             break;
         }
-        m_face.yieldToEvents();
+        letEventsIn();
         if (m_lib.abortRequested)
             break;
         QThread::msleep(BusyPauseMilliseconds);
@@ -579,7 +597,7 @@ bool ImportRoad::commitBatch(ImportResult &result)
     if (!committed && m_reader) {
         // Writing a batch of files out may take a tenth of a second: the
         // event loop comes in right before it.
-        m_face.yieldToEvents();
+        letEventsIn();
         m_lastYield = m_clock();
     }
     QElapsedTimer waited;
@@ -601,7 +619,7 @@ bool ImportRoad::commitBatch(ImportResult &result)
     m_batch.reset();
     if (m_reader) {
         // The commit itself may take some tens of milliseconds more.
-        m_face.yieldToEvents();
+        letEventsIn();
         m_lastYield = m_clock();
     }
     if (m_batchWords) {
