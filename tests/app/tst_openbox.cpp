@@ -40,11 +40,9 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <functional>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-extern char **environ;
 
 using namespace larkspan;
 using namespace larkspan::testsupport;
@@ -55,6 +53,8 @@ const QRect Screen(0, 0, 1600, 1000);
 
 // ---- the X server and the window manager ------------------------------------
 
+// Starts a program of the session; it ends with the test, even when the
+// test does not get to end it.
 pid_t spawn(const QStringList &command)
 {
     std::vector<QByteArray> args;
@@ -64,15 +64,19 @@ pid_t spawn(const QStringList &command)
     for (QByteArray &a : args)
         argv.push_back(a.data());
     argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent)
+        _exit(1);
     // Their chatter stays out of the test's output.
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const int failed = posix_spawnp(&pid, argv.front(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return failed ? -1 : pid;
+    const int quiet = open("/dev/null", O_WRONLY);
+    dup2(quiet, STDOUT_FILENO);
+    dup2(quiet, STDERR_FILENO);
+    execvp(argv.front(), argv.data());
+    _exit(127);
 }
 
 QString output(const QString &program, const QStringList &args)
@@ -110,7 +114,7 @@ public:
         if (in)
             fclose(in);
         if (!told) {
-            problem = QStringLiteral("Xvfb named no display");
+            problem = QStringLiteral("Xvfb named no display (Debian package xvfb)");
             return false;
         }
         qputenv("DISPLAY", ":" + QByteArray(number).trimmed());

@@ -219,9 +219,9 @@ void tst_FolderListing::manyProblemsFitOneBox()
 }
 
 // A folder reached through a link is walked when the walk would not meet it
-// anyway, once: links back up, to a folder below the root or to one walked
-// already are skipped, so a loop ends; a link that loops on itself is one
-// report line, and the walk goes on.
+// anyway, once: links back up to the root or above it, to a folder below
+// the root or to one walked already are skipped, so a loop ends; a link
+// that loops on itself is one report line, and the walk goes on.
 void tst_FolderListing::linkedFoldersAreWalkedOnce()
 {
     QTemporaryDir tmp;
@@ -231,6 +231,7 @@ void tst_FolderListing::linkedFoldersAreWalkedOnce()
     const QDir root(base.filePath(QStringLiteral("root")));
     const auto link = [](const QString &target, const QString &name) { QVERIFY(QFile::link(target, name)); };
     link(root.path(), root.filePath(QStringLiteral("sub/up")));
+    link(base.path(), root.filePath(QStringLiteral("sub/base")));
     link(root.filePath(QStringLiteral("sub")), root.filePath(QStringLiteral("again")));
     link(base.filePath(QStringLiteral("outside")), root.filePath(QStringLiteral("ext")));
     link(base.filePath(QStringLiteral("outside")), root.filePath(QStringLiteral("ext2")));

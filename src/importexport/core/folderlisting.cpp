@@ -194,17 +194,15 @@ fs::path pathOf(const QString &folder)
 // True when the path lies in the folder or is the folder (both canonical).
 bool isInside(const fs::path &path, const fs::path &folder)
 {
-    if (folder.empty())
-        return false;
-    const auto [inFolder, inPath] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
-    (void)inPath;
-    return inFolder == folder.end();
+    return !folder.empty()
+           && std::mismatch(folder.begin(), folder.end(), path.begin(), path.end()).first == folder.end();
 }
 
 // The walk below the root: each folder's own files, then its subfolders,
 // depth first, without recursion. A folder reached through a link is walked
-// unless the walk meets it anyway (it lies below the root) or has met it
-// already, so a link loop ends and no folder is listed twice.
+// unless the walk meets it anyway (it lies below the root), leads back to
+// the root (it holds the root) or was walked already, so a link loop ends
+// and no folder is listed twice.
 class Walker
 {
 public:
@@ -273,7 +271,7 @@ private:
         if (folder.linked) {
             std::error_code ec;
             const fs::path target = fs::canonical(folder.path, ec);
-            if (ec || isInside(target, m_root))
+            if (ec || isInside(target, m_root) || isInside(m_root, target))
                 return false;
         }
         struct stat info {};

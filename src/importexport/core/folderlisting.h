@@ -11,9 +11,10 @@ namespace larkspan::importexport {
 //
 // Only regular files are listed (no FIFO, socket or device file). A folder
 // reached through a symbolic link is walked unless it lies below the chosen
-// folder (its files are listed under their own path) or was walked already,
-// so a link loop ends and no folder is listed twice; the kernel's own views
-// (proc, sysfs, devices) are not walked. A
+// folder (its files are listed under their own path), holds the chosen
+// folder, or was walked already, so a link loop ends and no folder is
+// listed twice; the kernel's own views (proc, sysfs, devices) are not
+// walked. A
 // folder's own files come first, sorted ignoring case, then its subfolders
 // in the same order, depth first. The folders "_vti_pvt" and "_vti_cnf"
 // (any case) are skipped with everything below them. A file name that holds
