@@ -5,6 +5,7 @@
 #include "menutree.h"
 #include "panelayout.h"
 #include "pageview.h"
+#include "windowplace.h"
 #include "windowregistry.h"
 
 #include "datastore/library.h"
@@ -241,6 +242,8 @@ void registerZoomWindow(MainWindow &main, const datastore::Library &lib)
 void zoomTextBox(WindowRegistry &registry, QWidget &opener, QWidget &box, const QString &caption,
                  const QString &label, const QString &text)
 {
+    // The opener, shown again, is in front with the focus when the zoom ends.
+    const ModalReturn back(&opener);
     opener.hide();
     if (auto *zoom = qobject_cast<ZoomWindow *>(registry.window(ZoomWindowName))) {
         zoom->setWindowTitle(caption);

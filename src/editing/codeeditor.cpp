@@ -23,10 +23,12 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStandardItemModel>
 
 namespace larkspan::editing {
 
@@ -40,6 +42,24 @@ void setDisplayOnly(QLineEdit *box)
 {
     box->setEnabled(false);
 }
+
+// An entry of the class list: picking it puts the class's name into the box
+// (the text an editable box takes from its entries), while the list shows
+// the name of a class that shares it with another class of the application
+// together with the class's path, so that the two can be told apart.
+class ClassEntry final : public QStandardItem
+{
+public:
+    ClassEntry(const QString &name, const QString &shown) : QStandardItem(name), m_shown(shown) {}
+
+    QVariant data(int role) const override
+    {
+        return role == Qt::DisplayRole ? QVariant(m_shown) : QStandardItem::data(role);
+    }
+
+private:
+    QString m_shown;
+};
 
 } // namespace
 
@@ -213,7 +233,7 @@ void CodeEditor::loadRecord(int codeID)
             classID = state.currentClassID;
             className = datastore::getClassNameByID(lib(), state.currentClassID);
             language = datastore::getLanguageByClassID(lib(), state.currentClassID);
-            txtClassPath->setText(datastore::getClassFileNameByID(lib(), state.currentClassID));
+            txtClassPath->setText(datastore::getClassPathByID(lib(), state.currentClassID));
         }
         fillClassCombo(appName, className);
     }
@@ -274,9 +294,23 @@ void CodeEditor::fillClassCombo(const QString &appName, const QString &className
     m_classIDs.clear();
     {
         const QSignalBlocker block(cboClassName);
+        QHash<QString, int> named;
+        for (int r = 0; r < rs->rowCount(); ++r)
+            ++named[rs->text(r, u"className").toCaseFolded()];
+        auto *entries = qobject_cast<QStandardItemModel *>(cboClassName->model());
         for (int r = 0; r < rs->rowCount(); ++r) {
-            m_classIDs.push_back(static_cast<int>(rs->integer(r, u"classID")));
-            cboClassName->addItem(rs->text(r, u"className"));
+            const int id = static_cast<int>(rs->integer(r, u"classID"));
+            const QString name = rs->text(r, u"className");
+            QString shown = name;
+            if (named.value(name.toCaseFolded()) > 1) {
+                if (const QString path = datastore::getClassPathByID(lib(), id); !path.isEmpty())
+                    shown += QStringLiteral("  (") + path + u')';
+            }
+            m_classIDs.push_back(id);
+            if (entries)
+                entries->appendRow(new ClassEntry(name, shown));
+            else
+                cboClassName->addItem(name);
         }
         cboClassName->setCurrentIndex(-1);
     }
@@ -295,7 +329,9 @@ void CodeEditor::classClicked(int index)
         return;
     const int id = m_classIDs[static_cast<size_t>(index)];
     knowClass(id, cboClassName->itemText(index));
-    txtClassPath->setText(datastore::getClassFileNameByID(lib(), id));
+    // The whole path, as a saved procedure of the class shows it: twins of
+    // one name often differ in their folder only.
+    txtClassPath->setText(datastore::getClassPathByID(lib(), id));
     txtLanguage->setText(datastore::getLanguageByClassID(lib(), id));
 }
 

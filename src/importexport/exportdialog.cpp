@@ -3,6 +3,7 @@
 #include "importexportwindows.h"
 
 #include "browser/browserservices.h"
+#include "browser/helpviewer.h"
 #include "browser/progresswindow.h"
 #include "browser/windowregistry.h"
 #include "datastore/library.h"
@@ -64,7 +65,7 @@ QString extensionOf(const QString &path)
 
 } // namespace
 
-OverwriteBox::OverwriteBox(QWidget *parent) : QDialog(parent)
+OverwriteBox::OverwriteBox(const datastore::Library &lib, QWidget *parent) : QDialog(parent)
 {
     setObjectName(OverwriteBoxName);
     setWindowTitle(datastore::QuestionTitle);
@@ -95,6 +96,7 @@ OverwriteBox::OverwriteBox(QWidget *parent) : QDialog(parent)
     layout->addLayout(row);
     // 7965 x 3195 twips at 15 twips a pixel.
     resize(531, 213);
+    browser::installHelpKey(*this, lib, HelpAnchor);
 }
 
 void OverwriteBox::setQuestion(const QString &text)
@@ -183,7 +185,8 @@ void ExportDialog::pickDestination()
     QString start = m_path->text();
     if (m_classID > 0 && !start.isEmpty() && !QFileInfo(start).isDir())
         start = QFileInfo(start).absolutePath();
-    const auto folder = lib.messages().folderName(QStringLiteral("Specify A Path"), start);
+    const auto folder = lib.messages().folderName(QStringLiteral("Specify A Path"), start,
+                                                  browser::helpAddress(lib.folder(), HelpAnchor));
     if (!folder || folder->isEmpty())
         return;
     QString path = *folder;

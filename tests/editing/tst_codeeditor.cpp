@@ -479,6 +479,44 @@ private slots:
         e.verifySound();
     }
 
+    // Twins of one name in one application: the class list tells them apart
+    // by their paths, and the Class Path box shows a class's whole path
+    // after a pick and when preset from the tree, as the editor of a saved
+    // procedure of that class does.
+    void twinClassesToldApartByPath()
+    {
+        EditorWindow e(fillWithTwinClasses);
+        CodeEditor *d = openEdit(e, u"a2f7c7"_qs);
+        const QString shownForSaved = d->txtClassPath->text();
+        QCOMPARE(shownForSaved, u"two/Parser.cls"_qs);
+        QPointer<CodeEditor> guard(d);
+        d->close();
+        QTRY_VERIFY(guard.isNull());
+
+        e.selectNode(u"a2"_qs);
+        d = openNew(e);
+        QStringList names;
+        QStringList shown;
+        for (int i = 0; i < d->cboClassName->count(); ++i) {
+            names << d->cboClassName->itemText(i);
+            shown << d->cboClassName->model()->index(i, 0).data(Qt::DisplayRole).toString();
+        }
+        QCOMPARE(names, (QStringList{u"Empty"_qs, u"Parser"_qs, u"Parser"_qs}));
+        QCOMPARE(shown, (QStringList{u"Empty"_qs, u"Parser  (one/Parser.cls)"_qs, u"Parser  (two/Parser.cls)"_qs}));
+        d->cboClassName->setCurrentIndex(2);
+        emit d->cboClassName->activated(2);
+        QCOMPARE(d->cboClassName->currentText(), u"Parser"_qs);
+        QCOMPARE(d->txtClassPath->text(), shownForSaved);
+        guard = d;
+        e.t.messages.answers = {No};
+        d->close();
+        QTRY_VERIFY(guard.isNull());
+
+        e.selectNode(u"a2f7"_qs);
+        d = openNew(e);
+        QCOMPARE(d->txtClassPath->text(), shownForSaved);
+    }
+
     // A procedure deleted while its dialog is open: the save says so and
     // the dialog keeps the text, also when closing asked to save it.
     void savingADeletedProcedureKeepsTheText()

@@ -6,6 +6,7 @@
 #include "filesizelimit.h"
 #include "importfixture.h"
 
+#include "browser/helpviewer.h"
 #include "importexport/road/exportroad.h"
 #include "importexport/road/importroad.h"
 
@@ -92,6 +93,7 @@ private slots:
     void classesWithoutPathAreNoSuccess();
     void oneClassAndOneProcedure();
     void pickerAndSameLocation();
+    void helpInEveryExportWindow();
     void exportsWhatItWasOpenedFor();
     void backslashInANameStaysInTheName();
     void oneFileNeverTakesTwoClasses_data();
@@ -432,6 +434,36 @@ void tst_ExportDialog::pickerAndSameLocation()
     QVERIFY(dialog->exportNow());
     QVERIFY(readFile(QDir(src.path()).filePath(QStringLiteral("Top.bas"))).contains("\r\n"));
     QVERIFY(win.questions.isEmpty() && win.unscripted.isEmpty());
+}
+
+// F1 in each of the export's three windows opens the export's topic: the
+// dialog, the five-button question and the folder picker.
+void tst_ExportDialog::helpInEveryExportWindow()
+{
+    Sources src;
+    ImportExportWindow win;
+    const int appID = importFolder(win.t, src.path(), SourceFiles, QStringLiteral("Multi"));
+    const QString topic = browser::helpAddress(win.t.lib().folder(), QStringLiteral("UseReuseExport"));
+    QTemporaryDir out;
+    writeFile(QDir(out.path()).filePath(QStringLiteral("Top.bas")), "old");
+    win.registry.scripts[importexport::OverwriteBoxName] = [](QWidget *w) {
+        auto *no = w->findChild<QPushButton *>(QStringLiteral("cmdNo"));
+        QTest::keyRelease(no, Qt::Key_F1);
+        QTest::keyRelease(w, Qt::Key_F1);
+        no->click();
+    };
+    ExportDialog *dialog = win.openExport(appID, 0, 0);
+    QTest::keyRelease(dialog, Qt::Key_F1);
+    QCOMPARE(win.t.messages.helpUrls, QStringList{topic});
+    dialog->setDestination(out.path());
+    QVERIFY(dialog->exportNow());
+    QCOMPARE(win.t.messages.helpUrls, (QStringList{topic, topic, topic}));
+
+    dialog = win.openExport(appID, classID(win.t, QStringLiteral("Mid")), 0);
+    win.t.messages.texts = {std::nullopt};
+    dialog->pickDestination();
+    QCOMPARE(win.t.messages.last().title, QStringLiteral("Specify A Path"));
+    QCOMPARE(win.t.messages.last().help, topic);
 }
 
 // Opened from the contents tree, the dialog exports the item its label

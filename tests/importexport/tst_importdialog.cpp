@@ -55,6 +55,7 @@ class tst_ImportDialog : public QObject
 private slots:
     void folderListsAndMoves();
     void folderChangeQuestion();
+    void whatTheListingCouldNotReadIsReported();
     void importsAndClearsTheSelection();
     void stopAtTheThirdOfFiveFiles();
     void reportWindowAndSaveAs();
@@ -164,6 +165,36 @@ void tst_ImportDialog::folderChangeQuestion()
     // With nothing selected a change asks nothing.
     dialog->changeFolder(first.path());
     QCOMPARE(win.t.messages.shown.size(), 2);
+}
+
+// What the subfolder listing could not look at stops nothing and shows no
+// error box: each is one line of the next import's report.
+void tst_ImportDialog::whatTheListingCouldNotReadIsReported()
+{
+    QTemporaryDir tmp;
+    const QDir root(tmp.path());
+    writeFile(root.filePath(QStringLiteral("sub/Good.bas")), TwoProcedures);
+    // A link that leads to itself, named like a source file, and a link back up.
+    QVERIFY(QFile::link(QStringLiteral("Self.bas"), root.filePath(QStringLiteral("sub/Self.bas"))));
+    QVERIFY(QFile::link(root.path(), root.filePath(QStringLiteral("sub/up"))));
+    ImportExportWindow win;
+    win.recordReports();
+    ImportDialog *dialog = win.openImport(tmp.path());
+    win.child<QCheckBox>(importexport::ImportDialogName, QStringLiteral("chkSubfolder"))->click();
+    QCOMPARE(dialog->sourceItems(), QStringList{QStringLiteral("sub/Good.bas")});
+    QCOMPARE(win.t.messages.shownTitles(), QStringList{});
+
+    win.child<QPushButton>(importexport::ImportDialogName, QStringLiteral("cmdAddAll"))->click();
+    win.child<QLineEdit>(importexport::ImportDialogName, QStringLiteral("txtApp"))->setText(QStringLiteral("Linked"));
+    dialog->import();
+    QCOMPARE(win.reports.size(), 1);
+    const QString line = QStringLiteral("  The file ") + root.filePath(QStringLiteral("sub/Self.bas"))
+                         + QStringLiteral(" could not be listed: Too many levels of symbolic links.\r\n");
+    QCOMPARE(win.reports.first(), QStringLiteral("The following error(s) occurred during code import:\r\n\r\n") + line
+                                      + QStringLiteral("\r\nThe following files were successfully imported:\r\n\r\n"
+                                                       "  sub/Good.bas\r\n"));
+    QCOMPARE(classNames(win.t), QStringList{QStringLiteral("Good")});
+    QVERIFY(win.t.messages.unexpected.isEmpty());
 }
 
 void tst_ImportDialog::importsAndClearsTheSelection()

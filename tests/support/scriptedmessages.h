@@ -22,6 +22,7 @@ public:
         int style = 0;
         QString title;
         QString text;
+        QString help;   // a picker's help page
     };
 
     std::deque<int> answers;                       // replies to questions (6, 7, 2, 1)
@@ -40,7 +41,8 @@ public:
     std::optional<QStringList> openFileNames(const QString &title, const QString &folder,
                                              const QString &filter) override;
     std::optional<QString> saveFileName(const QString &title, const QString &proposed, const QString &filter) override;
-    std::optional<QString> folderName(const QString &title, const QString &folder) override;
+    std::optional<QString> folderName(const QString &title, const QString &folder,
+                                      const QString &helpAddress) override;
     int printDialog(QPrinter *printer, bool &selectionOnly) override;
     void showHelp(const QString &url) override;
 

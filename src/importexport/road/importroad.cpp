@@ -275,6 +275,8 @@ ImportResult ImportRoad::run(const ImportRequest &request)
     m_face.showProgress();
     m_lastYield = m_clock();
 
+    for (const QString &line : request.reportLines)
+        state.importLog += line + CrLf;
     m_lib.holdStoreFailures = true;
     m_lib.storeFailure.reset();
     markCommitted(result);

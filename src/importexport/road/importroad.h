@@ -66,6 +66,9 @@ struct ImportRequest
     QString appName;        // txtApp, as typed
     QString appPath;        // txtAppPath, as typed
     QString languageText;   // txtLanguage
+    // Lines the run's report begins with: what the folder listing that
+    // filled the source list could not look at (each "  ..." without a line end).
+    QStringList reportLines;
 };
 
 enum class ImportFocus { None, SourceList, AppPath, Language, AppName };
