@@ -17,7 +17,9 @@
 #include <QCloseEvent>
 #include <QDate>
 #include <QDateTime>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVariant>
 
@@ -104,6 +106,8 @@ void EditorFrame::track(QWidget *box, const QString &label, const QString &store
                         bool isName)
 {
     m_fields.push_back({box, label, storedKey, column, isName});
+    if (qobject_cast<QPlainTextEdit *>(box))
+        box->installEventFilter(this);
 }
 
 QString EditorFrame::changedField()
@@ -481,6 +485,19 @@ void EditorFrame::closeEvent(QCloseEvent *event)
 void EditorFrame::reject()
 {
     close();
+}
+
+bool EditorFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    // Shift+Enter would put a line separator (U+2028) into the box, which
+    // is kept as typed: it is the line end it looks like instead.
+    auto *box = qobject_cast<QPlainTextEdit *>(watched);
+    if (box && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(event)->matches(QKeySequence::InsertLineSeparator)) {
+        box->insertPlainText(QStringLiteral("\n"));
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 } // namespace larkspan::editing

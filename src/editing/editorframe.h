@@ -225,6 +225,7 @@ protected:
 
     void closeEvent(QCloseEvent *event) override;
     void reject() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     // Boxes the frame handles itself; the editor creates them.
     QLineEdit *m_dateBox = nullptr;

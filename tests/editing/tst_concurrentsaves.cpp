@@ -303,6 +303,22 @@ private slots:
         QCOMPARE(stored(e, row, column, id).toString(), odd + QString(typed).replace(u"\n"_qs, u"\r\n"_qs));
     }
 
+    // Shift+Enter in a text box ends a line, as it looks: no line
+    // separator reaches the stored code.
+    void shiftEnterEndsALine()
+    {
+        EditorWindow e;
+        const Editor d = openEditor(e, u"procedure"_qs, u"a2f2c1"_qs);
+        auto *code = qobject_cast<editing::CodeEditor *>(d.dialog)->txtCode;
+        code->moveCursor(QTextCursor::End);
+        QTest::keyClick(code, Qt::Key_Return, Qt::ShiftModifier);
+        QTest::keyClicks(code, u"' done"_qs);
+        e.t.messages.answers = {Yes};
+        d.save();
+        QCOMPARE(e.t.scalar(u"SELECT code FROM tblCode WHERE codeID = 1"_qs).toString(),
+                 u"Sub parse()\r\nEnd Sub\r\n' done"_qs);
+    }
+
     // Copy 2 deletes the item copy 1 edits: copy 1's save says so, keeps
     // the text, and the node leaves copy 1's tree; closing asks and says
     // so again, keeping the dialog open, and No closes it.
