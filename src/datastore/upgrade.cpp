@@ -1,5 +1,6 @@
 #include "upgrade.h"
 
+#include "newkey.h"
 #include "progress.h"
 #include "savedqueries_sql.h"
 #include "textindex.h"
@@ -104,6 +105,13 @@ Result<void> coverApplicationNames(Connection &db)
                                            "CREATE INDEX idxApplicationNameKey ON tblApplication (appNameKey, appName)"));
 }
 
+// Version 4: the tables keyed by largest key + 1 keep the largest key a
+// deleted row had, so no key is handed out twice.
+Result<void> keepDeletedKeys(Connection &db)
+{
+    return db.executeScript(keptKeysScript());
+}
+
 // This build's saved queries replace those of the file, by name.
 Result<void> storeSavedQueries(Connection &db)
 {
@@ -128,7 +136,7 @@ Result<int> fileVersion(Connection &db)
 using Step = Result<void> (*)(Connection &);
 
 // Step i brings a file of version i + 1 to version i + 2.
-constexpr Step Steps[] = {addNameKeys, coverApplicationNames};
+constexpr Step Steps[] = {addNameKeys, coverApplicationNames, keepDeletedKeys};
 static_assert(std::size(Steps) + 1 == LibraryVersion);
 
 Result<bool> rowsWithoutKeys(Connection &db)

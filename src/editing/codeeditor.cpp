@@ -148,12 +148,13 @@ CodeEditor::CodeEditor(browser::BrowserServices &services, QWidget *parent)
     setTabOrder(txtCode, cmdZoom2);
     setTabOrder(cmdZoom2, cmdAddNew);
 
-    track(txtCodeName, QStringLiteral("Code Name"), true);
-    track(txtCodeComment, QStringLiteral("Comment"));
-    track(txtCode, QStringLiteral("Code"));
-    track(txtDate, QStringLiteral("Date"));
-    track(cboClassName, QStringLiteral("Class Name"));
-    track(cboAppName, QStringLiteral("Application Name"));
+    using datastore::ItemColumn;
+    track(txtCodeName, QStringLiteral("Code Name"), QStringLiteral("codeName"), ItemColumn::Name, true);
+    track(txtCodeComment, QStringLiteral("Comment"), QStringLiteral("codeComment"), ItemColumn::Comment);
+    track(txtCode, QStringLiteral("Code"), QStringLiteral("code"), ItemColumn::Code);
+    track(txtDate, QStringLiteral("Date"), DatesKey, ItemColumn::Dates);
+    track(cboClassName, QStringLiteral("Class Name"), QStringLiteral("className"), ItemColumn::Owner);
+    track(cboAppName, QStringLiteral("Application Name"), QStringLiteral("appName"), ItemColumn::Owner);
 
     connect(cboAppName, &QComboBox::activated, this, [this] { appClicked(); });
     connect(cboClassName, &QComboBox::activated, this, &CodeEditor::classClicked);
@@ -241,6 +242,33 @@ void CodeEditor::loadRecord(int codeID)
     showLanguage(language);
     if (!className.isEmpty())
         knowClass(classID, className);
+}
+
+std::optional<EditorFrame::StoredRecord> CodeEditor::readStored(int codeID)
+{
+    auto stored = storedRecordOf(datastore::openCodeClassAppLanguage(lib(), codeID), codeID);
+    const auto ids = datastore::openAppIDClassIDByCode(lib(), codeID);
+    if (!ids)
+        return std::nullopt;
+    // Where the procedure stands, beside the names the boxes show.
+    if (stored && stored->found && !ids->isEmpty()) {
+        stored->fields.insert(QStringLiteral("classID"), ids->text(0, u"classID"));
+        stored->fields.insert(QStringLiteral("appID"), ids->text(0, u"appID"));
+    }
+    return stored;
+}
+
+QString CodeEditor::nodeKeyOf(const StoredRecord &stored) const
+{
+    return browser::codeNodeKey(stored.fields.value(QStringLiteral("appID")).toInt(),
+                                stored.fields.value(QStringLiteral("classID")).toInt(), recordID());
+}
+
+void CodeEditor::storedTakenIn(const StoredRecord &stored)
+{
+    // The class moved or was renamed elsewhere: the boxes name it afresh.
+    if (!isChanged(cboAppName) && !isChanged(cboClassName))
+        knowClass(stored.fields.value(QStringLiteral("classID")).toInt(), boxText(cboClassName));
 }
 
 void CodeEditor::knowClass(int classID, const QString &classText)
@@ -411,6 +439,8 @@ void CodeEditor::refreshPage()
 bool CodeEditor::save()
 {
     using text::trimAll;
+    if (recordID() != 0 && !takeInStoredChanges())
+        return false;
     QString name = text::trimAll(boxText(txtCodeName));
     const QString code = text::trimAll(boxText(txtCode));
     const QString dateText = text::trimAll(boxText(txtDate));
@@ -495,7 +525,7 @@ bool CodeEditor::save()
                 cboClassName->setEditText(savedValue(cboClassName));
                 return false;
             }
-        } else if (name != oldName) {
+        } else if (isChanged(txtCodeName) && name != oldName) {
             QString lookup = name;
             const int holder = datastore::getCodeIDByName(lib(), lookup, classID);
             if (holder != 0 && holder != codeID) {
@@ -534,17 +564,29 @@ bool CodeEditor::save()
     SaveUnit unit(*this, SaveCode);
     if (!unit)
         return false;
+    if (codeID != 0) {
+        if (const StoredCheck check = checkStoredBeforeWriting(unit); check != StoredCheck::Go)
+            return check == StoredCheck::Again && save();
+    }
     const int keywordID = keywordForSave(QStringLiteral("Code"), name, comment, askedKeywordID);
     int savedID = codeID;
     if (codeID != 0) {
-        if (!datastore::updateCode(lib(), codeID, name, code, comment, dates, classID, keywordID) ||
+        const bool moved = classID != storedClassID && storedClassID != 0;
+        // Only what the user changed is written; a procedure that moves takes
+        // its comment in its new class's style.
+        datastore::ItemColumns columns = changedColumns();
+        if (moved)
+            columns |= datastore::ItemColumn::Owner | datastore::ItemColumn::Comment;
+        else
+            columns &= ~datastore::ItemColumns(datastore::ItemColumn::Owner);
+        if (!datastore::updateCode(lib(), codeID, name, code, comment, dates, classID, keywordToWrite(keywordID),
+                                   columns) ||
             !clearDatesWhenEmpty(codeID, dates))
             return false;
-        const bool moved = classID != storedClassID && storedClassID != 0;
         if (moved) {
             if (!datastore::moveProcedureMarker(lib(), codeID, storedClassID, oldName))
                 return false;
-        } else if (name != oldName &&
+        } else if (columns.testFlag(datastore::ItemColumn::Name) && name != oldName &&
                    !datastore::renameProcedureMarker(lib(), classLanguage, classID, name, oldName, codeID)) {
             return false;
         }
@@ -561,7 +603,7 @@ bool CodeEditor::save()
             !datastore::addProcedureMarker(lib(), classLanguage, classID, name))
             return false;
     }
-    if (!unit.commit())
+    if (!commitSaved(unit, savedID))
         return false;
 
     // Stored: the dialog, the selection, the tree and the page follow.

@@ -8,6 +8,8 @@ int ScriptedMessages::messageBox(const QString &prompt, int style, const QString
     const int buttons = style & 7;
     if (buttons == OkOnly)
         return Ok;
+    if (whileAsking)
+        whileAsking(prompt);
     if (answers.empty()) {
         unexpected << prompt;
         return Cancel;

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <optional>
 
 namespace larkspan::testsupport {
@@ -34,6 +35,9 @@ public:
     QList<Shown> shown;                            // every box, in order
     QStringList unexpected;                        // prompts nobody scripted an answer for
     QStringList helpUrls;                          // pages the help viewer was asked for
+    // Runs while a question is open, before it is answered (what the user
+    // or another program does meanwhile).
+    std::function<void(const QString &prompt)> whileAsking;
 
     int messageBox(const QString &prompt, int style, const QString &title) override;
     std::optional<QString> inputBox(const QString &prompt, const QString &title, const QString &initial) override;
