@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -59,12 +60,29 @@ QString procedureText(const ProcedureText &procedure);
 // root through a symbolic link of a folder that exists.
 std::optional<QString> pathUnderRoot(const QString &root, const QString &relative);
 
-// Writes the text as UTF-8 without BOM with CR LF line ends (a lone LF or CR
-// becomes CR LF), through a temporary file in the target's folder that is
+// The bytes of a code file of the language, so that it loads in its own
+// tools as the imported file did, with CR LF line ends (a lone LF or CR
+// becomes CR LF). The VB family (1, 8) and pages (6, 9) are written in
+// Windows-1252, what their tools read, when every character has a byte
+// there, and otherwise in UTF-8 with a byte-order mark; a page that
+// declares itself UTF-8 ("charset=utf-8", "CodePage=65001") is written in
+// UTF-8 as it says. Every other language is written in UTF-8 without a
+// mark.
+QByteArray codeFileBytes(int languageID, const QString &text);
+// A file's bytes with the text appended in the file's own encoding: UTF-8
+// after a byte-order mark or other UTF-8, Windows-1252 after text that is
+// no UTF-8. A file of ASCII alone takes the language's encoding, as
+// codeFileBytes. When the text does not fit a Windows-1252 file, the
+// whole file becomes UTF-8 with a byte-order mark.
+QByteArray withTextAppended(const QByteArray &existing, const QString &text, int languageID);
+
+// Writes the text as codeFileBytes makes it for the language (0: UTF-8
+// without BOM), through a temporary file in the target's folder that is
 // renamed over the target, so a failed write leaves the old file whole.
 // False when it could not be written; `error` says why.
-bool writeTextFile(const QString &path, const QString &text, QString *error = nullptr);
-// Appends the text to an existing file the same safe way.
-bool appendTextFile(const QString &path, const QString &text, QString *error = nullptr);
+bool writeTextFile(const QString &path, const QString &text, QString *error = nullptr, int languageID = 0);
+// Appends the text to an existing file the same safe way, in the file's
+// own encoding (withTextAppended).
+bool appendTextFile(const QString &path, const QString &text, QString *error = nullptr, int languageID = 0);
 
 } // namespace larkspan::importexport
