@@ -5,7 +5,6 @@
 #include "importfixture.h"
 
 #include "importexport/road/codeexport.h"
-#include "text/sourcebytes.h"
 
 #include <QTest>
 
@@ -118,9 +117,8 @@ void tst_ExportFidelity::procedureFilesKeepTheirEncoding()
     QVERIFY(importFiles(t, face, folder.path(), {file}, QStringLiteral("Demo")).ranToResult);
     const int codeID = t.scalar(QStringLiteral("SELECT codeID FROM tblCode WHERE codeName = 'Greeting()'")).toInt();
     QVERIFY(codeID > 0);
-    const QString code = QStringLiteral("Public Function Greeting() As String\r\n"
-                                        "    Greeting = \"Caf\u00e9 cr\u00e8me \u20ac\"\r\nEnd Function\r\n\r\n");
-    const QByteArray once = *text::toWindows1252(code);
+    const QByteArray once("Public Function Greeting() As String\r\n"
+                          "    Greeting = \"Caf\xE9 cr\xE8me \x80\"\r\nEnd Function\r\n\r\n");
 
     QTemporaryDir out;
     const QString path = out.filePath(QStringLiteral("Greeting.bas"));
