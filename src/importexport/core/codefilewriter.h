@@ -19,10 +19,12 @@ namespace larkspan::importexport {
 //                      (a comment that does not end with a line end gets one before the code)
 //   page 6, 9:         "<!--**Procedure NAME**-->" CRLF -> comment & CRLF & code & CRLF
 //   VB, all others:    "'***Procedure NAME***" CRLF     -> comment & CRLF & code & CRLF
-// A marker is a whole line: a VB or page marker is found whether a line end
-// follows it or the text ends there (its code then ends the text without a
-// CR LF of its own). A null comment adds nothing; an empty one still adds
-// its CR LF in the VB and page groups. NAME is the stored name, matched exactly. A marker whose
+// where a comment or code that ends with its line end (as imported ones do)
+// gets no second one. A marker is a whole line: a VB or page marker is
+// found whether a line end follows it or the text ends there (its code then
+// ends the text without a CR LF of its own). A null comment adds nothing; an
+// empty one still adds its CR LF in the VB and page groups. NAME is the
+// stored name, matched exactly. A marker whose
 // procedure is not in the class is written unchanged; a procedure without
 // a marker is not written.
 
@@ -41,11 +43,18 @@ struct ProcedureText
 // two procedures share a name, the first in the list stands for both.
 QString expandMarkers(ExportGroup group, const QString &classText, const QList<ProcedureText> &procedures);
 
-// The whole class file: each part written as one line (followed by CR LF).
-// VB group: the class comment goes before the first "Option Explicit" (any
-// case) when the text has one after its start, else first. Page group: after
-// the first line when the text begins with "<%", else first. Brace group:
-// first.
+// The whole class file: each part written as lines (followed by CR LF
+// unless it ends with a line end). Where the class comment goes, so that the
+// file loads in its own tools:
+//   VB (1): after the header that VB reads first (VERSION, BEGIN ... END,
+//     Object and Attribute lines); without one, and in the rest of the VB
+//     group, before the first "Option Explicit" (any case) when the text
+//     has one after its start, else first.
+//   Page: on its side of "<% %>": a script comment (apostrophe, "//", "/*")
+//     after the first line that leaves a script block open, an HTML comment
+//     first (after a first "<%@" directive line); any other comment after
+//     the first line when the text begins with "<%", else first.
+//   Brace: first.
 QString classFileText(int languageID, const QString &classComment, const QString &classText,
                       const QList<ProcedureText> &procedures);
 
