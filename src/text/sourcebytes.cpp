@@ -76,6 +76,23 @@ QString fromWindows1252(QByteArrayView bytes)
     return text;
 }
 
+std::optional<QByteArray> toWindows1252(QStringView text)
+{
+    QByteArray bytes(text.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+            bytes[i] = static_cast<char>(c);
+            continue;
+        }
+        const auto *high = std::find(std::begin(Cp1252High), std::end(Cp1252High), c);
+        if (high == std::end(Cp1252High))
+            return std::nullopt;
+        bytes[i] = static_cast<char>(0x80 + (high - std::begin(Cp1252High)));
+    }
+    return bytes;
+}
+
 QString decodeUtf16(QByteArrayView bytes)
 {
     return decodeUtf16As(bytes, bytes.startsWith(Utf16BeBom) ? Utf16Form::BigEndian : Utf16Form::LittleEndian);

@@ -6,6 +6,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <optional>
+
 namespace larkspan::text {
 
 // Source files come from anywhere. Their bytes are read once and brought to
@@ -32,6 +34,10 @@ bool isTextSource(QByteArrayView bytes);
 
 // Single pieces of the rules above.
 QString fromWindows1252(QByteArrayView bytes);
+// The text in Windows-1252 when every character has a byte there (the five
+// codes it leaves unassigned stand for themselves, as fromWindows1252 reads
+// them); nothing otherwise.
+std::optional<QByteArray> toWindows1252(QStringView text);
 // UTF-16 with or without its mark; without one, little endian.
 QString decodeUtf16(QByteArrayView bytes);
 bool isValidUtf8(QByteArrayView bytes);

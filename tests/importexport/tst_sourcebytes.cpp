@@ -18,6 +18,7 @@ private slots:
     void encodingsBecomeUtf8();
     void onlyTextIsASource_data();
     void onlyTextIsASource();
+    void windows1252BothWays();
     void everyLineEndEndsALine_data();
     void everyLineEndEndsALine();
     void positionsAreOneBasedAndClamped_data();
@@ -82,6 +83,19 @@ void tst_SourceBytes::onlyTextIsASource()
     QFETCH(QByteArray, bytes);
     QFETCH(bool, text);
     QCOMPARE(isTextSource(bytes), text);
+}
+
+// Every byte read as Windows-1252 is written back as the same byte; a
+// character the code page lacks has no byte.
+void tst_SourceBytes::windows1252BothWays()
+{
+    QByteArray every(256, Qt::Uninitialized);
+    for (int b = 0; b < 256; ++b)
+        every[b] = char(b);
+    QCOMPARE(toWindows1252(fromWindows1252(every)), std::optional<QByteArray>(every));
+    QCOMPARE(toWindows1252(QStringLiteral("Caf\u00e9 \u20ac \u0178")), std::optional<QByteArray>("Caf\xE9 \x80 \x9F"));
+    for (const QString &beyond : {QStringLiteral("\u03a9"), QStringLiteral("\u0080"), QStringLiteral("x\u2028")})
+        QVERIFY2(!toWindows1252(beyond), qPrintable(beyond));
 }
 
 void tst_SourceBytes::everyLineEndEndsALine_data()

@@ -163,8 +163,10 @@ private:
 
     // The declaration text of a class this file stores, written once with
     // its row: the file's text up to its first procedure, then the class
-    // text that follows the procedures after a line break; a page's whole
-    // text instead.
+    // text that follows the procedures on the next line; a page's whole
+    // text instead. The file's text ends with its last line's line end (or
+    // is empty): a line break more would be an empty line the file never
+    // had, and one more with every import of the written file.
     QString storedClassText(const ClassStep &step) const
     {
         if (!m_classText)
@@ -176,7 +178,10 @@ private:
             return step.declarationText;
         if (m_classText->wholeText)
             return text;
-        return step.declarationText + CrLf + text;
+        const QString &head = step.declarationText;
+        if (head.isEmpty() || head.endsWith(u'\n') || head.endsWith(u'\r'))
+            return head + text;
+        return head + CrLf + text;
     }
 
     bool appendClassText(const ClassTextStep &step)
