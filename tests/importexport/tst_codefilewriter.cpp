@@ -250,7 +250,7 @@ void tst_CodeFileWriter::overloadsTakeTheirOwnMarkers()
     QCOMPARE(leftOut, QStringList{QStringLiteral("h")});
     leftOut.clear();
     QCOMPARE(classFileText(5, QString(), QStringLiteral("/***Procedure f***/\r\n"), procedures, &leftOut),
-             QStringLiteral("int f(int a) {}\r\n\r\n"));
+             QStringLiteral("int f(int a) {}\r\n"));
     QCOMPARE(leftOut, (QStringList{QStringLiteral("f"), QStringLiteral("g"), QStringLiteral("h")}));
 }
 
