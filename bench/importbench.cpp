@@ -14,11 +14,14 @@
 #include "text/sourcebytes.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextStream>
@@ -293,11 +296,143 @@ qsizetype linesLost(const QString &sourcePath, const QString &writtenPath)
     return lost;
 }
 
+QString withoutTrailingBlanks(const QString &line)
+{
+    qsizetype last = line.size();
+    while (last > 0 && line.at(last - 1).isSpace())
+        --last;
+    return line.left(last);
+}
+
+// The non-blank lines the written file has beyond the source's, compared as
+// multisets as linesLost does: a line that moved is not counted.
+qsizetype linesAdded(const QString &sourcePath, const QString &writtenPath)
+{
+    return linesLost(writtenPath, sourcePath);
+}
+
+// The first non-blank line of the text, trailing blanks aside.
+QString firstNonBlankLine(const QString &text)
+{
+    static const QRegularExpression lineEnd(QStringLiteral("\\r\\n|\\r|\\n"));
+    for (const QString &line : text.split(lineEnd)) {
+        if (!line.trimmed().isEmpty())
+            return withoutTrailingBlanks(line);
+    }
+    return {};
+}
+
+// Each non-blank line of a page with the side of "<% %>" it stands on
+// (true: inside a block where it begins), counted: ASP sends what stands
+// outside to the browser and runs what stands inside.
+QHash<std::pair<QString, bool>, int> pageLineSides(const QString &path)
+{
+    QHash<std::pair<QString, bool>, int> sides;
+    const QString text = readSource(path);
+    bool inside = false;
+    qsizetype start = 0;
+    while (start < text.size()) {
+        qsizetype end = start;
+        while (end < text.size() && text.at(end) != u'\r' && text.at(end) != u'\n')
+            ++end;
+        const QString line = text.mid(start, end - start);
+        // Blanks open and close nothing: the side where the line begins.
+        const bool lineInside = inside;
+        for (qsizetype i = 0; i + 1 < line.size(); ++i) {
+            if (!inside && line.at(i) == u'<' && line.at(i + 1) == u'%') {
+                inside = true;
+                ++i;
+            } else if (inside && line.at(i) == u'%' && line.at(i + 1) == u'>') {
+                inside = false;
+                ++i;
+            }
+        }
+        const QString kept = withoutTrailingBlanks(line);
+        if (!kept.isEmpty())
+            ++sides[{kept, lineInside}];
+        start = end + 1;
+        if (end + 1 < text.size() && text.at(end) == u'\r' && text.at(end + 1) == u'\n')
+            ++start;
+    }
+    return sides;
+}
+
+// The page lines of the source that stand on the other side of "<% %>" in
+// the written file: fewer on one side there, more on the other.
+qsizetype pageLinesMoved(const QString &sourcePath, const QString &writtenPath)
+{
+    const auto source = pageLineSides(sourcePath);
+    const auto written = pageLineSides(writtenPath);
+    QSet<QString> lines;
+    for (auto it = source.cbegin(); it != source.cend(); ++it)
+        lines.insert(it.key().first);
+    qsizetype moved = 0;
+    for (const QString &line : std::as_const(lines)) {
+        const int sourceIn = source.value({line, true}), sourceOut = source.value({line, false});
+        const int writtenIn = written.value({line, true}), writtenOut = written.value({line, false});
+        moved += qMin(qMax(0, sourceIn - writtenIn), qMax(0, writtenOut - sourceOut));
+        moved += qMin(qMax(0, sourceOut - writtenOut), qMax(0, writtenIn - sourceIn));
+    }
+    return moved;
+}
+
+// The lines of the file as bytes that hold a byte above 127, trailing
+// blanks aside, counted; a UTF-8 byte-order mark counts as one more such
+// line when the file holds any (it tells the file's tools how to read them).
+QHash<QByteArray, int> nonAsciiByteLines(const QString &path)
+{
+    QHash<QByteArray, int> lines;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return lines;
+    QByteArray bytes = file.readAll();
+    const bool bom = bytes.startsWith("\xEF\xBB\xBF");
+    if (bom)
+        bytes.remove(0, 3);
+    for (QByteArray line : bytes.split('\n')) {
+        while (!line.isEmpty() && (line.endsWith('\r') || line.endsWith(' ') || line.endsWith('\t')))
+            line.chop(1);
+        for (const QByteArray &piece : line.split('\r')) {
+            if (std::any_of(piece.cbegin(), piece.cend(), [](char c) { return static_cast<unsigned char>(c) > 127; }))
+                ++lines[piece];
+        }
+    }
+    if (bom && !lines.isEmpty())
+        ++lines[QByteArrayLiteral("\xEF\xBB\xBF")];
+    return lines;
+}
+
+// Every file of the first folder compared byte for byte with the same path
+// in the second; the paths that differ or are missing there.
+QStringList filesDiffering(const QString &first, const QString &second)
+{
+    QStringList differ;
+    QDirIterator it(first, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QString relative = QDir(first).relativeFilePath(path);
+        QFile a(path);
+        QFile b(QDir(second).filePath(relative));
+        if (!a.open(QIODevice::ReadOnly) || !b.open(QIODevice::ReadOnly) || a.readAll() != b.readAll())
+            differ << relative;
+    }
+    differ.sort();
+    return differ;
+}
+
 // Writes `bytes` to DIR/name.
 bool writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The files the import refused as not text: a count, then one line each.
+void printNotText(QTextStream &out, const importexport::ImportResult &result)
+{
+    out << "not_text_files " << result.notText.size() << '\n';
+    for (const QString &file : result.notText)
+        out << "not_text " << file << '\n';
 }
 
 } // namespace
@@ -346,6 +481,7 @@ int runImportBench(const ImportBenchOptions &options)
         << "classes " << imported.result.classes << '\n'
         << "procedures " << imported.result.procedures << '\n'
         << "problems " << imported.result.problems << '\n';
+    printNotText(out, imported.result);
     out << "slowest_file_ms " << imported.face.slowest << '\n';
     out << "longest_pause_ms " << imported.face.longestPause << '\n';
     if (!imported.face.slowestFile.isEmpty())
@@ -373,6 +509,22 @@ int runImportBench(const ImportBenchOptions &options)
     return 0;
 }
 
+namespace {
+
+// Writes every class of the imported tree under outFolder through the
+// export dialog's road, every question answered as by Yes (a fresh folder
+// holds no file to ask about anyway).
+importexport::ExportRun exportTree(ImportedLibrary &imported, const QString &outFolder)
+{
+    importexport::ExportRun run;
+    importexport::ExportFace face;
+    const int appID = datastore::getAppIDByName(*imported.lib, imported.appName);
+    importexport::exportApplication(*imported.lib, appID, outFolder, true, run, face);
+    return run;
+}
+
+} // namespace
+
 int runRoundTripBench(const ImportBenchOptions &options)
 {
     ImportedLibrary imported;
@@ -393,50 +545,112 @@ int runRoundTripBench(const ImportBenchOptions &options)
         QTextStream(stderr) << classes.error().description << Qt::endl;
         return 1;
     }
-    // Written through the export dialog's road, every question answered
-    // as by Yes (a fresh folder holds no file to ask about anyway).
     QTextStream out(stdout);
-    importexport::ExportRun run;
-    importexport::ExportFace face;
-    const int appID = datastore::getAppIDByName(lib, imported.appName);
-    importexport::exportApplication(lib, appID, outFolder, true, run, face);
+    const importexport::ExportRun run = exportTree(imported, outFolder);
     int files = 0;
     int skipped = 0;
     QStringList differ;
     const QDir source(QDir(options.folder).absolutePath());
+    // Each class is compared with the file the export wrote for it (none
+    // when it wrote none).
+    QHash<QString, QString> writtenFor;
     for (int row = 0; row < classes->rowCount(); ++row) {
         const QString relative = classes->text(row, u"classPathInApp");
+        const QString written = run.classFiles.value(static_cast<int>(classes->integer(row, u"classID")));
+        writtenFor.insert(relative, written);
         if (fileLogsProblem(source.filePath(relative))) {
             ++skipped;
             continue;
         }
         ++files;
-        const auto under = importexport::pathUnderRoot(outFolder, relative);
-        if (!under || withoutBlanks(readSource(*under)) != withoutBlanks(readSource(source.filePath(relative))))
+        if (written.isEmpty() || withoutBlanks(readSource(written)) != withoutBlanks(readSource(source.filePath(relative))))
             differ << relative;
     }
     // Lines lost are counted over every file handed to the import, those
-    // with report lines and those that gave no class included.
+    // with report lines and those that gave no class included (a file that
+    // is not text has no lines: not_text below names it); the other counts
+    // over the files that were written.
     qsizetype lost = 0;
     QList<std::pair<qsizetype, QString>> losing;
+    qsizetype added = 0;
+    QList<std::pair<qsizetype, QString>> adding;
+    QStringList headersMoved;
+    qsizetype pageLines = 0;
+    QList<std::pair<qsizetype, QString>> pagesMoving;
+    QStringList bytesChanged;
     for (const QString &relative : std::as_const(imported.files)) {
-        const auto under = importexport::pathUnderRoot(outFolder, relative);
-        const qsizetype fileLost = linesLost(source.filePath(relative),
-                                             under && QFileInfo::exists(*under) ? *under : QString());
+        if (imported.result.notText.contains(relative))
+            continue;
+        const QString writtenPath = writtenFor.value(relative);
+        const bool wasWritten = !writtenPath.isEmpty() && QFileInfo::exists(writtenPath);
+        const QString sourcePath = source.filePath(relative);
+        const qsizetype fileLost = linesLost(sourcePath, writtenPath);
         if (fileLost > 0) {
             lost += fileLost;
             losing.append({fileLost, relative});
         }
+        if (!wasWritten)
+            continue;
+        if (const qsizetype fileAdded = linesAdded(sourcePath, writtenPath); fileAdded > 0) {
+            added += fileAdded;
+            adding.append({fileAdded, relative});
+        }
+        const int language = importexport::getLanguageIdByExt(QFileInfo(relative).suffix());
+        if ((language == importexport::VisualBasic || language == importexport::VBScript)
+            && firstNonBlankLine(readSource(sourcePath)) != firstNonBlankLine(readSource(writtenPath)))
+            headersMoved << relative;
+        if (language == importexport::Asp || language == importexport::Html) {
+            if (const qsizetype moved = pageLinesMoved(sourcePath, writtenPath); moved > 0) {
+                pageLines += moved;
+                pagesMoving.append({moved, relative});
+            }
+        }
+        if (nonAsciiByteLines(sourcePath) != nonAsciiByteLines(writtenPath))
+            bytesChanged << relative;
     }
+    // The second pass: the written files imported and written again must
+    // come back byte for byte.
+    ImportBenchOptions second = options;
+    second.folder = outFolder;
+    ImportedLibrary again;
+    QTemporaryDir secondWritten;
+    if (!importTree(second, again) || !secondWritten.isValid())
+        return 1;
+    exportTree(again, secondWritten.path());
+    const QStringList secondDiffer = filesDiffering(outFolder, secondWritten.path());
+
     out << "roundtrip_files " << files << '\n'
         << "roundtrip_skipped " << skipped << '\n'
         << "roundtrip_differ " << differ.size() << '\n'
         << "roundtrip_lines_lost " << lost << '\n'
         << "roundtrip_files_losing " << losing.size() << '\n';
+    out << "roundtrip_lines_added " << added << '\n'
+        << "roundtrip_vb_headers_moved " << headersMoved.size() << '\n'
+        << "roundtrip_page_lines_moved " << pageLines << '\n'
+        << "roundtrip_bytes_changed " << bytesChanged.size() << '\n'
+        << "roundtrip_second_pass_differ " << secondDiffer.size() << '\n';
     for (const QString &path : std::as_const(differ))
         out << "differs " << path << '\n';
     for (const auto &[count, path] : std::as_const(losing))
         out << "loses " << count << ' ' << path << '\n';
+    for (const auto &[count, path] : std::as_const(adding))
+        out << "adds " << count << ' ' << path << '\n';
+    for (const QString &path : std::as_const(headersMoved))
+        out << "header_moved " << path << '\n';
+    for (const auto &[count, path] : std::as_const(pagesMoving))
+        out << "page_lines_moved " << count << ' ' << path << '\n';
+    for (const QString &path : std::as_const(bytesChanged))
+        out << "bytes_changed " << path << '\n';
+    for (const QString &path : std::as_const(secondDiffer))
+        out << "second_pass_differs " << path << '\n';
+    printNotText(out, imported.result);
+    // What the export reported: classes it could not write (two classes of
+    // one file among them) and procedures it left out.
+    out << "export_report_lines " << run.reportLines.size() + run.classesWithoutPath.size() << '\n';
+    for (const QString &line : std::as_const(run.reportLines))
+        out << "export_report " << line.trimmed() << '\n';
+    for (const QString &name : std::as_const(run.classesWithoutPath))
+        out << "export_report class without path: " << name << '\n';
     return 0;
 }
 

@@ -31,7 +31,7 @@ public:
         return {};
     }
     std::optional<QString> saveFileName(const QString &, const QString &, const QString &) override { return {}; }
-    std::optional<QString> folderName(const QString &, const QString &) override { return {}; }
+    std::optional<QString> folderName(const QString &, const QString &, const QString &) override { return {}; }
     int printDialog(QPrinter *, bool &) override { return Cancel; }
     void showHelp(const QString &) override {}
 

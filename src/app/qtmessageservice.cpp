@@ -1,10 +1,14 @@
 #include "qtmessageservice.h"
 
+#include "browser/helpviewer.h"
+#include "browser/windowplace.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLayout>
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -14,21 +18,53 @@ namespace larkspan::app {
 
 QWidget *QtMessageService::owner()
 {
-    QWidget *asking = QApplication::activeModalWidget();
-    if (!asking)
-        asking = QApplication::activeWindow();
-    // Right after a box closes no window is active until the window manager
-    // has given the focus back: the window that owned that box asks again.
-    if (!asking || !asking->isVisible())
-        asking = m_lastOwner && m_lastOwner->isVisible() ? m_lastOwner.data() : m_parent;
-    m_lastOwner = asking;
-    return asking;
+    return browser::askingWindow(m_parent);
 }
+
+namespace {
+
+// The width a window needs to show the whole title in the window manager's
+// bold title font, with room for the window's icon and three buttons (each
+// about a line and a half wide with its padding) and the title's own margins.
+int titledWidth(const QString &title)
+{
+    QFont font = QApplication::font("QMdiSubWindowTitleBar");
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    return metrics.horizontalAdvance(title) + 8 * metrics.height();
+}
+
+// A message box as wide as its whole title needs: beside the title the
+// window manager draws an icon and its buttons, and it cuts a title that
+// does not fit ("Add Or ... fy Code").
+class TitledBox final : public QMessageBox
+{
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    bool event(QEvent *event) override
+    {
+        // The box fits itself to its text when it shows and at every layout
+        // request; it is widened after that.
+        const bool handled = QMessageBox::event(event);
+        if (event->type() == QEvent::Show || event->type() == QEvent::LayoutRequest) {
+            const int wide = titledWidth(windowTitle());
+            if (width() < wide) {
+                QLayout *box = layout();
+                setFixedSize(wide, box && box->hasHeightForWidth() ? box->totalHeightForWidth(wide) : height());
+            }
+        }
+        return handled;
+    }
+};
+
+} // namespace
 
 int QtMessageService::messageBox(const QString &prompt, int style, const QString &title)
 {
-    QWidget *asking = owner();
-    QMessageBox box(asking);
+    const browser::ModalReturn asking(owner());
+    TitledBox box(asking.window());
     box.setWindowTitle(title);
     box.setText(prompt);
     switch (style & 0x70) {
@@ -58,11 +94,6 @@ int QtMessageService::messageBox(const QString &prompt, int style, const QString
         break;
     }
     const int result = box.exec();
-    // The asking window keeps its place in front of the others.
-    if (asking && asking->isVisible()) {
-        asking->raise();
-        asking->activateWindow();
-    }
     switch (result) {
     case QMessageBox::Yes: return Yes;
     case QMessageBox::No: return No;
@@ -74,7 +105,8 @@ int QtMessageService::messageBox(const QString &prompt, int style, const QString
 std::optional<QString> QtMessageService::inputBox(const QString &prompt, const QString &title, const QString &initial)
 {
     bool ok = false;
-    const QString text = QInputDialog::getText(owner(), title, prompt, QLineEdit::Normal, initial, &ok);
+    const browser::ModalReturn asking(owner());
+    const QString text = QInputDialog::getText(asking.window(), title, prompt, QLineEdit::Normal, initial, &ok);
     if (!ok)
         return std::nullopt;
     return text;
@@ -83,7 +115,8 @@ std::optional<QString> QtMessageService::inputBox(const QString &prompt, const Q
 std::optional<QString> QtMessageService::openFileName(const QString &title, const QString &folder,
                                                       const QString &filter)
 {
-    const QString name = QFileDialog::getOpenFileName(owner(), title, folder, filter);
+    const browser::ModalReturn asking(owner());
+    const QString name = QFileDialog::getOpenFileName(asking.window(), title, folder, filter);
     if (name.isEmpty())
         return std::nullopt;
     return name;
@@ -92,7 +125,8 @@ std::optional<QString> QtMessageService::openFileName(const QString &title, cons
 std::optional<QStringList> QtMessageService::openFileNames(const QString &title, const QString &folder,
                                                            const QString &filter)
 {
-    const QStringList names = QFileDialog::getOpenFileNames(owner(), title, folder, filter);
+    const browser::ModalReturn asking(owner());
+    const QStringList names = QFileDialog::getOpenFileNames(asking.window(), title, folder, filter);
     if (names.isEmpty())
         return std::nullopt;
     return names;
@@ -101,15 +135,28 @@ std::optional<QStringList> QtMessageService::openFileNames(const QString &title,
 std::optional<QString> QtMessageService::saveFileName(const QString &title, const QString &proposed,
                                                       const QString &filter)
 {
-    const QString name = QFileDialog::getSaveFileName(owner(), title, proposed, filter);
+    const browser::ModalReturn asking(owner());
+    const QString name = QFileDialog::getSaveFileName(asking.window(), title, proposed, filter);
     if (name.isEmpty())
         return std::nullopt;
     return name;
 }
 
-std::optional<QString> QtMessageService::folderName(const QString &title, const QString &folder)
+std::optional<QString> QtMessageService::folderName(const QString &title, const QString &folder,
+                                                    const QString &helpAddress)
 {
-    const QString name = QFileDialog::getExistingDirectory(owner(), title, folder);
+    const browser::ModalReturn asking(owner());
+    QFileDialog picker(asking.window(), title, folder);
+    picker.setFileMode(QFileDialog::Directory);
+    picker.setOption(QFileDialog::ShowDirsOnly);
+    if (!helpAddress.isEmpty()) {
+        // F1 reaches the picker's own controls only in Qt's picker.
+        picker.setOption(QFileDialog::DontUseNativeDialog);
+        browser::installHelpKey(picker, [this, helpAddress] { showHelp(helpAddress); });
+    }
+    if (picker.exec() != QDialog::Accepted || picker.selectedFiles().isEmpty())
+        return std::nullopt;
+    const QString name = picker.selectedFiles().constFirst();
     if (name.isEmpty())
         return std::nullopt;
     return name;
@@ -117,7 +164,8 @@ std::optional<QString> QtMessageService::folderName(const QString &title, const 
 
 int QtMessageService::printDialog(QPrinter *printer, bool &selectionOnly)
 {
-    QPrintDialog dialog(printer, owner());
+    const browser::ModalReturn asking(owner());
+    QPrintDialog dialog(printer, asking.window());
     if (selectionOnly) {
         dialog.setOption(QAbstractPrintDialog::PrintSelection, true);
         printer->setPrintRange(QPrinter::Selection);

@@ -2,7 +2,6 @@
 
 #include "datastore/messageservice.h"
 
-#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -13,11 +12,10 @@ namespace larkspan::app {
 class QtMessageService final : public datastore::MessageService
 {
 public:
-    // A box belongs to the window that asked for it: the modal dialog that
-    // is running, else the active window, else the window that owned the
-    // previous box while it is shown, so that the window stays in front of
-    // the others when the box closes. This window (the main window) owns
-    // the boxes asked while none of those is there.
+    // A box belongs to the window that asked for it (browser::askingWindow),
+    // which is in front of the others with the focus again when the box
+    // closes. This window (the main window) owns the boxes asked while no
+    // window of the program asks.
     void setParentWindow(QWidget *parent) { m_parent = parent; }
     QWidget *owner();
 
@@ -27,7 +25,8 @@ public:
     std::optional<QStringList> openFileNames(const QString &title, const QString &folder,
                                              const QString &filter) override;
     std::optional<QString> saveFileName(const QString &title, const QString &proposed, const QString &filter) override;
-    std::optional<QString> folderName(const QString &title, const QString &folder) override;
+    std::optional<QString> folderName(const QString &title, const QString &folder,
+                                      const QString &helpAddress) override;
     int printDialog(QPrinter *printer, bool &selectionOnly) override;
     void showHelp(const QString &url) override;
 
@@ -36,7 +35,6 @@ public:
 
 private:
     QWidget *m_parent = nullptr;
-    QPointer<QWidget> m_lastOwner;
 };
 
 } // namespace larkspan::app

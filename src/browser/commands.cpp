@@ -14,6 +14,7 @@
 #include "panelayout.h"
 #include "panewindow.h"
 #include "printing.h"
+#include "runningwork.h"
 
 #include "datastore/library.h"
 #include "datastore/lookups.h"
@@ -517,6 +518,12 @@ void Commands::editNoiseWords()
 
 void Commands::compactDatabase()
 {
+    // Work under way in a window (an import) holds the library, as it holds
+    // the program open at closing: the compaction waits for its end.
+    if (m_main.runningWork()) {
+        datastore::showInfoMessage(m_lib.messages(), datastore::CompactionRefusedText, datastore::InfoTitle);
+        return;
+    }
     datastore::compactAndReopenDatabase(m_lib);
     // Without its library the program cannot go on: it closes the way Exit does.
     if (m_lib.abortRequested)

@@ -1,5 +1,7 @@
 #include "helpviewer.h"
 
+#include "windowplace.h"
+
 #include "datastore/library.h"
 
 #include <QApplication>
@@ -34,8 +36,7 @@ namespace {
 class HelpKeyFilter final : public QObject
 {
 public:
-    HelpKeyFilter(const datastore::Library &lib, const QString &anchor, QObject *parent)
-        : QObject(parent), m_lib(lib), m_anchor(anchor)
+    HelpKeyFilter(std::function<void()> openHelp, QObject *parent) : QObject(parent), m_openHelp(std::move(openHelp))
     {
     }
 
@@ -45,7 +46,7 @@ protected:
         if (event->type() == QEvent::KeyRelease) {
             auto *key = static_cast<QKeyEvent *>(event);
             if (key->key() == Qt::Key_F1 && !key->isAutoRepeat()) {
-                showHelp(m_lib, m_anchor);
+                m_openHelp();
                 return true;   // handled once, not again by the control's parents
             }
         }
@@ -53,18 +54,22 @@ protected:
     }
 
 private:
-    const datastore::Library &m_lib;
-    QString m_anchor;
+    std::function<void()> m_openHelp;
 };
 
 } // namespace
 
 void installHelpKey(QWidget &window, const datastore::Library &lib, const QString &anchor)
 {
+    installHelpKey(window, [&lib, anchor] { showHelp(lib, anchor); });
+}
+
+void installHelpKey(QWidget &window, std::function<void()> openHelp)
+{
     // The key release goes to the control with the focus; a control that
     // takes it for itself would keep it from the window, so every control
     // watches for it.
-    auto *filter = new HelpKeyFilter(lib, anchor, &window);
+    auto *filter = new HelpKeyFilter(std::move(openHelp), &window);
     window.installEventFilter(filter);
     for (QWidget *control : window.findChildren<QWidget *>())
         control->installEventFilter(filter);
@@ -149,6 +154,8 @@ void HelpViewer::showTopic()
             own->setTransientParent(modal->windowHandle());
     }
     setWindowState(windowState() & ~Qt::WindowMinimized);
+    if (!isVisible())
+        placeOnScreen(*this);
     show();
     raise();
     activateWindow();

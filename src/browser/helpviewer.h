@@ -3,6 +3,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class QTextBrowser;
 class QToolButton;
 
@@ -27,6 +29,8 @@ void showHelp(const datastore::Library &lib, const QString &anchor);
 // F1 released in the window or in any of its controls opens the anchor. The
 // key acts on release so that holding it down opens the page once.
 void installHelpKey(QWidget &window, const datastore::Library &lib, const QString &anchor);
+// The same for a window that opens its help itself.
+void installHelpKey(QWidget &window, std::function<void()> openHelp);
 
 // `fHelp`: the program's own small help window over a QTextBrowser. One
 // window serves every request: a request while it is open (even minimised

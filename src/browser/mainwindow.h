@@ -115,6 +115,9 @@ public:
     // when it was rendered. kind "c" is a procedure, "f" a class.
     bool openOnPage(int id, const QString &kind) override;
 
+    // A window whose long work is under way, or null.
+    RunningWork *runningWork() const;
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -131,8 +134,6 @@ private:
     bool closeWindows();
     void queryUnload();
     void unloadWork();
-    // A window whose long work is under way, or null.
-    RunningWork *runningWork() const;
     void unloadMain();
 
     bool paneUnloading(Pane pane, PaneWindow &window);

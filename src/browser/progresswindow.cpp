@@ -1,8 +1,8 @@
 #include "progresswindow.h"
 
+#include "windowplace.h"
 #include "windowregistry.h"
 
-#include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
 #include <QScreen>
@@ -34,7 +34,7 @@ QPoint centeredPosition(QSize screen, QSize window)
 
 void centerWindow(QWidget &window)
 {
-    const QScreen *screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
+    const QScreen *screen = mainWindowScreen(window);
     if (!screen)
         return;
     const QRect area = screen->geometry();
@@ -97,6 +97,7 @@ void ProgressHost::showProgressWindow(const QString &title)
         return;
     centerWindow(*w);
     w->move(w->x(), w->y() + w->frameGeometry().height());
+    placeOnScreen(*w);
     w->setTitle(title);
     w->show();
     w->repaint();

@@ -1,5 +1,7 @@
 #include "windowregistry.h"
 
+#include "windowplace.h"
+
 #include <QDialog>
 
 #include <algorithm>
@@ -54,8 +56,11 @@ bool WindowRegistry::open(const WindowRequest &request)
         w->setParent(request.owner, w->windowFlags() | Qt::Window);
     if (const Entry *e = find(request.name); e && e->prepare)
         e->prepare(w, request);
+    if (w->isWindow() && !w->isVisible())
+        placeOnScreen(*w);
     if (request.modality == Modality::Modal) {
         if (auto *dialog = qobject_cast<QDialog *>(w)) {
+            const ModalReturn asking(request.owner ? request.owner : askingWindow(nullptr));
             dialog->exec();
             return true;
         }

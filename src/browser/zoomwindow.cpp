@@ -5,10 +5,12 @@
 #include "menutree.h"
 #include "panelayout.h"
 #include "pageview.h"
+#include "windowplace.h"
 #include "windowregistry.h"
 
 #include "datastore/library.h"
 #include "datastore/msgutil.h"
+#include "text/boxtext.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +19,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QTextDocument>
 
 #include <optional>
 
@@ -45,11 +48,22 @@ QString shownForm(const QString &stored)
     return shown;
 }
 
-QString storedForm(const QString &shown)
+// The stored text a box was last given. The box's own plain text swaps
+// characters (LF for U+2028 and U+2029, a blank for the no-break space), so
+// its raw text is read beside this one: what the user did not change reads
+// back exactly as given.
+const char *const GivenTextProperty = "givenStoredText";
+
+QString boxStoredText(const QWidget &box, const QTextDocument &document)
 {
-    QString stored = shown;
-    stored.replace(u'\n', QStringLiteral("\r\n"));
-    return stored;
+    return text::storedFromBox(box.property(GivenTextProperty).toString(), document.toRawText());
+}
+
+template <class Box>
+void giveBox(Box &box, const QString &stored)
+{
+    box.setProperty(GivenTextProperty, stored);
+    box.setPlainText(shownForm(stored));
 }
 
 // A box given a text too long to show whole holds that text here, shows its
@@ -74,6 +88,7 @@ void writePlainTextBox(QPlainTextEdit &box, const QString &stored)
             box.setProperty(HeldWasReadOnlyProperty, box.isReadOnly());
         const bool editable = !box.property(HeldWasReadOnlyProperty).toBool();
         box.setProperty(HeldTextProperty, stored);
+        box.setProperty(GivenTextProperty, QVariant());
         box.setPlainText(shownPartNotice(shown, stored.size(), editable) + shownForm(stored.first(shown)));
         box.setReadOnly(true);
         return;
@@ -82,11 +97,11 @@ void writePlainTextBox(QPlainTextEdit &box, const QString &stored)
         box.setReadOnly(box.property(HeldWasReadOnlyProperty).toBool());
         box.setProperty(HeldTextProperty, QVariant());
         box.setProperty(HeldWasReadOnlyProperty, QVariant());
-        box.setPlainText(shownForm(stored));
+        giveBox(box, stored);
         return;
     }
-    if (box.toPlainText() != shownForm(stored))
-        box.setPlainText(shownForm(stored));
+    if (boxStoredText(box, *box.document()) != stored)
+        giveBox(box, stored);
 }
 
 } // namespace
@@ -114,10 +129,10 @@ QString textBoxText(const QWidget &box)
     if (const auto *plain = qobject_cast<const QPlainTextEdit *>(&box)) {
         if (const std::optional<QString> held = heldText(*plain))
             return *held;
-        return storedForm(plain->toPlainText());
+        return boxStoredText(*plain, *plain->document());
     }
     if (const auto *rich = qobject_cast<const QTextEdit *>(&box))
-        return storedForm(rich->toPlainText());
+        return boxStoredText(*rich, *rich->document());
     if (const auto *line = qobject_cast<const QLineEdit *>(&box))
         return line->text();
     const QMetaProperty user = box.metaObject()->userProperty();
@@ -132,8 +147,8 @@ void writeTextBox(QWidget &box, const QString &stored)
     } else if (auto *plain = qobject_cast<QPlainTextEdit *>(&box)) {
         writePlainTextBox(*plain, stored);
     } else if (auto *rich = qobject_cast<QTextEdit *>(&box)) {
-        if (rich->toPlainText() != shownForm(stored))
-            rich->setPlainText(shownForm(stored));
+        if (boxStoredText(*rich, *rich->document()) != stored)
+            giveBox(*rich, stored);
     } else if (auto *line = qobject_cast<QLineEdit *>(&box)) {
         if (line->text() != stored)
             line->setText(stored);
@@ -241,6 +256,8 @@ void registerZoomWindow(MainWindow &main, const datastore::Library &lib)
 void zoomTextBox(WindowRegistry &registry, QWidget &opener, QWidget &box, const QString &caption,
                  const QString &label, const QString &text)
 {
+    // The opener, shown again, is in front with the focus when the zoom ends.
+    const ModalReturn back(&opener);
     opener.hide();
     if (auto *zoom = qobject_cast<ZoomWindow *>(registry.window(ZoomWindowName))) {
         zoom->setWindowTitle(caption);

@@ -3,6 +3,7 @@
 #include "dates.h"
 #include "statements.h"
 #include "text/namelimits.h"
+#include "text/utf8text.h"
 #include "upgrade.h"
 
 #include <QDate>
@@ -97,7 +98,8 @@ Result<void> eachAppWithClasses(Connection &db, const std::function<void(AppWith
     return db.eachRow(appsWithClassesStatement(), [&onApp](sqlite3_stmt *st) {
         const auto *name = reinterpret_cast<const char *>(sqlite3_column_text(st, 1));
         onApp({static_cast<int>(sqlite3_column_int64(st, 0)),
-               name ? QString::fromUtf8(name, sqlite3_column_bytes(st, 1)) : QString(), sqlite3_column_int(st, 2) != 0});
+               name ? text::textFromUtf8(QByteArrayView(name, sqlite3_column_bytes(st, 1))) : QString(),
+               sqlite3_column_int(st, 2) != 0});
     });
 }
 
@@ -162,12 +164,15 @@ ReadAhead::ReadAhead(const Library &lib, std::function<Result<void>(Connection &
             m_onEnd();
         return;
     }
-    m_thread = std::thread([this, path = (*db)->path()] {
+    // A compaction waits for it: its read would keep the copy-back out.
+    lib.readerStarted();
+    m_thread = std::thread([this, &lib, path = (*db)->path()] {
         if (auto connection = Connection::open(path); !connection) {
             m_error = connection.error();
         } else if (auto done = m_work(**connection); !done) {
             m_error = done.error();
-        }
+        }   // the reader's connection is closed here
+        lib.readerEnded();
         if (m_onEnd)
             m_onEnd();
     });

@@ -62,7 +62,10 @@ bool runCascade(Library &lib, int code, const QString &failure, Pointer pointer,
     if (done)
         return true;
     hourglass.reset();
-    showCriticalMessage(lib.messages(), failure, ErrorTitle);
+    // A delete refused while an import stores its files is no failure: the
+    // report says why, and nothing else.
+    if (!ownError || !isLongRunRefusal(*ownError))
+        showCriticalMessage(lib.messages(), failure, ErrorTitle);
     if (ownError)
         lib.report(code, *ownError);
     return false;

@@ -1,6 +1,7 @@
 #include "connection.h"
 
 #include "textmatch.h"
+#include "text/utf8text.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -80,8 +81,8 @@ void dropPattern(void *pattern)
 // The one character of an ESCAPE clause, or nothing when it is not one.
 std::optional<char32_t> escapeCharacter(sqlite3_value *value)
 {
-    const QString e = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_value_text(value)),
-                                        sqlite3_value_bytes(value));
+    const QString e = text::textFromUtf8(
+        QByteArrayView(reinterpret_cast<const char *>(sqlite3_value_text(value)), sqlite3_value_bytes(value)));
     const QList<uint> characters = e.toUcs4();
     if (characters.size() != 1)
         return std::nullopt;
@@ -134,7 +135,8 @@ void foldFunction(sqlite3_context *context, int, sqlite3_value **argv)
         return;
     }
     const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
-    const QByteArray folded = QString::fromUtf8(text, sqlite3_value_bytes(argv[0])).toCaseFolded().toUtf8();
+    const QByteArray folded =
+        text::textFromUtf8(QByteArrayView(text, sqlite3_value_bytes(argv[0]))).toCaseFolded().toUtf8();
     sqlite3_result_text(context, folded.constData(), static_cast<int>(folded.size()), SQLITE_TRANSIENT);
 }
 
@@ -142,6 +144,23 @@ Error unstorableText()
 {
     return Error{-SQLITE_MISMATCH, QStringLiteral("The text holds a broken character (a lone UTF-16 surrogate) "
                                                   "that cannot be stored.")};
+}
+
+// BEGIN, COMMIT, END, ROLLBACK, SAVEPOINT or RELEASE: statements the engine
+// counts as reading, which yet end or nest into an open transaction.
+bool controlsTransaction(sqlite3_stmt *st)
+{
+    const char *sql = sqlite3_sql(st);
+    if (!sql)
+        return false;
+    while (*sql && QChar::isSpace(static_cast<uchar>(*sql)))
+        ++sql;
+    const char *end = sql;
+    while (*end && (QChar::isLetter(static_cast<uchar>(*end))))
+        ++end;
+    const QByteArray word = QByteArray(sql, end - sql).toUpper();
+    return word == "BEGIN" || word == "COMMIT" || word == "END" || word == "ROLLBACK" || word == "SAVEPOINT"
+           || word == "RELEASE";
 }
 
 // Keeps every statement inside the library file; see Connection::Authority.
@@ -391,7 +410,7 @@ QVariant RecordSet::valueOf(const Cell &cell) const
     case Kind::Null: return {};
     case Kind::Integer: return QVariant(static_cast<qlonglong>(cell.integer));
     case Kind::Real: return QVariant(cell.real);
-    case Kind::Text: return QVariant(QString::fromUtf8(bytes(cell)));
+    case Kind::Text: return QVariant(text::textFromUtf8(bytes(cell)));
     case Kind::Blob: return QVariant(bytes(cell).toByteArray());
     case Kind::Other: return m_others[static_cast<size_t>(cell.offset)];
     }
@@ -730,7 +749,7 @@ Result<void> Connection::registerFunctions(sqlite3 *db)
     return {};
 }
 
-Result<std::unique_ptr<Connection>> Connection::open(const QString &path, Create create)
+Result<std::unique_ptr<Connection>> Connection::open(const QString &path, Create create, int busyTimeoutMs)
 {
     // No statistics of the engine's memory are read, and keeping them takes
     // a lock that every thread's connection shares at each allocation: the
@@ -755,7 +774,7 @@ Result<std::unique_ptr<Connection>> Connection::open(const QString &path, Create
         return e;
     }
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, BusyTimeoutMs);
+    sqlite3_busy_timeout(db, busyTimeoutMs);
     // Savepoints of nested units keep their undo pages in memory, not in a
     // temporary file per statement.
     sqlite3_exec(db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
@@ -809,10 +828,36 @@ Error Connection::unitLostError()
     return Error{-SQLITE_ABORT, QStringLiteral("The unit of work was rolled back by an earlier failure.")};
 }
 
+Error longRunRefusal()
+{
+    return Error{LongRunRefusalNumber, QStringLiteral("Nothing else can be stored while the import stores its files.")};
+}
+
+bool isLongRunRefusal(const Error &error)
+{
+    return error.number == LongRunRefusalNumber;
+}
+
+std::optional<Error> Connection::refusedNow(sqlite3_stmt *st) const
+{
+    if (!writesRefused())
+        return std::nullopt;
+    // A read may begin and end a transaction of its own while the run holds
+    // none; inside the run's, it may neither end it nor nest into it.
+    if (!sqlite3_stmt_readonly(st) || (m_openUnits > 0 && controlsTransaction(st)))
+        return longRunRefusal();
+    return std::nullopt;
+}
+
 Result<sqlite3_stmt *> Connection::prepared(const QString &sql)
 {
-    if (auto it = m_cache.find(sql); it != m_cache.end())
+    if (auto it = m_cache.find(sql); it != m_cache.end()) {
+        if (m_pauses > 0) {
+            if (auto refused = refusedNow(it->second))
+                return *refused;
+        }
         return it->second;
+    }
     // Search statements differ with every expression; keep the cache bounded.
     // No cached statement is in use while another is prepared.
     if (m_cache.size() >= MaxCachedStatements) {
@@ -836,6 +881,10 @@ Result<sqlite3_stmt *> Connection::prepared(const QString &sql)
         }
     }
     m_cache.emplace(sql, st);
+    if (m_pauses > 0) {
+        if (auto refused = refusedNow(st))
+            return *refused;
+    }
     return st;
 }
 
@@ -920,7 +969,7 @@ QVariant columnValue(sqlite3_stmt *st, int i)
         return QVariant(sqlite3_column_double(st, i));
     case SQLITE_TEXT: {
         const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(st, i));
-        return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(st, i)));
+        return QVariant(text::textFromUtf8(QByteArrayView(text, sqlite3_column_bytes(st, i))));
     }
     case SQLITE_BLOB: {
         const auto *data = static_cast<const char *>(sqlite3_column_blob(st, i));
@@ -981,6 +1030,10 @@ Result<int> Connection::executeUncached(const QString &sql, const Params &params
         return lastError(rc);
     if (!st)
         return Error{-SQLITE_MISUSE, QStringLiteral("The statement is empty.")};
+    if (auto refused = refusedNow(st)) {
+        sqlite3_finalize(st);
+        return *refused;
+    }
     auto changed = run(st, params);
     sqlite3_finalize(st);
     return changed;
@@ -1002,8 +1055,21 @@ Result<int> Connection::run(sqlite3_stmt *st, const Params &params)
 
 Result<void> Connection::executeScript(const QString &sql)
 {
+    const QByteArray utf8 = sql.toUtf8();
+    if (writesRefused()) {
+        // Each statement of the script is looked at before any of it runs.
+        for (const char *next = utf8.constData(); next && *next;) {
+            sqlite3_stmt *st = nullptr;
+            if (sqlite3_prepare_v2(m_db, next, -1, &st, &next) != SQLITE_OK)
+                break;   // the run below reports it
+            const auto refused = st ? refusedNow(st) : std::nullopt;
+            sqlite3_finalize(st);
+            if (refused)
+                return *refused;
+        }
+    }
     char *message = nullptr;
-    const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &message);
+    const int rc = sqlite3_exec(m_db, utf8.constData(), nullptr, nullptr, &message);
     if (rc != SQLITE_OK) {
         Error e{-rc, QString::fromUtf8(message ? message : sqlite3_errstr(rc))};
         sqlite3_free(message);
@@ -1094,7 +1160,8 @@ Result<void> Connection::savedQueryEachText(const QString &name, const std::func
     // One buffer for every row's text: no string is made for a row. Text of
     // ASCII alone, as most words are, is widened as it is read; the decoder,
     // which costs more than that for a short word, takes the rest.
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QStringDecoder utf8(QStringDecoder::Utf8,
+                        QStringDecoder::Flag::Stateless | QStringDecoder::Flag::ConvertInitialBom);
     QString text;
     return eachRowOfSavedQuery(name, [&](sqlite3_stmt *st) {
         const auto *bytes = sqlite3_column_text(st, 0);
@@ -1198,12 +1265,13 @@ std::optional<std::vector<RecordSet>> Connection::splitQuery(const QString &sql,
     if (!mode || mode->rowCount() != 1 || mode->text(0, u"journal_mode").compare(u"wal", Qt::CaseInsensitive) == 0)
         return std::nullopt;
     while (m_readers.size() + 1 < parts.size()) {
-        auto reader = open(m_path);
+        // A writer waiting for this connection's read to end keeps new
+        // readers out, from the check read of opening on: a reader that
+        // waited for it would keep the writer waiting in turn, until one of
+        // them gave up. The caller reads alone then rather than wait.
+        auto reader = open(m_path, Create::No, 0);
         if (!reader)
             return std::nullopt;
-        // A writer waiting for this connection's read to end keeps new
-        // readers out: the caller reads alone then rather than wait.
-        (*reader)->setBusyTimeout(0);
         (*reader)->setMappedReads(m_mapped);
         m_readers.push_back(std::move(*reader));
     }
@@ -1262,9 +1330,38 @@ void Connection::setBusyTimeout(int milliseconds)
     sqlite3_busy_timeout(m_db, milliseconds);
 }
 
+LongRun::LongRun(Connection *db) : m_db(db)
+{
+    if (m_db)
+        ++m_db->m_longRuns;
+}
+
+LongRun::~LongRun()
+{
+    if (m_db)
+        --m_db->m_longRuns;
+}
+
+LongRun::Pause::Pause(const LongRun &run) : m_db(run.m_db)
+{
+    if (m_db)
+        ++m_db->m_pauses;
+}
+
+LongRun::Pause::~Pause()
+{
+    if (m_db)
+        --m_db->m_pauses;
+}
+
 Transaction::Transaction(Connection &db, Inner inner) : m_db(db)
 {
     static int counter = 0;
+    if (db.writesRefused()) {
+        // It would be a savepoint of the long run's open unit.
+        m_begun = longRunRefusal();
+        return;
+    }
     if (db.unitLost()) {
         m_begun = Connection::unitLostError();
         return;

@@ -168,8 +168,11 @@ public:
     enum class Create { No, Yes };
 
     // Opens an existing file read-write. With Create::No a missing file is an
-    // error, never a new empty database.
-    static Result<std::unique_ptr<Connection>> open(const QString &path, Create create = Create::No);
+    // error, never a new empty database. `busyTimeoutMs` is how long its
+    // statements wait for another program's lock, the check read that opening
+    // makes included (setBusyTimeout).
+    static Result<std::unique_ptr<Connection>> open(const QString &path, Create create = Create::No,
+                                                    int busyTimeoutMs = BusyTimeoutMs);
     ~Connection();
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
@@ -215,6 +218,12 @@ public:
 
     qint64 lastInsertRowId() const;
     bool inTransaction() const;
+    // Transactions begun and not yet ended.
+    int openUnits() const { return m_openUnits; }
+    // A long run owns the writing (LongRun); while it lets the event loop
+    // in, every write is refused.
+    bool ownedByLongRun() const { return m_longRuns > 0; }
+    bool writesRefused() const { return m_longRuns > 0 && m_pauses > 0; }
     // How long a statement waits for another program's lock before it
     // answers "database is locked": BusyTimeoutMs unless set otherwise.
     static constexpr int BusyTimeoutMs = 2000;
@@ -292,6 +301,9 @@ private:
     // Binds and steps a statement to its end; the rows changed.
     Result<int> run(sqlite3_stmt *st, const Params &params);
     Error lastError(int rc) const;
+    // The refusal of a statement while writes are refused: one that writes,
+    // or one that ends or begins a transaction (it would end the long run's).
+    std::optional<Error> refusedNow(sqlite3_stmt *st) const;
     // Some failures (a full disk, an I/O error) make the engine roll back the
     // whole transaction under a unit that is still open; from then on the
     // unit writes nothing, or its later statements would each commit alone.
@@ -317,12 +329,15 @@ private:
 
     friend class Transaction;
     friend class ReadUnit;
+    friend class LongRun;
 
     sqlite3 *m_db = nullptr;
     Authority m_authority;
     int m_openUnits = 0;   // Transactions begun and not yet ended
     int m_joining = 0;     // open units whose inner units join them (Transaction::Inner::Join)
     bool m_joinBroken = false;   // an inner unit that had written failed; see Transaction::Inner::Join
+    int m_longRuns = 0;    // LongRuns that own the writing
+    int m_pauses = 0;      // their pauses under way
     std::unordered_map<QString, int> m_transactionKeys;
     QString m_path;
     std::unordered_map<QString, sqlite3_stmt *> m_cache;
@@ -333,6 +348,46 @@ private:
     std::vector<std::unique_ptr<Connection>> m_readers;   // splitQuery's other readers
     bool m_mapAllowed = false;                             // the file is on a local disk
     bool m_mapped = false;                                 // setMappedReads(true) is in force
+};
+
+// The error of a write refused because a long run owns the writing: not a
+// failure of the library, and not to be reported as one.
+inline constexpr int LongRunRefusalNumber = 30030;
+Error longRunRefusal();
+bool isLongRunRefusal(const Error &error);
+
+// A long run (an import) keeps its units open across turns of the event
+// loop. It owns the writing for as long as it runs: while it lets the event
+// loop in (a Pause), whatever that starts may read, but every statement that
+// writes, every unit begun and every end of a transaction is refused with
+// longRunRefusal(), since it would be stored, and rolled back, with the
+// run's open units; and the library is not closed or opened again under it.
+// Nothing the program reported stored is ever taken back, and a key is
+// handed out only by a write that stays.
+class LongRun final
+{
+public:
+    // The library's connection; nullptr while it is closed (nothing to own).
+    explicit LongRun(Connection *db);
+    ~LongRun();
+    LongRun(const LongRun &) = delete;
+    LongRun &operator=(const LongRun &) = delete;
+
+    // The run lets the event loop in for as long as this lasts.
+    class Pause final
+    {
+    public:
+        explicit Pause(const LongRun &run);
+        ~Pause();
+        Pause(const Pause &) = delete;
+        Pause &operator=(const Pause &) = delete;
+
+    private:
+        Connection *m_db;
+    };
+
+private:
+    Connection *m_db;
 };
 
 // Reads that must see one state of the library, such as a check and the

@@ -47,10 +47,10 @@ std::optional<int> copyKeywordRow(const Library &lib, int keywordID)
     WriteUnit unit(lib, CopyKeywordCode);
     if (!unit)
         return std::nullopt;
-    const auto next = runQuery(lib, CopyKeywordCode, QStringLiteral("SELECT coalesce(max(keywordID), 0) + 1 FROM tblKeyword"));
+    const auto next = nextKey(lib, CopyKeywordCode, KeyTable::Keyword);
     if (!next)
         return std::nullopt;
-    const int newID = next->value(0, 0).toInt();
+    const int newID = *next;
     const auto copied = unit.run(QStringLiteral("INSERT INTO tblKeyword (keywordID, keyword, separatorID) "
                                                 "SELECT ?1, keyword, separatorID FROM tblKeyword WHERE keywordID = ?2"),
                                  {newID, keywordID});

@@ -106,25 +106,57 @@ private:
     Params m_values;
 };
 
-// "UPDATE table SET column = ?1, ..." over the given columns, keywordID
-// added only when one is given (an update never clears a keyword), then the
-// row's key. `values` holds one value per column on entry and all the
-// statement's values on return.
-QString updateStatement(const QString &table, QStringList columns, const QString &key, int keywordID, Params &values,
-                        int id)
+// The SET list of one update: each column with its value, named only when
+// its field is written.
+class UpdateStatement
 {
-    if (keywordID > 0) {
-        columns << QStringLiteral("keywordID");
-        values << keywordID;
+public:
+    UpdateStatement(QString table, QString key, ItemColumns columns)
+        : m_table(std::move(table)), m_key(std::move(key)), m_columns(columns)
+    {
     }
-    QStringList sets;
-    for (int i = 0; i < columns.size(); ++i)
-        sets << QStringLiteral("%1 = ?%2").arg(columns.at(i)).arg(i + 1);
-    values << id;
-    return QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?%4")
-        .arg(table, sets.join(QStringLiteral(", ")), key)
-        .arg(values.size());
-}
+
+    void set(ItemColumn field, const QString &column, const QVariant &value)
+    {
+        if (m_columns.testFlag(field))
+            m_sets << std::pair{column, value};
+    }
+    // keywordID only when one is given: an update never clears a keyword.
+    void setKeyword(int keywordID)
+    {
+        if (keywordID > 0)
+            m_sets << std::pair{QStringLiteral("keywordID"), QVariant(keywordID)};
+    }
+
+    // "UPDATE table SET column = ?1, ... WHERE key = ?n"; with nothing to
+    // set, a look-up of the row, so a row that is gone still shows.
+    QString sql() const
+    {
+        if (m_sets.isEmpty())
+            return QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?1").arg(m_table, m_key);
+        QStringList sets;
+        for (qsizetype i = 0; i < m_sets.size(); ++i)
+            sets << QStringLiteral("%1 = ?%2").arg(m_sets.at(i).first).arg(i + 1);
+        return QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?%4")
+            .arg(m_table, sets.join(QStringLiteral(", ")), m_key)
+            .arg(m_sets.size() + 1);
+    }
+    Params values(int id) const
+    {
+        Params values;
+        for (const auto &set : m_sets)
+            values << set.second;
+        values << id;
+        return values;
+    }
+    bool writesRow() const { return !m_sets.isEmpty(); }
+
+private:
+    QString m_table;
+    QString m_key;
+    ItemColumns m_columns;
+    QList<std::pair<QString, QVariant>> m_sets;
+};
 
 void replaceDateLinks(Library &lib, int ownerID, int ownerTableID, const QStringList &dates)
 {
@@ -192,20 +224,32 @@ Result<int> storeRow(Library &lib, DeferredRows *held, const InsertStatement &ro
 
 // Runs the statements of one update as a unit. Answers false, without a
 // failure, when the row to update does not exist: nothing is then written.
-Result<bool> updateRow(Library &lib, const QString &rowSql, const Params &rowValues, const QString &commentSql,
-                       const Params &commentValues, int id, int ownerTableID, const QStringList &dates)
+// An empty commentSql writes no comment; the dates replace the item's date
+// links only when `columns` names them.
+Result<bool> updateRow(Library &lib, const UpdateStatement &row, const QString &commentSql,
+                       const Params &commentValues, int id, int ownerTableID, const QStringList &dates,
+                       ItemColumns columns)
 {
     return inOneUnit<bool>(lib, [&](Connection &db) -> Result<bool> {
-        auto changed = db.execute(rowSql, rowValues);
-        if (!changed)
-            return changed.error();
-        if (*changed == 0)
-            return false;
+        if (row.writesRow()) {
+            auto changed = db.execute(row.sql(), row.values(id));
+            if (!changed)
+                return changed.error();
+            if (*changed == 0)
+                return false;
+        } else {
+            auto found = db.query(row.sql(), row.values(id));
+            if (!found)
+                return found.error();
+            if (found->isEmpty())
+                return false;
+        }
         if (!commentSql.isEmpty()) {
             if (auto r = db.execute(commentSql, commentValues); !r)
                 return r.error();
         }
-        replaceDateLinks(lib, id, ownerTableID, dates);
+        if (columns.testFlag(ItemColumn::Dates))
+            replaceDateLinks(lib, id, ownerTableID, dates);
         return true;
     });
 }
@@ -294,20 +338,21 @@ int insertApplication(Library &lib, QString &appName, const QString &appPath, co
 
 bool updateApplication(Library &lib, int appID, QString &appName, const QString &appPath,
                        const QString &appComment, const QString &appVersion, const QStringList &dates,
-                       int keywordID)
+                       int keywordID, ItemColumns columns)
 {
     // The reserved "Application Undefined" keeps its row as supplied.
     if (appID == 1)
         return false;
     cutName(appName);
-    Params values{appName, nameKey(appName), textOrNull(appComment), textOrNull(appPath), textOrNull(appVersion)};
-    const QString sql = updateStatement(QStringLiteral("tblApplication"),
-                                        {QStringLiteral("appName"), QStringLiteral("appNameKey"),
-                                         QStringLiteral("appComment"),
-                                         QStringLiteral("appPath"), QStringLiteral("appVersion")},
-                                        QStringLiteral("appID"), keywordID, values, appID);
+    UpdateStatement row(QStringLiteral("tblApplication"), QStringLiteral("appID"), columns);
+    row.set(ItemColumn::Name, QStringLiteral("appName"), appName);
+    row.set(ItemColumn::Name, QStringLiteral("appNameKey"), nameKey(appName));
+    row.set(ItemColumn::Comment, QStringLiteral("appComment"), textOrNull(appComment));
+    row.set(ItemColumn::Path, QStringLiteral("appPath"), textOrNull(appPath));
+    row.set(ItemColumn::Version, QStringLiteral("appVersion"), textOrNull(appVersion));
+    row.setKeyword(keywordID);
     return reported(lib, UpdateApplicationCode,
-                    updateRow(lib, sql, values, {}, {}, appID, ApplicationOwner, dates));
+                    updateRow(lib, row, {}, {}, appID, ApplicationOwner, dates, columns));
 }
 
 int insertClass(Library &lib, QString &className, const QString &classPath, int &appID,
@@ -340,21 +385,25 @@ int insertClass(Library &lib, QString &className, const QString &classPath, int 
 
 bool updateClass(Library &lib, int classID, QString &className, const QString &classPath, int &appID,
                  const QString &classComment, const QString &classDI, const QStringList &dates, int languageID,
-                 int keywordID)
+                 int keywordID, ItemColumns columns)
 {
     if (appID == 0)
         appID = 1;
     cutName(className);
-    Params values{className, nameKey(className), appID, languageID, textOrNull(classPath), textOrNull(classDI)};
-    const QString sql = updateStatement(QStringLiteral("tblClass"),
-                                        {QStringLiteral("className"), QStringLiteral("classNameKey"),
-                                         QStringLiteral("appID"),
-                                         QStringLiteral("languageID"), QStringLiteral("classPathInApp"),
-                                         QStringLiteral("classDI")},
-                                        QStringLiteral("classID"), keywordID, values, classID);
+    UpdateStatement row(QStringLiteral("tblClass"), QStringLiteral("classID"), columns);
+    row.set(ItemColumn::Name, QStringLiteral("className"), className);
+    row.set(ItemColumn::Name, QStringLiteral("classNameKey"), nameKey(className));
+    row.set(ItemColumn::Owner, QStringLiteral("appID"), appID);
+    row.set(ItemColumn::Language, QStringLiteral("languageID"), languageID);
+    row.set(ItemColumn::Path, QStringLiteral("classPathInApp"), textOrNull(classPath));
+    row.set(ItemColumn::ClassText, QStringLiteral("classDI"), textOrNull(classDI));
+    row.setKeyword(keywordID);
+    const QString commentSql = columns.testFlag(ItemColumn::Comment)
+        ? QStringLiteral("UPDATE tblClass SET classComment = ?1 WHERE classID = ?2")
+        : QString();
     return reported(lib, UpdateClassCode,
-                    updateRow(lib, sql, values, QStringLiteral("UPDATE tblClass SET classComment = ?1 WHERE classID = ?2"),
-                              {textOrNull(classComment), classID}, classID, ClassOwner, dates));
+                    updateRow(lib, row, commentSql, {textOrNull(classComment), classID}, classID, ClassOwner, dates,
+                              columns));
 }
 
 int insertCode(Library &lib, QString &codeName, const QString &code, const QString &codeComment,
@@ -393,19 +442,23 @@ int insertCode(Library &lib, QString &codeName, const QString &code, const QStri
 }
 
 bool updateCode(Library &lib, int codeID, QString &codeName, const QString &code, const QString &codeComment,
-                const QStringList &dates, int &classID, int keywordID)
+                const QStringList &dates, int &classID, int keywordID, ItemColumns columns)
 {
     if (classID == 0)
         classID = 1;
     cutName(codeName);
-    Params values{codeName, nameKey(codeName), code.isNull() ? QStringLiteral("") : code, classID};
-    const QString sql = updateStatement(QStringLiteral("tblCode"),
-                                        {QStringLiteral("codeName"), QStringLiteral("codeNameKey"),
-                                         QStringLiteral("code"), QStringLiteral("classID")},
-                                        QStringLiteral("codeID"), keywordID, values, codeID);
+    UpdateStatement row(QStringLiteral("tblCode"), QStringLiteral("codeID"), columns);
+    row.set(ItemColumn::Name, QStringLiteral("codeName"), codeName);
+    row.set(ItemColumn::Name, QStringLiteral("codeNameKey"), nameKey(codeName));
+    row.set(ItemColumn::Code, QStringLiteral("code"), code.isNull() ? QStringLiteral("") : code);
+    row.set(ItemColumn::Owner, QStringLiteral("classID"), classID);
+    row.setKeyword(keywordID);
+    const QString commentSql = columns.testFlag(ItemColumn::Comment)
+        ? QStringLiteral("UPDATE tblCode SET codeComment = ?1 WHERE codeID = ?2")
+        : QString();
     return reported(lib, UpdateCodeCode,
-                    updateRow(lib, sql, values, QStringLiteral("UPDATE tblCode SET codeComment = ?1 WHERE codeID = ?2"),
-                              {textOrNull(codeComment), codeID}, codeID, CodeOwner, dates));
+                    updateRow(lib, row, commentSql, {textOrNull(codeComment), codeID}, codeID, CodeOwner, dates,
+                              columns));
 }
 
 QStringList splitImportedDates(const QString &dateListText)

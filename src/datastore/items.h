@@ -3,6 +3,7 @@
 #include "importnotes.h"
 #include "library.h"
 
+#include <QFlags>
 #include <QString>
 #include <QStringList>
 
@@ -32,6 +33,25 @@ class DeferredRows;
 // inserts, which run during an import, write a line of the import report
 // instead where the import expects one.
 
+// The columns an update writes; the others keep what is stored. An editor's
+// save writes only the fields the user changed, so what another program or
+// window stored meanwhile in the other columns stays. Dates stands for the
+// item's date links.
+enum class ItemColumn : unsigned {
+    Name = 0x1,
+    Path = 0x2,
+    Comment = 0x4,
+    Version = 0x8,
+    Owner = 0x10,       // a class's application, a procedure's class
+    Language = 0x20,
+    ClassText = 0x40,   // a class's declaration text
+    Code = 0x80,
+    Dates = 0x100,
+};
+Q_DECLARE_FLAGS(ItemColumns, ItemColumn)
+Q_DECLARE_OPERATORS_FOR_FLAGS(ItemColumns)
+inline constexpr ItemColumns AllItemColumns = ItemColumns::fromInt(0x1ff);
+
 int insertApplicationWithPath(Library &lib, QString &appName, const QString &appPath);
 int insertApplication(Library &lib, QString &appName, const QString &appPath, const QString &appComment,
                       const QString &appVersion, const QStringList &dates, int keywordID);
@@ -39,7 +59,7 @@ int insertApplication(Library &lib, QString &appName, const QString &appPath, co
 // identifier, and always for the reserved application 1).
 bool updateApplication(Library &lib, int appID, QString &appName, const QString &appPath,
                        const QString &appComment, const QString &appVersion, const QStringList &dates,
-                       int keywordID);
+                       int keywordID, ItemColumns columns = AllItemColumns);
 
 // A class the engine refuses (a statement error) is a line of the import's
 // report when an import stores it, and a box otherwise.
@@ -53,7 +73,7 @@ int insertClass(Library &lib, QString &className, const QString &classPath, int 
                 int keywordID, ImportNotes *notes = nullptr, DeferredRows *held = nullptr);
 bool updateClass(Library &lib, int classID, QString &className, const QString &classPath, int &appID,
                  const QString &classComment, const QString &classDI, const QStringList &dates, int languageID,
-                 int keywordID);
+                 int keywordID, ItemColumns columns = AllItemColumns);
 
 // 0 after a failure, which is never shown in a box: the caller tells it, and
 // an import's report gets a line naming the procedure and its class.
@@ -61,7 +81,7 @@ int insertCode(Library &lib, QString &codeName, const QString &code, const QStri
                const QStringList &dates, int &classID, int keywordID, ImportNotes *notes = nullptr,
                DeferredRows *held = nullptr);
 bool updateCode(Library &lib, int codeID, QString &codeName, const QString &code, const QString &codeComment,
-                const QStringList &dates, int &classID, int keywordID);
+                const QStringList &dates, int &classID, int keywordID, ItemColumns columns = AllItemColumns);
 
 // The importer's list of dates: each date followed by "; ". The elements
 // keep the blank that followed each ";".

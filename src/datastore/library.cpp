@@ -19,6 +19,7 @@ namespace larkspan::datastore {
 
 namespace {
 
+constexpr int CloseDatabaseCode = 10785;
 constexpr int OpenDatabaseCode = 11151;
 constexpr int CompactDatabaseCode = 11153;
 constexpr int OpenWaitMilliseconds = 30000;
@@ -27,12 +28,6 @@ constexpr int BusyPollMilliseconds = 20;
 Error engineError(sqlite3 *db, int rc)
 {
     return Error{-rc, QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc))};
-}
-
-bool isBusy(const Error &error)
-{
-    const int code = -error.number & 0xff;
-    return code == SQLITE_BUSY || code == SQLITE_LOCKED;
 }
 
 enum class LockState { Free, HeldElsewhere };
@@ -210,12 +205,47 @@ Result<Connection *> Library::db() const
 
 void Library::report(int code, const Error &error) const
 {
+    if (isLongRunRefusal(error)) {
+        showInfoMessage(m_messages, WriteRefusedText, InfoTitle);
+        return;
+    }
     if (holdStoreFailures && (storeFailure || isStoreFailure(error))) {
         if (!storeFailure)
             storeFailure = error;
         return;
     }
     reportError(m_messages, code, error);
+}
+
+bool isBusy(const Error &error)
+{
+    const int code = -error.number & 0xff;
+    return error.number < 0 && (code == SQLITE_BUSY || code == SQLITE_LOCKED);
+}
+
+void Library::readerStarted() const
+{
+    const std::lock_guard lock(m_readersMutex);
+    ++m_readers;
+}
+
+void Library::readerEnded() const
+{
+    const std::lock_guard lock(m_readersMutex);
+    --m_readers;
+    m_readersEnded.notify_all();
+}
+
+void Library::waitForReaders() const
+{
+    std::unique_lock lock(m_readersMutex);
+    m_readersEnded.wait(lock, [this] { return m_readers == 0; });
+}
+
+bool writesRefused(const Library &lib)
+{
+    const Connection *db = lib.connection();
+    return db && db->writesRefused();
 }
 
 bool isStoreFailure(const Error &error)
@@ -250,10 +280,23 @@ Error openFailure(const QString &path, const Error &engine)
     return Error{engine.number, QStringLiteral("The library file %1 cannot be read: %2").arg(path, engine.description)};
 }
 
+// The connection may not go while a unit is open on it or a long run owns
+// it: what they hold would go with it, and they would go on with a
+// connection that is gone.
+bool connectionHeld(const Library &lib)
+{
+    const Connection *db = lib.connection();
+    return db && (db->openUnits() > 0 || db->ownedByLongRun());
+}
+
 } // namespace
 
 void openDatabase(Library &lib)
 {
+    if (connectionHeld(lib)) {
+        lib.report(OpenDatabaseCode, longRunRefusal());
+        return;
+    }
     lib.m_connection.reset();
     lib.m_lock.release();
     lib.textIndexed = false;
@@ -281,6 +324,10 @@ void openDatabase(Library &lib)
 
 void closeDatabase(Library &lib)
 {
+    if (connectionHeld(lib)) {
+        lib.report(CloseDatabaseCode, longRunRefusal());
+        return;
+    }
     // Lets SQLite refresh the planner's statistics where this session's
     // queries showed they are missing or stale; without them the search-word
     // statements start from every procedure instead of from the word. The
@@ -310,6 +357,8 @@ void compactDatabase(Library &lib)
 {
     std::optional<BusyPointer> busy;
     busy.emplace(lib);
+    // Only another program is what the lock below may wait for.
+    lib.waitForReaders();
     auto result = writeCompactedCopy(lib);
     busy.reset();
     if (!result) {
@@ -331,6 +380,14 @@ void compactDatabase(Library &lib)
 
 void compactAndReopenDatabase(Library &lib)
 {
+    if (connectionHeld(lib)) {
+        showInfoMessage(lib.messages(), CompactionRefusedText, InfoTitle);
+        return;
+    }
+    // The program's own readers (the index list's, read ahead at start-up)
+    // end by themselves; they are waited for before the close, whose
+    // refresh of the planner's statistics would wait for their reads too.
+    lib.waitForReaders();
     closeDatabase(lib);
     compactDatabase(lib);
     openDatabase(lib);

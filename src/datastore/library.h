@@ -9,14 +9,24 @@
 #include <QString>
 #include <QStringList>
 
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace larkspan::datastore {
 
 inline const QString LibraryFileName = QStringLiteral("BVQ_JQ.mde");
 inline const QString CompactionFileName = QStringLiteral("B1V1Q_JQ1.mde");
+
+// What the user is told instead of an error report when a write, or a
+// compaction, is refused because an import owns the library's writing.
+inline const QString WriteRefusedText =
+    QStringLiteral("Larkspan is importing code, and nothing else can be stored until the import has finished.  "
+                   "Your change has not been saved: please save it again when the import has finished.");
+inline const QString CompactionRefusedText =
+    QStringLiteral("Larkspan is importing code.  The database can be compacted when the import has finished.");
 
 // The program's folder: the executable's folder, or LARKSPAN_HOME when set.
 QString programFolder();
@@ -42,8 +52,17 @@ public:
     // The connection, or the error that says it is closed.
     Result<Connection *> db() const;
 
-    // Shows the error report with a full code (10828, not 828).
+    // Shows the error report with a full code (10828, not 828); a write
+    // refused while a long run owns the writing (isLongRunRefusal) is told
+    // in an information box instead.
     void report(int code, const Error &error) const;
+
+    // The program's own readers of the library file on threads of their own
+    // (ReadAhead) tell when they start and end; a compaction waits for them,
+    // since their read locks would keep its copy-back out.
+    void readerStarted() const;
+    void readerEnded() const;
+    void waitForReaders() const;
 
     bool abortRequested = false;
     // While set (an import stores its files), a failure of the disk or of
@@ -103,12 +122,21 @@ private:
     // outlives the connection.
     LibraryLock m_lock;
     std::unique_ptr<Connection> m_connection;
+    mutable std::mutex m_readersMutex;
+    mutable std::condition_variable m_readersEnded;
+    mutable int m_readers = 0;
 };
+
+// True while every write is refused: a long run owns the library's writing
+// and has let the event loop in (LongRun).
+bool writesRefused(const Library &lib);
 
 // True for a failure of the disk or of the library file itself (full, an
 // I/O error, read-only, damaged, locked by another program): nothing after
 // it can be stored either.
 bool isStoreFailure(const Error &error);
+// True when another program held the library longer than a statement waits.
+bool isBusy(const Error &error);
 
 // Opening, closing and compaction of the library file.
 void openDatabase(Library &lib);

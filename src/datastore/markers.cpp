@@ -4,6 +4,9 @@
 #include "statements.h"
 #include "writeunit.h"
 
+#include <QHash>
+#include <QSet>
+
 #include <algorithm>
 #include <optional>
 
@@ -315,6 +318,33 @@ bool renameMarkerIn(const Library &lib, WriteUnit &unit, int languageID, int cla
     return changed == *text || writeClassDI(unit, classID, changed);
 }
 
+// The names of the text's marker lines in the form, in text order: each
+// line that, blanks and tabs around it aside, is a marker.
+QStringList markerNames(const QString &text, MarkerForm form)
+{
+    const QString bare = procedureMarker(form, QString());
+    const QString head = bare.left(bare.indexOf(u' ') + 1);   // up to "Procedure "
+    const QString tail = bare.mid(head.size());
+    QStringList names;
+    qsizetype at = 0;
+    while (at < text.size()) {
+        qsizetype end = at;
+        while (end < text.size() && !isLineBreak(text.at(end)))
+            ++end;
+        qsizetype first = at;
+        qsizetype last = end;
+        while (first < last && isIndent(text.at(first)))
+            ++first;
+        while (last > first && isIndent(text.at(last - 1)))
+            --last;
+        const QStringView line = QStringView(text).mid(first, last - first);
+        if (line.size() >= head.size() + tail.size() && line.startsWith(head) && line.endsWith(tail))
+            names << line.mid(head.size(), line.size() - head.size() - tail.size()).toString();
+        at = end + 1;
+    }
+    return names;
+}
+
 } // namespace
 
 MarkerForm markerFormOf(int languageID)
@@ -479,6 +509,58 @@ bool placeProcedureMarkers(Library &lib, int classID, const QList<MarkerPlacemen
         return false;
     const auto text = readClassDI(lib, AppendClassDICode, classID);
     return text && writeClassDI(unit, classID, withMarkersPlaced(*text, placements)) && unit.commit();
+}
+
+bool keepProcedureMarkers(Library &lib, int classID, int languageID, const QString &oldText)
+{
+    WriteUnit unit(lib, AddProcedureMarkerCode);
+    if (!unit)
+        return false;
+    const auto text = readClassDI(lib, AddProcedureMarkerCode, classID);
+    const auto rows = runQuery(lib, AddProcedureMarkerCode,
+                               QStringLiteral("SELECT codeName FROM tblCode WHERE classID = ?1 ORDER BY codeID"),
+                               {classID});
+    if (!text || !rows)
+        return false;
+    const MarkerForm form = markerFormOf(languageID);
+    // How many markers each name has in the new text, against how many
+    // procedures bear it.
+    const QStringList newNames = markerNames(*text, form);
+    QSet<QString> placed(newNames.cbegin(), newNames.cend());
+    QHash<QString, int> present;
+    for (const QString &name : newNames)
+        ++present[name];
+    QStringList missing;
+    for (int row = 0; row < rows->rowCount(); ++row) {
+        const QString name = rows->value(row, 0).toString();
+        if (present[name]-- <= 0)
+            missing << name;
+    }
+    if (missing.isEmpty())
+        return unit.commit();
+    const QStringList oldOrder = markerNames(oldText, form);
+    QString changed = *text;
+    for (const QString &name : std::as_const(missing)) {
+        const QString marker = procedureMarker(form, name);
+        const qsizetype self = oldOrder.indexOf(name);
+        MarkerPlacement placement{marker + CrLf, {}, {}, {}, {}};
+        bool neighbour = false;
+        for (qsizetype i = 0; self >= 0 && i < oldOrder.size(); ++i) {
+            if (oldOrder.at(i) == name)
+                continue;
+            const QString other = procedureMarker(form, oldOrder.at(i));
+            if (i < self)
+                placement.before.prepend(other);
+            else
+                placement.after.append(other);
+            neighbour = neighbour || placed.contains(oldOrder.at(i));
+        }
+        placed.insert(name);
+        // Beside its old neighbours when the new text has any of them;
+        // otherwise where a new procedure's marker goes.
+        changed = neighbour ? withMarkersPlaced(changed, {placement}) : withMarkerAdded(languageID, changed, marker);
+    }
+    return writeClassDI(unit, classID, changed) && unit.commit();
 }
 
 } // namespace larkspan::datastore

@@ -106,4 +106,11 @@ QString withMarkersPlaced(const QString &text, const QList<MarkerPlacement> &pla
 // The same on a stored class text, read, changed and written in one unit.
 bool placeProcedureMarkers(Library &lib, int classID, const QList<MarkerPlacement> &placements);
 
+// After a class's text was replaced by a new one (a re-import that
+// overwrote the class), every procedure of the class that the new text has
+// no marker for keeps one: beside the markers that stood around it in the
+// old text, or, when none of them is in the new text, where
+// addProcedureMarker puts a new procedure's. One unit.
+bool keepProcedureMarkers(Library &lib, int classID, int languageID, const QString &oldText);
+
 } // namespace larkspan::datastore

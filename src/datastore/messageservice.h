@@ -47,7 +47,9 @@ public:
                                                      const QString &filter) = 0;
     virtual std::optional<QString> saveFileName(const QString &title, const QString &proposed,
                                                 const QString &filter) = 0;
-    virtual std::optional<QString> folderName(const QString &title, const QString &folder) = 0;
+    // helpAddress: the help page F1 opens while the picker shows ("" for none).
+    virtual std::optional<QString> folderName(const QString &title, const QString &folder,
+                                              const QString &helpAddress) = 0;
 
     // The print dialog on the given printer. `selectionOnly` comes in as "the
     // page has a selection" and goes out as the user's choice of range.

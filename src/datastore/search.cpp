@@ -1,6 +1,7 @@
 #include "search.h"
 
 #include "keywords.h"
+#include "msgutil.h"
 #include "statements.h"
 #include "text/namelimits.h"
 #include "textindex.h"
@@ -315,7 +316,10 @@ private:
 // RecordSet::sortDistinct, which costs a fraction of the engine's temporary
 // index when tens of thousands of comments hold the text. Narrowed, the
 // procedures are read as the index gives them, one by key after the other,
-// without a list of keys made first.
+// without a list of keys made first. Reading every comment, the classes come
+// in key order from a small index of their own, and each class's procedures
+// from the comment index, where they stand together: no row of code is read,
+// and each class and application is looked up once, not once a procedure.
 struct CommentForms
 {
     QLatin1StringView procedures;
@@ -325,8 +329,9 @@ struct CommentForms
 constexpr CommentForms NarrowedComments{
     QLatin1StringView(
         "SELECT a.appName, a.appID, cls.classID, cls.className, cd.codeID, cd.codeName FROM tblTrigramCodeComment"
-        " CROSS JOIN tblCode cd INDEXED BY idxCodeComment ON cd.codeID = tblTrigramCodeComment.rowid"
-        " INNER JOIN tblClass cls ON cls.classID = cd.classID INNER JOIN tblApplication a ON a.appID = cls.appID"
+        " CROSS JOIN tblCode cd ON cd.codeID = tblTrigramCodeComment.rowid"
+        " INNER JOIN tblClass cls INDEXED BY idxClassSearch ON cls.classID = cd.classID"
+        " INNER JOIN tblApplication a ON a.appID = cls.appID"
         " WHERE tblTrigramCodeComment MATCH ?2 AND cd.codeComment LIKE ?1"),
     QLatin1StringView(
         " UNION ALL SELECT a.appName, a.appID, 0, 'N/A', 0, 'N/A' FROM tblApplication a"
@@ -340,9 +345,9 @@ constexpr CommentForms NarrowedComments{
 };
 constexpr CommentForms EveryComment{
     QLatin1StringView(
-        "SELECT a.appName, a.appID, cls.classID, cls.className, cd.codeID, cd.codeName FROM tblCode cd"
-        " INDEXED BY idxCodeComment"
-        " INNER JOIN tblClass cls ON cls.classID = cd.classID INNER JOIN tblApplication a ON a.appID = cls.appID"
+        "SELECT a.appName, a.appID, cls.classID, cls.className, cd.codeID, cd.codeName FROM tblClass cls"
+        " INDEXED BY idxClassSearch INNER JOIN tblApplication a ON a.appID = cls.appID"
+        " CROSS JOIN tblCode cd INDEXED BY idxCodeComment ON cd.classID = cls.classID"
         " WHERE cd.codeComment LIKE ?1"),
     QLatin1StringView(
         " UNION ALL SELECT a.appName, a.appID, 0, 'N/A', 0, 'N/A' FROM tblApplication a WHERE a.appComment LIKE ?1"),
@@ -351,10 +356,11 @@ constexpr CommentForms EveryComment{
         " INNER JOIN tblClass cls ON a.appID = cls.appID WHERE cls.classComment LIKE ?1"),
 };
 // A part of a split comment search (runSplit): ?6 to ?7 the keys of its
-// procedures, ?9 to ?10 those of its classes, and the applications only
+// procedures (narrowed), ?9 to ?10 those of its classes (and of the classes
+// of its procedures when every comment is read), and the applications only
 // where ?8 is 1.
 constexpr QLatin1StringView NarrowedSlice(" AND tblTrigramCodeComment.rowid BETWEEN ?6 AND ?7");
-constexpr QLatin1StringView EverySlice(" AND cd.codeID BETWEEN ?6 AND ?7");
+constexpr QLatin1StringView EverySlice(" AND cls.classID BETWEEN ?9 AND ?10");
 constexpr QLatin1StringView ApplicationsInSlice(" AND ?8");
 constexpr QLatin1StringView ClassesInSlice(" AND cls.classID BETWEEN ?9 AND ?10");
 constexpr QLatin1StringView CmPagesP(
@@ -687,9 +693,39 @@ SearchStatement balanceJoinBrackets(SearchStatement statement, int joinCount)
     return statement;
 }
 
+// Another program holding the library past a statement's wait is no fault
+// of the search: the user is told so, once, and may search again.
+void reportFailure(const Library &lib, int code, const Error &error)
+{
+    if (!isBusy(error)) {
+        lib.report(code, error);
+        return;
+    }
+    showInfoMessage(lib.messages(),
+                    QStringLiteral("Another program is using the library just now. Please try the search again in "
+                                   "a moment."),
+                    QStringLiteral("Search"));
+}
+
+std::optional<RecordSet> answered(const Library &lib, int code, Result<RecordSet> rows)
+{
+    if (!rows) {
+        reportFailure(lib, code, rows.error());
+        return std::nullopt;
+    }
+    return std::move(*rows);
+}
+
 std::optional<RecordSet> run(const Library &lib, int code, const SearchStatement &statement)
 {
-    return runQuery(lib, code, statement.sql, statement.values);
+    auto db = lib.db();
+    return answered(lib, code, db ? (*db)->query(statement.sql, statement.values) : Result<RecordSet>(db.error()));
+}
+
+std::optional<RecordSet> runSaved(const Library &lib, int code, const QString &queryName, const Params &params)
+{
+    auto db = lib.db();
+    return answered(lib, code, db ? (*db)->savedQuery(queryName, params) : Result<RecordSet>(db.error()));
 }
 
 // A condition whose brackets close one it did not open, or leave one open,
@@ -868,6 +904,12 @@ std::optional<RecordSet> runSplit(const Library &lib, int code, const Make &make
         const int ways = lib.splitParts > 0 ? lib.splitParts : Connection::splitWays();
         auto read = [&]() -> Result<RecordSet> {
             ReadUnit unit(**db);
+            // The read lock first: another program that holds the library
+            // ends the search after one wait, not after one for each read.
+            if (unit.holds()) {
+                if (auto locked = (*db)->query(QStringLiteral("SELECT 1 FROM sqlite_master LIMIT 1")); !locked)
+                    return locked.error();
+            }
             const UnseenRows unseen = unit.holds() ? unseenRows(**db) : UnseenRows::everywhere();
             // Asked on one core too: a comment search learns from it how to read.
             if (unit.holds() && many(**db, unseen, lib.splitFromProcedures) && ways > 1) {
@@ -886,7 +928,7 @@ std::optional<RecordSet> runSplit(const Library &lib, int code, const Make &make
         }();
         // Reported once the unit has ended: the report may wait for the user.
         if (!read) {
-            lib.report(code, read.error());
+            reportFailure(lib, code, read.error());
             return std::nullopt;
         }
         rows = std::move(*read);
@@ -1308,7 +1350,7 @@ std::optional<RecordSet> findCodeByComment(const Library &lib, const QString &te
                 return commentStatement(text, unseen, slice, read);
             },
             readsManyCommentsOf(pattern, read), Order::Distinct);
-    return runSavedQuery(lib, FindCodeByCommentCode, QStringLiteral("qryCodeClassAppRSByComment"), {pattern});
+    return runSaved(lib, FindCodeByCommentCode, QStringLiteral("qryCodeClassAppRSByComment"), {pattern});
 }
 
 std::optional<RecordSet> findCodeByCommentLanguage(const Library &lib, const QString &text, int languageID)
@@ -1331,7 +1373,7 @@ std::optional<RecordSet> findCodeByCommentLanguage(const Library &lib, const QSt
     case LanguageGroup::Scripts: query = QStringLiteral("qryCodeClassAppRSByCommentForScript"); break;
     case LanguageGroup::Others: query = QStringLiteral("qryCodeClassAppRSByCommentForOthers"); break;
     }
-    return runSavedQuery(lib, FindCodeByCommentLanguageCode, query, {pattern, languageID});
+    return runSaved(lib, FindCodeByCommentLanguageCode, query, {pattern, languageID});
 }
 
 // The name as the saved queries compare it (LIKE): the wildcards of the
@@ -1345,12 +1387,12 @@ static QString namePattern(const QString &name)
 
 std::optional<RecordSet> findCodeByName(const Library &lib, const QString &name)
 {
-    return runSavedQuery(lib, FindCodeByNameCode, QStringLiteral("qryCodeClassAppRSByName"), {namePattern(name)});
+    return runSaved(lib, FindCodeByNameCode, QStringLiteral("qryCodeClassAppRSByName"), {namePattern(name)});
 }
 
 std::optional<RecordSet> findCodeByNameLanguage(const Library &lib, const QString &name, int languageID)
 {
-    return runSavedQuery(lib, FindCodeByNameLanguageCode, QStringLiteral("qryCodeClassAppRSByNameLanguage"),
+    return runSaved(lib, FindCodeByNameLanguageCode, QStringLiteral("qryCodeClassAppRSByNameLanguage"),
                          {namePattern(name), languageID});
 }
 
@@ -1358,7 +1400,7 @@ std::optional<RecordSet> findCodeBySearchWordName(const Library &lib, QString &w
 {
     const QString name = text::firstCharacters(word, text::NameLength);
     word = text::firstCharacters(word, SearchWordLength);
-    return runSavedQuery(lib, FindCodeBySearchWordNameCode, QStringLiteral("qryCodeClassAppRSWithSearchWordCodeName"),
+    return runSaved(lib, FindCodeBySearchWordNameCode, QStringLiteral("qryCodeClassAppRSWithSearchWordCodeName"),
                          {name, word});
 }
 

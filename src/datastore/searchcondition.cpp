@@ -10,8 +10,15 @@ SearchField SearchField::joinedSearchWord(int part)
     return SearchField(SearchColumn::SearchWord, part < 0 ? 0 : part);
 }
 
+SearchField SearchField::keywordRowWord()
+{
+    return SearchField(SearchColumn::SearchWord, KeywordRowWord);
+}
+
 QString SearchField::sql() const
 {
+    if (m_part == KeywordRowWord)
+        return QStringLiteral("lw.searchWord");
     switch (m_column) {
     case SearchColumn::Code: return QStringLiteral("cd.Code");
     case SearchColumn::ClassDI: return QStringLiteral("cls.classDI");
@@ -154,6 +161,22 @@ SqlCondition SqlCondition::joinedSearchWords(int extraParts, const SqlCondition 
     const SqlCondition bracketed = conditions.bracketed();
     SqlCondition result(joins + QStringLiteral(" WHERE (") + bracketed.m_sql, bracketed.m_values);
     result.m_patternTooLong = bracketed.m_patternTooLong;
+    return result;
+}
+
+SqlCondition SqlCondition::keywordRowHolds(const SqlCondition &wordTest)
+{
+    // Every join of the statement reaches the same keyword row as kls0. The
+    // keyword rows that hold such a word are looked up once for the whole
+    // statement, not once per row; a link without a keyword row is left out,
+    // or NOT IN would answer NULL for every row.
+    const SqlCondition test = wordTest.bracketed();
+    SqlCondition result(QStringLiteral("kls0.keywordID IN (SELECT lk.keywordID FROM tblKeyword_link_searchWord lk"
+                                       " INNER JOIN tblSearchWord lw ON lk.searchWordID = lw.searchWordID"
+                                       " WHERE lk.keywordID IS NOT NULL AND ")
+                            + test.m_sql + QLatin1Char(')'),
+                        test.m_values);
+    result.m_patternTooLong = test.m_patternTooLong;
     return result;
 }
 

@@ -30,6 +30,9 @@ public:
     // The first word (0) is the one every joined-words statement joins; each
     // further part has its own join (SqlCondition::joinedSearchWords).
     static SearchField joinedSearchWord(int part);
+    // Any search word of the keyword row a joined-words search reads
+    // (SqlCondition::keywordRowHolds).
+    static SearchField keywordRowWord();
 
     QString sql() const;
     SearchColumn column() const { return m_column; }
@@ -38,7 +41,8 @@ private:
     SearchField(SearchColumn column, int part) : m_column(column), m_part(part) {}
 
     SearchColumn m_column;
-    int m_part = -1;   // -1: the column itself, not a joined part
+    int m_part = -1;   // -1: the column itself, not a joined part; KeywordRowWord: keywordRowWord()
+    static constexpr int KeywordRowWord = -2;
 };
 
 enum class SearchOperator { And, Or, Not };
@@ -95,6 +99,12 @@ public:
     // in brackets of their own. The statement closes the bracket after WHERE
     // and opens the brackets that the joins close.
     static SqlCondition joinedSearchWords(int extraParts, const SqlCondition &conditions);
+    // For a condition of joinedSearchWords: whether the keyword row holds a
+    // search word that passes `wordTest` (a test of
+    // SearchField::keywordRowWord()). A test of the item, not of the one
+    // link row a join has reached, as a word under "not" needs: "a and not
+    // b" leaves out an item any of whose words is b.
+    static SqlCondition keywordRowHolds(const SqlCondition &wordTest);
 
 private:
     SqlCondition(QString sql, Params values) : m_sql(std::move(sql)), m_values(std::move(values)) {}

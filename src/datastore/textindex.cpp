@@ -1,6 +1,7 @@
 #include "textindex.h"
 
 #include "textmatch.h"
+#include "text/utf8text.h"
 #include "trigramfold.h"
 
 #include <sqlite3.h>
@@ -145,7 +146,7 @@ const FoldCheck &foldCheck()
 
 QString quoted(const std::u32string &sequence)
 {
-    QString text = QString::fromUcs4(sequence.data(), static_cast<qsizetype>(sequence.size()));
+    QString text = text::textFromUcs4(sequence.data(), static_cast<qsizetype>(sequence.size()));
     text.replace(QLatin1Char('"'), QLatin1String("\"\""));
     return QLatin1Char('"') + text + QLatin1Char('"');
 }

@@ -1,5 +1,7 @@
 #include "textmatch.h"
 
+#include "text/utf8text.h"
+
 #include <QChar>
 
 #include <algorithm>
@@ -542,7 +544,8 @@ int compareIgnoringCaseUtf8(const char *a, int aLength, const char *b, int bLeng
         }
         return aLength == bLength ? 0 : (aLength < bLength ? -1 : 1);
     }
-    return compareIgnoringCase(QString::fromUtf8(a, aLength), QString::fromUtf8(b, bLength));
+    return compareIgnoringCase(text::textFromUtf8(QByteArrayView(a, aLength)),
+                               text::textFromUtf8(QByteArrayView(b, bLength)));
 }
 
 } // namespace larkspan::datastore

@@ -86,11 +86,12 @@ ApplicationEditor::ApplicationEditor(browser::BrowserServices &services, QWidget
     grid->addLayout(buttons, 8, 0, 1, 2);
     resize(520, 360);
 
-    track(txtName, QStringLiteral("Application Name"), true);
-    track(txtDate, QStringLiteral("Application Date"));
-    track(txtVersion, QStringLiteral("Application Version"));
-    track(txtPath, QStringLiteral("Application Location"));
-    track(txtComment, QStringLiteral("Application Description"));
+    using datastore::ItemColumn;
+    track(txtName, QStringLiteral("Application Name"), QStringLiteral("appName"), ItemColumn::Name, true);
+    track(txtDate, QStringLiteral("Application Date"), DatesKey, ItemColumn::Dates);
+    track(txtVersion, QStringLiteral("Application Version"), QStringLiteral("appVersion"), ItemColumn::Version);
+    track(txtPath, QStringLiteral("Application Location"), QStringLiteral("appPath"), ItemColumn::Path);
+    track(txtComment, QStringLiteral("Application Description"), QStringLiteral("appComment"), ItemColumn::Comment);
 
     connect(cmdAddNew, &QPushButton::clicked, this, [this] { cmdAddNew_Click(); });
     connect(cmdSave, &QPushButton::clicked, this, [this] { save(); });
@@ -148,6 +149,17 @@ void ApplicationEditor::loadRecord(int appID)
     txtLanguage->setText(languages.join(QStringLiteral(", ")));
 }
 
+std::optional<EditorFrame::StoredRecord> ApplicationEditor::readStored(int appID)
+{
+    return storedRecordOf(datastore::openApplication(lib(), appID), appID);
+}
+
+QString ApplicationEditor::nodeKeyOf(const StoredRecord &stored) const
+{
+    Q_UNUSED(stored)
+    return browser::appNodeKey(recordID());
+}
+
 void ApplicationEditor::clearForm()
 {
     for (QWidget *box : std::initializer_list<QWidget *>{txtID, txtName, txtPath, txtComment, txtDate, txtVersion}) {
@@ -192,6 +204,8 @@ bool ApplicationEditor::save()
                                    datastore::InfoTitle);
         return false;
     }
+    if (recordID() != 0 && !takeInStoredChanges())
+        return false;
     QString name = text::trimAll(boxText(txtName));
     const QString dateText = text::trimAll(boxText(txtDate));
     QStringList dates;
@@ -232,10 +246,15 @@ bool ApplicationEditor::save()
     SaveUnit unit(*this, SaveCode);
     if (!unit)
         return false;
+    if (appID != 0) {
+        if (const StoredCheck check = checkStoredBeforeWriting(unit); check != StoredCheck::Go)
+            return check == StoredCheck::Again && save();
+    }
     const int keywordID = keywordForSave(QStringLiteral("Application"), name, description, askedKeywordID);
     int savedID = appID;
     if (appID != 0) {
-        if (!datastore::updateApplication(lib(), appID, name, location, description, version, dates, keywordID) ||
+        if (!datastore::updateApplication(lib(), appID, name, location, description, version, dates,
+                                          keywordToWrite(keywordID), changedColumns()) ||
             !clearDatesWhenEmpty(appID, dates))
             return false;
     } else {
@@ -243,7 +262,7 @@ bool ApplicationEditor::save()
         if (savedID == 0 || !saveAuthorsForNew(savedID))
             return false;
     }
-    if (!unit.commit())
+    if (!commitSaved(unit, savedID))
         return false;
 
     if (appID == 0) {

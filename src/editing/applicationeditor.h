@@ -46,6 +46,8 @@ protected:
     void clearForm() override;
     void becomeNewRecord() override;
     void loadRecord(int appID) override;
+    std::optional<StoredRecord> readStored(int appID) override;
+    QString nodeKeyOf(const StoredRecord &stored) const override;
 };
 
 } // namespace larkspan::editing

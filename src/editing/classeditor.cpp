@@ -122,13 +122,17 @@ ClassEditor::ClassEditor(browser::BrowserServices &services, QWidget *parent)
     grid->addLayout(buttons, 10, 0, 1, 2);
     resize(533, 463);
 
-    track(txtClassName, QStringLiteral("Class/Module Name"), true);
-    track(txtClassPathInApp, QStringLiteral("Class/Module Location"));
-    track(txtClassComment, QStringLiteral("Class/Module Comment"));
-    track(txtClassDI, QStringLiteral("Class/Module Declaration/Initiation"));
-    track(txtDate, QStringLiteral("Date"));
-    track(cmbLanguage, QStringLiteral("Language"));
-    track(cmbAppName, QStringLiteral("Application Name"));
+    using datastore::ItemColumn;
+    track(txtClassName, QStringLiteral("Class/Module Name"), QStringLiteral("className"), ItemColumn::Name, true);
+    track(txtClassPathInApp, QStringLiteral("Class/Module Location"), QStringLiteral("classPathInApp"),
+          ItemColumn::Path);
+    track(txtClassComment, QStringLiteral("Class/Module Comment"), QStringLiteral("classComment"),
+          ItemColumn::Comment);
+    track(txtClassDI, QStringLiteral("Class/Module Declaration/Initiation"), QStringLiteral("classDI"),
+          ItemColumn::ClassText);
+    track(txtDate, QStringLiteral("Date"), DatesKey, ItemColumn::Dates);
+    track(cmbLanguage, QStringLiteral("Language"), QStringLiteral("language"), ItemColumn::Language);
+    track(cmbAppName, QStringLiteral("Application Name"), QStringLiteral("appName"), ItemColumn::Owner);
 
     connect(cmdAddNew, &QPushButton::clicked, this, [this] { cmdAddNew_Click(); });
     connect(cmdSave, &QPushButton::clicked, this, [this] { save(); });
@@ -200,6 +204,19 @@ void ClassEditor::loadRecord(int classID)
               AppPlaceholder);
 }
 
+std::optional<EditorFrame::StoredRecord> ClassEditor::readStored(int classID)
+{
+    auto stored = storedRecordOf(datastore::openClassLanguageApp(lib(), classID), classID);
+    if (stored && stored->found)
+        stored->fields.insert(QStringLiteral("appID"), QString::number(datastore::getAppIDByClassID(lib(), classID)));
+    return stored;
+}
+
+QString ClassEditor::nodeKeyOf(const StoredRecord &stored) const
+{
+    return browser::classNodeKey(stored.fields.value(QStringLiteral("appID")).toInt(), recordID());
+}
+
 void ClassEditor::fillCombo(QComboBox *combo, const QStringList &entries, const QString &name, Qt::CaseSensitivity cs,
                             const QString &placeholder)
 {
@@ -267,6 +284,8 @@ void ClassEditor::cmdCode_Click()
 bool ClassEditor::save()
 {
     using text::trimAll;
+    if (recordID() != 0 && !takeInStoredChanges())
+        return false;
     QString name = text::trimAll(boxText(txtClassName));
     const QString location = text::trimAll(boxText(txtClassPathInApp));
     const QString language = text::trimAll(boxText(cmbLanguage));
@@ -327,12 +346,21 @@ bool ClassEditor::save()
     SaveUnit unit(*this, SaveCode);
     if (!unit)
         return false;
+    if (classID != 0) {
+        if (const StoredCheck check = checkStoredBeforeWriting(unit); check != StoredCheck::Go)
+            return check == StoredCheck::Again && save();
+    }
     const int keywordID = keywordForSave(QStringLiteral("Class"), name, comment, askedKeywordID);
     int savedAppID = appID;
     int savedID = classID;
     if (classID != 0) {
+        // Only what the user changed is written; a new language restyles the
+        // comment too.
+        datastore::ItemColumns columns = changedColumns();
+        if (isChanged(cmbLanguage))
+            columns |= datastore::ItemColumn::Comment;
         if (!datastore::updateClass(lib(), classID, name, location, savedAppID, comment, declarations, dates,
-                                    languageID, keywordID) ||
+                                    languageID, keywordToWrite(keywordID), columns) ||
             !clearDatesWhenEmpty(classID, dates) ||
             (isChanged(cmbLanguage) && !datastore::reformatClassComments(lib(), classID, languageID)))
             return false;
@@ -342,7 +370,7 @@ bool ClassEditor::save()
         if (savedID == 0 || !saveAuthorsForNew(savedID))
             return false;
     }
-    if (!unit.commit())
+    if (!commitSaved(unit, savedID))
         return false;
 
     browser::BrowserState &state = services().state();

@@ -50,6 +50,8 @@ protected:
     void clearForm() override;
     void becomeNewRecord() override;
     void loadRecord(int classID) override;
+    std::optional<StoredRecord> readStored(int classID) override;
+    QString nodeKeyOf(const StoredRecord &stored) const override;
 
 private:
     void fillCombo(QComboBox *combo, const QStringList &entries, const QString &name, Qt::CaseSensitivity cs,

@@ -23,10 +23,12 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStandardItemModel>
 
 namespace larkspan::editing {
 
@@ -40,6 +42,24 @@ void setDisplayOnly(QLineEdit *box)
 {
     box->setEnabled(false);
 }
+
+// An entry of the class list: picking it puts the class's name into the box
+// (the text an editable box takes from its entries), while the list shows
+// the name of a class that shares it with another class of the application
+// together with the class's path, so that the two can be told apart.
+class ClassEntry final : public QStandardItem
+{
+public:
+    ClassEntry(const QString &name, const QString &shown) : QStandardItem(name), m_shown(shown) {}
+
+    QVariant data(int role) const override
+    {
+        return role == Qt::DisplayRole ? QVariant(m_shown) : QStandardItem::data(role);
+    }
+
+private:
+    QString m_shown;
+};
 
 } // namespace
 
@@ -128,12 +148,13 @@ CodeEditor::CodeEditor(browser::BrowserServices &services, QWidget *parent)
     setTabOrder(txtCode, cmdZoom2);
     setTabOrder(cmdZoom2, cmdAddNew);
 
-    track(txtCodeName, QStringLiteral("Code Name"), true);
-    track(txtCodeComment, QStringLiteral("Comment"));
-    track(txtCode, QStringLiteral("Code"));
-    track(txtDate, QStringLiteral("Date"));
-    track(cboClassName, QStringLiteral("Class Name"));
-    track(cboAppName, QStringLiteral("Application Name"));
+    using datastore::ItemColumn;
+    track(txtCodeName, QStringLiteral("Code Name"), QStringLiteral("codeName"), ItemColumn::Name, true);
+    track(txtCodeComment, QStringLiteral("Comment"), QStringLiteral("codeComment"), ItemColumn::Comment);
+    track(txtCode, QStringLiteral("Code"), QStringLiteral("code"), ItemColumn::Code);
+    track(txtDate, QStringLiteral("Date"), DatesKey, ItemColumn::Dates);
+    track(cboClassName, QStringLiteral("Class Name"), QStringLiteral("className"), ItemColumn::Owner);
+    track(cboAppName, QStringLiteral("Application Name"), QStringLiteral("appName"), ItemColumn::Owner);
 
     connect(cboAppName, &QComboBox::activated, this, [this] { appClicked(); });
     connect(cboClassName, &QComboBox::activated, this, &CodeEditor::classClicked);
@@ -213,7 +234,7 @@ void CodeEditor::loadRecord(int codeID)
             classID = state.currentClassID;
             className = datastore::getClassNameByID(lib(), state.currentClassID);
             language = datastore::getLanguageByClassID(lib(), state.currentClassID);
-            txtClassPath->setText(datastore::getClassFileNameByID(lib(), state.currentClassID));
+            txtClassPath->setText(datastore::getClassPathByID(lib(), state.currentClassID));
         }
         fillClassCombo(appName, className);
     }
@@ -221,6 +242,33 @@ void CodeEditor::loadRecord(int codeID)
     showLanguage(language);
     if (!className.isEmpty())
         knowClass(classID, className);
+}
+
+std::optional<EditorFrame::StoredRecord> CodeEditor::readStored(int codeID)
+{
+    auto stored = storedRecordOf(datastore::openCodeClassAppLanguage(lib(), codeID), codeID);
+    const auto ids = datastore::openAppIDClassIDByCode(lib(), codeID);
+    if (!ids)
+        return std::nullopt;
+    // Where the procedure stands, beside the names the boxes show.
+    if (stored && stored->found && !ids->isEmpty()) {
+        stored->fields.insert(QStringLiteral("classID"), ids->text(0, u"classID"));
+        stored->fields.insert(QStringLiteral("appID"), ids->text(0, u"appID"));
+    }
+    return stored;
+}
+
+QString CodeEditor::nodeKeyOf(const StoredRecord &stored) const
+{
+    return browser::codeNodeKey(stored.fields.value(QStringLiteral("appID")).toInt(),
+                                stored.fields.value(QStringLiteral("classID")).toInt(), recordID());
+}
+
+void CodeEditor::storedTakenIn(const StoredRecord &stored)
+{
+    // The class moved or was renamed elsewhere: the boxes name it afresh.
+    if (!isChanged(cboAppName) && !isChanged(cboClassName))
+        knowClass(stored.fields.value(QStringLiteral("classID")).toInt(), boxText(cboClassName));
 }
 
 void CodeEditor::knowClass(int classID, const QString &classText)
@@ -274,9 +322,23 @@ void CodeEditor::fillClassCombo(const QString &appName, const QString &className
     m_classIDs.clear();
     {
         const QSignalBlocker block(cboClassName);
+        QHash<QString, int> named;
+        for (int r = 0; r < rs->rowCount(); ++r)
+            ++named[rs->text(r, u"className").toCaseFolded()];
+        auto *entries = qobject_cast<QStandardItemModel *>(cboClassName->model());
         for (int r = 0; r < rs->rowCount(); ++r) {
-            m_classIDs.push_back(static_cast<int>(rs->integer(r, u"classID")));
-            cboClassName->addItem(rs->text(r, u"className"));
+            const int id = static_cast<int>(rs->integer(r, u"classID"));
+            const QString name = rs->text(r, u"className");
+            QString shown = name;
+            if (named.value(name.toCaseFolded()) > 1) {
+                if (const QString path = datastore::getClassPathByID(lib(), id); !path.isEmpty())
+                    shown += QStringLiteral("  (") + path + u')';
+            }
+            m_classIDs.push_back(id);
+            if (entries)
+                entries->appendRow(new ClassEntry(name, shown));
+            else
+                cboClassName->addItem(name);
         }
         cboClassName->setCurrentIndex(-1);
     }
@@ -295,7 +357,9 @@ void CodeEditor::classClicked(int index)
         return;
     const int id = m_classIDs[static_cast<size_t>(index)];
     knowClass(id, cboClassName->itemText(index));
-    txtClassPath->setText(datastore::getClassFileNameByID(lib(), id));
+    // The whole path, as a saved procedure of the class shows it: twins of
+    // one name often differ in their folder only.
+    txtClassPath->setText(datastore::getClassPathByID(lib(), id));
     txtLanguage->setText(datastore::getLanguageByClassID(lib(), id));
 }
 
@@ -375,6 +439,8 @@ void CodeEditor::refreshPage()
 bool CodeEditor::save()
 {
     using text::trimAll;
+    if (recordID() != 0 && !takeInStoredChanges())
+        return false;
     QString name = text::trimAll(boxText(txtCodeName));
     const QString code = text::trimAll(boxText(txtCode));
     const QString dateText = text::trimAll(boxText(txtDate));
@@ -459,7 +525,7 @@ bool CodeEditor::save()
                 cboClassName->setEditText(savedValue(cboClassName));
                 return false;
             }
-        } else if (name != oldName) {
+        } else if (isChanged(txtCodeName) && name != oldName) {
             QString lookup = name;
             const int holder = datastore::getCodeIDByName(lib(), lookup, classID);
             if (holder != 0 && holder != codeID) {
@@ -498,17 +564,29 @@ bool CodeEditor::save()
     SaveUnit unit(*this, SaveCode);
     if (!unit)
         return false;
+    if (codeID != 0) {
+        if (const StoredCheck check = checkStoredBeforeWriting(unit); check != StoredCheck::Go)
+            return check == StoredCheck::Again && save();
+    }
     const int keywordID = keywordForSave(QStringLiteral("Code"), name, comment, askedKeywordID);
     int savedID = codeID;
     if (codeID != 0) {
-        if (!datastore::updateCode(lib(), codeID, name, code, comment, dates, classID, keywordID) ||
+        const bool moved = classID != storedClassID && storedClassID != 0;
+        // Only what the user changed is written; a procedure that moves takes
+        // its comment in its new class's style.
+        datastore::ItemColumns columns = changedColumns();
+        if (moved)
+            columns |= datastore::ItemColumn::Owner | datastore::ItemColumn::Comment;
+        else
+            columns &= ~datastore::ItemColumns(datastore::ItemColumn::Owner);
+        if (!datastore::updateCode(lib(), codeID, name, code, comment, dates, classID, keywordToWrite(keywordID),
+                                   columns) ||
             !clearDatesWhenEmpty(codeID, dates))
             return false;
-        const bool moved = classID != storedClassID && storedClassID != 0;
         if (moved) {
             if (!datastore::moveProcedureMarker(lib(), codeID, storedClassID, oldName))
                 return false;
-        } else if (name != oldName &&
+        } else if (columns.testFlag(datastore::ItemColumn::Name) && name != oldName &&
                    !datastore::renameProcedureMarker(lib(), classLanguage, classID, name, oldName, codeID)) {
             return false;
         }
@@ -525,7 +603,7 @@ bool CodeEditor::save()
             !datastore::addProcedureMarker(lib(), classLanguage, classID, name))
             return false;
     }
-    if (!unit.commit())
+    if (!commitSaved(unit, savedID))
         return false;
 
     // Stored: the dialog, the selection, the tree and the page follow.

@@ -52,6 +52,9 @@ protected:
     void clearForm() override;
     void becomeNewRecord() override;
     void loadRecord(int codeID) override;
+    std::optional<StoredRecord> readStored(int codeID) override;
+    QString nodeKeyOf(const StoredRecord &stored) const override;
+    void storedTakenIn(const StoredRecord &stored) override;
 
 private:
     void fillAppCombo(const QString &appName);

@@ -1,9 +1,12 @@
 #include "editorframe.h"
 
+#include "editortree.h"
+
 #include "browser/browserservices.h"
 #include "browser/zoomwindow.h"
 #include "core/datelist.h"
 #include "datastore/authorsdates.h"
+#include "datastore/browsequeries.h"
 #include "datastore/connection.h"
 #include "datastore/dates.h"
 #include "datastore/keywordtexts.h"
@@ -14,7 +17,9 @@
 #include <QCloseEvent>
 #include <QDate>
 #include <QDateTime>
+#include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QVariant>
 
@@ -64,6 +69,10 @@ void EditorFrame::loadOnce(int recordID)
         m_authorsButton->setEnabled(false);
     }
     loadRecord(recordID);
+    if (recordID != 0) {
+        if (auto stored = readStored(recordID))
+            m_stored = *stored;
+    }
 }
 
 // ---- saved values --------------------------------------------------------------
@@ -93,9 +102,12 @@ bool EditorFrame::isChanged(const QWidget *box)
     return boxText(box) != savedValue(box);
 }
 
-void EditorFrame::track(QWidget *box, const QString &label, bool isName)
+void EditorFrame::track(QWidget *box, const QString &label, const QString &storedKey, datastore::ItemColumn column,
+                        bool isName)
 {
-    m_fields.push_back({box, label, isName});
+    m_fields.push_back({box, label, storedKey, column, isName});
+    if (qobject_cast<QPlainTextEdit *>(box))
+        box->installEventFilter(this);
 }
 
 QString EditorFrame::changedField()
@@ -127,6 +139,143 @@ int EditorFrame::askSave()
     else
         m_msgText = newRecordSentence() + datastore::CrLf + QStringLiteral("Would you like to save it?");
     return datastore::askYesNoCancel(messages(), m_msgText, datastore::QuestionTitle);
+}
+
+datastore::ItemColumns EditorFrame::changedColumns() const
+{
+    datastore::ItemColumns columns;
+    for (const Field &f : m_fields) {
+        if (isChanged(f.box))
+            columns |= f.column;
+    }
+    return columns;
+}
+
+// ---- what the library holds meanwhile ------------------------------------------
+
+namespace {
+
+QString kindWord(int ownerType)
+{
+    switch (ownerType) {
+    case ApplicationOwner: return QStringLiteral("application");
+    case ClassOwner: return QStringLiteral("class");
+    default: return QStringLiteral("procedure");
+    }
+}
+
+QString deletedSentence(int ownerType)
+{
+    if (ownerType == CodeOwner)
+        return QStringLiteral("This code snippet has been deleted.");
+    return QStringLiteral("This ") + kindWord(ownerType) + QStringLiteral(" has been deleted.");
+}
+
+} // namespace
+
+std::optional<EditorFrame::StoredRecord> EditorFrame::storedRecordOf(const std::optional<datastore::RecordSet> &row,
+                                                                     int recordID) const
+{
+    if (!row)
+        return std::nullopt;
+    StoredRecord stored;
+    if (row->isEmpty())
+        return stored;
+    stored.found = true;
+    for (const Field &f : m_fields) {
+        if (f.storedKey != DatesKey)
+            stored.fields.insert(f.storedKey, row->text(0, f.storedKey));
+    }
+    stored.fields.insert(DatesKey, datastore::getDatesText(lib(), recordID, m_ownerType));
+    stored.keywordID = static_cast<int>(row->integer(0, u"keywordID"));
+    return stored;
+}
+
+bool EditorFrame::takeInStoredChanges()
+{
+    const auto now = readStored(m_recordID);
+    if (!now)
+        return false;
+    if (!now->found) {
+        m_msgText = deletedSentence(m_ownerType);
+        datastore::showCriticalMessage(messages(), m_msgText, m_msgTitle);
+        if (browser::KeyedTree *tree = contentsTree(); tree && m_stored.found)
+            removeNode(*tree, nodeKeyOf(m_stored));
+        return false;
+    }
+    StoredRecord taken = *now;
+    std::vector<const Field *> conflicts;
+    for (const Field &f : m_fields) {
+        const QString stored = now->fields.value(f.storedKey);
+        if (f.storedKey.isEmpty() || stored == m_stored.fields.value(f.storedKey))
+            continue;
+        if (!isChanged(f.box)) {
+            setBoxText(f.box, stored);
+            setSavedValue(f.box, boxText(f.box));
+            if (browser::KeyedTree *tree = contentsTree(); f.isName && tree)
+                renameNode(*tree, nodeKeyOf(*now), stored);
+        } else if (boxText(f.box) != stored) {
+            conflicts.push_back(&f);
+            // Not settled until the user answers.
+            taken.fields.insert(f.storedKey, m_stored.fields.value(f.storedKey));
+        }
+    }
+    // The keyword row is the keywords dialog's to write: the editor follows it.
+    if (now->keywordID != m_stored.keywordID)
+        m_keywords.setSavedValue(now->keywordID != 0 ? QString::number(now->keywordID) : QString());
+    storedTakenIn(*now);
+    m_stored = taken;
+    if (conflicts.empty())
+        return true;
+
+    QStringList labels;
+    for (const Field *f : conflicts)
+        labels << f->label;
+    m_msgText = QStringLiteral("Since this dialog loaded the ") + kindWord(m_ownerType) +
+                QStringLiteral(", it has been changed elsewhere: ") + labels.join(QStringLiteral(", ")) +
+                QStringLiteral(".") + datastore::CrLf + datastore::CrLf +
+                QStringLiteral("Would you like to write your changes over the stored ones? Choose No to see the "
+                               "stored values instead.");
+    m_lastAnswer = datastore::askYesNoCancel(messages(), m_msgText, m_msgTitle);
+    if (m_lastAnswer == datastore::MessageService::Cancel)
+        return false;
+    for (const Field *f : conflicts) {
+        const QString stored = now->fields.value(f->storedKey);
+        if (m_lastAnswer == datastore::MessageService::No) {
+            setBoxText(f->box, stored);
+            setSavedValue(f->box, boxText(f->box));
+        }
+        m_stored.fields.insert(f->storedKey, stored);
+    }
+    if (m_lastAnswer == datastore::MessageService::No)
+        storedTakenIn(*now);
+    return m_lastAnswer == datastore::MessageService::Yes;
+}
+
+EditorFrame::StoredCheck EditorFrame::checkStoredBeforeWriting(SaveUnit &unit)
+{
+    const auto now = readStored(m_recordID);
+    if (!now)
+        return StoredCheck::Stop;
+    if (*now == m_stored)
+        return StoredCheck::Go;
+    unit.abandon();
+    return StoredCheck::Again;
+}
+
+int EditorFrame::keywordToWrite(int keywordID) const
+{
+    return m_recordID == 0 || keywordID != m_stored.keywordID ? keywordID : 0;
+}
+
+bool EditorFrame::commitSaved(SaveUnit &unit, int recordID)
+{
+    // Read inside the unit: exactly what this save leaves stored.
+    auto stored = readStored(recordID);
+    if (!stored || !unit.commit())
+        return false;
+    m_stored = *stored;
+    return true;
 }
 
 // ---- dates -----------------------------------------------------------------------
@@ -236,7 +385,7 @@ void EditorFrame::cmdAuthors_Click()
 
 bool EditorFrame::clearDatesWhenEmpty(int id, const QStringList &dates)
 {
-    if (!dates.isEmpty() && !dates.constFirst().isEmpty())
+    if (!isChanged(m_dateBox) || (!dates.isEmpty() && !dates.constFirst().isEmpty()))
         return true;
     return datastore::setDateLinks(lib(), id, m_ownerType, {});
 }
@@ -269,6 +418,11 @@ EditorFrame::SaveUnit::SaveUnit(EditorFrame &editor, int code) : m_lib(&editor.l
 }
 
 EditorFrame::SaveUnit::~SaveUnit() = default;
+
+void EditorFrame::SaveUnit::abandon()
+{
+    m_data.reset();
+}
 
 EditorFrame::SaveUnit::operator bool() const
 {
@@ -306,6 +460,7 @@ void EditorFrame::cmdAddNew_Click()
 void EditorFrame::becomeNewRecord()
 {
     m_recordID = 0;
+    m_stored = {};
     m_nameChanged = false;
     m_keywords.setOwnerID(0);
     m_authors.clear();
@@ -330,6 +485,19 @@ void EditorFrame::closeEvent(QCloseEvent *event)
 void EditorFrame::reject()
 {
     close();
+}
+
+bool EditorFrame::eventFilter(QObject *watched, QEvent *event)
+{
+    // Shift+Enter would put a line separator (U+2028) into the box, which
+    // is kept as typed: it is the line end it looks like instead.
+    auto *box = qobject_cast<QPlainTextEdit *>(watched);
+    if (box && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(event)->matches(QKeySequence::InsertLineSeparator)) {
+        box->insertPlainText(QStringLiteral("\n"));
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 } // namespace larkspan::editing

@@ -2,11 +2,15 @@
 
 #include "handbacks.h"
 
+#include "datastore/items.h"
+
 #include <QDialog>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QLineEdit;
@@ -83,6 +87,17 @@ public:
     // True when the box's text differs from its saved value (exact comparison).
     static bool isChanged(const QWidget *box);
 
+    // The record as the library holds it: the text of each tracked field by
+    // its stored key, as the dialog's boxes show it, beside keys the editor
+    // reads for itself (the owner's identifiers), and its keyword row.
+    struct StoredRecord
+    {
+        bool found = false;   // false: the record is gone
+        QHash<QString, QString> fields;
+        int keywordID = 0;
+        bool operator==(const StoredRecord &) const = default;
+    };
+
     // Today's date as a date box shows it.
     static QString todayText();
     // Checks the date box's list (splitDateList) with the library's date
@@ -96,8 +111,11 @@ protected:
     browser::KeyedTree *contentsTree() const;
 
     // The fields the changed-field routine tests, in its order. The name
-    // field also sets nameChanged when it is the changed one.
-    void track(QWidget *box, const QString &label, bool isName = false);
+    // field also sets nameChanged when it is the changed one. storedKey
+    // names the field in StoredRecord; column is what a save writes when the
+    // user changed it.
+    void track(QWidget *box, const QString &label, const QString &storedKey, datastore::ItemColumn column,
+               bool isName = false);
     // The first changed field's label; "" when nothing changed.
     QString changedField();
     // A last test after the tracked fields (the application's keywords).
@@ -110,6 +128,19 @@ protected:
     virtual QString ownerName() const = 0;
     // The ask-save question: 0 when nothing changed, else 6, 7 or 2.
     int askSave();
+
+    // The record as stored now; nothing after a failure (reported).
+    virtual std::optional<StoredRecord> readStored(int recordID) = 0;
+    // The stored record of the row the editor's query read: each tracked
+    // field from the column of its stored key (case aside), the dates under
+    // DatesKey and the keyword row from keywordID.
+    static inline const QString DatesKey = QStringLiteral("dates");
+    std::optional<StoredRecord> storedRecordOf(const std::optional<datastore::RecordSet> &row, int recordID) const;
+    // The record's contents-tree node as the stored record places it.
+    virtual QString nodeKeyOf(const StoredRecord &stored) const = 0;
+    // After the frame took stored values into boxes the user had not
+    // changed (the editor's own state follows them).
+    virtual void storedTakenIn(const StoredRecord &stored) { Q_UNUSED(stored) }
 
     // Clears every box and its saved value (the editor's clearing routine).
     virtual void clearForm() = 0;
@@ -128,6 +159,21 @@ protected:
     // A saved record: the nothing-changed notice, or the update question.
     bool confirmUpdate(const QString &nothingChanged, const QString &updateSentence, const QString &confirmSentence);
 
+    // The first step of a saved record's Save road: what another program or
+    // window stored since the record was loaded or last saved here. A field
+    // the user did not change takes the stored value in (the name box follows
+    // a rename in the contents tree); where the user changed a field that was
+    // also changed there, the user chooses to write theirs over it (Yes), to
+    // see the stored value instead (No) or neither (Cancel). False when the
+    // road must end: the record is gone (said, the dialog keeps its text and
+    // the node leaves the tree), a stored value was chosen, Cancel, a failure.
+    bool takeInStoredChanges();
+    // The fields the user changed, as the update writes them.
+    datastore::ItemColumns changedColumns() const;
+    // A saved record's keyword row is written only when this save made it;
+    // one the editor loaded or took in may be gone by now (0: not written).
+    int keywordToWrite(int keywordID) const;
+
     // The comment restyled for the language, as the library stores it.
     static QString formatEditorComment(const QString &comment, int languageID);
     // A new record whose keyword button holds nothing and whose comment is
@@ -142,7 +188,7 @@ protected:
     // After the save committed: the record is insertedID when it was new,
     // and the Keyword button holds the stored row.
     void recordSaved(int insertedID, int keywordID);
-    // An emptied date box removes the record's dates.
+    // A date box the user emptied removes the record's dates.
     bool clearDatesWhenEmpty(int id, const QStringList &dates);
     // Links the authors queued for the new record.
     bool saveAuthorsForNew(int id);
@@ -158,6 +204,8 @@ protected:
         SaveUnit &operator=(const SaveUnit &) = delete;
         explicit operator bool() const;
         bool commit();
+        // Rolls back what the unit wrote; it is empty afterwards.
+        void abandon();
 
     private:
         struct Data;
@@ -166,8 +214,18 @@ protected:
         int m_code;
     };
 
+    // Inside the save's unit, before it writes: the record is still as the
+    // road took it in. Again when another program wrote it meanwhile (while
+    // a question was open): the unit is given up and the road runs again.
+    enum class StoredCheck { Go, Again, Stop };
+    StoredCheck checkStoredBeforeWriting(SaveUnit &unit);
+    // Commits the save of the record and keeps what it left stored as what
+    // later saves compare with.
+    bool commitSaved(SaveUnit &unit, int recordID);
+
     void closeEvent(QCloseEvent *event) override;
     void reject() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
     // Boxes the frame handles itself; the editor creates them.
     QLineEdit *m_dateBox = nullptr;
@@ -183,6 +241,8 @@ private:
     {
         QWidget *box;
         QString label;
+        QString storedKey;
+        datastore::ItemColumn column;
         bool isName;
     };
 
@@ -195,6 +255,8 @@ private:
     bool m_nameChanged = false;
     bool m_loaded = false;
     std::vector<Field> m_fields;
+    // The record as stored when it was loaded or last saved here.
+    StoredRecord m_stored;
 };
 
 } // namespace larkspan::editing

@@ -238,7 +238,9 @@ KeywordsDialog::Outcome KeywordsDialog::save()
         return Outcome::NothingChanged;
     }
     if (!saveKeywords(text, separatorID)) {
-        datastore::showInfoMessage(messages, QStringLiteral("The keyword(s) were not saved."), datastore::InfoTitle);
+        // A refusal while an import stores its files has told why already.
+        if (!datastore::writesRefused(m_services.library()))
+            datastore::showInfoMessage(messages, QStringLiteral("The keyword(s) were not saved."), datastore::InfoTitle);
         return Outcome::NotSaved;
     }
     markKeywordsSaved();

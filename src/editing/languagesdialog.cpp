@@ -157,7 +157,7 @@ void LanguagesDialog::cmdDelete_Click()
         return;
     if (datastore::deleteLanguageIfUnused(m_lib, datastore::getLanguageID(m_lib, name)))
         fillLanguageList();
-    else
+    else if (!datastore::writesRefused(m_lib))   // a refusal has been told already
         inform(QStringLiteral("The ") + name + QStringLiteral(" can not be deleted, it is in use."));
 }
 

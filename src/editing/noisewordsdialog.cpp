@@ -78,6 +78,8 @@ void NoiseWordsDialog::cmdAdd_Click()
     // insert are one statement.
     if (datastore::insertCommonWord(lib, word))
         fillNoiseWordList();
+    else if (datastore::writesRefused(lib))
+        return;   // told why; the word stays in the box
     txtAddcommonWord->clear();
 }
 

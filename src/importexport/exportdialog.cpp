@@ -3,6 +3,7 @@
 #include "importexportwindows.h"
 
 #include "browser/browserservices.h"
+#include "browser/helpviewer.h"
 #include "browser/progresswindow.h"
 #include "browser/windowregistry.h"
 #include "datastore/library.h"
@@ -64,7 +65,7 @@ QString extensionOf(const QString &path)
 
 } // namespace
 
-OverwriteBox::OverwriteBox(QWidget *parent) : QDialog(parent)
+OverwriteBox::OverwriteBox(const datastore::Library &lib, QWidget *parent) : QDialog(parent)
 {
     setObjectName(OverwriteBoxName);
     setWindowTitle(datastore::QuestionTitle);
@@ -95,6 +96,7 @@ OverwriteBox::OverwriteBox(QWidget *parent) : QDialog(parent)
     layout->addLayout(row);
     // 7965 x 3195 twips at 15 twips a pixel.
     resize(531, 213);
+    browser::installHelpKey(*this, lib, HelpAnchor);
 }
 
 void OverwriteBox::setQuestion(const QString &text)
@@ -183,7 +185,8 @@ void ExportDialog::pickDestination()
     QString start = m_path->text();
     if (m_classID > 0 && !start.isEmpty() && !QFileInfo(start).isDir())
         start = QFileInfo(start).absolutePath();
-    const auto folder = lib.messages().folderName(QStringLiteral("Specify A Path"), start);
+    const auto folder = lib.messages().folderName(QStringLiteral("Specify A Path"), start,
+                                                  browser::helpAddress(lib.folder(), HelpAnchor));
     if (!folder || folder->isEmpty())
         return;
     QString path = *folder;
@@ -215,9 +218,10 @@ bool ExportDialog::exportProcedure(const QString &dest, bool sameYes, ExportRun 
             return false;
         append = answer == datastore::MessageService::Yes;
     }
+    const bool existed = QFileInfo::exists(dest);
     const bool ok = append ? appendProcedureFile(lib, dest, m_codeID) : writeProcedureFile(lib, dest, m_codeID);
     if (ok)
-        run.exportedFiles << dest;
+        run.wrote(dest, existed && !append);
     else
         run.failed(QStringLiteral("  The file ") + dest + QStringLiteral(" could not be written."));
     return true;
@@ -259,8 +263,12 @@ bool ExportDialog::exportNow()
                 return false;
             sameYes = true;
         }
-        if (!exportApplication(lib, m_appID, dest, sameYes, run, face))
+        if (!exportApplication(lib, m_appID, dest, sameYes, run, face)) {
+            // What was written before the Cancel is still told.
+            if (run.needsReport())
+                showReport(run);
             return false;
+        }
         kind = QStringLiteral("application");
     } else if (m_classID > 0) {
         if (extensionOf(dest).isEmpty()) {
@@ -268,8 +276,8 @@ bool ExportDialog::exportNow()
                                            datastore::ErrorTitle);
             return false;
         }
-        const QString source =
-            appPath + u'/' + QString(datastore::getClassPathByID(lib, m_classID)).replace(u'\\', u'/');
+        const QString classPath = datastore::getClassPathByID(lib, m_classID);
+        const QString source = appPath + u'/' + relativeFilePath(classPath, backslashOf(classPath, appPath));
         if (sameLocation(dest, source)) {
             if (!askSameLocation(QStringLiteral("source file")))
                 return false;
@@ -305,7 +313,7 @@ bool ExportDialog::exportNow()
     } else if (run.failures > 0) {
         datastore::showInfoMessage(messages, run.failureMessage(kind), QStringLiteral("Export ") + kind);
     }
-    if (!run.clean())
+    if (run.needsReport())
         showReport(run);
     if (succeeded)
         close();

@@ -10,6 +10,10 @@ namespace larkspan::browser {
 class BrowserServices;
 }
 
+namespace larkspan::datastore {
+class Library;
+}
+
 namespace larkspan::importexport {
 
 struct ExportRun;
@@ -22,7 +26,8 @@ class OverwriteBox final : public QDialog
     Q_OBJECT
 
 public:
-    explicit OverwriteBox(QWidget *parent = nullptr);
+    // F1 in it opens the export's help topic.
+    explicit OverwriteBox(const datastore::Library &lib, QWidget *parent = nullptr);
     void setQuestion(const QString &text);
     QString question() const;
     int answer() const { return m_answer; }

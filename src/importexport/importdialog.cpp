@@ -40,7 +40,6 @@ namespace larkspan::importexport {
 
 namespace {
 
-constexpr int WalkFolderCode = 10991;
 constexpr qint64 ListingYieldMs = 50;
 
 QStringList itemTexts(const QListWidget *list)
@@ -466,12 +465,20 @@ void ImportDialog::fillFromFolder(const QString &folder)
     const FolderListing own = listFolderFiles(folder);
     for (const QString &file : own.files)
         m_source->addItem(file);
-    if (!own.unreadable.isEmpty())
-        m_services.library().report(WalkFolderCode, datastore::Error{70, problemSummary(own.unreadable)});
+    keepForReport(own.unreadable);
+}
+
+void ImportDialog::keepForReport(const QStringList &problems)
+{
+    for (const QString &line : problems) {
+        if (!m_listingProblems.contains(line))
+            m_listingProblems << line;
+    }
 }
 
 void ImportDialog::resetFileLists()
 {
+    m_listingProblems.clear();
     m_source->clear();
     m_selected->clear();
     m_app->clear();
@@ -500,8 +507,7 @@ void ImportDialog::refreshSourceList(int dedupeFrom)
         }
         for (const QString &file : found.files)
             m_source->addItem(file);
-        if (!found.unreadable.isEmpty())
-            lib.report(WalkFolderCode, datastore::Error{70, problemSummary(found.unreadable)});
+        keepForReport(found.unreadable);
         m_appPath->setText(folder);
     } else {
         const QStringList kept = withoutSubfolderItems(itemTexts(m_source));
@@ -656,6 +662,7 @@ void ImportDialog::import()
     request.appName = m_app->text();
     request.appPath = m_appPath->text();
     request.languageText = m_language->text();
+    request.reportLines = m_listingProblems;
     const ImportResult result = m_road->run(request);
     switch (result.focus) {
     case ImportFocus::SourceList: m_source->setFocus(); break;
@@ -669,6 +676,7 @@ void ImportDialog::import()
         m_time->show();
     }
     if (result.ranToResult) {
+        m_listingProblems.clear();
         m_selected->clear();
         m_language->clear();
         m_indexDirty = true;

@@ -75,6 +75,8 @@ private:
     void refreshSourceList(int dedupeFrom = -1);
     void resetFileLists();
     void fillFromFolder(const QString &folder);
+    // What a listing could not look at waits for the next import's report.
+    void keepForReport(const QStringList &problems);
     void addOne();
     void addAll();
     void removeOne();
@@ -103,6 +105,7 @@ private:
     std::function<void()> m_afterStop;
     std::function<qint64()> m_clock;   // paces the listing's yields
     QString m_lastFolder;
+    QStringList m_listingProblems;
 
     QListWidget *m_source;
     QListWidget *m_selected;

@@ -42,7 +42,7 @@ void registerImportExportWindows(browser::BrowserServices &services)
                             named ? request.codeID : state.currentCodeID);
         });
     registry.registerWindow(
-        OverwriteBoxName, [&services] { return new OverwriteBox(services.mainWidget()); },
+        OverwriteBoxName, [&services] { return new OverwriteBox(services.library(), services.mainWidget()); },
         [](QWidget *w, const browser::WindowRequest &request) {
             if (auto *box = qobject_cast<OverwriteBox *>(w)) {
                 box->prepare();

@@ -232,6 +232,11 @@ void SearchPane::listTopics()
         datastore::showInfoMessage(messages, EnterWords, datastore::PlainTitle);
         return;
     }
+    // A lone surrogate is no character of any stored text: nothing to look for.
+    if (kind != Kind::Date && !text.isValidUtf16()) {
+        reportSearchSyntax(messages, SearchSyntax::Unsearchable);
+        return;
+    }
     const bool quoted = text.startsWith(u'"') || text.startsWith(u'\'');
     if (quoted)
         text = datastore::stripOuterQuotes(text);

@@ -32,23 +32,90 @@ constexpr qsizetype BannerNearStart = 5;
 
 struct BlockStyle
 {
-    QString guard;
     QString first;
     QString last;
     QChar prefix;
 };
 
+// The prefix and the line. A line that begins with a slash gets a blank
+// after the asterisk, so that the two never close the C block.
+QString withPrefix(QChar prefix, QStringView line)
+{
+    if (prefix == Asterisk && line.startsWith(Slash))
+        return prefix + QString(Blank) + line.toString();
+    return prefix + line.toString();
+}
+
 QString prefixed(QChar prefix, QStringView line)
 {
-    return line.startsWith(prefix) ? line.toString() : prefix + line.toString();
+    return line.startsWith(prefix) ? line.toString() : withPrefix(prefix, line);
+}
+
+// The text's lines, each changed by `change`; line ends are CR LF.
+template <class Change>
+QString eachLine(const QString &text, Change change)
+{
+    QStringList lines = text.split(LineEnd);
+    for (QString &line : lines)
+        change(line);
+    return lines.join(LineEnd);
+}
+
+// A line comment marker that begins a line gives way to the style's prefix;
+// the user's words, "//" inside a line included, stay.
+QString withoutLineCommentMarkers(const QString &text)
+{
+    return eachLine(text, [](QString &line) {
+        if (line.startsWith(QStringLiteral("//")))
+            line.remove(0, 2);
+    });
+}
+
+// True when the text is one C block comment: it opens with "/*" and its
+// first "*/" is its end, so nothing of it is code and no code after it is
+// comment.
+bool isOneCBlock(const QString &text)
+{
+    if (!text.startsWith(QStringLiteral("/*")))
+        return false;
+    const qsizetype closer = text.indexOf(QStringLiteral("*/"), 2);
+    return closer >= 0 && closer == text.size() - 2;
+}
+
+// The comment as C++-style line comments: every line begun with "//"
+// where it lacks it. The form for a comment that holds "*/", which a block
+// would end at; a last line ending in a backslash (which would join the
+// next line to it) gets an empty comment line after it.
+QString makeLineComments(const QString &comment)
+{
+    QString out = eachLine(comment, [](QString &line) {
+        if (!line.startsWith(QStringLiteral("//")))
+            line.prepend(QStringLiteral("//"));
+    });
+    if (out.endsWith(u'\\'))
+        out += LineEnd + QStringLiteral("//");
+    return out;
+}
+
+// A VB comment as the file reads it: every line that is not blank begins
+// (after its indentation) with the apostrophe, given to those that lack it;
+// a last line ending in "_" (which would continue into the next line) gets
+// an empty comment line after it.
+QString everyLineVBComment(const QString &comment)
+{
+    QString out = eachLine(comment, [](QString &line) {
+        const QString start = line.trimmed();
+        if (!start.isEmpty() && !start.startsWith(Apostrophe))
+            line.prepend(Apostrophe);
+    });
+    if (out.endsWith(u'_'))
+        out += LineEnd + QString(Apostrophe);
+    return out;
 }
 
 QString makeBlock(const QString &comment, const BlockStyle &style)
 {
-    if (comment.startsWith(style.guard))
-        return comment;
-    QString text = comment;
-    text.remove(QStringLiteral("//"));
+    const QString text = withoutLineCommentMarkers(comment);
     const QStringView view(text);
     const qsizetype length = text.size();
     QString out = style.first + LineEnd;
@@ -62,7 +129,7 @@ QString makeBlock(const QString &comment, const BlockStyle &style)
             // The break window stays inside the line, so a line end never
             // ends up inside a comment line whose rest lacks the prefix.
             const qsizetype b = findBreakPosition(view.mid(p, std::min(BreakWindow, end - p)), BreakAfter);
-            out += style.prefix + view.mid(p, b).toString() + LineEnd;
+            out += withPrefix(style.prefix, view.mid(p, b)) + LineEnd;
             p += b;
             // A break at the line's last character has given the line its end.
             if (p == end)
@@ -173,21 +240,37 @@ qsizetype findBreakPosition(QStringView piece, qsizetype n)
 
 QString makeVBCommentBlock(const QString &comment)
 {
-    return makeBlock(comment, {QStringLiteral("'*"), commentBorderVB(), commentBorderVB(), Apostrophe});
+    if (comment.startsWith(QStringLiteral("'*")))
+        return everyLineVBComment(comment);
+    return makeBlock(comment, {commentBorderVB(), commentBorderVB(), Apostrophe});
 }
 
 QString makeCCommentBlock(const QString &comment)
 {
-    return makeBlock(comment, {QStringLiteral("/*"), commentOpenerC(), commentCloserC(), Asterisk});
+    if (comment.startsWith(QStringLiteral("/*"))) {
+        if (isOneCBlock(comment))
+            return comment;
+        // A block that never closes is closed; one that closes before its
+        // end holds code or a second block: line comments keep all of it.
+        if (!comment.mid(2).contains(QStringLiteral("*/")))
+            return comment + LineEnd + commentCloserC();
+        return makeLineComments(comment);
+    }
+    const QString block = makeBlock(comment, {commentOpenerC(), commentCloserC(), Asterisk});
+    return isOneCBlock(block) ? block : makeLineComments(comment);
 }
 
 QString convertToVBComment(const QString &text, const QString &run)
 {
     const QString banner = Apostrophe + run.repeated(BannerRuns);
-    QString t = text;
-    t.replace(QStringLiteral("//"), QString(Apostrophe));
-    t.replace(QStringLiteral("/*"), QString(Apostrophe));
-    t.remove(Slash);
+    // Only the markers at the start and end of lines change: an opening "/*"
+    // or a "//" becomes the apostrophe, a closing "*/" loses its slash.
+    QString t = eachLine(text, [](QString &line) {
+        if (line.startsWith(QStringLiteral("//")) || line.startsWith(QStringLiteral("/*")))
+            line.replace(0, 2, Apostrophe);
+        if (line.endsWith(QStringLiteral("*/")))
+            line.chop(1);
+    });
     t.replace(LineEnd + Asterisk, LineEnd);
     return placeBanner(prefixFollowingLines(t, Apostrophe), t, run, banner, banner);
 }
@@ -197,15 +280,16 @@ QString convertToCComment(const QString &text, const QString &run)
     const QString opener = Slash + run.repeated(BannerRuns);
     const QString closer = run.repeated(BannerRuns) + Slash;
     const QChar ch = run.isEmpty() ? Asterisk : run.front();
-    QString t = text;
-    t.remove(QStringLiteral("//"));
     const QString quotedRun = QString(Apostrophe) + ch;
-    if (t.contains(quotedRun)) {
-        t.replace(quotedRun, QString(ch));
-        t = Slash + t + Slash;
-    } else {
-        t = text;
-    }
+    QString t = withoutLineCommentMarkers(text);
+    bool quoted = false;
+    t = eachLine(t, [&](QString &line) {
+        if (line.startsWith(quotedRun)) {
+            line.remove(0, 1);
+            quoted = true;
+        }
+    });
+    t = quoted ? Slash + t + Slash : text;
     t.replace(LineEnd + Apostrophe, LineEnd);
     return placeBanner(prefixFollowingLines(t, Asterisk), t, run, opener, closer);
 }
@@ -213,13 +297,30 @@ QString convertToCComment(const QString &text, const QString &run)
 QString formatComment(const QString &comment, int languageID)
 {
     const CommentStyle style = getCommentStyle(languageID);
-    const QString c = trimLineBreaks(comment);
-    if (c.isEmpty() || style == CommentStyle::Asp)
+    if (style == CommentStyle::Asp)
+        return trimLineBreaks(comment);
+    // Every line end as stored, so that each line of the file gets its marker.
+    QString lines = comment;
+    lines.replace(LineEnd, QStringLiteral("\n"));
+    lines.replace(u'\r', u'\n');
+    lines.replace(QStringLiteral("\n"), LineEnd);
+    const QString c = trimLineBreaks(lines);
+    if (c.isEmpty())
         return c;
     const QString run = findSeparatorRun(c);
     if (style == CommentStyle::VB)
-        return run.isEmpty() ? makeVBCommentBlock(c) : convertToVBComment(c, run);
-    return run.isEmpty() ? makeCCommentBlock(c) : convertToCComment(c, run);
+        return everyLineVBComment(run.isEmpty() ? makeVBCommentBlock(c) : convertToVBComment(c, run));
+    if (run.isEmpty())
+        return makeCCommentBlock(c);
+    // The converter's banners make a C comment only of some runs; otherwise
+    // the comment, its VB markers given up, becomes a block of its own.
+    const QString converted = convertToCComment(c, run);
+    if (isOneCBlock(converted))
+        return converted;
+    return makeCCommentBlock(eachLine(c, [](QString &line) {
+        if (line.startsWith(Apostrophe))
+            line.remove(0, 1);
+    }));
 }
 
 } // namespace larkspan::text

@@ -23,6 +23,14 @@ CommentStyle getCommentStyle(int languageID);
 // carries a separator run (ten identical punctuation characters) is
 // converted line by line instead and keeps its run as the border. "" for
 // an empty comment. Page languages get the trimmed comment.
+//
+// Only comment markers at the start and end of lines and of the block are
+// added or swapped: every word stays as typed, URLs and paths included.
+// The result is a comment as the exported file reads it, never ending early
+// nor running into the code after it: in the VB style every line that is
+// not blank begins with the apostrophe; in the C style it is one block
+// whose only "*/" is its end, or, for a comment holding "*/", lines that
+// each begin with "//".
 QString formatComment(const QString &comment, int languageID);
 
 // The border lines, 71 characters each.
@@ -42,17 +50,24 @@ QString trimLineBreaks(const QString &text);
 qsizetype findBreakPosition(QStringView piece, qsizetype n);
 
 // The block makers. A comment that already begins with the style's opener
-// ("'*" or "/*") comes back unchanged. "//" is removed; each line gets the
-// prefix unless it has it already; a line of 100 characters or more, and a
-// last line of more than 60, is broken into comment lines of at most 120
-// characters, each with the prefix. No line end after the closing border.
+// ("'*" or "/*") is kept: its lines without the apostrophe get it, a C
+// block that never closes gets the closing border, one that closes before
+// its end becomes line comments. Otherwise a "//" that begins a line gives
+// way to the prefix; each line gets the prefix unless it has it already (a
+// line beginning with "/" gets "* ", which cannot close the block); a line
+// of 100 characters or more, and a last line of more than 60, is broken
+// into comment lines of at most 120 characters, each with the prefix. No
+// line end after the closing border. A C comment holding "*/" is made into
+// line comments instead.
 QString makeVBCommentBlock(const QString &comment);
 QString makeCCommentBlock(const QString &comment);
 
 // The converters of a comment that carries the separator run `run`: the
+// markers that begin and end its lines are swapped for the style's, the
 // lines get the style's prefix and a banner of seven runs is added at the
 // end, or at the start when the run's last occurrence lies at position 80
-// or later (unless the run stands near the start already).
+// or later (unless the run stands near the start already). formatComment
+// makes what they give a sound comment.
 QString convertToVBComment(const QString &text, const QString &run);
 QString convertToCComment(const QString &text, const QString &run);
 

@@ -76,6 +76,23 @@ QString fromWindows1252(QByteArrayView bytes)
     return text;
 }
 
+std::optional<QByteArray> toWindows1252(QStringView text)
+{
+    QByteArray bytes(text.size(), Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < 0x80 || (c >= 0xA0 && c <= 0xFF)) {
+            bytes[i] = static_cast<char>(c);
+            continue;
+        }
+        const auto *high = std::find(std::begin(Cp1252High), std::end(Cp1252High), c);
+        if (high == std::end(Cp1252High))
+            return std::nullopt;
+        bytes[i] = static_cast<char>(0x80 + (high - std::begin(Cp1252High)));
+    }
+    return bytes;
+}
+
 QString decodeUtf16(QByteArrayView bytes)
 {
     return decodeUtf16As(bytes, bytes.startsWith(Utf16BeBom) ? Utf16Form::BigEndian : Utf16Form::LittleEndian);
@@ -148,6 +165,18 @@ QByteArray sourceBytesAsUtf8(const QByteArray &bytes)
     return fromWindows1252(view).toUtf8();
 }
 
+bool isTextSource(QByteArrayView bytes)
+{
+    if (utf16Form(bytes) == Utf16Form::None)
+        return bytes.isEmpty() || std::memchr(bytes.data(), 0, static_cast<size_t>(bytes.size())) == nullptr;
+    const qsizetype start = hasUtf16Bom(bytes) ? 2 : 0;
+    for (qsizetype i = start; i + 1 < bytes.size(); i += 2) {
+        if (bytes[i] == 0 && bytes[i + 1] == 0)
+            return false;
+    }
+    return true;
+}
+
 QString decodeSourceText(QByteArrayView bytes)
 {
     if (const Utf16Form form = utf16Form(bytes); form != Utf16Form::None)
@@ -155,7 +184,7 @@ QString decodeSourceText(QByteArrayView bytes)
     if (bytes.startsWith(Utf8Bom))
         bytes = bytes.sliced(Utf8Bom.size());
     if (isValidUtf8(bytes))
-        return QString::fromUtf8(bytes);
+        return textFromUtf8(bytes);
     return fromWindows1252(bytes);
 }
 

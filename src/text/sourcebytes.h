@@ -1,8 +1,12 @@
 #pragma once
 
+#include "utf8text.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+
+#include <optional>
 
 namespace larkspan::text {
 
@@ -23,15 +27,24 @@ QByteArray sourceBytesAsUtf8(const QByteArray &bytes);
 // The file's text decoded, by the same rules.
 QString decodeSourceText(QByteArrayView bytes);
 
+// False for a file that is not text: a NUL byte outside a UTF-16 text, or
+// a NUL character inside one. An executable or an image named like a
+// source file is never stored as one.
+bool isTextSource(QByteArrayView bytes);
+
 // Single pieces of the rules above.
 QString fromWindows1252(QByteArrayView bytes);
+// The text in Windows-1252 when every character has a byte there (the five
+// codes it leaves unassigned stand for themselves, as fromWindows1252 reads
+// them); nothing otherwise.
+std::optional<QByteArray> toWindows1252(QStringView text);
 // UTF-16 with or without its mark; without one, little endian.
 QString decodeUtf16(QByteArrayView bytes);
 bool isValidUtf8(QByteArrayView bytes);
 
 // Text handed from a parser to the store. The bytes are UTF-8 by the rules
 // above, so this never fails.
-inline QString toText(QByteArrayView utf8) { return QString::fromUtf8(utf8); }
+inline QString toText(QByteArrayView utf8) { return textFromUtf8(utf8); }
 
 // The lines of a source text. CR LF, LF and a lone CR each end a line; a
 // last line without a line end counts, an empty text has no line, and a

@@ -73,7 +73,10 @@ public:
     {
         return m_inner.saveFileName(t, p, f);
     }
-    std::optional<QString> folderName(const QString &t, const QString &f) override { return m_inner.folderName(t, f); }
+    std::optional<QString> folderName(const QString &t, const QString &f, const QString &h) override
+    {
+        return m_inner.folderName(t, f, h);
+    }
     void showHelp(const QString &url) override { m_inner.showHelp(url); }
     int printDialog(QPrinter *printer, bool &selectionOnly) override
     {

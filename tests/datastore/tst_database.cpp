@@ -1,5 +1,6 @@
 // Opening the library, the connection-failure road, compaction, and the
 // error report's exact text.
+#include "datastore/browsequeries.h"
 #include "datastore/library.h"
 #include "datastore/msgutil.h"
 #include "datastore/search.h"
@@ -11,6 +12,10 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <atomic>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -73,6 +78,7 @@ private slots:
     void compaction_failureLeavesLibraryUnchanged();
     void compaction_readOnlyFolderLeavesLibraryUnchanged();
     void compaction_writeLockElsewhere_isReported();
+    void compaction_waitsForTheProgramsOwnReader();
     void compaction_writeElsewhereBeforeCopyBack_isKept();
     void compaction_keepsFileAndPermissions_data();
     void compaction_keepsFileAndPermissions();
@@ -215,6 +221,42 @@ void tst_Database::compaction_writeLockElsewhere_isReported()
     QVERIFY((*other)->executeScript(u"COMMIT"_qs));
     // The library is usable again at once.
     QCOMPARE(t.scalar(u"SELECT commonWord FROM tblCommonWord"_qs).toString(), u"pending"_qs);
+}
+
+// Right after start-up the index list's words still come in from the
+// reader's thread, which holds its read of the library meanwhile. A
+// compaction asked for then waits for the program's own reader and
+// compacts; "another application" is said only of another program.
+void tst_Database::compaction_waitsForTheProgramsOwnReader()
+{
+    TempLibrary t;
+    t.exec(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 5000) "
+           "INSERT INTO tblSearchWord (searchWord, searchWordKey) SELECT 'word' || i, 'word' || i FROM n"_qs);
+    t.lib().lockWaitMilliseconds = 20;
+    std::atomic<bool> reading{false};
+    std::atomic<bool> copyingBack{false};
+    t.lib().beforeCopyBack = [&copyingBack] { copyingBack = true; };
+    qsizetype words = 0;
+    // The reader is slow with its first word: it reads on past the moment
+    // the compaction puts its copy back, unless the compaction waits for it
+    // (then it stops waiting after a while, longer than a statement waits
+    // for a lock).
+    SearchWordsAhead reader(t.lib(), [&](QStringView) {
+        if (words++ == 0) {
+            reading = true;
+            QElapsedTimer waited;
+            waited.start();
+            while (!copyingBack && waited.elapsed() < Connection::BusyTimeoutMs + 1000)
+                QThread::msleep(5);
+            if (copyingBack)
+                QThread::msleep(200);
+        }
+    });
+    while (!reading)
+        QThread::msleep(1);
+    compactAndReopenDatabase(t.lib());
+    QCOMPARE(t.messages.shownTexts(), QStringList{SuccessText});
+    QCOMPARE(reader.finish(), std::optional<qsizetype>(5000));
 }
 
 void tst_Database::compaction_writeElsewhereBeforeCopyBack_isKept()

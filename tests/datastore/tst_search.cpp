@@ -1,6 +1,7 @@
 // The searches: topic rows with 0 and "N/A" for missing levels, the language
 // groups, conditions whose values never change a statement, the brackets of
 // the joined-words search, date ranges and the length cuts of names and words.
+#include "datastore/browsequeries.h"
 #include "datastore/search.h"
 #include "datastore/textmatch.h"
 #include "templibrary.h"
@@ -277,6 +278,10 @@ private slots:
     void patternTooLong_refusedWithAndWithoutTheIndex();
     void indexedSearches_listInTheirOrder_data();
     void indexedSearches_listInTheirOrder();
+    void libraryHeldByAnotherProgram_oneWaitOneMessage_data();
+    void libraryHeldByAnotherProgram_oneWaitOneMessage();
+    void byteOrderMark_keptInNamesAndWords();
+    void joinedWordsNot_excludesTheItem();
 
 private:
     std::unique_ptr<TempLibrary> m_t;
@@ -765,6 +770,119 @@ void tst_Search::indexedSearches_listInTheirOrder()
             keys << rs->integer(row, u"codeID");
         QCOMPARE(keys, (QList<qint64>{10, 11, 12, 13, 14, 15, 16, 17, 18}));
     }
+}
+
+void tst_Search::libraryHeldByAnotherProgram_oneWaitOneMessage_data()
+{
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<int>("languageID");
+    QTest::addColumn<bool>("indexed");
+    QStringList searches = everythingSearches().keys();
+    searches.sort();
+    for (const QString &search : searches) {
+        for (const int lang : {0, 7}) {
+            for (const bool indexed : {true, false})
+                QTest::addRow("%s, language %d%s", qPrintable(search), lang, indexed ? "" : ", no indexes")
+                    << search << lang << indexed;
+        }
+    }
+}
+
+void tst_Search::libraryHeldByAnotherProgram_oneWaitOneMessage()
+{
+    QFETCH(QString, search);
+    QFETCH(int, languageID);
+    QFETCH(bool, indexed);
+    Library &lib = m_t->lib();
+    lib.textIndexed = indexed;
+    // Split wherever a search can be.
+    lib.splitFromProcedures = 1;
+    lib.splitParts = 3;
+    std::optional<RecordSet> rs;
+    int waits = 0;
+    {
+        larkspan::testsupport::LibraryHeldElsewhere other(m_t->path(), m_t->db());
+        QVERIFY(other.holds());
+        rs = everythingSearches().value(search)(lib, languageID);
+        waits = other.waits();
+    }
+    QVERIFY(!rs);
+    QCOMPARE(waits, 1);
+    QCOMPARE(m_t->messages.shownTexts(),
+             QStringList{u"Another program is using the library just now. Please try the search again in a moment."_qs});
+    QCOMPARE(m_t->messages.last().title, u"Search"_qs);
+    m_t->messages.clear();
+    // The library let go, the same search finds its rows.
+    const auto again = everythingSearches().value(search)(lib, languageID);
+    QVERIFY(again && again->rowCount() > 0);
+}
+
+void tst_Search::byteOrderMark_keptInNamesAndWords()
+{
+    // U+FEFF at the start of stored names and words, where a UTF-8 decoder
+    // takes it for a byte-order mark: procedure 10 and application 3 named
+    // with it, procedure 11 carrying the word "\uFEFFparse" and procedure
+    // 13 the word "parse"; the word rows without keys, as another tool
+    // writes them, and with them, as this program does.
+    const QString mark(QChar(0xFEFF));
+    m_t->exec(u"UPDATE tblCode SET codeName = ?1 WHERE codeID = 10"_qs, {mark + u"leadname"_qs});
+    m_t->exec(u"UPDATE tblApplication SET appName = ?1 WHERE appID = 3"_qs, {mark + u"Beta"_qs});
+    m_t->exec(u"INSERT INTO tblSearchWord (searchWordID, searchWord) VALUES (30, ?1), (31, 'parse')"_qs,
+              {mark + u"parse"_qs});
+    m_t->exec(u"INSERT INTO tblKeyword_link_searchWord (keywordID, searchWordID) VALUES (111, 30), (113, 31)"_qs);
+    Library &lib = m_t->lib();
+    const auto keys = [](const std::optional<RecordSet> &rs) {
+        QStringList found;
+        for (int r = 0; rs && r < rs->rowCount(); ++r)
+            found << rs->text(r, u"codeID") + u':' + rs->text(r, u"codeName") + u':' + rs->text(r, u"appName");
+        found.sort();
+        return found;
+    };
+    const auto word = [&](const QString &w) {
+        return keys(findBySearchWordWhere(lib, SqlCondition::equals(SearchColumn::SearchWord, w)));
+    };
+    for (const bool keyed : {false, true}) {
+        if (keyed) {
+            closeDatabase(lib);
+            openDatabase(lib);
+            QVERIFY(lib.connection());
+        }
+        QCOMPARE(word(mark + u"PARSE"_qs), QStringList{u"11:jsPageProc:Alpha"_qs});
+        QCOMPARE(word(u"parse"_qs), QStringList{u"13:jsLibProc:"_qs + mark + u"Beta"_qs});
+        QCOMPARE(keys(findCodeByName(lib, mark + u"LEADNAME"_qs)), QStringList{u"10:"_qs + mark + u"leadname:Alpha"_qs});
+        QCOMPARE(keys(findCodeByName(lib, u"leadname"_qs)), QStringList());
+    }
+    // Lists read row by row keep it too: the index's words, the tree's applications.
+    QStringList words;
+    QVERIFY(openAllSearchWords(lib, [&](QStringView w) { words << w.toString(); }));
+    QVERIFY(words.contains(mark + u"parse"_qs));
+    const auto apps = readAppsWithClasses(lib);
+    QVERIFY(apps);
+    QVERIFY(std::any_of(apps->begin(), apps->end(), [&](const AppWithClasses &a) { return a.appName == mark + u"Beta"_qs; }));
+}
+
+void tst_Search::joinedWordsNot_excludesTheItem()
+{
+    // Every item carries "common" and "every"; application 2 and procedure
+    // 11 also "third".
+    Library &lib = m_t->lib();
+    const auto word = [](int part, const QString &w) {
+        return SqlCondition::equals(SearchField::joinedSearchWord(part), w);
+    };
+    const auto anyWord = [](const QString &w) {
+        return SqlCondition::keywordRowHolds(SqlCondition::equals(SearchField::keywordRowWord(), w));
+    };
+    // "common and not third": no item that has "third" among its words.
+    const auto notThird = SqlCondition::joinedSearchWords(1, word(0, u"common"_qs) && !anyWord(u"third"_qs));
+    QCOMPARE(rowsOf(*findBySearchWordsJoin(lib, notThird, 1)),
+             expectedRows({u"a3"_qs, u"f2"_qs, u"f3"_qs, u"f4"_qs, u"c10"_qs, u"c12"_qs, u"c13"_qs, u"c14"_qs}));
+    QCOMPARE(rowsOf(*findBySearchWordsJoinLanguage(lib, notThird, 7, 1)), expectedRows({u"f4"_qs, u"c13"_qs}));
+    // A word no item has excludes nothing; links without a keyword row change nothing.
+    m_t->exec(u"INSERT INTO tblKeyword_link_searchWord (keywordID, searchWordID) VALUES (NULL, 3)"_qs);
+    const auto notNone = SqlCondition::joinedSearchWords(1, word(0, u"common"_qs) && !anyWord(u"nowhere"_qs));
+    QCOMPARE(rowsOf(*findBySearchWordsJoin(lib, notNone, 1)), expectedRows(AllTopics));
+    QCOMPARE(rowsOf(*findBySearchWordsJoin(lib, notThird, 1)),
+             expectedRows({u"a3"_qs, u"f2"_qs, u"f3"_qs, u"f4"_qs, u"c10"_qs, u"c12"_qs, u"c13"_qs, u"c14"_qs}));
 }
 
 QTEST_GUILESS_MAIN(tst_Search)

@@ -479,6 +479,44 @@ private slots:
         e.verifySound();
     }
 
+    // Twins of one name in one application: the class list tells them apart
+    // by their paths, and the Class Path box shows a class's whole path
+    // after a pick and when preset from the tree, as the editor of a saved
+    // procedure of that class does.
+    void twinClassesToldApartByPath()
+    {
+        EditorWindow e(fillWithTwinClasses);
+        CodeEditor *d = openEdit(e, u"a2f7c7"_qs);
+        const QString shownForSaved = d->txtClassPath->text();
+        QCOMPARE(shownForSaved, u"two/Parser.cls"_qs);
+        QPointer<CodeEditor> guard(d);
+        d->close();
+        QTRY_VERIFY(guard.isNull());
+
+        e.selectNode(u"a2"_qs);
+        d = openNew(e);
+        QStringList names;
+        QStringList shown;
+        for (int i = 0; i < d->cboClassName->count(); ++i) {
+            names << d->cboClassName->itemText(i);
+            shown << d->cboClassName->model()->index(i, 0).data(Qt::DisplayRole).toString();
+        }
+        QCOMPARE(names, (QStringList{u"Empty"_qs, u"Parser"_qs, u"Parser"_qs}));
+        QCOMPARE(shown, (QStringList{u"Empty"_qs, u"Parser  (one/Parser.cls)"_qs, u"Parser  (two/Parser.cls)"_qs}));
+        d->cboClassName->setCurrentIndex(2);
+        emit d->cboClassName->activated(2);
+        QCOMPARE(d->cboClassName->currentText(), u"Parser"_qs);
+        QCOMPARE(d->txtClassPath->text(), shownForSaved);
+        guard = d;
+        e.t.messages.answers = {No};
+        d->close();
+        QTRY_VERIFY(guard.isNull());
+
+        e.selectNode(u"a2f7"_qs);
+        d = openNew(e);
+        QCOMPARE(d->txtClassPath->text(), shownForSaved);
+    }
+
     // A procedure deleted while its dialog is open: the save says so and
     // the dialog keeps the text, also when closing asked to save it.
     void savingADeletedProcedureKeepsTheText()
@@ -599,6 +637,27 @@ private slots:
         d->cmdSave->click();
         QCOMPARE(e.t.scalar(u"SELECT COUNT(*) FROM tbl_date_link WHERE ownerTableID = 3 AND ownerID = 1"_qs).toInt(), 0);
         e.verifySound();
+    }
+
+    // Texts that begin with U+FEFF, which a UTF-8 decoder may take for a
+    // byte-order mark, come into the boxes whole and are saved back whole.
+    void leadingByteOrderMarkKeptThroughASave()
+    {
+        const QString mark(QChar(0xFEFF));
+        EditorWindow e([&mark](TempLibrary &t) {
+            fillSmallLibrary(t);
+            t.exec(u"UPDATE tblCode SET codeName = ?1, code = ?2 WHERE codeID = 1"_qs,
+                   {mark + u"leadname"_qs, mark + u"Sub leadname()\r\nEnd Sub"_qs});
+        });
+        CodeEditor *d = openEdit(e, u"a2f2c1"_qs);
+        QCOMPARE(d->txtCodeName->text(), mark + u"leadname"_qs);
+        d->txtCode->setPlainText(d->txtCode->toPlainText() + u"\n' more"_qs);
+        e.t.messages.answers = {Yes};
+        d->cmdSave->click();
+        QCOMPARE(e.t.scalar(u"SELECT codeName = ?1 AND code = ?2 FROM tblCode WHERE codeID = 1"_qs,
+                            {mark + u"leadname"_qs, mark + u"Sub leadname()\r\nEnd Sub\r\n' more"_qs})
+                     .toInt(),
+                 1);
     }
 
     // A procedure too long to show whole is shown in part, read-only, and

@@ -31,8 +31,8 @@ public:
         m_keywordsButton = new QPushButton(this);
         m_authorsButton = new QPushButton(this);
         m_commentBox = new QLineEdit(this);
-        track(txtName, QStringLiteral("Name"), true);
-        track(m_dateBox, QStringLiteral("Date"));
+        track(txtName, QStringLiteral("Name"), QStringLiteral("name"), datastore::ItemColumn::Name, true);
+        track(m_dateBox, QStringLiteral("Date"), DatesKey, datastore::ItemColumn::Dates);
     }
 
     bool save() override
@@ -70,6 +70,8 @@ protected:
         }
     }
     void loadRecord(int) override {}
+    std::optional<StoredRecord> readStored(int) override { return StoredRecord{true, {}, 0}; }
+    QString nodeKeyOf(const StoredRecord &) const override { return QString(); }
 };
 
 class TestEditorFrame : public QObject

@@ -101,14 +101,14 @@ void tst_BraceParser::plans_data()
         << int(JavaScript)
         << QByteArray("var a;\nfunction g() {\n}\n// held\n\n// direct\nfunction f() {\n}\n")
         << QStringLiteral("CLASS m\nTEXT\nvar a;|\n\nPROCEDURE g()\nCODE\nfunction g() {|\n}\nPROCEDURE f()\n"
-                          "COMMENT\n// held|\n|\n|\n// direct|\n\nCODE\nfunction f() {|\n}\n"
-                          "REST\n[0]/***Procedure g()***/|\n|\n[1]/***Procedure f()***/|\n\n");
+                          "COMMENT\n// held|\n|\n// direct|\n\nCODE\nfunction f() {|\n}\n"
+                          "REST\n[0]/***Procedure g()***/|\n[1]/***Procedure f()***/|\n\n");
     QTest::newRow("Java: comment, blank line, method keeps its comment")
         << int(JavaOrCSharp)
         << QByteArray("class A {\n    int x;\n    // Gets x.\n\n    int getX() {\n        return x;\n    }\n}\n"
                       "// the end\n")
         << QStringLiteral("CLASS m\nTEXT\nclass A {|\n    int x;|\n\nPROCEDURE getX()\nCOMMENT\n    // Gets x.|\n\n"
-                          "CODE\n    int getX() {|\n        return x;|\n    }\nREST\n[0]/***Procedure getX()***/|\n|\n}|\n"
+                          "CODE\n    int getX() {|\n        return x;|\n    }\nREST\n[0]/***Procedure getX()***/|\n}|\n"
                           "// the end\n");
     QTest::newRow("C# namespace and properties")
         << int(JavaOrCSharp)
@@ -116,7 +116,7 @@ void tst_BraceParser::plans_data()
                       "    }\n    void M() { }\n  }\n}\n")
         << QStringLiteral("CLASS m\nTEXT\nnamespace N|\n{|\n  class C|\n  {|\n    int P { get; set; }|\n    int Q|\n"
                           "    {|\n      get { return 1; }|\n    }|\n\nPROCEDURE M()\nCODE\n    void M() { }\n"
-                          "REST\n[0]/***Procedure M()***/|\n|\n  }|\n}\n");
+                          "REST\n[0]/***Procedure M()***/|\n  }|\n}\n");
     QTest::newRow("header file: whole text after the leading comment")
         << int(CHeader) << QByteArray("/* Things. */\n\n#pragma once\nint f(int x) { return x; }\n")
         << QStringLiteral("CLASS m.x\nCOMMENT\n/* Things. */|\n|\n\nTEXT\n#pragma once|\n\n"

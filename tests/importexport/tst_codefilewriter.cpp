@@ -30,6 +30,13 @@ private slots:
     void commentAndCodeStayOnTheirOwnLines();
     void expansionNeverExpandsCodeAgain();
     void writesUtf8CrLfAndReplacesWhole();
+    void appendedTextStartsOnALineOfItsOwn_data();
+    void appendedTextStartsOnALineOfItsOwn();
+    void overloadsTakeTheirOwnMarkers();
+    void encodingByLanguage_data();
+    void encodingByLanguage();
+    void appendingKeepsTheFilesEncoding_data();
+    void appendingKeepsTheFilesEncoding();
     void pathsStayUnderTheRoot();
     void aFailedWriteKeepsTheOldFile_data();
     void aFailedWriteKeepsTheOldFile();
@@ -43,34 +50,64 @@ void tst_CodeFileWriter::classFiles_data()
     QTest::addColumn<QString>("file");
 
     const QList<ProcedureText> none;
-    QTest::newRow("VB: comment before Option Explicit")
+    // VB reads its header (VERSION, the BEGIN ... END description, Object
+    // and Attribute lines) first: the comment goes after it.
+    QTest::newRow("VB: comment after the Attribute lines, before Option Explicit")
         << 1 << QStringLiteral("' c") << QStringLiteral("Attribute x\r\noption explicit\r\n'***Procedure A()***\r\n")
-        << QStringLiteral("Attribute x\r\n\r\n' c\r\noption explicit\r\n' a\r\nSub A()\r\n\r\n\r\n");
+        << QStringLiteral("Attribute x\r\n' c\r\noption explicit\r\n' a\r\nSub A()\r\n");
+    QTest::newRow("VB: comment after the class header")
+        << 1 << QStringLiteral("' c\r\n")
+        << QStringLiteral("VERSION 1.0 CLASS\r\nBEGIN\r\n  MultiUse = -1  'True\r\nEND\r\nAttribute VB_Name = \"C\"\r\n"
+                          "Private x\r\n")
+        << QStringLiteral("VERSION 1.0 CLASS\r\nBEGIN\r\n  MultiUse = -1  'True\r\nEND\r\nAttribute VB_Name = \"C\"\r\n"
+                          "' c\r\nPrivate x\r\n");
+    QTest::newRow("VB: form description with nested blocks, nothing after")
+        << 1 << QStringLiteral("' c\r\n")
+        << QStringLiteral("VERSION 5.00\r\nObject = \"{0}#1.0#0\"; \"x.ocx\"\r\nBegin VB.Form F\r\n   Begin VB.Label L\r\n"
+                          "      BeginProperty Font\r\n      EndProperty\r\n   End\r\nEnd\r\nAttribute VB_Name = \"F\"\r\n")
+        << QStringLiteral("VERSION 5.00\r\nObject = \"{0}#1.0#0\"; \"x.ocx\"\r\nBegin VB.Form F\r\n   Begin VB.Label L\r\n"
+                          "      BeginProperty Font\r\n      EndProperty\r\n   End\r\nEnd\r\nAttribute VB_Name = \"F\"\r\n"
+                          "' c\r\n");
+    QTest::newRow("VBScript: comment before Option Explicit")
+        << 8 << QStringLiteral("' c") << QStringLiteral("Option Compare Text\r\nOption Explicit\r\n")
+        << QStringLiteral("Option Compare Text\r\n' c\r\nOption Explicit\r\n");
     QTest::newRow("VB: text begins with Option Explicit")
         << 8 << QStringLiteral("' c") << QStringLiteral("Option Explicit\r\n")
-        << QStringLiteral("' c\r\nOption Explicit\r\n\r\n");
+        << QStringLiteral("' c\r\nOption Explicit\r\n");
     QTest::newRow("VB: unknown marker stays, empty comment adds a line")
         << 1 << QString() << QStringLiteral("'***Procedure Gone()***\r\n'***Procedure B()***\r\n")
-        << QStringLiteral("'***Procedure Gone()***\r\n\r\nSub B()\r\n\r\n\r\n");
+        << QStringLiteral("'***Procedure Gone()***\r\n\r\nSub B()\r\n");
     QTest::newRow("brace: marker's line end stays")
         << 5 << QStringLiteral("/* c */") << QStringLiteral("int x;\r\n/***Procedure f()***/\r\n")
-        << QStringLiteral("/* c */\r\nint x;\r\n/* f */\r\nint f() {}\r\n\r\n");
-    QTest::newRow("page: comment after the <% line")
+        << QStringLiteral("/* c */\r\nint x;\r\n/* f */\r\nint f() {}\r\n");
+    // Every page line on its side of "<% %>": a script comment inside the
+    // first block, an HTML comment outside (after a directive line).
+    QTest::newRow("page: HTML comment after a directive line")
         << 6 << QStringLiteral("<!-- c -->") << QStringLiteral("<%@ Language=VBScript %>\r\n<html>\r\n")
-        << QStringLiteral("<%@ Language=VBScript %>\r\n<!-- c -->\r\n<html>\r\n\r\n");
+        << QStringLiteral("<%@ Language=VBScript %>\r\n<!-- c -->\r\n<html>\r\n");
+    QTest::newRow("page: HTML comment before a block at the start")
+        << 6 << QStringLiteral("<!-- c -->\r\n") << QStringLiteral("<%\r\nx = 1\r\n%>\r\n")
+        << QStringLiteral("<!-- c -->\r\n<%\r\nx = 1\r\n%>\r\n");
+    QTest::newRow("page: script comment inside the first open block")
+        << 6 << QStringLiteral("' c\r\n")
+        << QStringLiteral("<!--#include file=\"x.asp\"-->\r\n<% x = 0 %>\r\n<%\r\nx = 1\r\n%>\r\n")
+        << QStringLiteral("<!--#include file=\"x.asp\"-->\r\n<% x = 0 %>\r\n<%\r\n' c\r\nx = 1\r\n%>\r\n");
+    QTest::newRow("page: C comment inside a script block")
+        << 9 << QStringLiteral("// c\r\n") << QStringLiteral("<html>\r\n<script type=\"text/javascript\">\r\nvar x;\r\n</script>\r\n")
+        << QStringLiteral("<html>\r\n<script type=\"text/javascript\">\r\n// c\r\nvar x;\r\n</script>\r\n");
     QTest::newRow("page: other start") << 9 << QStringLiteral("<!-- c -->") << QStringLiteral("<html>\r\n")
-                                       << QStringLiteral("<!-- c -->\r\n<html>\r\n\r\n");
+                                       << QStringLiteral("<!-- c -->\r\n<html>\r\n");
     // A marker is a whole line however the text ends: the last line of a
     // text without a final line end, or a line ended by a lone LF.
     QTest::newRow("page: marker ends the text") << 6 << QString() << QStringLiteral("<%\r\n<!--**Procedure A()**-->")
-                                                << QStringLiteral("<%\r\n' a\r\nSub A()\r\n\r\n");
+                                                << QStringLiteral("<%\r\n' a\r\nSub A()\r\n");
     QTest::newRow("VB: marker ends the text") << 1 << QString() << QStringLiteral("Option Explicit\r\n'***Procedure B()***")
-                                              << QStringLiteral("Option Explicit\r\n\r\nSub B()\r\n\r\n");
+                                              << QStringLiteral("Option Explicit\r\n\r\nSub B()\r\n");
     QTest::newRow("VB: marker before a lone LF") << 1 << QString() << QStringLiteral("'***Procedure A()***\nEnd Class\n")
-                                                 << QStringLiteral("' a\r\nSub A()\r\n\r\nEnd Class\n\r\n");
+                                                 << QStringLiteral("' a\r\nSub A()\r\nEnd Class\n");
     QTest::newRow("page: text after the marker on its line is no marker")
         << 9 << QString() << QStringLiteral("<!--**Procedure A()**--> x\r\n")
-        << QStringLiteral("<!--**Procedure A()**--> x\r\n\r\n");
+        << QStringLiteral("<!--**Procedure A()**--> x\r\n");
 }
 
 void tst_CodeFileWriter::classFiles()
@@ -100,10 +137,10 @@ void tst_CodeFileWriter::commentAndCodeStayOnTheirOwnLines_data()
     const QString jsCode = QStringLiteral("function trimBoth(s) {\r\n}");
     QTest::newRow("JavaScript class, typed comment")
         << 7 << QStringLiteral("/***Procedure trimBoth(s)***/\r\n") << cComment
-        << cComment + QStringLiteral("\r\n") + jsCode + QStringLiteral("\r\n\r\n");
+        << cComment + QStringLiteral("\r\n") + jsCode + QStringLiteral("\r\n");
     QTest::newRow("JavaScript class, imported comment")
         << 7 << QStringLiteral("/***Procedure trimBoth(s)***/\r\n") << cComment + QStringLiteral("\r\n")
-        << cComment + QStringLiteral("\r\n") + jsCode + QStringLiteral("\r\n\r\n");
+        << cComment + QStringLiteral("\r\n") + jsCode + QStringLiteral("\r\n");
     QTest::newRow("JavaScript procedure, typed comment")
         << 7 << QString() << cComment << cComment + QStringLiteral("\r\n") + jsCode + QStringLiteral("\r\n");
     QTest::newRow("VB procedure, typed comment")
@@ -163,6 +200,131 @@ void tst_CodeFileWriter::writesUtf8CrLfAndReplacesWhole()
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("out.bas")});
 }
 
+// A procedure appended to a file starts on a line of its own, with the
+// line ends the file already has.
+void tst_CodeFileWriter::appendedTextStartsOnALineOfItsOwn_data()
+{
+    QTest::addColumn<QByteArray>("old");
+    QTest::addColumn<QByteArray>("expected");
+    const QByteArray existing = "int existing(void) { return 0; } // no newline at end";
+    QTest::newRow("CR LF file, last line without line end")
+        << "#include <stdio.h>\r\n" + existing << "#include <stdio.h>\r\n" + existing + "\r\nint add()\r\n{}\r\n";
+    QTest::newRow("LF file, last line without line end")
+        << "#include <stdio.h>\n" + existing << "#include <stdio.h>\n" + existing + "\nint add()\n{}\n";
+    QTest::newRow("LF file") << QByteArray("a\n") << QByteArray("a\nint add()\n{}\n");
+    QTest::newRow("CR file") << QByteArray("a\rb") << QByteArray("a\rb\rint add()\r{}\r");
+    QTest::newRow("one line without line end") << existing << existing + "\r\nint add()\r\n{}\r\n";
+    QTest::newRow("empty file") << QByteArray() << QByteArray("int add()\r\n{}\r\n");
+}
+
+void tst_CodeFileWriter::appendedTextStartsOnALineOfItsOwn()
+{
+    QFETCH(QByteArray, old);
+    QFETCH(QByteArray, expected);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("a.c"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(old);
+    }
+    QVERIFY(appendTextFile(path, QStringLiteral("int add()\r\n{}\r\n")));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), expected);
+}
+
+// Procedures that share a name each take one of that name's markers; a
+// procedure that no marker stands for is named to the caller.
+void tst_CodeFileWriter::overloadsTakeTheirOwnMarkers()
+{
+    const QList<ProcedureText> procedures{proc(QStringLiteral("f"), QStringLiteral("int f(int a) {}")),
+                                          proc(QStringLiteral("f"), QStringLiteral("int f(char *s) {}")),
+                                          proc(QStringLiteral("g"), QStringLiteral("int g() {}")),
+                                          proc(QStringLiteral("h"), QStringLiteral("int h() {}"))};
+    QStringList leftOut;
+    const QString text = expandMarkers(ExportGroup::Brace,
+                                       QStringLiteral("/***Procedure f***/\r\n/***Procedure f***/\r\n/***Procedure g***/\r\n"),
+                                       procedures, &leftOut);
+    QCOMPARE(text, QStringLiteral("int f(int a) {}\r\nint f(char *s) {}\r\nint g() {}\r\n"));
+    QCOMPARE(leftOut, QStringList{QStringLiteral("h")});
+    leftOut.clear();
+    QCOMPARE(classFileText(5, QString(), QStringLiteral("/***Procedure f***/\r\n"), procedures, &leftOut),
+             QStringLiteral("int f(int a) {}\r\n"));
+    QCOMPARE(leftOut, (QStringList{QStringLiteral("f"), QStringLiteral("g"), QStringLiteral("h")}));
+}
+
+// What each language's tools read: the VB family and pages Windows-1252
+// (UTF-8 with a byte-order mark when a character does not fit, UTF-8 when
+// the page says so), the others UTF-8.
+void tst_CodeFileWriter::encodingByLanguage_data()
+{
+    QTest::addColumn<int>("languageID");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes");
+
+    const QString cafe = QStringLiteral("x = \"Caf\u00e9 \u20ac\"\n");
+    const QString omega = QStringLiteral("x = \"5 \u03a9\"\r\n");
+    QTest::newRow("VB, Windows-1252") << 1 << cafe << QByteArray("x = \"Caf\xE9 \x80\"\r\n");
+    QTest::newRow("VBScript, a character beyond it") << 8 << omega << QByteArray("\xEF\xBB\xBFx = \"5 \xCE\xA9\"\r\n");
+    QTest::newRow("ASP page, Windows-1252") << 6 << cafe << QByteArray("x = \"Caf\xE9 \x80\"\r\n");
+    QTest::newRow("HTML page, a character beyond it") << 9 << omega << QByteArray("\xEF\xBB\xBFx = \"5 \xCE\xA9\"\r\n");
+    QTest::newRow("page that declares UTF-8")
+        << 9 << QStringLiteral("<meta charset=\"UTF-8\">\r\nJos\u00e9\r\n")
+        << QByteArray("<meta charset=\"UTF-8\">\r\nJos\xC3\xA9\r\n");
+    QTest::newRow("ASP page with CodePage 65001")
+        << 6 << QStringLiteral("<%@ CodePage = 65001 %>\r\nJos\u00e9\r\n")
+        << QByteArray("<%@ CodePage = 65001 %>\r\nJos\xC3\xA9\r\n");
+    QTest::newRow("C, UTF-8 without a mark") << 5 << cafe << QByteArray("x = \"Caf\xC3\xA9 \xE2\x82\xAC\"\r\n");
+    QTest::newRow("C header file") << 10 << cafe << QByteArray("x = \"Caf\xC3\xA9 \xE2\x82\xAC\"\r\n");
+}
+
+void tst_CodeFileWriter::encodingByLanguage()
+{
+    QFETCH(int, languageID);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(codeFileBytes(languageID, text), bytes);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("out"));
+    QVERIFY(writeTextFile(path, text, nullptr, languageID));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), bytes);
+}
+
+// Text appended to a file goes in the file's own encoding, so the file
+// reads as one text.
+void tst_CodeFileWriter::appendingKeepsTheFilesEncoding_data()
+{
+    QTest::addColumn<QByteArray>("existing");
+    QTest::addColumn<int>("languageID");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes");
+
+    const QString cafe = QStringLiteral("Caf\u00e9\r\n");
+    const QString omega = QStringLiteral("\u03a9\r\n");
+    QTest::newRow("Windows-1252 file") << QByteArray("cr\xE8me\r\n") << 5 << cafe << QByteArray("cr\xE8me\r\nCaf\xE9\r\n");
+    QTest::newRow("Windows-1252 file, a character beyond it")
+        << QByteArray("cr\xE8me\r\n") << 1 << omega << QByteArray("\xEF\xBB\xBF" "cr\xC3\xA8me\r\n\xCE\xA9\r\n");
+    QTest::newRow("UTF-8 file with a mark") << QByteArray("\xEF\xBB\xBFx\r\n") << 1 << cafe
+                                            << QByteArray("\xEF\xBB\xBFx\r\nCaf\xC3\xA9\r\n");
+    QTest::newRow("UTF-8 file") << QByteArray("cr\xC3\xA8me\n") << 1 << cafe << QByteArray("cr\xC3\xA8me\nCaf\xC3\xA9\n");
+    QTest::newRow("ASCII VB file") << QByteArray("x\r\n") << 1 << cafe << QByteArray("x\r\nCaf\xE9\r\n");
+    QTest::newRow("ASCII VB file, a character beyond it")
+        << QByteArray("x\r\n") << 1 << omega << QByteArray("\xEF\xBB\xBFx\r\n\xCE\xA9\r\n");
+    QTest::newRow("ASCII C file") << QByteArray("x\r\n") << 5 << cafe << QByteArray("x\r\nCaf\xC3\xA9\r\n");
+}
+
+void tst_CodeFileWriter::appendingKeepsTheFilesEncoding()
+{
+    QFETCH(QByteArray, existing);
+    QFETCH(int, languageID);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    QCOMPARE(withTextAppended(existing, text, languageID), bytes);
+}
+
 void tst_CodeFileWriter::pathsStayUnderTheRoot()
 {
     QTemporaryDir dir;
@@ -172,6 +334,8 @@ void tst_CodeFileWriter::pathsStayUnderTheRoot()
     QVERIFY(QFile::link(outside.filePath(QStringLiteral("x.bas")), dir.filePath(QStringLiteral("file.bas"))));
     QCOMPARE(pathUnderRoot(dir.path(), QStringLiteral("sub\\M.bas")), dir.filePath(QStringLiteral("sub/M.bas")));
     QCOMPARE(pathUnderRoot(dir.path(), QStringLiteral("new/deeper/M.bas")), dir.filePath(QStringLiteral("new/deeper/M.bas")));
+    QCOMPARE(pathUnderRoot(dir.path(), QStringLiteral("sub/x\\M.bas"), Backslash::InName),
+             dir.filePath(QStringLiteral("sub/x\\M.bas")));
     for (const QString &bad : {QStringLiteral(""), QStringLiteral("/etc/passwd"), QStringLiteral("..\\x.bas"),
                                QStringLiteral("sub/../../x.bas"), QStringLiteral("escape/x.bas"),
                                QStringLiteral("escape/new/x.bas"), QStringLiteral("file.bas")})

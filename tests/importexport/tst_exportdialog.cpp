@@ -6,6 +6,7 @@
 #include "filesizelimit.h"
 #include "importfixture.h"
 
+#include "browser/helpviewer.h"
 #include "importexport/road/exportroad.h"
 #include "importexport/road/importroad.h"
 
@@ -92,7 +93,13 @@ private slots:
     void classesWithoutPathAreNoSuccess();
     void oneClassAndOneProcedure();
     void pickerAndSameLocation();
+    void helpInEveryExportWindow();
     void exportsWhatItWasOpenedFor();
+    void backslashInANameStaysInTheName();
+    void oneFileNeverTakesTwoClasses_data();
+    void oneFileNeverTakesTwoClasses();
+    void procedureWithoutMarkerIsReported();
+    void cancelReportsTheFilesWritten();
 };
 
 void tst_ExportDialog::applicationRoundTrip()
@@ -382,10 +389,13 @@ void tst_ExportDialog::oneClassAndOneProcedure()
         win.t.messages.answers = {answer};
         QCOMPARE(dialog->exportNow(), answer != MessageService::Cancel);
         const QByteArray bytes = readFile(proc);
+        // Appended after a last line without a line end, on a line of its own.
         if (answer == MessageService::Cancel)
             QCOMPARE(bytes, QByteArray("old"));
         else
-            QVERIFY2(bytes.startsWith("old") == (answer == MessageService::Yes) && bytes.endsWith(work + "\r\n"), bytes);
+            QVERIFY2(bytes.startsWith("old\r\n' Middle module\r\n") == (answer == MessageService::Yes)
+                         && bytes.endsWith(work + "\r\n"),
+                     bytes);
     }
     QVERIFY(win.unscripted.isEmpty());
 }
@@ -426,6 +436,36 @@ void tst_ExportDialog::pickerAndSameLocation()
     QVERIFY(win.questions.isEmpty() && win.unscripted.isEmpty());
 }
 
+// F1 in each of the export's three windows opens the export's topic: the
+// dialog, the five-button question and the folder picker.
+void tst_ExportDialog::helpInEveryExportWindow()
+{
+    Sources src;
+    ImportExportWindow win;
+    const int appID = importFolder(win.t, src.path(), SourceFiles, QStringLiteral("Multi"));
+    const QString topic = browser::helpAddress(win.t.lib().folder(), QStringLiteral("UseReuseExport"));
+    QTemporaryDir out;
+    writeFile(QDir(out.path()).filePath(QStringLiteral("Top.bas")), "old");
+    win.registry.scripts[importexport::OverwriteBoxName] = [](QWidget *w) {
+        auto *no = w->findChild<QPushButton *>(QStringLiteral("cmdNo"));
+        QTest::keyRelease(no, Qt::Key_F1);
+        QTest::keyRelease(w, Qt::Key_F1);
+        no->click();
+    };
+    ExportDialog *dialog = win.openExport(appID, 0, 0);
+    QTest::keyRelease(dialog, Qt::Key_F1);
+    QCOMPARE(win.t.messages.helpUrls, QStringList{topic});
+    dialog->setDestination(out.path());
+    QVERIFY(dialog->exportNow());
+    QCOMPARE(win.t.messages.helpUrls, (QStringList{topic, topic, topic}));
+
+    dialog = win.openExport(appID, classID(win.t, QStringLiteral("Mid")), 0);
+    win.t.messages.texts = {std::nullopt};
+    dialog->pickDestination();
+    QCOMPARE(win.t.messages.last().title, QStringLiteral("Specify A Path"));
+    QCOMPARE(win.t.messages.last().help, topic);
+}
+
 // Opened from the contents tree, the dialog exports the item its label
 // names, even after the tree's selection moved on.
 void tst_ExportDialog::exportsWhatItWasOpenedFor()
@@ -446,6 +486,151 @@ void tst_ExportDialog::exportsWhatItWasOpenedFor()
     dialog->setDestination(file);
     QVERIFY(dialog->exportNow());
     QCOMPARE(readFile(file), QByteArray("Reads source text\r\nOption Explicit\r\n"));
+}
+
+// A file whose name holds a backslash beside a folder and file of the same
+// letters: two classes, and two files again, each with its own text.
+void tst_ExportDialog::backslashInANameStaysInTheName()
+{
+    Sources src;
+    const QByteArray named = "Attribute VB_Name = \"Named\"\nSub InName()\nEnd Sub\n";
+    const QByteArray foldered = "Attribute VB_Name = \"Foldered\"\nSub InFolder()\nEnd Sub\n";
+    writeFile(QDir(src.path()).filePath(QStringLiteral("back\\slash.bas")), named);
+    writeFile(QDir(src.path()).filePath(QStringLiteral("back/slash.bas")), foldered);
+    ImportExportWindow win;
+    const int appID = importFolder(win.t, src.path(), {QStringLiteral("back\\slash.bas"), QStringLiteral("back/slash.bas")},
+                                   QStringLiteral("Slashes"));
+    QCOMPARE(win.t.scalar(QStringLiteral("SELECT count(*) FROM tblClass WHERE appID = ?1"), {appID}).toInt(), 2);
+    QTemporaryDir out;
+    win.recordReports();
+    ExportDialog *dialog = win.openExport(appID, 0, 0);
+    dialog->setDestination(out.path());
+    QVERIFY(dialog->exportNow());
+    QCOMPARE(filesUnder(out.path()), (QStringList{QStringLiteral("back/slash.bas"), QStringLiteral("back\\slash.bas")}));
+    QVERIFY(readFile(QDir(out.path()).filePath(QStringLiteral("back\\slash.bas"))).contains("Sub InName()"));
+    QVERIFY(readFile(QDir(out.path()).filePath(QStringLiteral("back/slash.bas"))).contains("Sub InFolder()"));
+    QCOMPARE(win.t.messages.shownTexts(), QStringList{QStringLiteral("The application has been successfully exported.")});
+    QVERIFY(win.questions.isEmpty() && win.unscripted.isEmpty() && win.reports.isEmpty());
+}
+
+// Paths stored by a library made elsewhere hold "\" between folders: they
+// still make folders. Where two classes still come to one file, the later
+// one is a report line, never asked about nor written over the first.
+void tst_ExportDialog::oneFileNeverTakesTwoClasses_data()
+{
+    QTest::addColumn<QString>("midPath");
+    QTest::addColumn<QString>("lowPath");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<bool>("clash");   // false: both written
+    // Mid's "\" could be either: read between folders it would be Low's
+    // file, so it is read as part of Mid's name.
+    QTest::newRow("either reading: the one that keeps them apart")
+        << QStringLiteral("lib\\M.bas") << QStringLiteral("lib/M.bas")
+        << QStringList{QStringLiteral("Top.bas"), QStringLiteral("lib/M.bas"), QStringLiteral("lib\\M.bas")} << false;
+    QTest::newRow("made elsewhere: folders")
+        << QStringLiteral("lib\\M.bas") << QStringLiteral("lib\\deep\\L.bas")
+        << QStringList{QStringLiteral("Top.bas"), QStringLiteral("lib/M.bas"), QStringLiteral("lib/deep/L.bas")}
+        << false;
+    QTest::newRow("same path") << QStringLiteral("lib\\M.bas") << QStringLiteral("lib\\M.bas")
+                               << QStringList{QStringLiteral("Top.bas"), QStringLiteral("lib/M.bas")}
+                               << true;
+    QTest::newRow("same file by other steps") << QStringLiteral("lib//M.bas") << QStringLiteral("lib/./M.bas")
+                                              << QStringList{QStringLiteral("Top.bas"), QStringLiteral("lib/M.bas")}
+                                              << true;
+}
+
+void tst_ExportDialog::oneFileNeverTakesTwoClasses()
+{
+    QFETCH(QString, midPath);
+    QFETCH(QString, lowPath);
+    QFETCH(QStringList, files);
+    QFETCH(bool, clash);
+    Sources src;
+    ImportExportWindow win;
+    const int appID = importFolder(win.t, src.path(), SourceFiles, QStringLiteral("Multi"));
+    win.t.exec(QStringLiteral("UPDATE tblApplication SET appPath = 'C:\\Projects\\Multi' WHERE appID = ?1"), {appID});
+    win.t.exec(QStringLiteral("UPDATE tblClass SET classPathInApp = ?1 WHERE className = 'Mid'"), {midPath});
+    win.t.exec(QStringLiteral("UPDATE tblClass SET classPathInApp = ?1 WHERE className = 'Low'"), {lowPath});
+    QTemporaryDir out;
+    win.answerOverwrite({});
+    win.recordReports();
+    ExportDialog *dialog = win.openExport(appID, 0, 0);
+    dialog->setDestination(out.path());
+    QVERIFY(dialog->exportNow());
+    files.sort();
+    QCOMPARE(filesUnder(out.path()), files);
+    QVERIFY(win.questions.isEmpty() && win.unscripted.isEmpty());
+    if (!clash) {
+        QCOMPARE(win.t.messages.shownTexts(),
+                 QStringList{QStringLiteral("The application has been successfully exported.")});
+        QVERIFY(win.reports.isEmpty());
+        return;
+    }
+    // Classes go in name order: Low first, then Mid finds its file taken.
+    QVERIFY(readFile(QDir(out.path()).filePath(QStringLiteral("lib/M.bas"))).contains("Sub Deep()"));
+    QCOMPARE(win.t.messages.shownTexts(),
+             QStringList{QStringLiteral("1 file could not be written, so the application has not been fully exported.")});
+    QCOMPARE(win.reports.size(), 1);
+    const QString line = QStringLiteral("  The class Mid was not exported: its file ")
+                         + QDir(out.path()).filePath(QStringLiteral("lib/M.bas"))
+                         + QStringLiteral(" is also the file of the class Low.\r\n");
+    QVERIFY2(win.reports.first().startsWith(line), qPrintable(win.reports.first()));
+}
+
+// A procedure that its class text has no marker for: the class file is
+// written without it, and the report names it instead of a success.
+void tst_ExportDialog::procedureWithoutMarkerIsReported()
+{
+    Sources src;
+    ImportExportWindow win;
+    const int appID = importFolder(win.t, src.path(), SourceFiles, QStringLiteral("Multi"));
+    win.t.exec(QStringLiteral("UPDATE tblClass SET classDI = replace(classDI, '''***Procedure Second()***', '') "
+                              "WHERE className = 'Top'"));
+    QTemporaryDir out;
+    win.recordReports();
+    for (const int top : {0, classID(win.t, QStringLiteral("Top"))}) {
+        win.t.messages.clear();
+        win.reports.clear();
+        ExportDialog *dialog = win.openExport(appID, top, 0);
+        dialog->setDestination(top ? out.filePath(QStringLiteral("One.bas")) : out.path());
+        QVERIFY(dialog->exportNow());
+        QVERIFY2(win.t.messages.shownTexts().isEmpty(), qPrintable(win.t.messages.shownTexts().join(u'|')));
+        QCOMPARE(win.reports.size(), 1);
+        QVERIFY2(win.reports.first().startsWith(QStringLiteral("  The procedure Second() in the class Top was not "
+                                                               "exported: its class text has no marker for it.\r\n")),
+                 qPrintable(win.reports.first()));
+        dialog->close();
+        QTest::qWait(0);
+    }
+    QVERIFY(readFile(out.filePath(QStringLiteral("One.bas"))).contains("Sub First(x)"));
+}
+
+// Cancel part-way: what was written (and what it replaced) is reported.
+void tst_ExportDialog::cancelReportsTheFilesWritten()
+{
+    Sources src;
+    ImportExportWindow win;
+    const int appID = importFolder(win.t, src.path(), SourceFiles, QStringLiteral("Multi"));
+    QTemporaryDir out;
+    // Low's file is new; Mid's and Top's are there already.
+    writeFile(QDir(out.path()).filePath(QStringLiteral("lib/Mid.bas")), "old");
+    writeFile(QDir(out.path()).filePath(QStringLiteral("Top.bas")), "old");
+    win.answerOverwrite({QStringLiteral("cmdYes"), QStringLiteral("cmdCancel")});
+    win.recordReports();
+    ExportDialog *dialog = win.openExport(appID, 0, 0);
+    dialog->setDestination(out.path());
+    QVERIFY(!dialog->exportNow());
+    QCOMPARE(win.questions.size(), 2);
+    QCOMPARE(readFile(QDir(out.path()).filePath(QStringLiteral("Top.bas"))), QByteArray("old"));
+    QCOMPARE(win.t.messages.shownTexts(), QStringList{});
+    QCOMPARE(win.reports.size(), 1);
+    QCOMPARE(win.reports.first(),
+             QStringLiteral("  The export was cancelled: only the files listed below were written.\r\n"
+                            "\r\nThe following files were successfully exported:\r\n\r\n  ")
+                 + QDir(out.path()).filePath(QStringLiteral("lib/deep/Low.bas")) + QStringLiteral("\r\n  ")
+                 + QDir(out.path()).filePath(QStringLiteral("lib/Mid.bas"))
+                 + QStringLiteral(" (replaced the file that was there)\r\n"));
+    QVERIFY(win.registry.loaded(importexport::ExportDialogName));
 }
 
 QTEST_MAIN(tst_ExportDialog)

@@ -37,7 +37,7 @@ struct StoppingFace : ListingFace
     void closeListing() override { ++closed; }
     void topFolder(const QString &name) override { topFolders << name; }
     void totalProgress(int percent) override { totals << percent; }
-    bool yieldAndCheckStop() override { return after >= 0 && ++asked >= after; }
+    bool yieldAndCheckStop() override { return ++asked >= after && after >= 0; }
 };
 
 } // namespace
@@ -55,6 +55,8 @@ private slots:
     void pseudoFileSystemsAreNotWalked();
     void tooLongPathsAreNamed();
     void manyProblemsFitOneBox();
+    void linkedFoldersAreWalkedOnce();
+    void aLargeFolderHearsAStop();
 };
 
 void tst_FolderListing::listsRegularSourceFilesInOrder()
@@ -214,6 +216,64 @@ void tst_FolderListing::manyProblemsFitOneBox()
     QVERIFY(text.endsWith(QStringLiteral("The folder /x/12 could not be read.\n... and 28 more.")));
     QCOMPARE(problemSummary(lines.first(2)),
              QStringLiteral("The folder /x/1 could not be read.\nThe folder /x/2 could not be read."));
+}
+
+// A folder reached through a link is walked when the walk would not meet it
+// anyway, once: links back up to the root or above it, to a folder below
+// the root or to one walked already are skipped, so a loop ends; a link
+// that loops on itself is one report line, and the walk goes on.
+void tst_FolderListing::linkedFoldersAreWalkedOnce()
+{
+    QTemporaryDir tmp;
+    const QDir base(tmp.path());
+    for (const char *name : {"root/sub/a.bas", "outside/o.bas", "outside/deep/p.bas"})
+        touch(base, QString::fromLatin1(name));
+    const QDir root(base.filePath(QStringLiteral("root")));
+    const auto link = [](const QString &target, const QString &name) { QVERIFY(QFile::link(target, name)); };
+    link(root.path(), root.filePath(QStringLiteral("sub/up")));
+    link(base.path(), root.filePath(QStringLiteral("sub/base")));
+    link(root.filePath(QStringLiteral("sub")), root.filePath(QStringLiteral("again")));
+    link(base.filePath(QStringLiteral("outside")), root.filePath(QStringLiteral("ext")));
+    link(base.filePath(QStringLiteral("outside")), root.filePath(QStringLiteral("ext2")));
+    link(base.filePath(QStringLiteral("outside")), base.filePath(QStringLiteral("outside/deep/back")));
+    // Two links that lead to each other, named like source files.
+    QCOMPARE(::symlink("l2.bas", QFile::encodeName(root.filePath(QStringLiteral("sub/l1.bas"))).constData()), 0);
+    QCOMPARE(::symlink("l1.bas", QFile::encodeName(root.filePath(QStringLiteral("sub/l2.bas"))).constData()), 0);
+
+    StoppingFace face;
+    const FolderListing found = listSubfolderFiles(root.path(), face);
+    QCOMPARE(found.files, (QStringList{QStringLiteral("ext/o.bas"), QStringLiteral("ext/deep/p.bas"),
+                                       QStringLiteral("sub/a.bas")}));
+    QVERIFY(!found.stopped);
+    QCOMPARE(found.unreadable.size(), 2);
+    for (const QString &line : found.unreadable)
+        QVERIFY2(line.startsWith(QStringLiteral("  The file ")) && line.contains(QStringLiteral("could not be listed")),
+                 qPrintable(line));
+}
+
+// Reading one folder of many thousand entries lets the event loop in and
+// hears a stop, even when none of them is listed.
+void tst_FolderListing::aLargeFolderHearsAStop()
+{
+    QTemporaryDir tmp;
+    const QDir root(tmp.path());
+    QVERIFY(root.mkpath(QStringLiteral("big")));
+    for (int i = 0; i < 3000; ++i) {
+        QFile file(root.filePath(QStringLiteral("big/n%1.txt").arg(i)));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    touch(root, QStringLiteral("later/x.bas"));
+
+    StoppingFace counting;
+    QVERIFY(listSubfolderFiles(tmp.path(), counting).files == QStringList{QStringLiteral("later/x.bas")});
+    QVERIFY2(counting.asked >= 3000 / 100, qPrintable(QString::number(counting.asked)));
+
+    StoppingFace stopping;
+    stopping.after = 5;
+    const FolderListing found = listSubfolderFiles(tmp.path(), stopping);
+    QVERIFY(found.stopped);
+    QCOMPARE(found.files, QStringList{});
+    QCOMPARE(stopping.closed, 1);
 }
 
 QTEST_GUILESS_MAIN(tst_FolderListing)

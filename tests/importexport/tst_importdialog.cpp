@@ -55,6 +55,7 @@ class tst_ImportDialog : public QObject
 private slots:
     void folderListsAndMoves();
     void folderChangeQuestion();
+    void whatTheListingCouldNotReadIsReported();
     void importsAndClearsTheSelection();
     void stopAtTheThirdOfFiveFiles();
     void reportWindowAndSaveAs();
@@ -63,6 +64,7 @@ private slots:
     void progressPacingInALongFile();
     void closingTheMainWindowDuringARun_data();
     void closingTheMainWindowDuringARun();
+    void compactionDuringARun_isRefused();
 };
 
 void tst_ImportDialog::folderListsAndMoves()
@@ -163,6 +165,36 @@ void tst_ImportDialog::folderChangeQuestion()
     // With nothing selected a change asks nothing.
     dialog->changeFolder(first.path());
     QCOMPARE(win.t.messages.shown.size(), 2);
+}
+
+// What the subfolder listing could not look at stops nothing and shows no
+// error box: each is one line of the next import's report.
+void tst_ImportDialog::whatTheListingCouldNotReadIsReported()
+{
+    QTemporaryDir tmp;
+    const QDir root(tmp.path());
+    writeFile(root.filePath(QStringLiteral("sub/Good.bas")), TwoProcedures);
+    // A link that leads to itself, named like a source file, and a link back up.
+    QVERIFY(QFile::link(QStringLiteral("Self.bas"), root.filePath(QStringLiteral("sub/Self.bas"))));
+    QVERIFY(QFile::link(root.path(), root.filePath(QStringLiteral("sub/up"))));
+    ImportExportWindow win;
+    win.recordReports();
+    ImportDialog *dialog = win.openImport(tmp.path());
+    win.child<QCheckBox>(importexport::ImportDialogName, QStringLiteral("chkSubfolder"))->click();
+    QCOMPARE(dialog->sourceItems(), QStringList{QStringLiteral("sub/Good.bas")});
+    QCOMPARE(win.t.messages.shownTitles(), QStringList{});
+
+    win.child<QPushButton>(importexport::ImportDialogName, QStringLiteral("cmdAddAll"))->click();
+    win.child<QLineEdit>(importexport::ImportDialogName, QStringLiteral("txtApp"))->setText(QStringLiteral("Linked"));
+    dialog->import();
+    QCOMPARE(win.reports.size(), 1);
+    const QString line = QStringLiteral("  The file ") + root.filePath(QStringLiteral("sub/Self.bas"))
+                         + QStringLiteral(" could not be listed: Too many levels of symbolic links.\r\n");
+    QCOMPARE(win.reports.first(), QStringLiteral("The following error(s) occurred during code import:\r\n\r\n") + line
+                                      + QStringLiteral("\r\nThe following files were successfully imported:\r\n\r\n"
+                                                       "  sub/Good.bas\r\n"));
+    QCOMPARE(classNames(win.t), QStringList{QStringLiteral("Good")});
+    QVERIFY(win.t.messages.unexpected.isEmpty());
 }
 
 void tst_ImportDialog::importsAndClearsTheSelection()
@@ -451,6 +483,44 @@ void tst_ImportDialog::closingTheMainWindowDuringARun()
         else
             QCOMPARE(texts.last(), QStringLiteral("The code has been successfully imported."));
     }
+}
+
+// Utilities > Compact and Repair Database while an import lets the event
+// loop in: the command asks the work under way, as closing does, and says
+// why it does not compact; the run stores every file over the connection it
+// holds.
+void tst_ImportDialog::compactionDuringARun_isRefused()
+{
+    QTemporaryDir tmp;
+    for (int i = 1; i <= 5; ++i)
+        writeFile(QDir(tmp.path()).filePath(QStringLiteral("M%1.bas").arg(i)), TwoProcedures);
+    ImportExportWindow win;
+    ImportDialog *dialog = win.openImport(tmp.path());
+    win.child<QPushButton>(importexport::ImportDialogName, QStringLiteral("cmdAddAll"))->click();
+    QAction *compact = win.action(QStringLiteral("mnuUtilityCompactDB"));
+    QVERIFY(compact && compact->isEnabled());
+    FakeClock clock;
+    int reads = 0;
+    clock.onRead = [&] {
+        if (++reads == 3)
+            QMetaObject::invokeMethod(compact, "trigger", Qt::QueuedConnection);
+    };
+    dialog->setClock(clock.reader());
+    datastore::Connection *db = win.t.lib().connection();
+    win.child<QPushButton>(importexport::ImportDialogName, QStringLiteral("cmdImport"))->click();
+    QVERIFY(reads >= 3);
+    QCOMPARE(win.t.lib().connection(), db);
+    QCOMPARE(win.t.messages.shownTexts(), (QStringList{datastore::CompactionRefusedText,
+                                                       QStringLiteral("The code has been successfully imported.")}));
+    QCOMPARE(classNames(win.t), (QStringList{QStringLiteral("M1"), QStringLiteral("M2"), QStringLiteral("M3"),
+                                             QStringLiteral("M4"), QStringLiteral("M5")}));
+    QCOMPARE(win.t.count(QStringLiteral("tblCode")), 10);
+    // Once the run is over, the command compacts.
+    win.t.messages.clear();
+    compact->trigger();
+    QCOMPARE(win.t.messages.shownTexts(),
+             QStringList{QStringLiteral("The database has been successfully compacted (and repaired if there were "
+                                        "any errors).")});
 }
 
 QTEST_MAIN(tst_ImportDialog)

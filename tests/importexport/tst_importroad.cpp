@@ -133,8 +133,10 @@ private slots:
     void resultMessages_data();
     void resultMessages();
     void reportListsProblemsAndImportedFiles();
+    void fileThatIsNotTextIsNotStored();
     void stopDuringARun_keepsWholeFiles();
     void itemSavedDuringARun_keepsItsOwnKey();
+    void compactionDuringAPause_isRefused();
     void failedApplicationInsert_stopsTheRun();
     void anotherProgramsWrite_isWaitedFor_data();
     void anotherProgramsWrite_isWaitedFor();
@@ -321,6 +323,36 @@ void tst_ImportRoad::reportListsProblemsAndImportedFiles()
              int(qstrlen("Sub Big()\r\n") + 64010 + qstrlen("\r\nEnd Sub\r\n")));
 }
 
+// An executable named like a source file is a report line, not a class;
+// a UTF-16 file, whose NULs are half its characters, is text.
+void tst_ImportRoad::fileThatIsNotTextIsNotStored()
+{
+    TempLibrary t;
+    SourceFolder folder;
+    folder.write(QStringLiteral("bin.c"),
+                 QByteArray("\x7F" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x02\0>\0", 20) + "int main(void) { return 0; }\n");
+    const QString wide = QStringLiteral("int wide(void) { return 1; }\r\n");
+    folder.write(QStringLiteral("wide.c"), QByteArray("\xFF\xFE", 2)
+                                               + QByteArray(reinterpret_cast<const char *>(wide.utf16()), wide.size() * 2));
+    folder.write(QStringLiteral("plain.c"), "int plain(void) { return 2; }\n");
+    RecordingFace face;
+    const auto result = importFiles(t, face, folder.path(),
+                                    {QStringLiteral("bin.c"), QStringLiteral("wide.c"), QStringLiteral("plain.c")},
+                                    QStringLiteral("Demo"));
+    QCOMPARE(face.reports,
+             QStringList{QStringLiteral("The following error(s) occurred during code import:\r\n\r\n"
+                                        "  bin.c was not imported as it is not a text file.\r\n"
+                                        "\r\nThe following files were successfully imported:\r\n\r\n"
+                                        "  wide.c\r\n"
+                                        "  plain.c\r\n")});
+    QCOMPARE(result.notText, QStringList{QStringLiteral("bin.c")});
+    QCOMPARE(result.problems, 1);
+    QCOMPARE(t.scalar(QStringLiteral("SELECT group_concat(className, ',') FROM (SELECT className FROM tblClass "
+                                     "WHERE classID > 1 ORDER BY className)")).toString(),
+             QStringLiteral("plain,wide"));
+    QCOMPARE(t.scalar(QStringLiteral("SELECT count(*) FROM tblCode WHERE code LIKE '%main%'")).toInt(), 0);
+}
+
 void tst_ImportRoad::stopDuringARun_keepsWholeFiles()
 {
     TempLibrary t;
@@ -337,9 +369,10 @@ void tst_ImportRoad::stopDuringARun_keepsWholeFiles()
     QCOMPARE(t.count(QStringLiteral("tblCode")), 2 * 3);
 }
 
-// An editor may save a new class and procedure while the import lets the
-// event loop in, with rows of earlier files not yet written: each row keeps
-// a key of its own, and the run and the save both stay whole.
+// A new class and procedure written beside the run's own steps (outside
+// its turns of the event loop, where writes are refused), with rows of
+// earlier files not yet written: each row keeps a key of its own, and the
+// run and those rows both stay whole.
 void tst_ImportRoad::itemSavedDuringARun_keepsItsOwnKey()
 {
     TempLibrary t;
@@ -368,6 +401,45 @@ void tst_ImportRoad::itemSavedDuringARun_keepsItsOwnKey()
              QStringLiteral("Typed"));
     QCOMPARE(t.scalar(QStringLiteral("SELECT codeName FROM tblCode WHERE codeID = ?1"), {savedCode}).toString(),
              QStringLiteral("Typed()"));
+}
+
+// Compaction asked for of the data store while the import lets the event
+// loop in, in the middle of a file: the connection the run holds stays
+// open, the run stores every file, and the user is told why nothing was
+// compacted.
+void tst_ImportRoad::compactionDuringAPause_isRefused()
+{
+    TempLibrary t;
+    SourceFolder folder;
+    const QStringList files = writeNotedModules(folder, 5);
+    datastore::Connection *db = t.lib().connection();
+    // Its yield runs the compaction instead of a stop.
+    struct CompactingFace : StoppingFace
+    {
+        TempLibrary *t = nullptr;
+        bool asked = false;
+        void yieldToEvents() override
+        {
+            if (inIt && !asked) {
+                asked = true;
+                datastore::compactAndReopenDatabase(t->lib());
+            }
+        }
+    } compacting;
+    compacting.t = &t;
+    compacting.stopIn = QStringLiteral("Importing M3.bas");
+    ImportRoad road(t.lib(), compacting);
+    qint64 now = 0;
+    road.setClock([&] { return compacting.inIt ? now += 60 : now; });
+    const auto result = road.run(request(folder.path(), files));
+    QVERIFY(compacting.asked);
+    QCOMPARE(t.lib().connection(), db);
+    QCOMPARE(t.messages.shownTexts(), (QStringList{datastore::CompactionRefusedText,
+                                                   QStringLiteral("The code has been successfully imported.")}));
+    QCOMPARE(result.classes, 5);
+    QCOMPARE(result.procedures, 10);
+    QCOMPARE(t.count(QStringLiteral("tblClass")), 1 + 5);
+    QCOMPARE(t.count(QStringLiteral("tblCode")), 10);
 }
 
 void tst_ImportRoad::failedApplicationInsert_stopsTheRun()

@@ -1,6 +1,8 @@
 // A file imported again with the answer No (keep what is stored, add what
 // is new): the procedures it adds must be written back where they stood in
-// the file, inside the class body, not after its end.
+// the file, inside the class body, not after its end. With the answer Yes
+// the file's text replaces the class's: a procedure the class keeps that
+// the file lacks keeps its place too.
 #include "importfixture.h"
 
 #include "importexport/road/codeexport.h"
@@ -26,6 +28,17 @@ QStringList nonBlankLines(const QString &text)
     return lines;
 }
 
+// The library's one class written to a file of that name: its lines as above.
+QStringList exportedLines(TempLibrary &t, const QString &file)
+{
+    QTemporaryDir out;
+    const QString path = out.filePath(file);
+    const int classID = t.scalar(QStringLiteral("SELECT classID FROM tblClass WHERE classID > 1")).toInt();
+    if (!importexport::exportStoredClass(t.lib(), path, classID))
+        return {QStringLiteral("<not written>")};
+    return nonBlankLines(readText(path));
+}
+
 } // namespace
 
 class tst_Reimport : public QObject
@@ -35,6 +48,8 @@ class tst_Reimport : public QObject
 private slots:
     void answeredNo_newProceduresComeBackWhereTheyStood_data();
     void answeredNo_newProceduresComeBackWhereTheyStood();
+    void answeredYes_keptProceduresKeepTheirPlace_data();
+    void answeredYes_keptProceduresKeepTheirPlace();
 };
 
 void tst_Reimport::answeredNo_newProceduresComeBackWhereTheyStood_data()
@@ -68,11 +83,49 @@ void tst_Reimport::answeredNo_newProceduresComeBackWhereTheyStood()
     QVERIFY(t.messages.unexpected.isEmpty());
     QCOMPARE(t.count(QStringLiteral("tblCode")), procedures);
 
-    QTemporaryDir out;
-    const QString path = out.filePath(file);
-    const int classID = t.scalar(QStringLiteral("SELECT classID FROM tblClass WHERE classID > 1")).toInt();
-    QVERIFY(importexport::exportStoredClass(t.lib(), path, classID));
-    QCOMPARE(nonBlankLines(readText(path)), nonBlankLines(QString::fromUtf8(source)));
+    QCOMPARE(exportedLines(t, file), nonBlankLines(QString::fromUtf8(source)));
+}
+
+void tst_Reimport::answeredYes_keptProceduresKeepTheirPlace_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("procedures");
+    QTest::addColumn<bool>("removedFromFile");   // else added by a re-import answered No
+    for (const bool removed : {true, false}) {
+        const char *how = removed ? "removed from the file" : "added by a re-import answered No";
+        QTest::addRow("Java class, %s", how) << QStringLiteral("Counter.java") << 4 << removed;
+        QTest::addRow("C++ namespace, %s", how) << QStringLiteral("geometry.cpp") << 3 << removed;
+        QTest::addRow("VBScript class, %s", how) << QStringLiteral("Counter.vbs") << 3 << removed;
+    }
+}
+
+void tst_Reimport::answeredYes_keptProceduresKeepTheirPlace()
+{
+    QFETCH(QString, file);
+    QFETCH(int, procedures);
+    QFETCH(bool, removedFromFile);
+    TempLibrary t;
+    SourceFolder folder;
+    RecordingFace face;
+    const QByteArray whole = fixtureBytes(QStringLiteral("reimport/") + file);
+    const QByteArray fewer = fixtureBytes(QStringLiteral("reimport/") + file + QStringLiteral(".first"));
+    const auto importAnswering = [&](const QByteArray &bytes, int answer) {
+        folder.write(file, bytes);
+        if (answer)   // the first import makes the application: no question
+            t.messages.answers = {answer};
+        QVERIFY(importFiles(t, face, folder.path(), {file}, QStringLiteral("Demo")).ranToResult);
+    };
+    if (removedFromFile) {
+        importAnswering(whole, 0);
+    } else {
+        importAnswering(fewer, 0);
+        importAnswering(whole, datastore::MessageService::No);
+    }
+    importAnswering(fewer, datastore::MessageService::Yes);
+    QVERIFY(t.messages.unexpected.isEmpty());
+    QCOMPARE(t.count(QStringLiteral("tblCode")), procedures);
+
+    QCOMPARE(exportedLines(t, file), nonBlankLines(QString::fromUtf8(whole)));
 }
 
 QTEST_GUILESS_MAIN(tst_Reimport)

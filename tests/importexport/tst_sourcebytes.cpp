@@ -16,6 +16,9 @@ class tst_SourceBytes : public QObject
 private slots:
     void encodingsBecomeUtf8_data();
     void encodingsBecomeUtf8();
+    void onlyTextIsASource_data();
+    void onlyTextIsASource();
+    void windows1252BothWays();
     void everyLineEndEndsALine_data();
     void everyLineEndEndsALine();
     void positionsAreOneBasedAndClamped_data();
@@ -57,6 +60,42 @@ void tst_SourceBytes::encodingsBecomeUtf8()
     QFETCH(QString, text);
     QCOMPARE(QString::fromUtf8(sourceBytesAsUtf8(bytes)), text);
     QCOMPARE(decodeSourceText(bytes), text);
+}
+
+void tst_SourceBytes::onlyTextIsASource_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("text");
+    const QString line = QStringLiteral("int f(void) { return 1; }\r\n");
+    const QByteArray utf16(reinterpret_cast<const char *>(line.utf16()), line.size() * 2);
+    QTest::newRow("UTF-8") << QStringLiteral("int caf\u00e9;\r\n").toUtf8() << true;
+    QTest::newRow("Windows-1252") << QByteArray("int caf\xE9;\r\n") << true;
+    QTest::newRow("UTF-16 without mark") << utf16 << true;
+    QTest::newRow("UTF-16 with mark") << QByteArray("\xFF\xFE", 2) + utf16 << true;
+    QTest::newRow("empty") << QByteArray() << true;
+    QTest::newRow("executable") << QByteArray("\x7F" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x02\0>\0", 20) + "int main;" << false;
+    QTest::newRow("one NUL in a text") << QByteArray("Sub A()\0\r\nEnd Sub\r\n", 19) << false;
+    QTest::newRow("NUL character in UTF-16") << QByteArray("\xFF\xFE", 2) + utf16 + QByteArray(2, '\0') + utf16 << false;
+}
+
+void tst_SourceBytes::onlyTextIsASource()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, text);
+    QCOMPARE(isTextSource(bytes), text);
+}
+
+// Every byte read as Windows-1252 is written back as the same byte; a
+// character the code page lacks has no byte.
+void tst_SourceBytes::windows1252BothWays()
+{
+    QByteArray every(256, Qt::Uninitialized);
+    for (int b = 0; b < 256; ++b)
+        every[b] = char(b);
+    QCOMPARE(toWindows1252(fromWindows1252(every)), std::optional<QByteArray>(every));
+    QCOMPARE(toWindows1252(QStringLiteral("Caf\u00e9 \u20ac \u0178")), std::optional<QByteArray>("Caf\xE9 \x80 \x9F"));
+    for (const QString &beyond : {QStringLiteral("\u03a9"), QStringLiteral("\u0080"), QStringLiteral("x\u2028")})
+        QVERIFY2(!toWindows1252(beyond), qPrintable(beyond));
 }
 
 void tst_SourceBytes::everyLineEndEndsALine_data()

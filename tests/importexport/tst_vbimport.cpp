@@ -3,6 +3,7 @@
 #include "importfixture.h"
 
 #include "importexport/road/codeexport.h"
+#include "text/sourcebytes.h"
 
 #include <QTest>
 
@@ -85,10 +86,10 @@ void tst_VBImport::fixtureImportsAsExactRows()
                     QStringLiteral("'==========================================")}));
     QCOMPARE(cls->text(0, u"classDI"),
              lines({QStringLiteral("Attribute VB_Name = \"Fixture\""), QStringLiteral("Option Explicit"), QString(),
-                    QStringLiteral("Private m_count As Long"), QString(), QString(),
+                    QStringLiteral("Private m_count As Long"), QString(),
                     QStringLiteral("'***Procedure Twice(ByVal n As Long)***"), QString(),
                     QStringLiteral("#If DEBUG_MODE Then"), QStringLiteral("'***Procedure Trace(ByVal text As String)***"),
-                    QStringLiteral("#End If"), QString()}));
+                    QStringLiteral("#End If")}));
     QCOMPARE(cls->integer(0, u"languageID"), 1);
     QCOMPARE(cls->integer(0, u"appID"),
              t.scalar(QStringLiteral("SELECT appID FROM tblApplication WHERE appName = 'Demo'")).toLongLong());
@@ -170,7 +171,7 @@ void tst_VBImport::reimportAnsweredNo_addsOnlyTheNewProcedureAndItsMarker()
     QVERIFY(before.contains(endIf));
     QString expected = before;
     expected.insert(before.indexOf(endIf) + endIf.size(),
-                    QStringLiteral("'***Procedure Half(ByVal n As Long)***") + CrLf + CrLf);
+                    QStringLiteral("'***Procedure Half(ByVal n As Long)***") + CrLf);
     QCOMPARE(classDI(t, QStringLiteral("Fixture")), expected);
 
     // Written back, the class holds every procedure exactly once.
@@ -237,7 +238,7 @@ void tst_VBImport::exportReproducesGoldenFile()
         QFile::copy(path, actual);
         QFAIL(qPrintable(QStringLiteral("the written class differs from the golden file; see ") + actual));
     }
-    verifyEachProcedureOnce(t, QString::fromUtf8(bytes));
+    verifyEachProcedureOnce(t, text::decodeSourceText(bytes));
 }
 
 void tst_VBImport::fileNamedOnlyByExtension_isReportedAndSkipped()

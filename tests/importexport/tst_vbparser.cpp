@@ -249,7 +249,7 @@ void tst_VBParser::declarationBetweenProceduresAndConditionalBlock()
                                   "Dim y\n#End If\n");
     QCOMPARE(stepsOf<ProcedureStep>(plan).size(), 2);
     QCOMPARE(classText(plan), QStringLiteral("'***Procedure A()***\r\n\r\nDim x As Long\r\n#If Win32 Then\r\n"
-                                             "'***Procedure B()***\r\n#End If\r\n\r\nDim y\r\n#End If\r\n\r\n"));
+                                             "'***Procedure B()***\r\n#End If\r\n\r\nDim y\r\n#End If\r\n"));
     const auto pieces = stepsOf<ClassTextStep>(plan).first().pieces;
     QList<int> markers;
     for (const ClassTextPiece &piece : pieces) {

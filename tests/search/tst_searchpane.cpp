@@ -100,6 +100,8 @@ private slots:
     void dateSearch_rangeEndsIncludedAndSwapped();
     void topicsWindow_displaysAndCloses();
     void unbalancedCondition_refusedByTheStatements();
+    void loneSurrogate_cannotBeSearchedFor();
+    void libraryHeldElsewhere_oneWaitOneMessageRowsKept();
 
 private:
     QStringList listedKeys() const;
@@ -291,6 +293,15 @@ void tst_SearchPane::searches_data()
     QTest::newRow("keyword join or part") << kw << u"lexing tokens and shared"_s << QString()
                                           << QStringList{u"c1"_s, u"c2"_s};
     QTest::newRow("keyword join language") << kw << u"lexing and shared"_s << u"JavaScript"_s << QStringList{};
+    // "not" leaves out every item that has the word, whatever its other words.
+    QTest::newRow("keyword join and not") << kw << u"shared and not tokens"_s << QString() << QStringList{u"c1"_s};
+    QTest::newRow("keyword join not first") << kw << u"not lexing and shared"_s << QString() << QStringList{u"c2"_s};
+    QTest::newRow("keyword join not of brackets") << kw << u"shared and not (tokens or lexing)"_s << QString()
+                                                  << QStringList{};
+    QTest::newRow("keyword join or not") << kw << u"shared and (lexing or not tokens)"_s << QString()
+                                         << QStringList{u"c1"_s};
+    QTest::newRow("keyword join not language") << kw << u"shared and not lexing"_s << u"Visual Basic"_s
+                                               << QStringList{u"c2"_s};
     QTest::newRow("keyword quoted inside") << kw << u"'lex"_s << QString() << QStringList{u"c1"_s};
     QTest::newRow("keyword language") << kw << u"utility it's"_s << u"JavaScript"_s
                                       << QStringList{u"c4"_s, u"f4"_s};
@@ -591,6 +602,52 @@ void tst_SearchPane::unbalancedCondition_refusedByTheStatements()
     QCOMPARE(m_t->messages.shown.size(), 4);
     QVERIFY(datastore::findBySearchWordsJoin(m_t->lib(), balanced, 1));
     QCOMPARE(m_t->messages.shown.size(), 4);
+}
+
+void tst_SearchPane::loneSurrogate_cannotBeSearchedFor()
+{
+    search(control<QRadioButton>(u"optnKeyword"_s), u"shared"_s);
+    const QStringList before = listedKeys();
+    const QString broken = u"sha"_s + QChar(0xD800) + u"red"_s;
+    for (const QString &kind : {u"optnKeyword"_s, u"optnAuthor"_s, u"optnFunction"_s, u"optnCode"_s,
+                                u"optnComment"_s}) {
+        m_t->messages.clear();
+        search(control<QRadioButton>(kind), broken);
+        QCOMPARE(m_t->messages.shownTexts(),
+                 QStringList{u"There is a character in your search entry that cannot be searched for. Please "
+                             "modify your search entry and try again."_s});
+        QCOMPARE(m_t->messages.last().title, u"Larkspan Error Message"_s);
+        QCOMPARE(listedKeys(), before);
+        QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    }
+}
+
+void tst_SearchPane::libraryHeldElsewhere_oneWaitOneMessageRowsKept()
+{
+    search(control<QRadioButton>(u"optnKeyword"_s), u"shared"_s);
+    const QStringList before = listedKeys();
+    std::optional<testsupport::LibraryHeldElsewhere> other(std::in_place, m_t->path(), m_t->db());
+    QVERIFY(other->holds());
+    const std::pair<QString, QString> searches[] = {
+        {u"optnKeyword"_s, u"lexing"_s},  {u"optnKeyword"_s, u"lexing and shared"_s},
+        {u"optnAuthor"_s, u"lee"_s},      {u"optnFunction"_s, u"parse"_s},
+        {u"optnCode"_s, u"ärger"_s},      {u"optnComment"_s, u"brien"_s}};
+    QStringList failures;
+    for (const auto &[kind, text] : searches) {
+        other->countAgain();
+        m_t->messages.clear();
+        search(control<QRadioButton>(kind), text);
+        if (other->waits() != 1 || m_t->messages.shown.size() != 1 || listedKeys() != before
+            || !m_t->messages.last().text.startsWith(u"Another program is using the library"_s))
+            failures << kind + u' ' + text + u": "_s + QString::number(other->waits()) + u" waits, "_s
+                            + m_t->messages.shownTexts().join(u" / "_s);
+        QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+    }
+    other.reset();
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
+    m_t->messages.clear();
+    search(control<QRadioButton>(u"optnKeyword"_s), u"lexing"_s);
+    QCOMPARE(listedKeys(), QStringList{u"c1"_s});
 }
 
 QTEST_MAIN(tst_SearchPane)

@@ -17,12 +17,16 @@
 #include "datastore/upgrade.h"
 #include "templibrary.h"
 
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QTest>
+#include <QThread>
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 using namespace larkspan::datastore;
 using larkspan::testsupport::TempLibrary;
@@ -125,13 +129,15 @@ private slots:
     void plainSqliteConnection_readsWritesAndKeepsIndexes();
     void codeSearch_readsOnlyTheCandidates();
     void commentSearch_readsNoProcedureRow();
-    void olderLibrary_gainsTheCommentIndexWhenOpened();
+    void olderLibrary_gainsTheCommentIndexesWhenOpened();
     void rowWithNul_foundWhoeverWritesIt_data();
     void rowWithNul_foundWhoeverWritesIt();
     void foldTable_ofTheBuild_isTheTokenizers();
     void splitSearches_giveTheRowsOfOneReader_data();
     void splitSearches_giveTheRowsOfOneReader();
     void splitSearches_seeAnotherProgramsCommit();
+    void splitSearches_letAWaitingWriterCommit();
+    void byteOrderMarkInText_foundWithAndWithoutIndexes();
 
 private:
     void fill(TempLibrary &t, QRandomGenerator &random);
@@ -158,6 +164,8 @@ void tst_TextIndex::queries_data()
     QTest::newRow("quote doubled") << u"%a\"b%"_s << u"\"a\"\"b\""_s;
     QTest::newRow("other scripts fold") << u"%ÄRG%"_s << u"\"ärg\""_s;
     QTest::newRow("outside the BMP") << u"%a😀b%"_s << u"\"a😀b\""_s;
+    // A sequence that begins with U+FEFF is three characters like any other.
+    QTest::newRow("byte-order mark inside") << u"%a\uFEFFbc%"_s << u"\"a\uFEFFb\" AND \"\uFEFFbc\""_s;
 }
 
 void tst_TextIndex::queries()
@@ -418,31 +426,39 @@ void tst_TextIndex::commentSearch_readsNoProcedureRow()
                 procedures << plan->text(r, u"detail");
         }
         // The procedures' code stands before their comments in their rows:
-        // only the index of the comments is read.
+        // a search that reads every comment reads only the index of the
+        // comments, one narrowed by the text index looks each found
+        // procedure up by its key.
         QVERIFY2(!procedures.isEmpty(), qPrintable(statement.sql));
-        for (const QString &step : procedures)
-            QVERIFY2(step.contains(u"USING COVERING INDEX idxCodeComment"_s), qPrintable(step));
+        const bool everyComment = !statement.sql.contains(u"MATCH ?2"_s);
+        for (const QString &step : procedures) {
+            QVERIFY2(step.contains(everyComment ? u"USING COVERING INDEX idxCodeComment (classID=?)"_s
+                                                : u"USING INTEGER PRIMARY KEY (rowid=?)"_s),
+                     qPrintable(step));
+        }
     }
 }
 
-void tst_TextIndex::olderLibrary_gainsTheCommentIndexWhenOpened()
+void tst_TextIndex::olderLibrary_gainsTheCommentIndexesWhenOpened()
 {
     TempLibrary t;
     QVERIFY(t.ok());
     QRandomGenerator random(31);
     fill(t, random);
     const auto commentIndexes = [&] {
-        return t.scalar(u"SELECT count(*) FROM sqlite_master WHERE type = 'index' AND name = 'idxCodeComment'"_s).toInt();
+        return t.scalar(u"SELECT count(*) FROM sqlite_master WHERE type = 'index'"
+                        " AND name IN ('idxCodeComment', 'idxClassSearch')"_s).toInt();
     };
-    QCOMPARE(commentIndexes(), 1);
+    QCOMPARE(commentIndexes(), 2);
     // As an older build leaves it; and as a tool that knows nothing of the
-    // index leaves a library of this build.
-    for (const QString &older : {u"DROP INDEX idxCodeComment; PRAGMA user_version = 3"_s, u"DROP INDEX idxCodeComment"_s}) {
+    // indexes leaves a library of this build.
+    for (const QString &older : {u"DROP INDEX idxCodeComment; DROP INDEX idxClassSearch; PRAGMA user_version = 4"_s,
+                                 u"DROP INDEX idxClassSearch"_s}) {
         QVERIFY(t.db().executeScript(older));
         closeDatabase(t.lib());
         openDatabase(t.lib());
         QVERIFY(t.lib().connection());
-        QCOMPARE(commentIndexes(), 1);
+        QCOMPARE(commentIndexes(), 2);
         QCOMPARE(t.scalar(u"PRAGMA user_version"_s).toInt(), LibraryVersion);
         QVERIFY(compareSearches(t, random, 10) > 2);
     }
@@ -652,4 +668,108 @@ void tst_TextIndex::splitSearches_seeAnotherProgramsCommit()
     lib.splitParts = 1;
     QCOMPARE(found(), after);
     QVERIFY(before != after);
+}
+
+void tst_TextIndex::splitSearches_letAWaitingWriterCommit()
+{
+    TempLibrary t;
+    QVERIFY(t.ok());
+    fillSplit(t);
+    Library &lib = t.lib();
+    QCOMPARE(t.db().splitReaders(), 0);
+    lib.splitParts = 1;
+    const QStringList alone = rowsInOrder(findCodeByComment(lib, u"abc"_s));
+    lib.splitParts = 3;
+
+    // Another copy of the program commits while this one reads: it waits for
+    // the read to end, and gives up a little before a reader that waited for
+    // it in turn (2 s) would.
+    auto other = Connection::open(t.path());
+    QVERIFY(other);
+    sqlite3 *writer = (*other)->handle();
+    struct Wait
+    {
+        std::atomic<bool> begun{false};
+        QElapsedTimer clock;
+    } wait;
+    sqlite3_busy_handler(
+        writer,
+        [](void *data, int) {
+            auto *w = static_cast<Wait *>(data);
+            if (!w->begun.exchange(true))
+                w->clock.start();
+            if (w->clock.elapsed() >= 1800)
+                return 0;
+            sqlite3_sleep(1);
+            return 1;
+        },
+        &wait);
+    QVERIFY((*other)->executeScript(u"BEGIN IMMEDIATE; INSERT INTO tblCommonWord (commonWord) VALUES ('late')"_s));
+
+    QStringList split;
+    int readers = -1;
+    std::atomic<int> committed{-1};
+    {
+        std::optional<ReadUnit> reading;
+        reading.emplace(t.db());
+        QVERIFY(t.db().query(u"SELECT count(*) FROM tblCode"_s));
+        std::jthread commit([&] { committed = sqlite3_exec(writer, "COMMIT", nullptr, nullptr, nullptr); });
+        QElapsedTimer patience;
+        patience.start();
+        while (!wait.begun && patience.elapsed() < 10000)
+            QThread::msleep(1);
+        QVERIFY(wait.begun);
+        // The first split search of this connection opens its readers now.
+        split = rowsInOrder(findCodeByComment(lib, u"abc"_s));
+        readers = t.db().splitReaders();
+        reading.reset();
+    }
+    QCOMPARE(committed.load(), SQLITE_OK);
+    QCOMPARE(split, alone);
+    QCOMPARE(readers, 0);
+    QCOMPARE(t.scalar(u"SELECT count(*) FROM tblCommonWord WHERE commonWord = 'late'"_s).toInt(), 1);
+    // With nobody waiting, the next search opens its readers and splits.
+    QCOMPARE(rowsInOrder(findCodeByComment(lib, u"abc"_s)), alone);
+    QCOMPARE(t.db().splitReaders(), 2);
+    QVERIFY(t.messages.shown.isEmpty());
+}
+
+void tst_TextIndex::byteOrderMarkInText_foundWithAndWithoutIndexes()
+{
+    TempLibrary t;
+    QVERIFY(t.ok());
+    // U+FEFF inside a text and at its start, where a decoder takes it for a
+    // byte-order mark.
+    const QString inside = u"x = a\uFEFFbc"_s;
+    const QString leading = u"\uFEFFbcd = 1"_s;
+    t.exec(u"INSERT INTO tblApplication (appID, appName, appComment) VALUES (2, 'A', ?1)"_s, {leading});
+    t.exec(u"INSERT INTO tblClass (classID, className, appID, languageID, classComment, classDI) "
+           "VALUES (2, 'K', 2, 1, ?1, ?2)"_s,
+           {inside, leading});
+    t.exec(u"INSERT INTO tblCode (codeID, codeName, code, codeComment, classID) VALUES "
+           "(1, 'p', ?1, ?2, 2), (2, 'q', ?2, ?1, 2), (3, 'r', 'x = abc', 'abc', 2)"_s,
+           {inside, leading});
+    Library &lib = t.lib();
+    const auto searchAll = [&] {
+        QList<QStringList> all;
+        for (const QString &term : {u"a\uFEFFbc"_s, u"\uFEFFbcd"_s, u"\uFEFFbc"_s}) {
+            const SqlCondition code = SqlCondition::like(SearchColumn::Code, u"%"_s + term + u"%"_s)
+                                      || SqlCondition::like(SearchColumn::ClassDI, u"%"_s + term + u"%"_s);
+            all << rowsOf(findCodeWhere(lib, code)) << rowsOf(findCodeWhereLanguage(lib, code, 1))
+                << rowsOf(findCodeByComment(lib, term)) << rowsOf(findCodeByCommentLanguage(lib, term, 1));
+        }
+        return all;
+    };
+    QVERIFY(lib.textIndexed);
+    const QList<QStringList> indexed = searchAll();
+    lib.textIndexed = false;
+    const QList<QStringList> scanned = searchAll();
+    QCOMPARE(indexed, scanned);
+    // "a\uFEFFbc" is in the code of procedure 1 and in the comments of
+    // procedure 2 and the class.
+    QCOMPARE(indexed.at(0), QStringList{u"A|2|2|K|1|p"_s});
+    QCOMPARE(indexed.at(2), (QStringList{u"A|2|2|K|0|N/A"_s, u"A|2|2|K|2|q"_s}));
+    // A text that begins with the mark is read back with it.
+    QCOMPARE(indexed.at(6), (QStringList{u"A|2|0|N/A|0|N/A"_s, u"A|2|2|K|1|p"_s}));
+    QVERIFY(t.messages.shown.isEmpty());
 }

@@ -296,7 +296,12 @@ bool onlyFixedPieces(QString sql, int extraParts)
                                       u"COLLATE"_s, u"UNOCASE"_s, u"IS"_s, u"NULL"_s, u"LIKE"_s, u"ufold"_s, u"sw.searchWord"_s,
                                       u"sw.searchWordKey"_s, u"cd.Code"_s, u"cls.classDI"_s, u"au.authorFName"_s,
                                       u"au.authorMName"_s, u"au.authorLName"_s, u"au.authorFNameKey"_s,
-                                      u"au.authorMNameKey"_s, u"au.authorLNameKey"_s};
+                                      u"au.authorMNameKey"_s, u"au.authorLNameKey"_s,
+                                      // a word under "not" in the joined form: the keyword row's words
+                                      u"kls0.keywordID"_s, u"IN"_s, u"SELECT"_s, u"lk.keywordID"_s, u"FROM"_s,
+                                      u"tblKeyword_link_searchWord"_s, u"lk"_s, u"INNER"_s, u"JOIN"_s,
+                                      u"tblSearchWord"_s, u"lw"_s, u"ON"_s, u"lk.searchWordID"_s,
+                                      u"lw.searchWordID"_s, u"WHERE"_s, u"lw.searchWord"_s, u"lw.searchWordKey"_s};
     sql.replace(u'(', u" ( "_s).replace(u')', u" ) "_s);
     for (const QString &piece : sql.split(u' ', Qt::SkipEmptyParts)) {
         if (Fixed.contains(piece))
@@ -409,6 +414,16 @@ void tst_Translator::largestAcceptedExpressions_runOnTheDatabase()
         + words.mid(0, MaxExtraParts).join(u" and "_s));
     QVERIFY(deepJoin.isValid());
     QVERIFY(datastore::findBySearchWordsJoinLanguage(t.lib(), deepJoin.condition, 6, deepJoin.extraParts).has_value());
+    // The widest join with "not" before every further part, and the deepest
+    // run of "not"s, each word of them looked up in the keyword rows.
+    const QString deepNots = u"not "_s.repeated(MaxBracketDepth - 2) + u"aaa and not bbb"_s;
+    for (const QString &text : {words.mid(0, MaxExtraParts + 1).join(u" and not "_s), deepNots}) {
+        const Translation negated = buildAndSearchWordQuery(text);
+        QVERIFY2(negated.isValid(), qPrintable(text));
+        QVERIFY2(datastore::findBySearchWordsJoinLanguage(t.lib(), negated.condition, 7, negated.extraParts).has_value(),
+                 qPrintable(text));
+        QVERIFY(datastore::findBySearchWordsJoin(t.lib(), negated.condition, negated.extraParts).has_value());
+    }
     QVERIFY2(t.messages.shown.isEmpty(), qPrintable(t.messages.shownTexts().join(u'\n')));
 }
 

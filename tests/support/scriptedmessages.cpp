@@ -4,10 +4,12 @@ namespace larkspan::testsupport {
 
 int ScriptedMessages::messageBox(const QString &prompt, int style, const QString &title)
 {
-    shown << Shown{style, title, prompt};
+    shown << Shown{style, title, prompt, {}};
     const int buttons = style & 7;
     if (buttons == OkOnly)
         return Ok;
+    if (whileAsking)
+        whileAsking(prompt);
     if (answers.empty()) {
         unexpected << prompt;
         return Cancel;
@@ -30,19 +32,19 @@ std::optional<QString> ScriptedMessages::nextText(const QString &prompt)
 
 std::optional<QString> ScriptedMessages::inputBox(const QString &prompt, const QString &title, const QString &)
 {
-    shown << Shown{-1, title, prompt};
+    shown << Shown{-1, title, prompt, {}};
     return nextText(prompt);
 }
 
 std::optional<QString> ScriptedMessages::openFileName(const QString &title, const QString &, const QString &)
 {
-    shown << Shown{-2, title, QString()};
+    shown << Shown{-2, title, QString(), {}};
     return nextText(title);
 }
 
 std::optional<QStringList> ScriptedMessages::openFileNames(const QString &title, const QString &, const QString &)
 {
-    shown << Shown{-2, title, QString()};
+    shown << Shown{-2, title, QString(), {}};
     if (fileLists.empty()) {
         unexpected << title;
         return std::nullopt;
@@ -54,13 +56,14 @@ std::optional<QStringList> ScriptedMessages::openFileNames(const QString &title,
 
 std::optional<QString> ScriptedMessages::saveFileName(const QString &title, const QString &, const QString &)
 {
-    shown << Shown{-3, title, QString()};
+    shown << Shown{-3, title, QString(), {}};
     return nextText(title);
 }
 
-std::optional<QString> ScriptedMessages::folderName(const QString &title, const QString &)
+std::optional<QString> ScriptedMessages::folderName(const QString &title, const QString &,
+                                                    const QString &helpAddress)
 {
-    shown << Shown{-4, title, QString()};
+    shown << Shown{-4, title, QString(), helpAddress};
     return nextText(title);
 }
 
@@ -100,7 +103,7 @@ namespace larkspan::testsupport {
 
 int ScriptedMessages::printDialog(QPrinter *printer, bool &selectionOnly)
 {
-    shown << Shown{-5, QStringLiteral("Print"), QString()};
+    shown << Shown{-5, QStringLiteral("Print"), QString(), {}};
     int answer = Ok;
     if (!printAnswers.empty()) {
         answer = printAnswers.front();

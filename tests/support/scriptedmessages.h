@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <optional>
 
 namespace larkspan::testsupport {
@@ -22,6 +23,7 @@ public:
         int style = 0;
         QString title;
         QString text;
+        QString help;   // a picker's help page
     };
 
     std::deque<int> answers;                       // replies to questions (6, 7, 2, 1)
@@ -33,6 +35,9 @@ public:
     QList<Shown> shown;                            // every box, in order
     QStringList unexpected;                        // prompts nobody scripted an answer for
     QStringList helpUrls;                          // pages the help viewer was asked for
+    // Runs while a question is open, before it is answered (what the user
+    // or another program does meanwhile).
+    std::function<void(const QString &prompt)> whileAsking;
 
     int messageBox(const QString &prompt, int style, const QString &title) override;
     std::optional<QString> inputBox(const QString &prompt, const QString &title, const QString &initial) override;
@@ -40,7 +45,8 @@ public:
     std::optional<QStringList> openFileNames(const QString &title, const QString &folder,
                                              const QString &filter) override;
     std::optional<QString> saveFileName(const QString &title, const QString &proposed, const QString &filter) override;
-    std::optional<QString> folderName(const QString &title, const QString &folder) override;
+    std::optional<QString> folderName(const QString &title, const QString &folder,
+                                      const QString &helpAddress) override;
     int printDialog(QPrinter *printer, bool &selectionOnly) override;
     void showHelp(const QString &url) override;
 

@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QTest>
 
+#include <sqlite3.h>
+
 namespace larkspan::testsupport {
 
 QString suppliedLibraryPath()
@@ -42,6 +44,27 @@ void TempLibrary::exec(const QString &sql, const datastore::Params &params)
     if (!r)
         qWarning("exec failed: %s: %s", qPrintable(sql), qPrintable(r.error().description));
     QVERIFY2(r.ok(), qPrintable(sql));
+}
+
+LibraryHeldElsewhere::LibraryHeldElsewhere(const QString &path, datastore::Connection &waiting) : m_waiting(waiting)
+{
+    if (sqlite3_open_v2(path.toUtf8().constData(), &m_other, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
+        m_holds = sqlite3_exec(m_other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_busy_handler(
+        waiting.handle(),
+        [](void *counted, int attempt) {
+            if (attempt == 0)
+                ++*static_cast<int *>(counted);
+            return 0;
+        },
+        &m_waits);
+}
+
+LibraryHeldElsewhere::~LibraryHeldElsewhere()
+{
+    sqlite3_exec(m_other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close_v2(m_other);
+    m_waiting.setBusyTimeout(datastore::Connection::BusyTimeoutMs);
 }
 
 } // namespace larkspan::testsupport

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+struct sqlite3;
+
 namespace larkspan::testsupport {
 
 // A copy of the supplied library in a temporary program folder, opened, with
@@ -38,5 +40,29 @@ private:
 
 // The path of the supplied library that the build wrote.
 QString suppliedLibraryPath();
+
+// Another program holding the library whole while the object lives, as
+// "BEGIN EXCLUSIVE;" in the sqlite3 shell does. Meanwhile each wait that
+// `waiting` starts for it is counted and given up at once: a test counts
+// the waits instead of sitting through them. Afterwards `waiting` waits as
+// a connection does.
+class LibraryHeldElsewhere
+{
+public:
+    LibraryHeldElsewhere(const QString &path, datastore::Connection &waiting);
+    ~LibraryHeldElsewhere();
+    LibraryHeldElsewhere(const LibraryHeldElsewhere &) = delete;
+    LibraryHeldElsewhere &operator=(const LibraryHeldElsewhere &) = delete;
+
+    bool holds() const { return m_holds; }
+    int waits() const { return m_waits; }
+    void countAgain() { m_waits = 0; }
+
+private:
+    datastore::Connection &m_waiting;
+    sqlite3 *m_other = nullptr;
+    bool m_holds = false;
+    int m_waits = 0;
+};
 
 } // namespace larkspan::testsupport

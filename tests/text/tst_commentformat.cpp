@@ -6,6 +6,7 @@
 #include "templibrary.h"
 #include "text/commentformat.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace larkspan::text;
@@ -26,6 +27,8 @@ private slots:
     void converters_data();
     void converters();
     void longComment_keepsEveryCharacter();
+    void formattedCommentIsACommentWithEveryWord_data();
+    void formattedCommentIsACommentWithEveryWord();
     void reformatClassComments_rewritesProcedureComments();
 };
 
@@ -123,13 +126,34 @@ void tst_CommentFormat::blocks_data()
     QTest::newRow("C one line") << u"Reads the file."_qs << 2 << cBlock({u"*Reads the file."_qs});
     QTest::newRow("page: trimmed only") << u"  \r\nText\r\n  "_qs << 6 << u"Text"_qs;
     QTest::newRow("empty") << u"  \r\n "_qs << 1 << QString();
-    QTest::newRow("VB block kept") << u"'** kept\r\nas is  "_qs << 8 << u"'** kept\r\nas is"_qs;
+    // A block begun already is kept; a line of it without the apostrophe
+    // would be code in the file, so it gets one.
+    QTest::newRow("VB block kept, bare line marked") << u"'** kept\r\nas is  "_qs << 8 << u"'** kept\r\n'as is"_qs;
+    QTest::newRow("VB block ending in a continuation")
+        << u"'* note _"_qs << 1 << u"'* note _\r\n'"_qs;
     QTest::newRow("C block kept") << u"/* kept */"_qs << 4 << u"/* kept */"_qs;
     QTest::newRow("one character") << u"x"_qs << 1 << vbBlock({u"'x"_qs});
     QTest::newRow("empty line inside") << u"a\r\n\r\nb"_qs << 1 << vbBlock({u"'a"_qs, u"'"_qs, u"'b"_qs});
     QTest::newRow("prefixed lines not prefixed again")
         << u"*a\r\nb\r\n*c"_qs << 2 << cBlock({u"*a"_qs, u"*b"_qs, u"*c"_qs});
-    QTest::newRow("double slashes go") << u"see // here\r\n//x"_qs << 1 << vbBlock({u"'see  here"_qs, u"'x"_qs});
+    // Only a marker that begins a line gives way; the words stay as typed.
+    QTest::newRow("double slashes stay inside a line") << u"see // here\r\n//x"_qs << 1
+                                                       << vbBlock({u"'see // here"_qs, u"'x"_qs});
+    QTest::newRow("VB: URL") << u"See http://example.com/a//b"_qs << 1
+                             << vbBlock({u"'See http://example.com/a//b"_qs});
+    QTest::newRow("C: URL and path") << u"See http://example.com/a//b in src/a/b"_qs << 2
+                                     << cBlock({u"*See http://example.com/a//b in src/a/b"_qs});
+    QTest::newRow("C: a line beginning with a slash cannot close the block")
+        << u"/usr/lib\r\nx"_qs << 5 << cBlock({u"* /usr/lib"_qs, u"*x"_qs});
+    QTest::newRow("C: block that never closes is closed")
+        << u"/* note\r\nmore"_qs << 2 << lines({u"/* note"_qs, u"more"_qs, commentCloserC()});
+    QTest::newRow("C: a comment holding the closer becomes line comments")
+        << u"ends */ early\r\n//second"_qs << 4 << u"//ends */ early\r\n//second"_qs;
+    QTest::newRow("C: block closing before its end becomes line comments")
+        << u"/* a */ int x;"_qs << 7 << u"///* a */ int x;"_qs;
+    QTest::newRow("C: line comments ending in a backslash")
+        << u"a */ b\\"_qs << 2 << u"//a */ b\\\r\n//"_qs;
+    QTest::newRow("lone line ends are line ends") << u"a\nb\rc"_qs << 1 << vbBlock({u"'a"_qs, u"'b"_qs, u"'c"_qs});
 
     // A last line of 150: broken after the blank at 70, the rest of 80 after
     // its 60th character, then the remaining 20.
@@ -171,26 +195,33 @@ void tst_CommentFormat::converters_data()
     const QString equals = QString(10, u'=');
     const QString banner = u"'"_qs + QString(70, u'=');
 
+    // Every line of a VB comment begins with the apostrophe, the first too.
     QTest::newRow("VB: run early, banner closes")
         << lines({u"Title"_qs, equals, u"Body line"_qs}) << 1
-        << lines({u"Title"_qs, u"'"_qs + equals, u"'Body line"_qs, banner});
-    QTest::newRow("VB: slashes")
+        << lines({u"'Title"_qs, u"'"_qs + equals, u"'Body line"_qs, banner});
+    QTest::newRow("VB: slashes inside lines stay")
         << lines({u"Date 3/4/2001 // note /* x"_qs, u"*star line"_qs, QString(10, u'-')}) << 8
-        << lines({u"Date 342001 ' note ' x"_qs, u"'star line"_qs, u"'"_qs + QString(10, u'-'),
+        << lines({u"'Date 3/4/2001 // note /* x"_qs, u"'star line"_qs, u"'"_qs + QString(10, u'-'),
                   u"'"_qs + QString(70, u'-')});
+    QTest::newRow("VB: C block, its URL kept")
+        << lines({commentOpenerC(), u"*Body http://x/y"_qs, commentCloserC()}) << 1
+        << lines({u"'"_qs + QString(69, u'*'), u"'Body http://x/y"_qs, u"'"_qs + QString(69, u'*')});
     const QString body = letters(90, {45});
     QTest::newRow("VB: banners at both ends already")
         << lines({u"'"_qs + equals, body, equals}) << 1 << lines({u"'"_qs + equals, u"'"_qs + body, u"'"_qs + equals});
     QTest::newRow("VB: run late, banner opens")
-        << lines({body, equals}) << 1 << lines({banner, body, u"'"_qs + equals});
+        << lines({body, equals}) << 1 << lines({banner, u"'"_qs + body, u"'"_qs + equals});
+    // A banner that is no C comment marker: the comment becomes a block of
+    // its own, the VB markers given up.
     QTest::newRow("C: VB comment with its run")
         << lines({u"'"_qs + equals, u"'Body"_qs, u"'"_qs + equals}) << 2
-        << lines({u"/"_qs + equals, u"*Body"_qs, u"*"_qs + equals + u"/"_qs, QString(70, u'=') + u"/"_qs});
+        << cBlock({u"*"_qs + equals, u"*Body"_qs, u"*"_qs + equals});
     QTest::newRow("C: run of asterisks")
         << lines({u"Header"_qs, QString(10, u'*'), u"Body"_qs}) << 2
-        << lines({u"Header"_qs, QString(10, u'*'), u"*Body"_qs, QString(70, u'*') + u"/"_qs});
-    QTest::newRow("C: run late, opener in front")
-        << lines({body, equals}) << 10 << lines({u"/"_qs + QString(70, u'='), body, u"*"_qs + equals});
+        << cBlock({u"*Header"_qs, QString(10, u'*'), u"*Body"_qs});
+    QTest::newRow("C: run late") << lines({body, equals}) << 10 << cBlock({u"*"_qs + body, u"*"_qs + equals});
+    const QString cComment = cBlock({u"*Body"_qs});
+    QTest::newRow("C: block kept through a change of language") << cComment << 4 << cComment;
     QTest::newRow("page: run left alone") << lines({u"Title"_qs, equals}) << 9 << lines({u"Title"_qs, equals});
 }
 
@@ -237,6 +268,56 @@ void tst_CommentFormat::longComment_keepsEveryCharacter()
         joined += line.mid(1);
     }
     QCOMPARE(joined, QString(comment).remove(CRLF));
+}
+
+void tst_CommentFormat::formattedCommentIsACommentWithEveryWord_data()
+{
+    QTest::addColumn<QString>("comment");
+    const QString equals = QString(10, u'=');
+    QTest::newRow("URL") << u"See http://example.com/a//b for more"_qs;
+    QTest::newRow("paths") << u"Reads src/a/b and C:\\temp\\x\r\n/etc/hosts too"_qs;
+    QTest::newRow("closer inside") << u"Matches a*/b globs"_qs;
+    QTest::newRow("opener never closed") << u"/* note that\r\nthe rest"_qs;
+    QTest::newRow("block then code") << u"/* a */\r\nint x = 1;"_qs;
+    QTest::newRow("VB comment with slashes") << u"'Date 3/4/2001\r\n'// old note"_qs;
+    QTest::newRow("VB comment with its run") << lines({u"'"_qs + equals, u"'Body a/b"_qs, u"'"_qs + equals});
+    QTest::newRow("C comment with its run") << lines({u"/"_qs + equals, u"*Body a/b"_qs, equals + u"/"_qs});
+    QTest::newRow("run of asterisks") << lines({u"Header"_qs, QString(10, u'*'), u"Body */ x"_qs});
+    QTest::newRow("lone line ends") << u"one\ntwo\rthree"_qs;
+    QTest::newRow("continuations") << u"'* ends with _"_qs;
+    QTest::newRow("backslash") << u"path */ C:\\"_qs;
+}
+
+// Whatever the comment, the stored block is a comment as the exported file
+// reads it, in both styles, and holds every word typed: only the markers
+// at the start and end of a line may change.
+void tst_CommentFormat::formattedCommentIsACommentWithEveryWord()
+{
+    QFETCH(QString, comment);
+    static const QRegularExpression blank(u"\\s+"_qs);
+    for (const int languageID : {1, 2}) {
+        const QString out = formatComment(comment, languageID);
+        const QStringList outLines = out.split(CRLF);
+        if (languageID == 1) {
+            for (const QString &line : outLines)
+                QVERIFY2(line.trimmed().isEmpty() || line.trimmed().startsWith(u'\''), qPrintable(out));
+            QVERIFY2(!out.endsWith(u'_'), qPrintable(out));
+        } else {
+            const qsizetype closer = out.indexOf(u"*/"_qs, 2);
+            const bool oneBlock = out.startsWith(u"/*"_qs) && closer == out.size() - 2;
+            bool lineComments = true;
+            for (const QString &line : outLines)
+                lineComments = lineComments && line.startsWith(u"//"_qs);
+            QVERIFY2(oneBlock || (lineComments && !out.endsWith(u'\\')), qPrintable(out));
+        }
+        for (QString word : comment.split(blank, Qt::SkipEmptyParts)) {
+            while (!word.isEmpty() && QStringView(u"/*'").contains(word.front()))
+                word.remove(0, 1);
+            while (word.endsWith(u"*/"_qs))
+                word.chop(2);
+            QVERIFY2(word.isEmpty() || out.contains(word), qPrintable(word + u" in "_qs + out));
+        }
+    }
 }
 
 void tst_CommentFormat::reformatClassComments_rewritesProcedureComments()

@@ -208,6 +208,15 @@ QByteArray skipBlock(BraceReader &reader, QByteArray &rawText, int &depth)
     return block;
 }
 
+// The text up to its first line end.
+QByteArrayView firstLineOf(QByteArrayView text)
+{
+    qsizetype end = 0;
+    while (end < text.size() && text[end] != '\r' && text[end] != '\n')
+        ++end;
+    return text.first(end);
+}
+
 bool opensRawText(QByteArrayView comment, QByteArrayView rawText)
 {
     return !comment.isEmpty() && trimAllBytes(rawText).startsWith(comment.first(qMin<qsizetype>(10, comment.size())));
@@ -331,14 +340,14 @@ private:
 
     // ---- procedures ---------------------------------------------------
 
-    void storePending(bool last)
+    void storePending()
     {
         if (!m_pending)
             return;
         const QString signature = cutName(text::toText(trimSpaces(m_pending->signature)));
-        QString marker = QStringLiteral("/***Procedure ") + signature + QStringLiteral("***/\r\n");
-        if (!last && (m_family == Family::JavaScript || m_family == Family::Java))
-            marker += QStringLiteral("\r\n");
+        // The marker line alone: the blank lines around a procedure are class
+        // text already, and one more would come back with every import.
+        const QString marker = QStringLiteral("/***Procedure ") + signature + QStringLiteral("***/\r\n");
         NotesBuilder notes(&m_input.isDate);
         notes.setCommentBlock(m_pending->comment);
         ItemNotes itemNotes = notes.notes();
@@ -428,7 +437,7 @@ private:
                 break;
             }
         }
-        storePending(true);
+        storePending();
         releaseHeld();
         // What was read after the last code line (a comment at the file's
         // end) stays in the class text.
@@ -463,12 +472,11 @@ private:
     QByteArrayView codeLineRaw() const { return QByteArrayView(m_raw).sliced(m_codeLineRawFrom); }
 
     // The comment above the first code line becomes the class comment and
-    // the code line, as it stands, the first class text.
-    void takeLeadingComment(bool lineEndAfterComment)
+    // the code line, as it stands, the first class text. The comment ends
+    // with its last line's line end, and the code line followed it.
+    void takeLeadingComment()
     {
         m_classComment += leadingComment();
-        if (lineEndAfterComment)
-            m_classComment += CrLf;
         m_classText += codeLineRaw();
     }
 
@@ -479,9 +487,12 @@ private:
         bool firstRead = true;
         while (!m_reader.atEnd()) {
             QByteArray line = readLine(firstRead);
+            const bool firstLine = firstRead;
             firstRead = false;
             if (line.isEmpty()) {
-                cHeaderBlankLine();
+                // The first read gives "" for a comment line too: no blank
+                // line follows that comment then.
+                cHeaderBlankLine(!firstLine);
                 clearLine();
                 continue;
             }
@@ -513,15 +524,21 @@ private:
         return std::nullopt;
     }
 
-    void cHeaderBlankLine()
+    // A blank line, or (blankLine false) the comment line the first read
+    // stopped at. The class comment keeps the blank line after each of its
+    // blocks as it stood (one of a run), so it comes back between them.
+    void cHeaderBlankLine(bool blankLine)
     {
         const bool comment = !m_comment.isEmpty();
         if (m_classComment.isEmpty() && classTextEmpty()) {
             if (comment) {
-                if (opensRawText(m_comment, m_raw))
+                if (opensRawText(m_comment, m_raw)) {
                     m_classComment += m_comment;
-                else
+                    if (blankLine)
+                        m_classComment += CrLf;
+                } else {
                     m_classText += m_raw;
+                }
             } else if (!trimAllBytes(m_raw).isEmpty()) {
                 m_classText += m_raw;
             }
@@ -531,6 +548,8 @@ private:
             if (comment) {
                 m_held = m_comment;
                 m_held += CrLf;
+            } else if (!m_classComment.endsWith(QByteArrayView("\r\n\r\n"))) {
+                m_classComment += CrLf;
             }
         } else {
             m_classText += m_held;
@@ -547,17 +566,15 @@ private:
         const bool comment = opensRawText(leadingComment(), m_raw);
         if (m_classComment.isEmpty() && classTextEmpty()) {
             if (comment)
-                takeLeadingComment(true);
+                takeLeadingComment();
             else
                 m_classText += m_raw;
         } else if (classTextEmpty()) {
-            if (!m_held.isEmpty()) {
-                m_classComment += CrLf;
-                m_classComment += m_held;
-                m_held.clear();
-            }
+            // The held block ends with the blank line that followed it.
+            m_classComment += m_held;
+            m_held.clear();
             if (comment)
-                takeLeadingComment(false);
+                takeLeadingComment();
             else
                 m_classText += m_raw;
         } else {
@@ -572,7 +589,7 @@ private:
     void readCProcedures()
     {
         while (!m_reader.atEnd()) {
-            storePending(false);
+            storePending();
             QByteArray line = m_reader.readCodeLine(m_comment, m_raw);
             if (line.isEmpty()) {
                 if (!m_comment.isEmpty()) {
@@ -594,8 +611,11 @@ private:
             releaseHeld();
             // The comment's lines are in the raw text as read (an indented
             // "//" line keeps its indentation in both), so it is looked for
-            // there untrimmed; otherwise it would be written twice.
-            if (kind == LineKind::Other && !m_comment.isEmpty() && !m_raw.contains(left(m_comment, 10)))
+            // there untrimmed; otherwise it would be written twice. Its first
+            // line is looked for without its line end: a comment inside the
+            // code line ("int z /* mid */ = 3;") is followed by code there.
+            if (kind == LineKind::Other && !m_comment.isEmpty()
+                && !m_raw.contains(left(firstLineOf(m_comment), 10)))
                 appendText(m_comment);
             appendText(m_raw);
             clearLine();
@@ -610,12 +630,11 @@ private:
                 if (!classTextEmpty()) {
                     m_classText += m_held;
                     m_held.clear();
-                    if (!m_comment.isEmpty()) {
+                    // The raw lines end with the blank line's own line end.
+                    if (!m_comment.isEmpty())
                         m_held = m_raw;
-                        m_held += CrLf;
-                    } else {
+                    else
                         m_classText += m_raw;
-                    }
                 } else if (!m_comment.isEmpty()) {
                     m_classComment += m_comment;
                     m_classComment += CrLf;
@@ -635,13 +654,10 @@ private:
                     return found;
                 }
             }
-            if (!m_held.isEmpty()) {
-                m_classText += m_held;
-                m_classText += CrLf;
-                m_held.clear();
-            }
+            m_classText += m_held;
+            m_held.clear();
             if (classTextEmpty() && !leadingComment().isEmpty()) {
-                takeLeadingComment(true);
+                takeLeadingComment();
             } else {
                 m_classText += m_raw;
             }
@@ -657,16 +673,15 @@ private:
     void readJavaScriptProcedures()
     {
         while (!m_reader.atEnd()) {
-            storePending(false);
+            storePending();
             QByteArray line = m_reader.readCodeLine(m_comment, m_raw);
             if (line.isEmpty()) {
                 releaseHeld();
-                if (!m_comment.isEmpty()) {
+                // The raw lines end with the blank line's own line end.
+                if (!m_comment.isEmpty())
                     m_held = m_raw;
-                    m_held += CrLf;
-                } else {
+                else
                     appendText(m_raw);
-                }
                 clearLine();
                 continue;
             }
@@ -700,7 +715,7 @@ private:
                 } else {
                     classLineSeen = readClassOrInterfaceHeader(m_reader, line, m_raw);
                     if (classTextEmpty()) {
-                        takeLeadingComment(false);
+                        takeLeadingComment();
                     } else {
                         m_classText += m_raw;
                     }
@@ -731,7 +746,7 @@ private:
     void readJavaProcedures()
     {
         while (!m_reader.atEnd()) {
-            storePending(false);
+            storePending();
             QByteArray line = m_reader.readCodeLine(m_comment, m_raw);
             if (line.isEmpty()) {
                 if (m_comment.isEmpty()) {
@@ -761,7 +776,7 @@ private:
                 continue;
             }
             if (opensRawText(leadingComment(), m_raw)) {
-                takeLeadingComment(false);
+                takeLeadingComment();
             } else {
                 m_classText += m_raw;
             }
@@ -778,7 +793,8 @@ private:
         }
         m_rest.appendPlain(rest);
         if (!m_rest.isEmpty()) {
-            auto pieces = m_rest.finishTrimmed();
+            // It follows the first code line as it stood, blank lines included.
+            auto pieces = m_rest.finishTrimmed(true);
             if (!pieces.isEmpty())
                 m_plan.steps.emplace_back(ClassTextStep{pieces});
         }

@@ -1,11 +1,16 @@
 #include "codefilewriter.h"
 
+#include "languages.h"
+#include "text/sourcebytes.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -47,6 +52,14 @@ bool endsWithLineBreak(const QString &text)
     return text.endsWith(u'\n') || text.endsWith(u'\r');
 }
 
+// The text and a line end after it, unless it ends with one already: an
+// imported comment or procedure ends with its last line's line end, and a
+// second one would be an empty line that was never in the file.
+QString asLines(const QString &text)
+{
+    return endsWithLineBreak(text) ? text : text + CrLf;
+}
+
 // lineEnd: the marker's own line end went with it (VB and page forms); a
 // marker at the very end of the text has none, and its code then ends the
 // text too.
@@ -56,10 +69,8 @@ QString replacement(const ProcedureText &p, bool lineBreaks, bool lineEnd)
         return procedureText(p);
     QString text;
     if (p.comment)
-        text += *p.comment + CrLf;
-    text += p.code;
-    if (lineEnd)
-        text += CrLf;
+        text += asLines(*p.comment);
+    text += lineEnd ? asLines(p.code) : p.code;
     return text;
 }
 
@@ -92,6 +103,19 @@ QString withCrLf(const QString &text)
         }
     }
     return out;
+}
+
+// The line end of a text's first line; CR LF when it has none.
+QString ownLineEnd(const QString &text)
+{
+    qsizetype at = 0;
+    while (at < text.size() && text.at(at) != u'\r' && text.at(at) != u'\n')
+        ++at;
+    if (at == text.size())
+        return CrLf;
+    if (text.at(at) == u'\n')
+        return QStringLiteral("\n");
+    return at + 1 < text.size() && text.at(at + 1) == u'\n' ? CrLf : QStringLiteral("\r");
 }
 
 QString systemReason(int number)
@@ -195,14 +219,21 @@ ExportGroup exportGroupOf(int languageID)
     }
 }
 
-QString expandMarkers(ExportGroup group, const QString &classText, const QList<ProcedureText> &procedures)
+QString expandMarkers(ExportGroup group, const QString &classText, const QList<ProcedureText> &procedures,
+                      QStringList *leftOut)
 {
     const MarkerForm form = formOf(group);
-    QHash<QString, const ProcedureText *> byName;
-    for (const ProcedureText &p : procedures) {
-        if (!byName.contains(p.name))
-            byName.insert(p.name, &p);
-    }
+    // The procedures of each name in list order, and how many of that
+    // name's markers were met so far.
+    struct Named
+    {
+        QList<qsizetype> indexes;
+        qsizetype met = 0;
+    };
+    QHash<QString, Named> byName;
+    for (qsizetype i = 0; i < procedures.size(); ++i)
+        byName[procedures.at(i).name].indexes << i;
+    QList<bool> written(procedures.size(), false);
     QString out;
     out.reserve(classText.size());
     qsizetype pos = 0;
@@ -223,9 +254,11 @@ QString expandMarkers(ExportGroup group, const QString &classText, const QList<P
             // A VB or page marker ends its line.
             if (form.lineBreaks && s + form.suffix.size() != lineEnd)
                 continue;
-            const auto hit = byName.constFind(classText.mid(nameStart, s - nameStart));
-            if (hit != byName.constEnd()) {
-                found = *hit;
+            const auto hit = byName.find(classText.mid(nameStart, s - nameStart));
+            if (hit != byName.end()) {
+                const qsizetype index = hit->indexes.at(std::min(hit->met++, hit->indexes.size() - 1));
+                written[index] = true;
+                found = &procedures.at(index);
                 end = s + form.suffix.size();
                 break;
             }
@@ -241,35 +274,164 @@ QString expandMarkers(ExportGroup group, const QString &classText, const QList<P
         pos = end + ownLineEnd;
     }
     out += QStringView(classText).mid(pos);
+    if (leftOut) {
+        for (qsizetype i = 0; i < procedures.size(); ++i) {
+            if (!written.at(i))
+                *leftOut << procedures.at(i).name;
+        }
+    }
     return out;
 }
 
+namespace {
+
+// The end of the line that begins at pos, with its line end.
+qsizetype nextLineStart(const QString &text, qsizetype pos)
+{
+    while (pos < text.size() && text.at(pos) != u'\r' && text.at(pos) != u'\n')
+        ++pos;
+    return pos + lineEndLength(text, pos);
+}
+
+// The line's first word, letter case aside: "Begin" of "Begin VB.Form f".
+QStringView firstWord(QStringView line)
+{
+    line = line.trimmed();
+    qsizetype end = 0;
+    while (end < line.size() && !line.at(end).isSpace() && line.at(end) != u'=')
+        ++end;
+    return line.first(end);
+}
+
+// Where the header that VB reads first ends: the VERSION line, the form or
+// class description from BEGIN to its END (nested blocks and properties
+// included), the Object lines of the controls a form uses and the
+// Attribute lines. 0 when the text does not begin with one.
+qsizetype endOfVBHeader(const QString &text)
+{
+    qsizetype pos = 0;
+    int depth = 0;
+    while (pos < text.size()) {
+        const qsizetype next = nextLineStart(text, pos);
+        const QStringView word = firstWord(QStringView(text).sliced(pos, next - pos));
+        const auto is = [&word](const char *name) {
+            return word.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+        };
+        if (is("Begin") || is("BeginProperty"))
+            ++depth;
+        else if (depth > 0 && (is("End") || is("EndProperty")))
+            --depth;
+        else if (depth == 0 && !is("VERSION") && !is("Object") && !is("Attribute"))
+            break;
+        pos = next;
+    }
+    return depth == 0 ? pos : 0;
+}
+
+enum class PageSide { Html, Script, Unknown };
+
+// The side of "<% %>" a page comment belongs on, by its first line: an
+// apostrophe or a C comment is script, "<!--" is the page's HTML.
+PageSide commentSide(const QString &comment)
+{
+    const QString first = comment.trimmed();
+    if (first.startsWith(u'\'') || first.startsWith(QStringLiteral("//")) || first.startsWith(QStringLiteral("/*")))
+        return PageSide::Script;
+    if (first.startsWith(QStringLiteral("<!--")))
+        return PageSide::Html;
+    return PageSide::Unknown;
+}
+
+// After the first line of the page that leaves a script block open ("<%" or
+// "<script" without its closer on the line, and without a src that makes
+// its content void); -1 when no line does.
+qsizetype afterFirstOpenBlockLine(const QString &text)
+{
+    bool inPercent = false;
+    bool inScript = false;
+    qsizetype pos = 0;
+    while (pos < text.size()) {
+        const qsizetype next = nextLineStart(text, pos);
+        const bool hasSrc = QStringView(text).sliced(pos, next - pos).contains(u" src=", Qt::CaseInsensitive);
+        for (qsizetype i = pos; i < next; ++i) {
+            const QStringView rest = QStringView(text).sliced(i);
+            if (inPercent) {
+                if (rest.startsWith(u"%>"))
+                    inPercent = false;
+            } else if (inScript) {
+                if (rest.startsWith(u"</script", Qt::CaseInsensitive))
+                    inScript = false;
+            } else if (rest.startsWith(u"<%")) {
+                inPercent = true;
+            } else if (rest.startsWith(u"<script", Qt::CaseInsensitive) && !hasSrc) {
+                inScript = true;
+            }
+        }
+        if (inPercent || inScript)
+            return next;
+        pos = next;
+    }
+    return -1;
+}
+
+// After the page's first line when it is a "<%@" directive, which must come
+// before anything else of the page; 0 otherwise.
+qsizetype afterLeadingDirective(const QString &text)
+{
+    return text.startsWith(QStringLiteral("<%@")) ? nextLineStart(text, 0) : 0;
+}
+
+// Where the class comment goes into the class file's text, or -1 for first.
+qsizetype classCommentPosition(int languageID, ExportGroup group, const QString &comment, const QString &text)
+{
+    switch (group) {
+    case ExportGroup::Brace:
+        return -1;
+    case ExportGroup::Page:
+        // Every line on the side of "<% %>" it came from: a script comment
+        // inside the first block, an HTML comment outside any.
+        switch (commentSide(comment)) {
+        case PageSide::Script:
+            return afterFirstOpenBlockLine(text);
+        case PageSide::Html:
+            return afterLeadingDirective(text);
+        case PageSide::Unknown:
+            break;
+        }
+        return text.startsWith(QStringLiteral("<%")) ? nextLineStart(text, 0) : -1;
+    case ExportGroup::VB:
+        break;
+    }
+    // VB reads its header first: the comment goes after it.
+    if (languageID == VisualBasic) {
+        if (const qsizetype end = endOfVBHeader(text); end > 0)
+            return end;
+    }
+    const qsizetype p = text.indexOf(QStringLiteral("Option Explicit"), 0, Qt::CaseInsensitive);
+    return p > 0 ? p : -1;
+}
+
+} // namespace
+
 QString classFileText(int languageID, const QString &classComment, const QString &classText,
-                      const QList<ProcedureText> &procedures)
+                      const QList<ProcedureText> &procedures, QStringList *leftOut)
 {
     const ExportGroup group = exportGroupOf(languageID);
-    const QString text = expandMarkers(group, classText, procedures);
-    QStringList parts;
-    if (group == ExportGroup::Page && !classComment.isEmpty() && text.startsWith(QStringLiteral("<%"))) {
-        qsizetype lineEnd = 0;
-        while (lineEnd < text.size() && text.at(lineEnd) != u'\r' && text.at(lineEnd) != u'\n')
-            ++lineEnd;
-        qsizetype restStart = lineEnd;
-        if (restStart < text.size())
-            restStart += (text.at(restStart) == u'\r' && restStart + 1 < text.size() && text.at(restStart + 1) == u'\n') ? 2 : 1;
-        parts << text.left(lineEnd) << classComment << text.mid(restStart);
-    } else if (group == ExportGroup::VB && !classComment.isEmpty()
-               && text.indexOf(QStringLiteral("Option Explicit"), 0, Qt::CaseInsensitive) > 0) {
-        const qsizetype p = text.indexOf(QStringLiteral("Option Explicit"), 0, Qt::CaseInsensitive);
-        parts << text.left(p) << classComment << text.mid(p);
+    const QString text = expandMarkers(group, classText, procedures, leftOut);
+    // Each part is written as lines: a part that ends with its line end gets
+    // no second one.
+    const qsizetype at = classComment.isEmpty() ? -1 : classCommentPosition(languageID, group, classComment, text);
+    QString file;
+    if (at > 0) {
+        file += asLines(text.left(at));
+        file += asLines(classComment);
+        if (at < text.size())
+            file += asLines(text.mid(at));
     } else {
         if (!classComment.isEmpty())
-            parts << classComment;
-        parts << text;
+            file += asLines(classComment);
+        file += asLines(text);
     }
-    QString file;
-    for (const QString &part : std::as_const(parts))
-        file += part + CrLf;
     return file;
 }
 
@@ -285,9 +447,11 @@ QString procedureText(const ProcedureText &procedure)
     return text + procedure.code;
 }
 
-std::optional<QString> pathUnderRoot(const QString &root, const QString &relative)
+std::optional<QString> pathUnderRoot(const QString &root, const QString &relative, Backslash backslash)
 {
-    const QString rel = QString(relative).replace(u'\\', u'/');
+    QString rel = relative;
+    if (backslash == Backslash::SeparatesFolders)
+        rel.replace(u'\\', u'/');
     if (rel.isEmpty() || rel.startsWith(u'/') || QDir::isAbsolutePath(rel))
         return std::nullopt;
     const QStringList steps = rel.split(u'/', Qt::SkipEmptyParts);
@@ -311,12 +475,80 @@ std::optional<QString> pathUnderRoot(const QString &root, const QString &relativ
     return path;
 }
 
-bool writeTextFile(const QString &path, const QString &text, QString *error)
+namespace {
+
+const QByteArray Utf8Bom("\xEF\xBB\xBF");
+
+// The languages whose tools read ANSI text: the VB family and the pages.
+bool writesAnsi(int languageID)
 {
-    return saveBytes(path, withCrLf(text).toUtf8(), error);
+    return languageID == VisualBasic || languageID == VBScript || languageID == Asp || languageID == Html;
 }
 
-bool appendTextFile(const QString &path, const QString &text, QString *error)
+// A page that tells the server or the browser it is UTF-8.
+bool declaresUtf8(int languageID, const QString &text)
+{
+    static const QRegularExpression declaration(
+        QStringLiteral("charset\\s*=\\s*[\"']?\\s*utf-?8|codepage\\s*=\\s*[\"']?\\s*65001"),
+        QRegularExpression::CaseInsensitiveOption);
+    return (languageID == Asp || languageID == Html) && text.contains(declaration);
+}
+
+QByteArray utf8WithMark(const QString &text)
+{
+    return Utf8Bom + text.toUtf8();
+}
+
+bool isAscii(QByteArrayView bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+} // namespace
+
+QByteArray codeFileBytes(int languageID, const QString &text)
+{
+    const QString lines = withCrLf(text);
+    if (!writesAnsi(languageID) || declaresUtf8(languageID, lines))
+        return lines.toUtf8();
+    if (auto ansi = text::toWindows1252(lines))
+        return *std::move(ansi);
+    return utf8WithMark(lines);
+}
+
+QByteArray withTextAppended(const QByteArray &existing, const QString &text, int languageID)
+{
+    // The text starts on a line of its own and takes the file's own line ends.
+    const QString old = text::decodeSourceText(existing);
+    const QString lineEnd = ownLineEnd(old);
+    QString lines = withCrLf(text);
+    if (lineEnd != CrLf)
+        lines.replace(CrLf, lineEnd);
+    if (!old.isEmpty() && !endsWithLineBreak(old))
+        lines.prepend(lineEnd);
+    if (existing.startsWith(Utf8Bom))
+        return existing + lines.toUtf8();
+    if (isAscii(existing)) {
+        // Nothing in the file tells its encoding: the language does.
+        if (!writesAnsi(languageID) || declaresUtf8(languageID, QString::fromLatin1(existing) + lines))
+            return existing + lines.toUtf8();
+        if (auto ansi = text::toWindows1252(lines))
+            return existing + *ansi;
+        return Utf8Bom + existing + lines.toUtf8();
+    }
+    if (text::isValidUtf8(existing))
+        return existing + lines.toUtf8();
+    if (auto ansi = text::toWindows1252(lines))
+        return existing + *ansi;
+    return utf8WithMark(text::fromWindows1252(existing) + lines);
+}
+
+bool writeTextFile(const QString &path, const QString &text, QString *error, int languageID)
+{
+    return saveBytes(path, codeFileBytes(languageID, text), error);
+}
+
+bool appendTextFile(const QString &path, const QString &text, QString *error, int languageID)
 {
     QFile existing(path);
     errno = 0;
@@ -327,8 +559,7 @@ bool appendTextFile(const QString &path, const QString &text, QString *error)
     if (existing.error() != QFileDevice::NoError)
         return failWith(errno != 0 ? errno : EIO, path, error);
     existing.close();
-    bytes += withCrLf(text).toUtf8();
-    return saveBytes(path, bytes, error);
+    return saveBytes(path, withTextAppended(bytes, text, languageID), error);
 }
 
 } // namespace larkspan::importexport

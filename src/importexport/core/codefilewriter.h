@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -18,12 +20,14 @@ namespace larkspan::importexport {
 //                      (a comment that does not end with a line end gets one before the code)
 //   page 6, 9:         "<!--**Procedure NAME**-->" CRLF -> comment & CRLF & code & CRLF
 //   VB, all others:    "'***Procedure NAME***" CRLF     -> comment & CRLF & code & CRLF
-// A marker is a whole line: a VB or page marker is found whether a line end
-// follows it or the text ends there (its code then ends the text without a
-// CR LF of its own). A null comment adds nothing; an empty one still adds
-// its CR LF in the VB and page groups. NAME is the stored name, matched exactly. A marker whose
+// where a comment or code that ends with its line end (as imported ones do)
+// gets no second one. A marker is a whole line: a VB or page marker is
+// found whether a line end follows it or the text ends there (its code then
+// ends the text without a CR LF of its own). A null comment adds nothing; an
+// empty one still adds its CR LF in the VB and page groups. NAME is the
+// stored name, matched exactly. A marker whose
 // procedure is not in the class is written unchanged; a procedure without
-// a marker is not written.
+// a marker is not written, and the writer names it to its caller.
 
 enum class ExportGroup { VB, Brace, Page };
 ExportGroup exportGroupOf(int languageID);
@@ -36,35 +40,71 @@ struct ProcedureText
 };
 
 // The class text with its markers replaced. One scan of the class text:
-// code that happens to hold a marker line is never expanded again. When
-// two procedures share a name, the first in the list stands for both.
-QString expandMarkers(ExportGroup group, const QString &classText, const QList<ProcedureText> &procedures);
+// code that happens to hold a marker line is never expanded again.
+// Procedures that share a name (overloads) take that name's markers in
+// list order; a marker beyond them takes the last. `leftOut`, when given,
+// receives the names of the procedures no marker stands for.
+QString expandMarkers(ExportGroup group, const QString &classText, const QList<ProcedureText> &procedures,
+                      QStringList *leftOut = nullptr);
 
-// The whole class file: each part written as one line (followed by CR LF).
-// VB group: the class comment goes before the first "Option Explicit" (any
-// case) when the text has one after its start, else first. Page group: after
-// the first line when the text begins with "<%", else first. Brace group:
-// first.
+// The whole class file: each part written as lines (followed by CR LF
+// unless it ends with a line end). Where the class comment goes, so that the
+// file loads in its own tools:
+//   VB (1): after the header that VB reads first (VERSION, BEGIN ... END,
+//     Object and Attribute lines); without one, and in the rest of the VB
+//     group, before the first "Option Explicit" (any case) when the text
+//     has one after its start, else first.
+//   Page: on its side of "<% %>": a script comment (apostrophe, "//", "/*")
+//     after the first line that leaves a script block open, an HTML comment
+//     first (after a first "<%@" directive line); any other comment after
+//     the first line when the text begins with "<%", else first.
+//   Brace: first.
 QString classFileText(int languageID, const QString &classComment, const QString &classText,
-                      const QList<ProcedureText> &procedures);
+                      const QList<ProcedureText> &procedures, QStringList *leftOut = nullptr);
 
 // A procedure as a procedure file holds it: the comment (when not null)
 // followed by the code, with a line end between them when the comment lacks
 // one.
 QString procedureText(const ProcedureText &procedure);
 
-// The path of a file to write, built from stored or typed text under a
-// chosen root folder: "\" and "/" both separate folders; nothing when the
-// relative part is empty, absolute, holds a ".." step, or leads out of the
-// root through a symbolic link of a folder that exists.
-std::optional<QString> pathUnderRoot(const QString &root, const QString &relative);
+// How a "\" of a relative path reads: between folders (a path from a
+// library made elsewhere), or as a character of a name (on this system a
+// file name may hold one).
+enum class Backslash { SeparatesFolders, InName };
 
-// Writes the text as UTF-8 without BOM with CR LF line ends (a lone LF or CR
-// becomes CR LF), through a temporary file in the target's folder that is
+// The path of a file to write, built from stored or typed text under a
+// chosen root folder: "/" separates folders, and so does "\" unless it is
+// part of a name; nothing when the relative part is empty, absolute, holds
+// a ".." step, or leads out of the root through a symbolic link of a folder
+// that exists.
+std::optional<QString> pathUnderRoot(const QString &root, const QString &relative,
+                                     Backslash backslash = Backslash::SeparatesFolders);
+
+// The bytes of a code file of the language, so that it loads in its own
+// tools as the imported file did, with CR LF line ends (a lone LF or CR
+// becomes CR LF). The VB family (1, 8) and pages (6, 9) are written in
+// Windows-1252, what their tools read, when every character has a byte
+// there, and otherwise in UTF-8 with a byte-order mark; a page that
+// declares itself UTF-8 ("charset=utf-8", "CodePage=65001") is written in
+// UTF-8 as it says. Every other language is written in UTF-8 without a
+// mark.
+QByteArray codeFileBytes(int languageID, const QString &text);
+// A file's bytes with the text appended, on a line of its own (a last line
+// without a line end gets one) with the file's own line ends (those of its
+// first line, CR LF when it has none), in the file's own encoding: UTF-8
+// after a byte-order mark or other UTF-8, Windows-1252 after text that is
+// no UTF-8. A file of ASCII alone takes the language's encoding, as
+// codeFileBytes. When the text does not fit a Windows-1252 file, the
+// whole file becomes UTF-8 with a byte-order mark.
+QByteArray withTextAppended(const QByteArray &existing, const QString &text, int languageID);
+
+// Writes the text as codeFileBytes makes it for the language (0: UTF-8
+// without BOM), through a temporary file in the target's folder that is
 // renamed over the target, so a failed write leaves the old file whole.
 // False when it could not be written; `error` says why.
-bool writeTextFile(const QString &path, const QString &text, QString *error = nullptr);
-// Appends the text to an existing file the same safe way.
-bool appendTextFile(const QString &path, const QString &text, QString *error = nullptr);
+bool writeTextFile(const QString &path, const QString &text, QString *error = nullptr, int languageID = 0);
+// Appends the text to an existing file the same safe way, in the file's
+// own encoding (withTextAppended).
+bool appendTextFile(const QString &path, const QString &text, QString *error = nullptr, int languageID = 0);
 
 } // namespace larkspan::importexport

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <climits>
 #include <filesystem>
+#include <set>
 #include <system_error>
 #include <vector>
 
@@ -36,14 +37,29 @@ QString nameOf(const fs::path &path)
     return QFile::decodeName(path.filename().native().c_str());
 }
 
-// One folder's entries: its listed files and its subfolders (not the ones
-// reached through a link), each sorted ignoring case.
+// A subfolder: its name, its path, and whether it is reached through a
+// symbolic link.
+struct Subfolder
+{
+    QString name;
+    fs::path path;
+    bool linked = false;
+};
+
+// One folder's entries: its listed files and its subfolders, each sorted
+// ignoring case.
 struct FolderEntries
 {
     QStringList files;
-    std::vector<std::pair<QString, fs::path>> folders;
+    std::vector<Subfolder> folders;
     QStringList problems;   // report lines of entries that could not be looked at
 };
+
+enum class FolderRead { Read, Unreadable, Stopped };
+
+// How often the reading of one folder lets the event loop in: a folder of
+// many thousand entries is read with the window live and a stop heard.
+constexpr int EntriesPerYield = 64;
 
 // The device numbers of the mounted file systems of the given types, from
 // the mount table of this process.
@@ -109,15 +125,21 @@ QString problemLine(const QString &what, const fs::path &path, const std::error_
            + QStringLiteral(" could not be listed: ") + QString::fromLocal8Bit(ec.message().c_str()) + u'.';
 }
 
-bool readFolder(const fs::path &folder, FolderEntries &out)
+FolderRead readFolder(const fs::path &folder, FolderEntries &out, ListingFace &face)
 {
     std::error_code ec;
     fs::directory_iterator it(folder, fs::directory_options::none, ec);
     if (ec)
-        return false;
+        return FolderRead::Unreadable;
+    int sinceYield = 0;
     for (const fs::directory_iterator end; it != end; it.increment(ec)) {
         if (ec)
-            return false;
+            return FolderRead::Unreadable;
+        if (++sinceYield == EntriesPerYield) {
+            sinceYield = 0;
+            if (face.yieldAndCheckStop())
+                return FolderRead::Stopped;
+        }
         const fs::directory_entry &entry = *it;
         const QString name = nameOf(entry.path());
         std::error_code sec;
@@ -138,24 +160,24 @@ bool readFolder(const fs::path &folder, FolderEntries &out)
             problem();
             continue;
         }
-        if (fs::is_directory(own)) {
+        // A link counts by what it leads to.
+        const bool link = fs::is_symlink(own);
+        const fs::file_status target = link ? entry.status(sec) : own;
+        if (!sec && fs::is_directory(target)) {
             if (!isSkippedFolder(name) && !isPseudoFileSystem(entry.path()))
-                out.folders.emplace_back(name, entry.path());
-            continue;
-        }
-        // A link counts by what it leads to, but a link to a folder is never entered.
-        const fs::file_status target = fs::is_symlink(own) ? entry.status(sec) : own;
-        if (!sec && fs::is_regular_file(target) && isListedFileName(name))
+                out.folders.push_back({name, entry.path(), link});
+        } else if (!sec && fs::is_regular_file(target) && isListedFileName(name)) {
             out.files << name;
-        else
+        } else {
             problem();
+        }
     }
     if (ec)
-        return false;
+        return FolderRead::Unreadable;
     std::sort(out.files.begin(), out.files.end(), lessIgnoringCase);
     std::sort(out.folders.begin(), out.folders.end(),
-              [](const auto &a, const auto &b) { return lessIgnoringCase(a.first, b.first); });
-    return true;
+              [](const Subfolder &a, const Subfolder &b) { return lessIgnoringCase(a.name, b.name); });
+    return FolderRead::Read;
 }
 
 QString unreadableLine(const fs::path &folder)
@@ -169,37 +191,60 @@ fs::path pathOf(const QString &folder)
     return fs::path(QFile::encodeName(folder).toStdString());
 }
 
-// The walk below one top-level subfolder: each folder's own files, then its
-// subfolders, depth first, without recursion.
+// True when the path lies in the folder or is the folder (both canonical).
+bool isInside(const fs::path &path, const fs::path &folder)
+{
+    return !folder.empty()
+           && std::mismatch(folder.begin(), folder.end(), path.begin(), path.end()).first == folder.end();
+}
+
+// The walk below the root: each folder's own files, then its subfolders,
+// depth first, without recursion. A folder reached through a link is walked
+// unless the walk meets it anyway (it lies below the root), leads back to
+// the root (it holds the root) or was walked already, so a link loop ends
+// and no folder is listed twice.
 class Walker
 {
 public:
-    Walker(ListingFace &face, FolderListing &result) : m_face(face), m_result(result) {}
+    Walker(ListingFace &face, FolderListing &result, const fs::path &root) : m_face(face), m_result(result)
+    {
+        std::error_code ec;
+        m_root = fs::canonical(root, ec);
+        firstVisit({QString(), root, false});
+    }
 
     // False when the user stopped the walk.
-    bool walk(const fs::path &top, const QString &topRelative)
+    bool walk(const Subfolder &top)
     {
         struct Pending
         {
-            fs::path path;
+            Subfolder folder;
             QString relative;
-            QString name;
+            bool shown;   // its name shows in the progress window
         };
-        std::vector<Pending> stack{{top, topRelative, QString()}};
+        std::vector<Pending> stack{{top, top.name + QLatin1Char('/'), false}};
         while (!stack.empty()) {
-            const Pending folder = std::move(stack.back());
+            const Pending pending = std::move(stack.back());
             stack.pop_back();
-            if (!folder.name.isEmpty()) {
+            const Subfolder &folder = pending.folder;
+            if (pending.shown) {
                 m_face.subfolder(folder.name);
                 m_activity = (m_activity + 37) % 100;
                 m_face.unitProgress(m_activity);
                 if (m_face.yieldAndCheckStop())
                     return false;
             }
+            if (!firstVisit(folder))
+                continue;
             FolderEntries entries;
-            if (!readFolder(folder.path, entries)) {
+            switch (readFolder(folder.path, entries, m_face)) {
+            case FolderRead::Stopped:
+                return false;
+            case FolderRead::Unreadable:
                 m_result.unreadable << unreadableLine(folder.path);
                 continue;
+            case FolderRead::Read:
+                break;
             }
             m_result.unreadable << entries.problems;
             const qsizetype n = entries.files.size();
@@ -208,20 +253,38 @@ public:
                 if (unit + 100.0 / n < 100)
                     unit += 100.0 / n;
                 m_face.unitProgress(static_cast<int>(unit));
-                m_result.files << folder.relative + file;
+                m_result.files << pending.relative + file;
                 if (m_face.yieldAndCheckStop())
                     return false;
             }
             m_face.unitProgress(100);
             for (auto it = entries.folders.rbegin(); it != entries.folders.rend(); ++it)
-                stack.push_back({it->second, folder.relative + it->first + QLatin1Char('/'), it->first});
+                stack.push_back({*it, pending.relative + it->name + QLatin1Char('/'), true});
         }
         return true;
     }
 
 private:
+    // False for a folder the walk meets anyway or has met already.
+    bool firstVisit(const Subfolder &folder)
+    {
+        if (folder.linked) {
+            std::error_code ec;
+            const fs::path target = fs::canonical(folder.path, ec);
+            if (ec || isInside(target, m_root) || isInside(m_root, target))
+                return false;
+        }
+        struct stat info {};
+        // One that cannot be looked at is named when it cannot be read.
+        if (::stat(folder.path.c_str(), &info) != 0)
+            return true;
+        return m_seen.insert({info.st_dev, info.st_ino}).second;
+    }
+
     ListingFace &m_face;
     FolderListing &m_result;
+    fs::path m_root;
+    std::set<std::pair<dev_t, ino_t>> m_seen;
     int m_activity = 0;
 };
 
@@ -243,7 +306,8 @@ FolderListing listFolderFiles(const QString &folder)
 {
     FolderListing result;
     FolderEntries entries;
-    if (readFolder(pathOf(folder), entries)) {
+    ListingFace quiet;
+    if (readFolder(pathOf(folder), entries, quiet) == FolderRead::Read) {
         result.files = entries.files;
         result.unreadable = entries.problems;
     } else {
@@ -258,20 +322,22 @@ FolderListing listSubfolderFiles(const QString &root, ListingFace &face)
     face.showListing();
     const fs::path rootPath = pathOf(root);
     FolderEntries top;
-    if (isPseudoFileSystem(rootPath)) {
-        // Nothing below it is walked.
-    } else if (!readFolder(rootPath, top)) {
+    const FolderRead read = isPseudoFileSystem(rootPath) ? FolderRead::Read   // nothing below it is walked
+                                                         : readFolder(rootPath, top, face);
+    if (read == FolderRead::Stopped) {
+        result.stopped = true;
+    } else if (read == FolderRead::Unreadable) {
         result.unreadable << unreadableLine(rootPath);
     } else {
-        Walker walker(face, result);
+        Walker walker(face, result, rootPath);
         const double n = static_cast<double>(top.folders.size());
         double total = 1;
-        for (const auto &[name, path] : top.folders) {
-            face.topFolder(name);
+        for (const Subfolder &folder : top.folders) {
+            face.topFolder(folder.name);
             if (total + 100 / n < 100)
                 total += 100 / n;
             face.totalProgress(static_cast<int>(total));
-            if (!walker.walk(path, name + QLatin1Char('/')) || face.yieldAndCheckStop()) {
+            if (!walker.walk(folder) || face.yieldAndCheckStop()) {
                 result.stopped = true;
                 break;
             }

@@ -9,9 +9,12 @@ namespace larkspan::importexport {
 // on request, of all its subfolders, each named relative to the chosen
 // folder with "/" between folders.
 //
-// Only regular files are listed (no FIFO, socket or device file); a folder
-// reached through a symbolic link is not entered, so a link loop ends, and
-// the kernel's own views (proc, sysfs, devices) are not walked. A
+// Only regular files are listed (no FIFO, socket or device file). A folder
+// reached through a symbolic link is walked unless it lies below the chosen
+// folder (its files are listed under their own path), holds the chosen
+// folder, or was walked already, so a link loop ends and no folder is
+// listed twice; the kernel's own views (proc, sysfs, devices) are not
+// walked. A
 // folder's own files come first, sorted ignoring case, then its subfolders
 // in the same order, depth first. The folders "_vti_pvt" and "_vti_cnf"
 // (any case) are skipped with everything below them. A file name that holds
@@ -38,9 +41,9 @@ public:
     virtual void unitProgress(int percent) { (void)percent; }
     virtual void totalProgress(int percent) { (void)percent; }
     virtual void closeListing() {}
-    // Lets the event loop in (the listing calls it once per file and once per
-    // folder; the face decides how often it really yields). True when the
-    // user asked to stop.
+    // Lets the event loop in (the listing calls it once per file, once per
+    // folder and every few dozen entries of a folder it reads; the face
+    // decides how often it really yields). True when the user asked to stop.
     virtual bool yieldAndCheckStop() { return false; }
 };
 

@@ -31,8 +31,8 @@ namespace larkspan::importexport {
 //   2 ... in plan order; ClassTextStep names them by that number.
 // - The ClassTextStep, when there is one, comes last: the text outside the
 //   procedures that follows the first procedure, with the procedures'
-//   marker lines in it. It is appended to the class's declaration text after
-//   a CR LF. A page's ClassTextStep is the whole page instead (wholeText):
+//   marker lines in it. It follows the class's declaration text on the next
+//   line (after a CR LF only when that text does not end with one). A page's ClassTextStep is the whole page instead (wholeText):
 //   it becomes the declaration text of a class the file stores. Either way
 //   an existing class that is not overwritten gets only the markers of the
 //   procedures this file added.

@@ -72,13 +72,19 @@ void ClassText::flush()
     m_pending.clear();
 }
 
-QList<ClassTextPiece> ClassText::finishTrimmed()
+QList<ClassTextPiece> ClassText::finishTrimmed(bool keepLeadingLines)
 {
     QList<ClassTextPiece> pieces = finish();
-    while (!pieces.isEmpty() && pieces.constFirst().procedure < 0) {
+    while (!keepLeadingLines && !pieces.isEmpty() && pieces.constFirst().procedure < 0) {
         QString &text = pieces.first().text;
-        text.remove(0, text::firstNonBlankPos(text));
-        if (!text.isEmpty())
+        // Up to the line end before the first non-blank character: that
+        // line's indentation is part of it.
+        const qsizetype first = text::firstNonBlankPos(text);
+        qsizetype cut = first;
+        while (cut > 0 && text.at(cut - 1) != u'\n' && text.at(cut - 1) != u'\r')
+            --cut;
+        text.remove(0, cut);
+        if (first < text.size() + cut)
             break;
         pieces.removeFirst();
     }

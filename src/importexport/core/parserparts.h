@@ -54,9 +54,11 @@ public:
     bool hasText() const;
     // The pieces, empty plain pieces left out.
     QList<ClassTextPiece> finish();
-    // As finish(), with the blanks at the two ends of the whole text
-    // trimmed (trimAll); a marker piece at either end stays whole.
-    QList<ClassTextPiece> finishTrimmed();
+    // As finish(), with the blank lines before the first line of text and
+    // the blanks after the last trimmed; a marker piece at either end stays
+    // whole, and the first line keeps its indentation. With
+    // keepLeadingLines the start stays as it is.
+    QList<ClassTextPiece> finishTrimmed(bool keepLeadingLines = false);
 
 private:
     void flush();

@@ -170,6 +170,9 @@ private:
             }
         }
         m_classText.appendPlain(all);
+        // The empty line after the last marker would be one the file never
+        // had at its end.
+        m_classText.dropLastLineEndOfPair();
         m_pending.clear();
     }
 

@@ -1,6 +1,7 @@
 #include "codeexport.h"
 
 #include "datastore/browsequeries.h"
+#include "datastore/lookups.h"
 
 namespace larkspan::importexport {
 
@@ -40,12 +41,12 @@ QList<ProcedureText> classProcedureTexts(const Library &lib, int classID)
 }
 
 bool exportClassFile(Library &lib, const QString &path, int classID, const QString &classComment,
-                     const QString &classText, int languageID, bool showError)
+                     const QString &classText, int languageID, bool showError, QStringList *leftOut)
 {
     const QString text = classFileText(languageID, classComment, classText,
-                                       classProcedureTexts(lib, classID));
+                                       classProcedureTexts(lib, classID), leftOut);
     QString error;
-    const bool ok = writeTextFile(path, text, &error);
+    const bool ok = writeTextFile(path, text, &error, languageID);
     return showError ? written(lib, ExportClassFileCode, ok, error) : ok;
 }
 
@@ -66,18 +67,23 @@ QString buildProcedureText(Library &lib, int codeID)
     return procedureText({QString(), rs->text(0, u"code"), nullableText(*rs, 0, u"codeComment")});
 }
 
+// A procedure file is written in the encoding of its class's language.
 bool writeProcedureFile(Library &lib, const QString &path, int codeID)
 {
     QString error;
     return written(lib, WriteProcedureFileCode,
-                   writeTextFile(path, buildProcedureText(lib, codeID) + QStringLiteral("\r\n"), &error), error);
+                   writeTextFile(path, buildProcedureText(lib, codeID) + QStringLiteral("\r\n"), &error,
+                                 datastore::getLanguageIDByCodeID(lib, codeID)),
+                   error);
 }
 
 bool appendProcedureFile(Library &lib, const QString &path, int codeID)
 {
     QString error;
     return written(lib, AppendProcedureFileCode,
-                   appendTextFile(path, buildProcedureText(lib, codeID) + QStringLiteral("\r\n"), &error), error);
+                   appendTextFile(path, buildProcedureText(lib, codeID) + QStringLiteral("\r\n"), &error,
+                                  datastore::getLanguageIDByCodeID(lib, codeID)),
+                   error);
 }
 
 } // namespace larkspan::importexport

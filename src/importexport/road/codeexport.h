@@ -18,9 +18,11 @@ QList<ProcedureText> classProcedureTexts(const datastore::Library &lib, int clas
 
 // Writes the class to a new file at path (replacing one that exists).
 // showError false: a failure is only answered, not shown (the caller
-// names the file in its report).
+// names the file in its report). `leftOut` receives the names of the
+// class's procedures that the file lacks (no marker stands for them).
 bool exportClassFile(datastore::Library &lib, const QString &path, int classID, const QString &classComment,
-                     const QString &classText, int languageID, bool showError = true);
+                     const QString &classText, int languageID, bool showError = true,
+                     QStringList *leftOut = nullptr);
 // The class as stored: its comment, declaration text and language read
 // from the library, then exportClassFile.
 bool exportStoredClass(datastore::Library &lib, const QString &path, int classID);

@@ -3,12 +3,14 @@
 #include "codeexport.h"
 
 #include "datastore/browsequeries.h"
+#include "datastore/lookups.h"
 #include "datastore/msgutil.h"
 #include "importexport/core/importreport.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <filesystem>
 #include <system_error>
@@ -28,16 +30,61 @@ struct ClassToWrite
     QString comment;
     QString text;
     int languageID = 0;
+    QString name;
 };
 
 // The first file that cannot be written shows its error; the rest are
 // named in the report only, so a full disk does not bring one box a file.
 void writeClass(Library &lib, const QString &path, const ClassToWrite &cls, ExportRun &run)
 {
-    if (exportClassFile(lib, path, cls.classID, cls.comment, cls.text, cls.languageID, run.failures == 0))
-        run.exportedFiles << path;
-    else
+    const bool existed = QFileInfo::exists(path);
+    QStringList leftOut;
+    if (exportClassFile(lib, path, cls.classID, cls.comment, cls.text, cls.languageID, run.failures == 0, &leftOut)) {
+        run.wrote(path, existed);
+        run.classFiles.insert(cls.classID, path);
+        run.leftOut(cls.name, leftOut);
+    } else {
         run.failed(QStringLiteral("  The file ") + path + QStringLiteral(" could not be written."));
+    }
+}
+
+// The file as one place on disk: its folder with links resolved (the
+// folder exists by now) and its name.
+QString placeOf(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
+    return (folder.isEmpty() ? info.absolutePath() : folder) + u'/' + info.fileName();
+}
+
+// The path's steps as one key: "\" split or kept as the reading says.
+QString stepsKey(const QString &storedPath, Backslash backslash)
+{
+    return relativeFilePath(storedPath, backslash).split(u'/', Qt::SkipEmptyParts).join(u'/');
+}
+
+// How each class's path reads (by row). A "\" that backslashOf reads
+// between folders only for want of a file of that name is read as part of
+// a name instead when the other reading would give another class's file.
+QList<Backslash> readingsOf(const datastore::RecordSet &classes, const QString &appFolder)
+{
+    QList<Backslash> readings;
+    QList<bool> open;
+    QSet<QString> firm;
+    for (int row = 0; row < classes.rowCount(); ++row) {
+        const QString stored = classes.text(row, u"ClassPathInApp");
+        const Backslash reading = backslashOf(stored, appFolder);
+        const bool undecided = reading == Backslash::SeparatesFolders && stored.contains(u'\\');
+        readings << reading;
+        open << undecided;
+        if (!undecided && !stored.isEmpty())
+            firm.insert(stepsKey(stored, reading));
+    }
+    for (int row = 0; row < classes.rowCount(); ++row) {
+        if (open.at(row) && firm.contains(stepsKey(classes.text(row, u"ClassPathInApp"), Backslash::SeparatesFolders)))
+            readings[row] = Backslash::InName;
+    }
+    return readings;
 }
 
 // Asks about an existing file unless an "all" answer stands, then writes
@@ -65,9 +112,11 @@ void cancel(ExportRun &run)
 
 QString ExportRun::reportText() const
 {
-    if (clean())
+    if (!needsReport())
         return {};
     QString log;
+    if (cancelled)
+        log += QStringLiteral("  The export was cancelled: only the files listed below were written.") + CrLf;
     if (!classesWithoutPath.isEmpty()) {
         log += QStringLiteral("The classes listed below are not exported, because they do not have path.") + CrLf;
         for (const QString &name : classesWithoutPath)
@@ -77,7 +126,9 @@ QString ExportRun::reportText() const
         log += line + CrLf;
     QString files;
     for (const QString &file : exportedFiles)
-        files += QStringLiteral("  ") + file + CrLf;
+        files += QStringLiteral("  ") + file
+                 + (overwrittenFiles.contains(file) ? QStringLiteral(" (replaced the file that was there)") : QString())
+                 + CrLf;
     return exportReportText(log, files);
 }
 
@@ -85,6 +136,20 @@ void ExportRun::failed(const QString &line)
 {
     ++failures;
     reportLines << line;
+}
+
+void ExportRun::wrote(const QString &path, bool existed)
+{
+    exportedFiles << path;
+    if (existed)
+        overwrittenFiles << path;
+}
+
+void ExportRun::leftOut(const QString &className, const QStringList &procedures)
+{
+    for (const QString &name : procedures)
+        reportLines << QStringLiteral("  The procedure ") + name + QStringLiteral(" in the class ") + className
+                           + QStringLiteral(" was not exported: its class text has no marker for it.");
 }
 
 QString ExportRun::failureMessage(const QString &kind) const
@@ -125,6 +190,23 @@ bool sameLocation(const QString &a, const QString &b)
     return !ec && same;
 }
 
+Backslash backslashOf(const QString &storedPath, const QString &appFolder)
+{
+    if (!storedPath.contains(u'\\'))
+        return Backslash::SeparatesFolders;
+    if (storedPath.contains(u'/'))
+        return Backslash::InName;
+    if (QDir::isAbsolutePath(appFolder) && !QDir::isAbsolutePath(storedPath)
+        && QFileInfo(QDir(appFolder).filePath(storedPath)).isFile())
+        return Backslash::InName;
+    return Backslash::SeparatesFolders;
+}
+
+QString relativeFilePath(const QString &storedPath, Backslash backslash)
+{
+    return backslash == Backslash::InName ? storedPath : QString(storedPath).replace(u'\\', u'/');
+}
+
 bool exportApplication(Library &lib, int appID, const QString &folder, bool sameLocationYes, ExportRun &run,
                        ExportFace &face)
 {
@@ -141,6 +223,7 @@ bool exportApplication(Library &lib, int appID, const QString &folder, bool same
                                + QStringLiteral(" does not exist, so nothing was exported.");
         return true;
     }
+    const QList<Backslash> readings = readingsOf(*classes, datastore::getAppPathByID(lib, appID));
     const float step = static_cast<float>(99.0 / classes->rowCount());
     face.showProgress(QStringLiteral("Exporting application"));
     bool goOn = true;
@@ -153,8 +236,10 @@ bool exportApplication(Library &lib, int appID, const QString &folder, bool same
             continue;
         }
         const ClassToWrite cls{static_cast<int>(classes->integer(row, u"classID")), classes->text(row, u"classComment"),
-                               classes->text(row, u"classDI"), static_cast<int>(classes->integer(row, u"languageID"))};
-        auto path = pathUnderRoot(folder, relative);
+                               classes->text(row, u"classDI"), static_cast<int>(classes->integer(row, u"languageID")),
+                               name};
+        const Backslash backslash = readings.at(row);
+        auto path = pathUnderRoot(folder, relative, backslash);
         if (path && !QDir().mkpath(QFileInfo(*path).absolutePath())) {
             if (run.failures == 0)
                 lib.report(CreateParentFoldersCode,
@@ -164,12 +249,21 @@ bool exportApplication(Library &lib, int appID, const QString &folder, bool same
         }
         // Checked again now that its folders exist: none of them may lead out.
         if (path)
-            path = pathUnderRoot(folder, relative);
+            path = pathUnderRoot(folder, relative, backslash);
         if (!path) {
             run.failed(QStringLiteral("  The class ") + name + QStringLiteral(" was not exported: its path ")
                                    + relative + QStringLiteral(" leads outside the export folder."));
             continue;
         }
+        // One file, one class: a later class of the same file is not asked
+        // about a file this export has just written, nor written over it.
+        const QString place = placeOf(*path);
+        if (const auto taken = run.claimed.constFind(place); taken != run.claimed.cend()) {
+            run.failed(QStringLiteral("  The class ") + name + QStringLiteral(" was not exported: its file ") + *path
+                       + QStringLiteral(" is also the file of the class ") + *taken + QStringLiteral("."));
+            continue;
+        }
+        run.claimed.insert(place, name);
         if (sameLocationYes)
             writeClass(lib, *path, cls, run);
         else
@@ -194,7 +288,7 @@ bool exportClass(Library &lib, int classID, const QString &path, bool sameLocati
         return true;
     }
     const ClassToWrite cls{classID, rs->text(0, u"classComment"), rs->text(0, u"classDI"),
-                           static_cast<int>(rs->integer(0, u"languageID"))};
+                           static_cast<int>(rs->integer(0, u"languageID")), datastore::getClassNameByID(lib, classID)};
     if (sameLocationYes) {
         writeClass(lib, path, cls, run);
         return true;

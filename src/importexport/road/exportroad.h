@@ -1,7 +1,9 @@
 #pragma once
 
 #include "datastore/library.h"
+#include "importexport/core/codefilewriter.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -19,8 +21,11 @@ struct ExportRun
 {
     int overwriteAnswer = ExportNone;
     QStringList classesWithoutPath;   // names of classes that have no path: not exported
-    QStringList reportLines;          // refused paths and files that could not be written
+    QStringList reportLines;          // refused paths, files that could not be written, procedures left out
     QStringList exportedFiles;        // files written
+    QStringList overwrittenFiles;     // those of them that replaced a file that was there
+    QHash<int, QString> classFiles;   // classID -> the file the class was written to
+    QHash<QString, QString> claimed;  // a file of this export (links resolved) -> the class it is for
     int failures = 0;                 // files that should have been written and were not
     bool cancelled = false;
 
@@ -28,11 +33,17 @@ struct ExportRun
     bool clean() const { return failures == 0 && classesWithoutPath.isEmpty() && reportLines.isEmpty(); }
     // A file that should have been written and was not: counted and named.
     void failed(const QString &line);
+    // A file written; `existed`: it replaced one.
+    void wrote(const QString &path, bool existed);
+    // Procedures of a class that its file lacks, each named in the report.
+    void leftOut(const QString &className, const QStringList &procedures);
     // The closing message of an export with failures, counting them
     // ("kind" is "application", "class" or "code"); empty without one.
     QString failureMessage(const QString &kind) const;
     // The export report window's text; empty when there is nothing to report.
+    // A cancelled export reports the files it wrote before the Cancel.
     QString reportText() const;
+    bool needsReport() const { return !clean() || (cancelled && !exportedFiles.isEmpty()); }
 };
 
 // What a window puts on the export road: the five-button question and the
@@ -62,10 +73,25 @@ QString linkRefusedLine(const QString &path);
 // The same file or folder on disk (links followed); false when either is missing.
 bool sameLocation(const QString &a, const QString &b);
 
+// How the "\" of a class's stored path reads on this system. The import
+// here stores "/" between folders, and keeps a "\" only where it is part of
+// a file's name; a library made elsewhere stores "\" between folders. So a
+// path that holds "/" reads its "\" as part of a name; one with "\" and no
+// "/" reads it as part of a name when the application's folder holds a file
+// of that very name (the test the import made as it read the file), and
+// otherwise between folders.
+Backslash backslashOf(const QString &storedPath, const QString &appFolder);
+// The stored path as a path of this system, relative, "/" between folders.
+QString relativeFilePath(const QString &storedPath, Backslash backslash);
+
 // Writes every class of the application to its own file under folder, at
 // the class's path (sub-folders are created; the folder itself must exist).
 // A class path that is absolute, holds "..", or leads out of the folder
 // through a link is refused and listed, and nothing is written for it.
+// No two classes are written to one file: a "\" that could be read either
+// way is read as part of a name when that keeps two classes apart, and a
+// class whose file another class of the export already has is listed
+// instead of written.
 // sameLocationYes: the user agreed to overwrite the source files, so no
 // file is asked about. False when the user cancelled.
 bool exportApplication(datastore::Library &lib, int appID, const QString &folder, bool sameLocationYes,

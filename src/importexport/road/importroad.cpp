@@ -57,12 +57,6 @@ qint64 monotonicMs()
     return clock.elapsed();
 }
 
-bool isBusy(const datastore::Error &error)
-{
-    const int code = -error.number & 0xff;
-    return error.number < 0 && (code == SQLITE_BUSY || code == SQLITE_LOCKED);
-}
-
 // What stopped the storing, for the report.
 QString storeFailureCause(const datastore::Error &error)
 {
@@ -146,8 +140,16 @@ bool ImportRoad::maybeYield(qint64 interval)
     if (now - m_lastYield < interval)
         return false;
     m_lastYield = now;
-    m_face.yieldToEvents();
+    letEventsIn();
     return true;
+}
+
+void ImportRoad::letEventsIn()
+{
+    std::optional<datastore::LongRun::Pause> pause;
+    if (m_longRun)
+        pause.emplace(*m_longRun);
+    m_face.yieldToEvents();
 }
 
 void ImportRoad::closingSteps()
@@ -165,11 +167,18 @@ ImportResult ImportRoad::run(const ImportRequest &request)
     if (m_running)
         return result;
     m_running = true;
+    // The run owns the library's writing until its last commit.
+    m_longRun.emplace(m_lib.connection());
     struct Reset
     {
         bool &flag;
-        ~Reset() { flag = false; }
-    } reset{m_running};
+        std::optional<datastore::LongRun> &owned;
+        ~Reset()
+        {
+            flag = false;
+            owned.reset();
+        }
+    } reset{m_running, m_longRun};
 
     auto &messages = m_lib.messages();
     auto &state = m_state;
@@ -266,6 +275,8 @@ ImportResult ImportRoad::run(const ImportRequest &request)
     m_face.showProgress();
     m_lastYield = m_clock();
 
+    for (const QString &line : request.reportLines)
+        state.importLog += line + CrLf;
     m_lib.holdStoreFailures = true;
     m_lib.storeFailure.reset();
     markCommitted(result);
@@ -324,6 +335,9 @@ ImportResult ImportRoad::run(const ImportRequest &request)
     }
     m_lib.holdStoreFailures = false;
     m_lib.storeFailure.reset();
+    // Everything is committed: what the user does from here on is stored
+    // on its own.
+    m_longRun.reset();
     m_face.closeProgress();
 
     const qint64 seconds = (m_clock() - start) / 1000;
@@ -385,6 +399,11 @@ void ImportRoad::takeParsed(FileWork &work, ReadFile &read, ImportResult &result
     case ReadFile::State::Unreadable:
         state.importLog += QStringLiteral("  The file ") + file + QStringLiteral(" could not be read, so it was not imported.") + CrLf;
         state.fileLoggedProblem = true;
+        return;
+    case ReadFile::State::NotText:
+        state.importLog += QStringLiteral("  ") + file + QStringLiteral(" was not imported as it is not a text file.") + CrLf;
+        state.fileLoggedProblem = true;
+        result.notText << file;
         return;
     case ReadFile::State::Empty:
         return;   // a file of no line: nothing to store, nothing to report
@@ -522,7 +541,7 @@ bool ImportRoad::openBatch()
             m_lib.storeFailure = error;
             break;
         }
-        m_face.yieldToEvents();
+        letEventsIn();
         if (m_lib.abortRequested)
             break;
         QThread::msleep(BusyPauseMilliseconds);
@@ -580,7 +599,7 @@ bool ImportRoad::commitBatch(ImportResult &result)
     if (!committed && m_reader) {
         // Writing a batch of files out may take a tenth of a second: the
         // event loop comes in right before it.
-        m_face.yieldToEvents();
+        letEventsIn();
         m_lastYield = m_clock();
     }
     QElapsedTimer waited;
@@ -602,7 +621,7 @@ bool ImportRoad::commitBatch(ImportResult &result)
     m_batch.reset();
     if (m_reader) {
         // The commit itself may take some tens of milliseconds more.
-        m_face.yieldToEvents();
+        letEventsIn();
         m_lastYield = m_clock();
     }
     if (m_batchWords) {

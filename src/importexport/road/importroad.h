@@ -41,7 +41,8 @@ public:
     virtual void closeProgress() {}
     // Lets the event loop in. The road calls it after a file and the applier
     // between store steps, at most every ~50 ms; the progress window's Cancel
-    // question (askToStopImport) may set lib.abortRequested meanwhile.
+    // question (askToStopImport) may set lib.abortRequested meanwhile. The
+    // library refuses every other write while it runs (datastore::LongRun).
     virtual void yieldToEvents() {}
     // The report window, modal: returns when the user closed it.
     virtual void showReport(const QString &text) { (void)text; }
@@ -65,6 +66,9 @@ struct ImportRequest
     QString appName;        // txtApp, as typed
     QString appPath;        // txtAppPath, as typed
     QString languageText;   // txtLanguage
+    // Lines the run's report begins with: what the folder listing that
+    // filled the source list could not look at (each "  ..." without a line end).
+    QStringList reportLines;
 };
 
 enum class ImportFocus { None, SourceList, AppPath, Language, AppName };
@@ -83,6 +87,8 @@ struct ImportResult
     int classes = 0;
     int procedures = 0;
     int problems = 0;
+    // Files refused because they are not text, as listed.
+    QStringList notText;
 };
 
 inline const QString ImportProgressCaption = QStringLiteral("Action in Progress.  Please wait...");
@@ -192,6 +198,10 @@ private:
     // time; true when it did.
     static constexpr qint64 YieldIntervalMs = 50;
     bool maybeYield(qint64 interval = YieldIntervalMs);
+    // Every turn of the event loop the run lets in goes through here: it is
+    // a pause of the run's ownership of the library's writing (LongRun), so
+    // that nothing started meanwhile writes into the run's open batch.
+    void letEventsIn();
     // The keyword text of a comment, made once per run for each comment.
     QString keywordTextOf(const QString &comment);
     void closingSteps();
@@ -210,6 +220,8 @@ private:
     int m_appID = 1;
     QString m_appName;
     bool m_appInTree = false;
+    // Held from the start of a run to its last commit.
+    std::optional<datastore::LongRun> m_longRun;
     // Declared in this order: the batch's words outlive its transaction.
     std::optional<datastore::IndexWordsAfterCommit> m_batchWords;
     std::optional<datastore::Transaction> m_batch;

@@ -77,6 +77,10 @@ public:
             if (!ok)
                 return false;
         }
+        // An overwritten class took the file's text: a procedure it keeps
+        // that the file no longer has (or never had) keeps its marker.
+        if (m_overwritten && m_outcome.classID != 0)
+            return datastore::keepProcedureMarkers(m_lib, m_outcome.classID, m_target.languageID, m_oldClassText);
         return true;
     }
 
@@ -102,6 +106,10 @@ private:
         const QString &comment = step.notes.comment;
         if (classID != 0 && !dropOldNotes(m_lib, datastore::IdSet::KeywordOfClass, classID, ClassOwner))
             return false;
+        if (classID != 0) {
+            m_overwritten = true;
+            m_oldClassText = datastore::getClassDI(m_lib, classID);
+        }
         const int keywordID = makeKeywords(QStringLiteral("Class"), m_className, comment);
         const qsizetype logged = m_state.importLog.size();
         m_classHeld = classID == 0 && m_held;
@@ -155,8 +163,10 @@ private:
 
     // The declaration text of a class this file stores, written once with
     // its row: the file's text up to its first procedure, then the class
-    // text that follows the procedures after a line break; a page's whole
-    // text instead.
+    // text that follows the procedures on the next line; a page's whole
+    // text instead. The file's text ends with its last line's line end (or
+    // is empty): a line break more would be an empty line the file never
+    // had, and one more with every import of the written file.
     QString storedClassText(const ClassStep &step) const
     {
         if (!m_classText)
@@ -168,7 +178,10 @@ private:
             return step.declarationText;
         if (m_classText->wholeText)
             return text;
-        return step.declarationText + CrLf + text;
+        const QString &head = step.declarationText;
+        if (head.isEmpty() || head.endsWith(u'\n') || head.endsWith(u'\r'))
+            return head + text;
+        return head + CrLf + text;
     }
 
     bool appendClassText(const ClassTextStep &step)
@@ -228,6 +241,8 @@ private:
     datastore::DeferredRows *m_held;
     const ClassTextStep *m_classText = nullptr;
     bool m_classHeld = false;   // the file's class is a new row, held
+    bool m_overwritten = false; // the file's class was stored before: its text is replaced
+    QString m_oldClassText;
     ApplyOutcome m_outcome;
     QString m_className;
     QSet<int> m_newProcedures;

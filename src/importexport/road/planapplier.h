@@ -55,7 +55,9 @@ using ApplyYield = std::function<bool(int done, int total)>;
 // go into its declaration text, so every procedure keeps exactly one marker:
 // each after the marker of the procedure before it in the file (or before
 // the marker of the one after it), so it stays inside the class body. A page's whole text (ClassTextStep::wholeText) replaces the
-// declaration text of a class the file stored.
+// declaration text of a class the file stored. An overwritten class takes
+// the file's text; a procedure of the class that the file does not hold
+// stays, and keeps its marker (datastore::keepProcedureMarkers).
 //
 // Report lines of the plan go to state.importLog and mark the file as
 // having a problem; so do procedures the store refused. Texts are stored

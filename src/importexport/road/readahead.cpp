@@ -2,6 +2,7 @@
 
 #include "importexport/core/languages.h"
 #include "importexport/core/parsers.h"
+#include "text/sourcebytes.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -153,6 +154,10 @@ ReadFile ReadAhead::read(const QString &name)
     }
     if (bytes.isEmpty()) {
         file.state = ReadFile::State::Empty;
+        return file;
+    }
+    if (!text::isTextSource(bytes)) {
+        file.state = ReadFile::State::NotText;
         return file;
     }
     file.bytes = bytes.size();

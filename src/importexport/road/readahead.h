@@ -19,7 +19,7 @@ namespace larkspan::importexport {
 // One listed file as the reader left it.
 struct ReadFile
 {
-    enum class State { NoLanguage, NoParser, Unreadable, Empty, Parsed };
+    enum class State { NoLanguage, NoParser, Unreadable, NotText, Empty, Parsed };
     State state = State::NoLanguage;
     QString extension;   // of the file's last name, without the dot
     QString relative;    // the path read, relative to the application's folder

@@ -66,7 +66,38 @@ struct Element
     Piece piece;
     QString term;
     int part = 0;   // the "and" part a term belongs to (joined-words search)
+    bool negated = false;   // a term inside the operand of a "not" (markNegated)
 };
+
+// Marks every term that a "not" reaches: the term right after it, or every
+// term of the bracket right after it. Runs after checkOrder, on elements
+// whose order it accepted.
+void markNegated(QList<Element> &elements)
+{
+    // Per open bracket: whether a "not" reaches all of it (the first entry
+    // stands for the outside).
+    QList<bool> bracketNegated{false};
+    bool pending = false;   // a "not" waiting for its operand
+    for (Element &e : elements) {
+        switch (e.piece) {
+        case Piece::Not: pending = true; break;
+        case Piece::Term:
+            e.negated = bracketNegated.last() || pending;
+            pending = false;
+            break;
+        case Piece::Open:
+            bracketNegated.append(bracketNegated.last() || pending);
+            pending = false;
+            break;
+        case Piece::Close:
+            if (bracketNegated.size() > 1)
+                bracketNegated.removeLast();
+            break;
+        case Piece::And:
+        case Piece::Or: break;
+        }
+    }
+}
 
 bool appendElements(QList<Element> &elements, const QList<SearchToken> &tokens, int part)
 {
@@ -208,6 +239,9 @@ QString searchSyntaxMessage(SearchSyntax syntax)
     case SearchSyntax::TooLarge:
         return QStringLiteral("There are too many words or brackets in your search entry to search for at once. "
                               "Please shorten your search entry and try again.");
+    case SearchSyntax::Unsearchable:
+        return QStringLiteral("There is a character in your search entry that cannot be searched for. Please "
+                              "modify your search entry and try again.");
     }
     return {};
 }
@@ -395,7 +429,13 @@ Translation buildAndSearchWordQuery(const QString &text)
     if (!result.isValid())
         return result;
     result.extraParts = int(parts.size()) - 1;
+    markNegated(elements);
     const SqlCondition conditions = conditionOf(elements, [](const Element &e) {
+        // A "not" says the item has no such word: its term is tested on the
+        // whole keyword row. Tested on the one link row the join reached,
+        // "a and not b" would keep an item whose other words are not b.
+        if (e.negated)
+            return SqlCondition::keywordRowHolds(buildComparison(SearchField::keywordRowWord(), e.term));
         return buildComparison(SearchField::joinedSearchWord(e.part), e.term);
     });
     result.condition = SqlCondition::joinedSearchWords(result.extraParts, conditions);

@@ -27,6 +27,7 @@ enum class SearchSyntax {
     Quotes,      // an odd number of double quotes
     Operators,   // an operator without a term on one side, two terms with no operator, a word touching a bracket
     TooLarge,    // more terms, bracket levels or "and" parts than one statement can hold
+    Unsearchable,   // a character no stored text can hold (a lone UTF-16 surrogate)
 };
 
 // The message box text of a refused expression; empty for Valid.

@@ -1,0 +1,146 @@
+#include "windowplace.h"
+
+#include <QApplication>
+#include <QMainWindow>
+#include <QScreen>
+#include <QWidget>
+
+#include <algorithm>
+
+namespace larkspan::browser {
+
+namespace {
+
+// The outermost window `window` belongs to; null when it belongs to none.
+QWidget *outermostOwner(const QWidget &window)
+{
+    QWidget *top = nullptr;
+    for (QWidget *p = window.parentWidget(); p; p = p->window()->parentWidget())
+        top = p->window();
+    return top;
+}
+
+QWidget *shownMainWindow()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMainWindow *>(w) && w->isVisible())
+            return w;
+    }
+    return nullptr;
+}
+
+// The window itself when it is shown, else the nearest shown window it belongs to.
+QWidget *nearestShown(QWidget *window)
+{
+    for (QWidget *w = window; w; w = w->parentWidget()) {
+        if (w->window()->isVisible())
+            return w->window();
+    }
+    return nullptr;
+}
+
+// The frame the window manager gave the window; none before it had one.
+QMargins frameMargins(const QWidget &window)
+{
+    if (!window.testAttribute(Qt::WA_WState_Created))
+        return {};
+    const QRect inner = window.geometry();
+    const QRect outer = window.frameGeometry();
+    const QMargins margins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                           outer.bottom() - inner.bottom());
+    return margins.left() < 0 || margins.top() < 0 || margins.right() < 0 || margins.bottom() < 0 ? QMargins()
+                                                                                              : margins;
+}
+
+// The frame moved in from the edges of the area it crosses; one larger than
+// the area keeps its top left corner (and so its title bar) in it.
+QRect moveInto(const QRect &area, QRect frame)
+{
+    frame.moveLeft(std::max(area.left(), std::min(frame.left(), area.right() - frame.width() + 1)));
+    frame.moveTop(std::max(area.top(), std::min(frame.top(), area.bottom() - frame.height() + 1)));
+    return frame;
+}
+
+// The window that had the focus handed back last.
+QPointer<QWidget> &lastReturned()
+{
+    static QPointer<QWidget> window;
+    return window;
+}
+
+} // namespace
+
+QRect fitInto(const QRect &area, QRect frame)
+{
+    frame.setWidth(std::min(frame.width(), area.width()));
+    frame.setHeight(std::min(frame.height(), area.height()));
+    return moveInto(area, frame);
+}
+
+QScreen *mainWindowScreen(const QWidget &window)
+{
+    QWidget *main = outermostOwner(window);
+    if (!main || !main->isVisible())
+        main = shownMainWindow();
+    if (main && main->screen())
+        return main->screen();
+    return QGuiApplication::primaryScreen();
+}
+
+void placeOnScreen(QWidget &window)
+{
+    const QScreen *screen = mainWindowScreen(window);
+    if (!screen || !window.isWindow())
+        return;
+    const QRect area = screen->availableGeometry();
+    // A maximised window fills the screen it stands on: it only has to stand there.
+    if (window.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) {
+        if (!screen->geometry().contains(window.geometry().center()))
+            window.move(area.topLeft());
+        return;
+    }
+    // A window that was never shown has no frame yet: the window manager
+    // gives it about the frame of the window it belongs to.
+    QWidget *owner = window.parentWidget() ? window.parentWidget()->window() : shownMainWindow();
+    QMargins margins = frameMargins(window);
+    if (margins.isNull() && owner && owner != &window)
+        margins = frameMargins(*owner);
+    const QRect own = window.geometry().marginsAdded(margins);
+    const bool placed = window.testAttribute(Qt::WA_Moved) || window.testAttribute(Qt::WA_WState_ExplicitShowHide);
+    if (placed && area.contains(own))
+        return;
+    QRect frame = own;
+    if (!placed && owner && owner != &window && owner->isVisible())
+        frame.moveCenter(owner->frameGeometry().center());
+    frame = fitInto(area, frame);
+    if (frame.size() != own.size()) {
+        window.resize(frame.size().shrunkBy(margins));
+        // A window that cannot be made that small stays larger.
+        frame = moveInto(area, QRect(frame.topLeft(), window.size().grownBy(margins)));
+    }
+    window.move(frame.topLeft());
+}
+
+QWidget *askingWindow(QWidget *fallback)
+{
+    QWidget *asking = QApplication::activeModalWidget();
+    if (!asking)
+        asking = QApplication::activeWindow();
+    if (!asking || !asking->isVisible())
+        asking = nearestShown(lastReturned());
+    return asking ? asking : fallback;
+}
+
+ModalReturn::ModalReturn(QWidget *asking) : m_asking(asking) {}
+
+ModalReturn::~ModalReturn()
+{
+    QWidget *back = nearestShown(m_asking);
+    if (!back)
+        return;
+    lastReturned() = back;
+    back->raise();
+    back->activateWindow();
+}
+
+} // namespace larkspan::browser

@@ -1,0 +1,540 @@
+// The program's windows under a real window manager: the test starts its own
+// virtual X server (Xvfb, one screen of 1600 x 1000) with openbox, as a
+// user's desktop runs, and reads what the window manager did from the X
+// server itself:
+// which window is in front with the focus after the boxes and dialogs an
+// editor opened, where windows open, and whether a box's title shows whole.
+//
+// Pictures of what the tests saw are written to LARKSPAN_SHOTS when it names
+// a folder.
+#include "../browser/commandfixture.h"
+
+#include "app/qtmessageservice.h"
+#include "browser/helpviewer.h"
+#include "editing/codeeditor.h"
+#include "editing/editingwindows.h"
+#include "editing/keywordsdialog.h"
+#include "importexport/importexportwindows.h"
+#include "importexport/road/importroad.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPixmap>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <functional>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace larkspan;
+using namespace larkspan::testsupport;
+
+namespace {
+
+const QRect Screen(0, 0, 1600, 1000);
+
+// ---- the X server and the window manager ------------------------------------
+
+// Starts a program of the session; it ends with the test, even when the
+// test does not get to end it.
+pid_t spawn(const QStringList &command)
+{
+    std::vector<QByteArray> args;
+    for (const QString &a : command)
+        args.push_back(a.toLocal8Bit());
+    std::vector<char *> argv;
+    for (QByteArray &a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid != 0)
+        return pid;
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent)
+        _exit(1);
+    // Their chatter stays out of the test's output.
+    const int quiet = open("/dev/null", O_WRONLY);
+    dup2(quiet, STDOUT_FILENO);
+    dup2(quiet, STDERR_FILENO);
+    execvp(argv.front(), argv.data());
+    _exit(127);
+}
+
+QString output(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(5000);
+    return QString::fromLocal8Bit(p.readAllStandardOutput());
+}
+
+// A display of the test's own: Xvfb on a free display number, openbox with
+// its system configuration.
+class XSession
+{
+public:
+    bool start(QString &problem)
+    {
+        int fds[2];
+        if (pipe(fds) != 0) {
+            problem = QStringLiteral("no pipe");
+            return false;
+        }
+        m_server = spawn({QStringLiteral("Xvfb"), QStringLiteral("-displayfd"), QString::number(fds[1]),
+                          QStringLiteral("-screen"), QStringLiteral("0"), QStringLiteral("1600x1000x24"),
+                          QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+        close(fds[1]);
+        if (m_server < 0) {
+            close(fds[0]);
+            problem = QStringLiteral("Xvfb could not be started (Debian package xvfb)");
+            return false;
+        }
+        char number[16] = {};
+        FILE *in = fdopen(fds[0], "r");
+        const bool told = in && fgets(number, sizeof number, in);
+        if (in)
+            fclose(in);
+        if (!told) {
+            problem = QStringLiteral("Xvfb named no display (Debian package xvfb)");
+            return false;
+        }
+        qputenv("DISPLAY", ":" + QByteArray(number).trimmed());
+        // The system's openbox configuration, not a user's.
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_config.path()));
+        m_manager = spawn({QStringLiteral("openbox")});
+        if (m_manager < 0) {
+            problem = QStringLiteral("openbox could not be started (Debian package openbox)");
+            return false;
+        }
+        QElapsedTimer waited;
+        waited.start();
+        while (!output(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")})
+                    .contains(QStringLiteral("window id"))) {
+            if (waited.elapsed() > 10000) {
+                problem = QStringLiteral("openbox did not come up (xprop: Debian package x11-utils)");
+                return false;
+            }
+            usleep(50000);
+        }
+        qputenv("QT_QPA_PLATFORM", "xcb");
+        return true;
+    }
+
+    ~XSession()
+    {
+        for (const pid_t pid : {m_manager, m_server}) {
+            if (pid > 0) {
+                kill(pid, SIGTERM);
+                waitpid(pid, nullptr, 0);
+            }
+        }
+    }
+
+private:
+    QTemporaryDir m_config;
+    pid_t m_server = -1;
+    pid_t m_manager = -1;
+};
+
+// ---- what the X server knows ------------------------------------------------
+
+QList<WId> windowIds(const QString &property)
+{
+    QList<WId> ids;
+    const QString text = output(QStringLiteral("xprop"), {QStringLiteral("-root"), property});
+    static const QRegularExpression hex(QStringLiteral("0x[0-9a-fA-F]+"));
+    for (auto it = hex.globalMatch(text); it.hasNext();)
+        ids << it.next().captured().toULongLong(nullptr, 16);
+    return ids;
+}
+
+// The window with the focus, as the window manager says.
+WId activeWindow()
+{
+    const QList<WId> ids = windowIds(QStringLiteral("_NET_ACTIVE_WINDOW"));
+    return ids.isEmpty() ? 0 : ids.first();
+}
+
+// True when `upper` stands above `lower` in the window manager's stack.
+bool isAbove(const QWidget &upper, const QWidget &lower)
+{
+    const QList<WId> stack = windowIds(QStringLiteral("_NET_CLIENT_LIST_STACKING"));   // bottom first
+    return stack.indexOf(upper.winId()) > stack.indexOf(lower.winId()) && stack.contains(lower.winId());
+}
+
+// The window with its frame, where the window manager put it.
+QRect frameOf(const QWidget &window)
+{
+    const QString id = QString::number(window.winId());
+    const QString info = output(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
+    const auto number = [&info](const QString &label) {
+        const QRegularExpression re(QRegularExpression::escape(label) + QStringLiteral(":\\s*(-?\\d+)"));
+        return re.match(info).captured(1).toInt();
+    };
+    const QRect inner(number(QStringLiteral("Absolute upper-left X")), number(QStringLiteral("Absolute upper-left Y")),
+                      number(QStringLiteral("Width")), number(QStringLiteral("Height")));
+    const QString extents =
+        output(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_FRAME_EXTENTS")});
+    const QStringList parts = extents.section(u'=', 1).split(u',', Qt::SkipEmptyParts);
+    if (parts.size() != 4)
+        return inner;
+    return inner.marginsAdded(QMargins(parts.at(0).trimmed().toInt(), parts.at(2).trimmed().toInt(),
+                                       parts.at(1).trimmed().toInt(), parts.at(3).trimmed().toInt()));
+}
+
+int frameTop(const QWidget &window)
+{
+    const QString extents = output(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window.winId()),
+                                                             QStringLiteral("_NET_FRAME_EXTENTS")});
+    const QStringList parts = extents.section(u'=', 1).split(u',', Qt::SkipEmptyParts);
+    return parts.size() == 4 ? parts.at(2).trimmed().toInt() : 0;
+}
+
+QImage grabScreen(const QRect &area)
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    return screen->grabWindow(0, area.x() - screen->geometry().x(), area.y() - screen->geometry().y(), area.width(),
+                              area.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+void keepShot(const QImage &image, const QString &name)
+{
+    const QString folder = qEnvironmentVariable("LARKSPAN_SHOTS");
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    image.save(folder + u'/' + name + QStringLiteral(".png"));
+}
+
+void keepScreenShot(const QString &name)
+{
+    if (!qEnvironmentVariableIsEmpty("LARKSPAN_SHOTS"))
+        keepShot(grabScreen(QRect(0, 0, 1600, 1000)), name);
+}
+
+// The pixels of a title bar that are not its background: the title's
+// letters, the window's icon and its buttons. A title cut short has fewer.
+int titleInk(const QImage &bar)
+{
+    int ink = 0;
+    for (int y = 1; y < bar.height() - 1; ++y) {
+        QHash<QRgb, int> counts;
+        for (int x = 0; x < bar.width(); ++x)
+            ++counts[bar.pixel(x, y)];
+        QRgb background = 0;
+        int most = -1;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+            if (it.value() > most) {
+                most = it.value();
+                background = it.key();
+            }
+        }
+        for (int x = 0; x < bar.width(); ++x) {
+            const QRgb p = bar.pixel(x, y);
+            const int d = std::max({std::abs(qRed(p) - qRed(background)), std::abs(qGreen(p) - qGreen(background)),
+                                    std::abs(qBlue(p) - qBlue(background))});
+            ink += d > 64 ? 1 : 0;
+        }
+    }
+    return ink;
+}
+
+// Waits as a user would for the window manager to finish what it does
+// after a window came or went.
+void settle()
+{
+    QTest::qWait(400);
+}
+
+// ---- the program ------------------------------------------------------------
+
+// The program as main() builds it, with the Qt message service and the help
+// viewer, on a small library; the main window opens at `place` (pixels).
+struct Program
+{
+    explicit Program(const QRect &place)
+    {
+        fillSmallLibrary(files);
+        files.exec(u"UPDATE tblWindowSize SET tLeft = ?1, tTop = ?2, tWidth = ?3, tHeight = ?4, leftChildIndex = 1, "
+                   "rightChildIndex = 0, leftChildWidth = 2400, fContentPos = 'left' WHERE w_hID = 1"_qs,
+                   {place.x() * 15, place.y() * 15, place.width() * 15, place.height() * 15});
+        messages.helpViewer = [this](const QString &address) { help.open(address); };
+        lib = std::make_unique<datastore::Library>(messages, files.folder());
+        main = std::make_unique<browser::MainWindow>(
+            *lib, windows,
+            std::vector<browser::MainWindow::WindowInstaller>{editing::registerEditingWindows,
+                                                              importexport::registerImportExportWindows});
+        messages.setParentWindow(main.get());
+        started = main->startUp();
+    }
+    ~Program()
+    {
+        help.hide();
+    }
+
+    QAction *action(const QString &name) const { return main->menus().action(name); }
+
+    TempLibrary files;
+    app::QtMessageService messages;
+    browser::HelpViewer help;
+    std::unique_ptr<datastore::Library> lib;
+    browser::WindowRegistry windows;
+    std::unique_ptr<browser::MainWindow> main;
+    bool started = false;
+};
+
+// Plays the user's part in the boxes and dialogs that come up modally, one
+// step for each, after the moment a user takes to read them.
+class User : public QObject
+{
+public:
+    using Step = std::function<void(QWidget *)>;
+
+    explicit User(QList<Step> steps) : m_steps(std::move(steps))
+    {
+        connect(&m_timer, &QTimer::timeout, this, [this] { look(); });
+        m_timer.start(100);
+    }
+
+    bool done() const { return m_steps.isEmpty(); }
+
+private:
+    void look()
+    {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible() || modal == m_answered || m_steps.isEmpty()) {
+            m_seen.invalidate();
+            return;
+        }
+        if (!m_seen.isValid())
+            m_seen.start();
+        if (m_seen.elapsed() < 300)
+            return;
+        m_seen.invalidate();
+        m_answered = modal;
+        // Played from a timer of its own: a box the step opens runs its own
+        // loop there, and this timer goes on looking.
+        QTimer::singleShot(0, modal, [step = m_steps.takeFirst(), modal] { step(modal); });
+    }
+
+    QList<Step> m_steps;
+    QTimer m_timer;
+    QElapsedTimer m_seen;
+    QPointer<QWidget> m_answered;
+};
+
+// A step that answers a message box whose text holds `text` with a button.
+User::Step answer(const QString &text, QMessageBox::StandardButton button)
+{
+    return [text, button](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        QVERIFY2(box && box->text().contains(text), qPrintable(box ? box->text() : modal->objectName()));
+        box->button(button)->click();
+    };
+}
+
+} // namespace
+
+class tst_Openbox : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void editorStaysInFrontAfterItsBoxes_data();
+    void editorStaysInFrontAfterItsBoxes();
+    void windowsOpenOnTheScreen();
+    void boxTitleShowsWhole();
+};
+
+// File > New > Procedure, Save without a comment: the keywords question, the
+// keywords dialog and its boxes, the saved notice. Whatever the road through
+// them, the editor is in front of the main window again with the focus.
+void tst_Openbox::editorStaysInFrontAfterItsBoxes_data()
+{
+    QTest::addColumn<bool>("cancelKeywords");
+    QTest::newRow("keywords saved") << false;
+    QTest::newRow("keywords dialog cancelled, not saved") << true;
+}
+
+void tst_Openbox::editorStaysInFrontAfterItsBoxes()
+{
+    QFETCH(bool, cancelKeywords);
+    Program p(QRect(40, 40, 700, 500));
+    QVERIFY(p.started);
+    QVERIFY(QTest::qWaitForWindowExposed(p.main.get()));
+    clickNode(*p.main, u"a2f2"_qs);
+    p.action(u"mnuFileNewCode"_qs)->trigger();
+    auto *editor = qobject_cast<editing::CodeEditor *>(p.windows.loaded(editing::CodeEditorName));
+    QVERIFY(editor);
+    QVERIFY(QTest::qWaitForWindowActive(editor));
+    editor->txtCodeName->setText(u"clamp"_qs);
+    editor->txtCode->setPlainText(u"Sub clamp()\nEnd Sub"_qs);
+    settle();
+    QTRY_VERIFY(isAbove(*editor, *p.main));
+
+    const auto keywords = [cancelKeywords](QWidget *modal) {
+        auto *dialog = qobject_cast<editing::KeywordsDialog *>(modal);
+        QVERIFY(dialog);
+        dialog->txtKeywords->setPlainText(u"clamping"_qs);
+        (cancelKeywords ? dialog->cmdCancel : dialog->cmdSave)->click();
+    };
+    User user({answer(u"Would you like to add keywords"_qs, QMessageBox::Yes), keywords,
+               cancelKeywords ? answer(u"You have changed Keywords"_qs, QMessageBox::No)
+                              : answer(u"Changes to the keywords have been successfully saved."_qs, QMessageBox::Ok),
+               answer(u"The code information has been successfully saved."_qs, QMessageBox::Ok)});
+    editor->cmdSave->click();
+    QVERIFY(user.done());
+    QCOMPARE(editor->codeID() > 0, true);
+    settle();
+    keepScreenShot(cancelKeywords ? u"editor-after-cancelled-keywords"_qs : u"editor-after-keywords"_qs);
+    QTRY_VERIFY_WITH_TIMEOUT(isAbove(*editor, *p.main), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), editor->winId(), 3000);
+    QTRY_COMPARE(QApplication::activeWindow(), editor);
+}
+
+// The main window stands low and to the right: the import dialog, the help
+// window and the import progress window open wholly on the screen. A window
+// the user left wholly on it comes back where it was; one left partly off
+// it comes back wholly on it.
+void tst_Openbox::windowsOpenOnTheScreen()
+{
+    Program p(QRect(900, 550, 600, 400));
+    QVERIFY(p.started);
+    QVERIFY(QTest::qWaitForWindowExposed(p.main.get()));
+    settle();
+    const auto onScreen = [](const QWidget &w) {
+        const QRect frame = frameOf(w);
+        return Screen.contains(frame) ? QString()
+                                      : w.objectName() + u" at "_qs + QString::number(frame.x()) + u','
+                                            + QString::number(frame.y()) + u' ' + QString::number(frame.width())
+                                            + u'x' + QString::number(frame.height());
+    };
+    QCOMPARE(onScreen(*p.main), QString());
+
+    p.action(u"mnuFileImport"_qs)->trigger();
+    QWidget *import = p.windows.loaded(importexport::ImportDialogName);
+    QVERIFY(import);
+    QVERIFY(QTest::qWaitForWindowExposed(import));
+    settle();
+    QCOMPARE(onScreen(*import), QString());
+
+    QTest::keyRelease(import, Qt::Key_F1);
+    QVERIFY(QTest::qWaitForWindowExposed(&p.help));
+    settle();
+    QCOMPARE(onScreen(p.help), QString());
+
+    p.windows.open({importexport::ImportProgressName, importexport::ImportProgressCaption,
+                    browser::Modality::Modeless});
+    QWidget *progress = p.windows.loaded(importexport::ImportProgressName);
+    QVERIFY(progress);
+    QVERIFY(QTest::qWaitForWindowExposed(progress));
+    settle();
+    keepScreenShot(u"windows-on-the-screen"_qs);
+    QCOMPARE(onScreen(*progress), QString());
+    p.windows.unload(importexport::ImportProgressName);
+
+    // Left wholly on the screen: kept.
+    p.help.move(810, 10);
+    settle();
+    const QPoint kept = frameOf(p.help).topLeft();
+    QCOMPARE(onScreen(p.help), QString());
+    p.help.hide();
+    settle();
+    QTest::keyRelease(import, Qt::Key_F1);
+    QVERIFY(QTest::qWaitForWindowExposed(&p.help));
+    settle();
+    QCOMPARE(frameOf(p.help).topLeft(), kept);
+
+    // Left partly off it, past its edge: back wholly on it.
+    p.help.move(1300, 600);
+    settle();
+    QVERIFY(!onScreen(p.help).isEmpty());
+    p.help.hide();
+    settle();
+    QTest::keyRelease(import, Qt::Key_F1);
+    QVERIFY(QTest::qWaitForWindowExposed(&p.help));
+    settle();
+    keepScreenShot(u"help-back-on-the-screen"_qs);
+    QCOMPARE(onScreen(p.help), QString());
+    import->close();
+}
+
+// The procedure editor's empty-name check: its box's title is drawn whole,
+// with as much ink as the same title on a box wide enough for any title.
+void tst_Openbox::boxTitleShowsWhole()
+{
+    Program p(QRect(40, 40, 700, 500));
+    QVERIFY(p.started);
+    QVERIFY(QTest::qWaitForWindowExposed(p.main.get()));
+    p.action(u"mnuFileNewCode"_qs)->trigger();
+    auto *editor = qobject_cast<editing::CodeEditor *>(p.windows.loaded(editing::CodeEditorName));
+    QVERIFY(editor);
+    QVERIFY(QTest::qWaitForWindowActive(editor));
+    const QString title = u"Add Or Modify Code"_qs;
+
+    const auto inkOfTitle = [](int &ink, const QString &shot) {
+        return [&ink, shot](QWidget *modal) {
+            auto *box = qobject_cast<QMessageBox *>(modal);
+            QVERIFY(box);
+            QVERIFY(QTest::qWaitForWindowActive(box));
+            settle();
+            const QRect frame = frameOf(*box);
+            const QImage bar = grabScreen(QRect(frame.topLeft(), QSize(frame.width(), frameTop(*box))));
+            keepShot(bar, shot);
+            ink = titleInk(bar);
+            box->button(QMessageBox::Ok)->click();
+        };
+    };
+    int checked = 0;
+    int wide = 0;
+    User user({inkOfTitle(checked, u"title-of-the-name-check"_qs), inkOfTitle(wide, u"title-of-a-wide-box"_qs)});
+    editor->cmdSave->click();
+    p.messages.messageBox(u"A box wide enough for any title: "_qs + QString(60, u'x'), datastore::MessageService::Critical,
+                          title);
+    QVERIFY(user.done());
+    QVERIFY(wide > 0);
+    QVERIFY2(checked * 100 >= wide * 97, qPrintable(QString::number(checked) + u" < "_qs + QString::number(wide)));
+}
+
+// Qt's connection to the session bus, which it opens on an X display only,
+// keeps a buffer of the bus library to the end.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n";
+}
+
+int main(int argc, char **argv)
+{
+    XSession session;
+    QString problem;
+    if (!session.start(problem)) {
+        std::fprintf(stderr, "FAIL: the window tests need their own X display: %s\n", qPrintable(problem));
+        return 1;
+    }
+    QApplication app(argc, argv);
+    tst_Openbox test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_openbox.moc"
