@@ -9,20 +9,15 @@
 #include <QStringDecoder>
 #include <QThread>
 
-#include <malloc.h>
 #include <sqlite3.h>
 #include <sys/mman.h>
 #include <sys/vfs.h>
 
 #include <algorithm>
 #include <cstring>
-#include <map>
-#include <mutex>
 #include <new>
 #include <optional>
 #include <thread>
-#include <tuple>
-#include <unordered_map>
 
 namespace larkspan::datastore {
 
@@ -46,7 +41,7 @@ constexpr const char *MapSizePragma = "PRAGMA mmap_size = 2147418112";
 
 // The most parts a split read is cut into, this connection's included:
 // more would crowd a machine that other programs share.
-constexpr int MaxSplitReaders = 4;
+constexpr int MaxSplitReaders = 8;
 
 // Whether the file lies on a file system of this machine's own disks (or
 // memory); false for a network share, and for anything not known here.
@@ -215,22 +210,10 @@ namespace {
 constexpr size_t HugePage = size_t(2) << 20;
 // Below this, the heap: half a huge page is the most a block can waste.
 constexpr size_t ResultBlockFrom = HugePage / 2;
-// The most memory kept for the next results: the rows of a search that
-// lists a million procedures, read in parts and merged.
-constexpr size_t KeptResultMemory = size_t(256) << 20;
 
-struct KeptBlocks
+size_t blockSize(size_t bytes)
 {
-    std::mutex lock;
-    std::multimap<size_t, char *> blocks;   // by size
-    size_t bytes = 0;
-    std::unordered_map<char *, size_t> taken;   // the size of each block in use
-};
-
-KeptBlocks &keptBlocks()
-{
-    static KeptBlocks *kept = new KeptBlocks;   // outlives every result, never destroyed
-    return *kept;
+    return (bytes + HugePage - 1) / HugePage * HugePage;
 }
 
 // A fresh block of `size` bytes (a multiple of HugePage) that starts on a
@@ -251,84 +234,21 @@ char *mapBlock(size_t size)
     return aligned;
 }
 
-// The engine allocates and frees buffers of a few pages at every statement,
-// and a search's rows are read into memory that the next search frees.
-// With the allocator's own settings the heap gives such memory back to the
-// system and takes it again, search after search, and every page taken
-// again costs a fault. Room kept at the heap's top, memory up to the
-// result blocks taken from the heap, and freed memory kept up to a bound
-// spare that.
-void keepHeapForReuse()
-{
-    static const bool set = [] {
-        mallopt(M_TOP_PAD, 1 << 20);
-        mallopt(M_MMAP_THRESHOLD, static_cast<int>(ResultBlockFrom));
-        mallopt(M_TRIM_THRESHOLD, 64 << 20);
-        return true;
-    }();
-    (void)set;
-}
-
 } // namespace
 
 void *takeResultMemory(size_t bytes)
 {
     if (bytes < ResultBlockFrom)
         return ::operator new(bytes);
-    const size_t size = (bytes + HugePage - 1) / HugePage * HugePage;
-    KeptBlocks &kept = keptBlocks();
-    char *block = nullptr;
-    size_t blockSize = size;
-    {
-        // A kept block of that size, or up to twice it.
-        std::lock_guard guard(kept.lock);
-        if (auto it = kept.blocks.lower_bound(size); it != kept.blocks.end() && it->first <= 2 * size) {
-            std::tie(blockSize, block) = *it;
-            kept.bytes -= blockSize;
-            kept.blocks.erase(it);
-        }
-    }
-    if (!block)
-        block = mapBlock(size);
-    std::lock_guard guard(kept.lock);
-    kept.taken.emplace(block, blockSize);
-    return block;
+    return mapBlock(blockSize(bytes));
 }
 
 void giveResultMemory(void *memory, size_t bytes)
 {
-    if (bytes < ResultBlockFrom) {
+    if (bytes < ResultBlockFrom)
         ::operator delete(memory);
-        return;
-    }
-    char *block = static_cast<char *>(memory);
-    KeptBlocks &kept = keptBlocks();
-    size_t size = 0;
-    {
-        std::lock_guard guard(kept.lock);
-        const auto it = kept.taken.find(block);
-        size = it->second;
-        kept.taken.erase(it);
-        if (kept.bytes + size <= KeptResultMemory) {
-            kept.blocks.emplace(size, block);
-            kept.bytes += size;
-            return;
-        }
-    }
-    munmap(block, size);
-}
-
-void releaseKeptResultMemory()
-{
-    std::multimap<size_t, char *> blocks;
-    {
-        KeptBlocks &kept = keptBlocks();
-        std::lock_guard guard(kept.lock);
-        blocks.swap(kept.blocks);
-        kept.bytes = 0;
-    }
-    for (const auto &[size, block] : blocks)
-        munmap(block, size);
+    else
+        munmap(memory, blockSize(bytes));
 }
 
 RecordSet::RecordSet(QStringList columns, const std::vector<QVariantList> &rows)
@@ -765,7 +685,6 @@ Result<std::unique_ptr<Connection>> Connection::open(const QString &path, Create
     int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
     if (create == Create::Yes)
         flags |= SQLITE_OPEN_CREATE;
-    keepHeapForReuse();
     const QByteArray encoded = path.toUtf8();
     int rc = sqlite3_open_v2(encoded.constData(), &db, flags, nullptr);
     if (rc != SQLITE_OK) {

@@ -21,13 +21,9 @@ namespace larkspan::datastore {
 
 // Memory for large results (the rows of a search of a million procedures):
 // blocks of whole 2 MiB pages, which the system may back with huge pages
-// (one page fault for each instead of 512), and blocks given back kept,
-// up to a bound, for the next large result, so that a search after another
-// takes memory the program already has. Smaller requests go to the heap.
+// (one page fault for each instead of 512). Smaller requests go to the heap.
 void *takeResultMemory(size_t bytes);
 void giveResultMemory(void *memory, size_t bytes);
-// Gives the kept blocks back to the system.
-void releaseKeptResultMemory();
 
 template <class T>
 class ResultAllocator

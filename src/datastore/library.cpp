@@ -340,7 +340,6 @@ void closeDatabase(Library &lib)
     lib.m_connection.reset();
     lib.textIndexed = false;
     lib.m_lock.release();
-    releaseKeptResultMemory();
 }
 
 void releaseConnection(Library &)
