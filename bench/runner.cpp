@@ -62,16 +62,18 @@ QVariant middleRow(Connection &db, const QString &sql, const Params &params = {}
     return rows->value((rows->rowCount() - 1) / 2, 0);
 }
 
-// The most memory a running process has held so far (VmHWM), in MB; 0 when
-// the system does not say.
-double peakMegabytes(qint64 pid)
+// A figure of a running process's memory, in MB; 0 when the system does
+// not say. "VmHWM": the most it has held so far, file pages it maps
+// included; "RssAnon": what it holds of its own now (heap, stacks), without
+// the file pages a map shares with the system's file cache.
+double memoryMegabytes(qint64 pid, const QByteArray &field)
 {
     QFile status(QStringLiteral("/proc/%1/status").arg(pid));
     if (!status.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').value(0).toDouble() / 1024.0;
     }
     return 0;
 }
@@ -478,6 +480,7 @@ void Bench::startUp()
     std::unique_ptr<QProcess> child;
     QList<QByteArray> ready;   // "ready", tree nodes, index words
     std::vector<double> peaks;      // MB held at its highest, by the time it was ready
+    std::vector<double> owned;      // MB of its own when ready
     std::vector<double> shutdowns;  // ms from ready to its end
 
     time(QStringLiteral("startup"),
@@ -496,7 +499,9 @@ void Bench::startUp()
          {},
          [&]() -> std::optional<int> {
              // The shut-down is not part of the time, but it must succeed.
-             if (const double peak = peakMegabytes(child->processId()); peak > 0)
+             if (const double anonymous = memoryMegabytes(child->processId(), "RssAnon"); anonymous > 0)
+                 owned.push_back(anonymous);
+             if (const double peak = memoryMegabytes(child->processId(), "VmHWM"); peak > 0)
                  peaks.push_back(peak);
              QElapsedTimer clock;
              clock.start();
@@ -510,6 +515,8 @@ void Bench::startUp()
         m_err << "#   startup: " << ready.at(1) << " top-level nodes, " << ready.at(2) << " index words" << Qt::endl;
     if (!peaks.empty())
         m_out << "startup_peak_mb " << QString::number(median(peaks), 'f', 1) << Qt::endl;
+    if (!owned.empty())
+        m_out << "startup_anon_mb " << QString::number(median(owned), 'f', 1) << Qt::endl;
     if (!shutdowns.empty())
         m_out << "shutdown " << QString::number(median(shutdowns), 'f', 4) << Qt::endl;
 }
@@ -532,6 +539,7 @@ int Bench::run()
         return 1;
     }
     m_reads = std::make_unique<Library>(m_messages, readsFolder);
+    m_reads->mappedReads = !m_options.unmapped;
     time(QStringLiteral("open_library"),
          [&]() -> std::optional<int> {
              openDatabase(*m_reads);
@@ -550,6 +558,11 @@ int Bench::run()
     if (m_options.searchesOnly) {
         closeDatabase(*m_reads);
         peers();
+        return m_failed ? 1 : 0;
+    }
+    if (m_options.startupOnly) {
+        closeDatabase(*m_reads);
+        startUp();
         return m_failed ? 1 : 0;
     }
     reads();

@@ -9,6 +9,8 @@ struct RunOptions
     QString folder;   // holds BVQ_JQ.mde
     int repeat = 5;
     bool searchesOnly = false;   // the code and comment searches beside grep and rg, nothing else
+    bool startupOnly = false;    // the start-up and its memory, nothing else
+    bool unmapped = false;       // reads copy their pages instead of reading through a map (Library::mappedReads)
 };
 
 // Times the operations users wait for on the library in `folder` and prints

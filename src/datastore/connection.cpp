@@ -10,10 +10,12 @@
 #include <QThread>
 
 #include <sqlite3.h>
+#include <sys/mman.h>
 #include <sys/vfs.h>
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <thread>
 
@@ -39,7 +41,7 @@ constexpr const char *MapSizePragma = "PRAGMA mmap_size = 2147418112";
 
 // The most parts a split read is cut into, this connection's included:
 // more would crowd a machine that other programs share.
-constexpr int MaxSplitReaders = 4;
+constexpr int MaxSplitReaders = 8;
 
 // Whether the file lies on a file system of this machine's own disks (or
 // memory); false for a network share, and for anything not known here.
@@ -203,6 +205,52 @@ private:
 
 } // namespace
 
+namespace {
+
+constexpr size_t HugePage = size_t(2) << 20;
+// Below this, the heap: half a huge page is the most a block can waste.
+constexpr size_t ResultBlockFrom = HugePage / 2;
+
+size_t blockSize(size_t bytes)
+{
+    return (bytes + HugePage - 1) / HugePage * HugePage;
+}
+
+// A fresh block of `size` bytes (a multiple of HugePage) that starts on a
+// huge page's boundary.
+char *mapBlock(size_t size)
+{
+    void *mapped = mmap(nullptr, size + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED)
+        throw std::bad_alloc();
+    char *start = static_cast<char *>(mapped);
+    char *aligned = reinterpret_cast<char *>((reinterpret_cast<uintptr_t>(start) + HugePage - 1) & ~(HugePage - 1));
+    if (aligned > start)
+        munmap(start, static_cast<size_t>(aligned - start));
+    if (char *end = aligned + size; end < start + size + HugePage)
+        munmap(end, static_cast<size_t>(start + size + HugePage - end));
+    // Only advice: without huge pages the block is an ordinary one.
+    madvise(aligned, size, MADV_HUGEPAGE);
+    return aligned;
+}
+
+} // namespace
+
+void *takeResultMemory(size_t bytes)
+{
+    if (bytes < ResultBlockFrom)
+        return ::operator new(bytes);
+    return mapBlock(blockSize(bytes));
+}
+
+void giveResultMemory(void *memory, size_t bytes)
+{
+    if (bytes < ResultBlockFrom)
+        ::operator delete(memory);
+    else
+        munmap(memory, blockSize(bytes));
+}
+
 RecordSet::RecordSet(QStringList columns, const std::vector<QVariantList> &rows)
     : m_columns(std::move(columns)), m_columnCount(static_cast<int>(m_columns.size()))
 {
@@ -220,9 +268,9 @@ RecordSet::RecordSet(QStringList columns, const std::vector<QVariantList> &rows)
             } else if (v.typeId() == QMetaType::QString) {
                 const QByteArray text = v.toString().toUtf8();
                 cell.kind = Kind::Text;
-                cell.offset = m_bytes.size();
+                cell.offset = static_cast<qint64>(m_bytes.size());
                 cell.size = static_cast<quint32>(text.size());
-                m_bytes.append(text);
+                appendBytes(text.constData(), static_cast<size_t>(text.size()));
             } else {
                 cell.kind = Kind::Other;
                 cell.offset = static_cast<qint64>(m_others.size());
@@ -242,11 +290,42 @@ int RecordSet::columnIndex(QStringView name) const
     return -1;
 }
 
-QVariant RecordSet::value(int row, int column) const
+int RecordSet::rowCount() const
 {
-    if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
-        return {};
-    const Cell &cell = m_cells[static_cast<size_t>(row) * m_columnCount + column];
+    if (m_parts)
+        return static_cast<int>(m_partRows.size());
+    if (m_ordered)
+        return static_cast<int>(m_order.size());
+    return m_columnCount ? static_cast<int>(m_cells.size() / m_columnCount) : 0;
+}
+
+const RecordSet::Cell *RecordSet::rowCells(int row, const RecordSet *&holder) const
+{
+    return row >= 0 && row < rowCount() ? cellsAt(row, holder) : nullptr;
+}
+
+std::vector<qint64, ResultAllocator<qint64>> RecordSet::integers(const std::vector<int> &columns) const
+{
+    std::vector<qint64, ResultAllocator<qint64>> values;
+    const int rows = rowCount();
+    values.reserve(static_cast<size_t>(rows) * columns.size());
+    for (int r = 0; r < rows; ++r) {
+        const RecordSet *holder = nullptr;
+        const Cell *cells = cellsAt(r, holder);
+        for (const int c : columns) {
+            if (c < 0 || c >= m_columnCount)
+                values.push_back(0);
+            else if (cells[c].kind == Kind::Integer)
+                values.push_back(cells[c].integer);
+            else
+                values.push_back(holder->valueOf(cells[c]).toLongLong());
+        }
+    }
+    return values;
+}
+
+QVariant RecordSet::valueOf(const Cell &cell) const
+{
     switch (cell.kind) {
     case Kind::Null: return {};
     case Kind::Integer: return QVariant(static_cast<qlonglong>(cell.integer));
@@ -258,14 +337,20 @@ QVariant RecordSet::value(int row, int column) const
     return {};
 }
 
+QVariant RecordSet::value(int row, int column) const
+{
+    const RecordSet *holder = nullptr;
+    const Cell *cells = column >= 0 && column < columnCount() ? rowCells(row, holder) : nullptr;
+    return cells ? holder->valueOf(cells[column]) : QVariant();
+}
+
 qint64 RecordSet::integer(int row, int column) const
 {
-    if (row >= 0 && row < rowCount() && column >= 0 && column < columnCount()) {
-        const Cell &cell = m_cells[static_cast<size_t>(row) * m_columnCount + column];
-        if (cell.kind == Kind::Integer)
-            return cell.integer;
-    }
-    return value(row, column).toLongLong();
+    const RecordSet *holder = nullptr;
+    const Cell *cells = column >= 0 && column < columnCount() ? rowCells(row, holder) : nullptr;
+    if (!cells)
+        return 0;
+    return cells[column].kind == Kind::Integer ? cells[column].integer : holder->valueOf(cells[column]).toLongLong();
 }
 
 QVariantList RecordSet::row(int row) const
@@ -318,13 +403,13 @@ void RecordSet::appendRow(sqlite3_stmt *st)
             if (!first) {
                 const Cell &same = m_cells[above + static_cast<size_t>(i)];
                 if (same.kind == cell.kind && same.size == cell.size
-                    && (cell.size == 0 || std::memcmp(m_bytes.constData() + same.offset, data, cell.size) == 0)) {
+                    && (cell.size == 0 || std::memcmp(m_bytes.data() + same.offset, data, cell.size) == 0)) {
                     cell.offset = same.offset;
                     break;
                 }
             }
-            cell.offset = m_bytes.size();
-            m_bytes.append(data, cell.size);
+            cell.offset = static_cast<qint64>(m_bytes.size());
+            appendBytes(data, cell.size);
             break;
         }
         default:
@@ -346,7 +431,7 @@ int storageRank(int kind)
 
 } // namespace
 
-int RecordSet::compare(const RecordSet &set, const Cell &a, const Cell &b)
+int RecordSet::compare(const RecordSet &setA, const Cell &a, const RecordSet &setB, const Cell &b)
 {
     if (a.kind == Kind::Integer && b.kind == Kind::Integer)
         return a.integer < b.integer ? -1 : a.integer > b.integer ? 1 : 0;
@@ -364,25 +449,25 @@ int RecordSet::compare(const RecordSet &set, const Cell &a, const Cell &b)
     }
     case 2:
     case 3: {
-        if (a.offset == b.offset && a.size == b.size)
+        if (&setA == &setB && a.offset == b.offset && a.size == b.size)
             return 0;   // the same bytes
-        const int c = std::memcmp(set.m_bytes.constData() + a.offset, set.m_bytes.constData() + b.offset,
+        const int c = std::memcmp(setA.m_bytes.data() + a.offset, setB.m_bytes.data() + b.offset,
                                   std::min(a.size, b.size));
         if (c != 0)
             return c < 0 ? -1 : 1;
         return a.size < b.size ? -1 : a.size > b.size ? 1 : 0;
     }
     default: {
-        const QPartialOrdering o = QVariant::compare(set.m_others[static_cast<size_t>(a.offset)],
-                                                     set.m_others[static_cast<size_t>(b.offset)]);
+        const QPartialOrdering o = QVariant::compare(setA.m_others[static_cast<size_t>(a.offset)],
+                                                     setB.m_others[static_cast<size_t>(b.offset)]);
         return o == QPartialOrdering::Less ? -1 : o == QPartialOrdering::Greater ? 1 : 0;
     }
     }
 }
 
-void RecordSet::sortDistinct()
+RecordSet::Rows RecordSet::distinctRows() const
 {
-    const int rows = rowCount();
+    const int rows = m_columnCount ? static_cast<int>(m_cells.size() / m_columnCount) : 0;
     const size_t columns = static_cast<size_t>(m_columnCount);
     const auto order = [&](int x, int y) {
         const Cell *a = m_cells.data() + static_cast<size_t>(x) * columns;
@@ -413,15 +498,12 @@ void RecordSet::sortDistinct()
     std::sort(runs.begin(), runs.end(), [&](const Run &x, const Run &y) { return order(x.at, y.at) < 0; });
     const auto later = [&](const Run &x, const Run &y) { return order(x.at, y.at) > 0; };
     std::vector<Run> open;   // a heap, the run with the least next row in front
-    std::vector<Cell> cells;
-    cells.reserve(m_cells.size());
-    int last = -1;
+    Rows kept;
+    kept.reserve(static_cast<size_t>(rows));
     const auto place = [&](int r) {
-        if (last >= 0 && order(last, r) == 0)
+        if (!kept.empty() && order(kept.back(), r) == 0)
             return;   // a row equal to the one before
-        const auto row = m_cells.begin() + static_cast<qsizetype>(static_cast<size_t>(r) * columns);
-        cells.insert(cells.end(), row, row + static_cast<qsizetype>(columns));
-        last = r;
+        kept.push_back(r);
     };
     for (size_t next = 0; next < runs.size() || !open.empty();) {
         if (open.empty() || (next < runs.size() && order(runs[next].at, open.front().at) < 0)) {
@@ -444,27 +526,126 @@ void RecordSet::sortDistinct()
         else
             open.pop_back();
     }
-    m_cells = std::move(cells);
+    return kept;
 }
 
-void RecordSet::append(const RecordSet &other)
+void RecordSet::sortDistinct()
 {
-    if (m_columnCount == 0) {
-        *this = other;
-        return;
+    if (m_parts)
+        return;   // a merge, in order and distinct already
+    orderDistinct();
+    Cells cells;
+    cells.reserve(m_order.size() * static_cast<size_t>(m_columnCount));
+    for (const int r : m_order) {
+        const auto row = m_cells.begin() + static_cast<qsizetype>(static_cast<size_t>(r) * m_columnCount);
+        cells.insert(cells.end(), row, row + m_columnCount);
     }
-    const auto bytes = static_cast<qint64>(m_bytes.size());
-    const auto others = static_cast<qint64>(m_others.size());
-    m_cells.reserve(m_cells.size() + other.m_cells.size());
-    for (Cell cell : other.m_cells) {
-        if (cell.kind == Kind::Text || cell.kind == Kind::Blob)
-            cell.offset += bytes;
-        else if (cell.kind == Kind::Other)
-            cell.offset += others;
-        m_cells.push_back(cell);
+    m_cells = std::move(cells);
+    m_order.clear();
+    m_ordered = false;
+}
+
+void RecordSet::orderDistinct()
+{
+    if (m_parts || m_ordered)
+        return;   // read in order and distinct already
+    m_order = distinctRows();
+    m_ordered = true;
+}
+
+RecordSet RecordSet::joined(std::vector<RecordSet> parts)
+{
+    RecordSet result;
+    for (size_t p = 0; p < parts.size(); ++p) {
+        if (result.m_columnCount == 0) {
+            result.m_columns = parts[p].m_columns;
+            result.m_columnCount = parts[p].m_columnCount;
+        }
+        for (int r = 0; r < parts[p].rowCount(); ++r)
+            result.m_partRows.push_back(quint64(p) << 32 | quint32(r));
     }
-    m_bytes += other.m_bytes;
-    m_others.insert(m_others.end(), other.m_others.begin(), other.m_others.end());
+    result.m_parts = std::make_shared<const std::vector<RecordSet>>(std::move(parts));
+    return result;
+}
+
+RecordSet RecordSet::mergedDistinct(std::vector<RecordSet> parts)
+{
+    RecordSet result;
+    size_t rows = 0;
+    for (const RecordSet &part : parts) {
+        if (result.m_columnCount == 0) {
+            result.m_columns = part.m_columns;
+            result.m_columnCount = part.m_columnCount;
+        }
+        rows += static_cast<size_t>(part.rowCount());
+    }
+    result.m_partRows.reserve(rows);
+    const size_t columns = static_cast<size_t>(result.m_columnCount);
+    struct Head
+    {
+        size_t part;
+        int row;      // its next row
+        int end;
+        const RecordSet *holder;
+        const Cell *cells;   // of its next row
+    };
+    std::vector<Head> heads;
+    const auto read = [&](Head &head) { head.cells = parts[head.part].cellsAt(head.row, head.holder); };
+    for (size_t p = 0; p < parts.size(); ++p) {
+        Head head{p, 0, parts[p].rowCount(), nullptr, nullptr};
+        if (head.end > 0) {
+            read(head);
+            heads.push_back(head);
+        }
+    }
+    const auto order = [&](const Head &x, const Head &y) {
+        for (size_t c = 0; c < columns; ++c) {
+            if (const int d = compare(*x.holder, x.cells[c], *y.holder, y.cells[c]); d != 0)
+                return d;
+        }
+        return 0;
+    };
+    const auto least = [&](const Head &x, const Head &y) { return order(x, y) < 0; };
+    const auto next = [&](Head &head) {
+        if (++head.row < head.end)
+            read(head);
+    };
+    const auto place = [&](Head &head) {
+        result.m_partRows.push_back(quint64(head.part) << 32 | quint32(head.row));
+        next(head);
+    };
+    const auto ended = [](const Head &head) { return head.row >= head.end; };
+    // The heads in order, the least first. The part in front gives its rows
+    // for as long as they come before the second's next row: in runs, with
+    // one comparison a row. Then it takes its place among the others.
+    std::sort(heads.begin(), heads.end(), least);
+    while (heads.size() > 1) {
+        Head &front = heads.front();
+        int d = -1;
+        while (!ended(front) && (d = order(front, heads[1])) < 0)
+            place(front);
+        if (ended(front)) {
+            heads.erase(heads.begin());
+            continue;
+        }
+        if (d == 0) {
+            // The same row in several parts: placed once.
+            for (size_t h = 1; h < heads.size() && order(front, heads[h]) == 0; ++h)
+                next(heads[h]);
+            place(front);
+            std::erase_if(heads, ended);
+            std::sort(heads.begin(), heads.end(), least);
+            continue;
+        }
+        auto after = std::upper_bound(heads.begin() + 1, heads.end(), front, least);
+        std::rotate(heads.begin(), heads.begin() + 1, after);
+    }
+    if (!heads.empty()) {
+        for (Head &last = heads.front(); !ended(last);)
+            place(last);
+    }
+    result.m_parts = std::make_shared<const std::vector<RecordSet>>(std::move(parts));
+    return result;
 }
 
 QVariant RecordSet::value(int row, QStringView name) const
@@ -720,7 +901,7 @@ QVariant columnValue(sqlite3_stmt *st, int i)
 
 } // namespace
 
-Result<RecordSet> Connection::query(const QString &sql, const Params &params)
+Result<RecordSet> Connection::query(const QString &sql, const Params &params, qint64 expectedRows)
 {
     auto st = prepared(sql);
     if (!st)
@@ -733,6 +914,8 @@ Result<RecordSet> Connection::query(const QString &sql, const Params &params)
     result.m_columns.reserve(result.m_columnCount);
     for (int i = 0; i < result.m_columnCount; ++i)
         result.m_columns << QString::fromUtf8(sqlite3_column_name(*st, i));
+    if (expectedRows > 0)
+        result.m_cells.reserve(static_cast<size_t>(expectedRows) * static_cast<size_t>(result.m_columnCount));
     for (;;) {
         const int rc = sqlite3_step(*st);
         if (rc == SQLITE_DONE)
@@ -992,7 +1175,8 @@ int Connection::splitWays()
 }
 
 std::optional<std::vector<RecordSet>> Connection::splitQuery(const QString &sql, const std::vector<Params> &parts,
-                                                             const std::function<void(RecordSet &)> &finish)
+                                                             const std::function<void(RecordSet &)> &finish,
+                                                             qint64 expectedRows)
 {
     if (parts.size() < 2 || sqlite3_txn_state(m_db, "main") != SQLITE_TXN_READ)
         return std::nullopt;
@@ -1007,13 +1191,12 @@ std::optional<std::vector<RecordSet>> Connection::splitQuery(const QString &sql,
         auto reader = open(m_path, Create::No, 0);
         if (!reader)
             return std::nullopt;
-        // It only ever reads for searches.
-        (*reader)->setMappedReads(true);
+        (*reader)->setMappedReads(m_mapped);
         m_readers.push_back(std::move(*reader));
     }
     std::vector<std::optional<Result<RecordSet>>> read(parts.size());
     const auto readPart = [&](Connection &reader, size_t i) {
-        read[i] = reader.query(sql, parts[i]);
+        read[i] = reader.query(sql, parts[i], expectedRows);
         if (finish && *read[i])
             finish(**read[i]);
     };
@@ -1056,6 +1239,7 @@ void Connection::setCacheKiB(int kib)
 void Connection::setMappedReads(bool on)
 {
     // Only a setting: reads go on unmapped when it cannot be set.
+    m_mapped = on;
     if (m_mapAllowed)
         sqlite3_exec(m_db, on ? MapSizePragma : "PRAGMA mmap_size = 0", nullptr, nullptr, nullptr);
 }
@@ -1157,7 +1341,7 @@ Transaction::~Transaction()
     }
 }
 
-ReadUnit::ReadUnit(Connection &db, Pages pages) : m_db(db)
+ReadUnit::ReadUnit(Connection &db) : m_db(db)
 {
     if (db.inTransaction()) {
         m_holds = true;
@@ -1167,10 +1351,6 @@ ReadUnit::ReadUnit(Connection &db, Pages pages) : m_db(db)
     // rolled back, must not find one of ours in its place.
     if (db.m_openUnits > 0)
         return;
-    if (pages == Pages::Mapped) {
-        m_mapped = true;
-        db.setMappedReads(true);
-    }
     m_begun = m_holds = db.execute(QStringLiteral("BEGIN")).ok();
 }
 
@@ -1178,8 +1358,6 @@ ReadUnit::~ReadUnit()
 {
     if (m_begun && !m_db.execute(QStringLiteral("COMMIT")))
         (void)m_db.executeScript(QStringLiteral("ROLLBACK"));
-    if (m_mapped)
-        m_db.setMappedReads(false);
 }
 
 Result<void> Transaction::commit()

@@ -19,6 +19,27 @@ struct sqlite3_stmt;
 
 namespace larkspan::datastore {
 
+// Memory for large results (the rows of a search of a million procedures):
+// blocks of whole 2 MiB pages, which the system may back with huge pages
+// (one page fault for each instead of 512). Smaller requests go to the heap.
+void *takeResultMemory(size_t bytes);
+void giveResultMemory(void *memory, size_t bytes);
+
+template <class T>
+class ResultAllocator
+{
+public:
+    using value_type = T;
+    ResultAllocator() = default;
+    template <class U>
+    ResultAllocator(const ResultAllocator<U> &)
+    {
+    }
+    T *allocate(size_t n) { return static_cast<T *>(takeResultMemory(n * sizeof(T))); }
+    void deallocate(T *memory, size_t n) { giveResultMemory(memory, n * sizeof(T)); }
+    friend bool operator==(const ResultAllocator &, const ResultAllocator &) { return true; }
+};
+
 // Values bound by position: ?1 takes the first, ?2 the second, and so on.
 // A null QVariant binds NULL; QDate binds ISO text; bool binds 0 or 1.
 using Params = QVariantList;
@@ -36,9 +57,9 @@ public:
     RecordSet() = default;
     RecordSet(QStringList columns, const std::vector<QVariantList> &rows);
 
-    int rowCount() const { return m_columnCount ? static_cast<int>(m_cells.size() / m_columnCount) : 0; }
+    int rowCount() const;
     int columnCount() const { return m_columnCount; }
-    bool isEmpty() const { return m_cells.empty(); }
+    bool isEmpty() const { return rowCount() == 0; }
     const QStringList &columns() const { return m_columns; }
 
     // -1 when there is no such field.
@@ -52,6 +73,9 @@ public:
     // As value(row, column).toLongLong(), without a QVariant for a number.
     qint64 integer(int row, int column) const;
     QString text(int row, QStringView name) const { return value(row, name).toString(); }
+    // The fields `columns` of every row as integer() reads them, row after
+    // row: for a pass over every row of a large result.
+    std::vector<qint64, ResultAllocator<qint64>> integers(const std::vector<int> &columns) const;
     QVariantList row(int row) const;
     // Every row as values, made at the call: for results of a few rows.
     std::vector<QVariantList> rows() const;
@@ -61,8 +85,16 @@ public:
     // texts by their UTF-8 bytes, then blobs), and keeps one of rows that are
     // equal in every field: the rows a UNION of the statements would give.
     void sortDistinct();
-    // Adds the rows of another result of the same fields after these.
-    void append(const RecordSet &other);
+    // The same rows as sortDistinct gives, in that order, without moving
+    // what is stored: the result then reads its rows through their order.
+    void orderDistinct();
+    // The rows of results of the same fields, one after the other.
+    static RecordSet joined(std::vector<RecordSet> parts);
+    // The rows of results of the same fields that are each in order and
+    // distinct (sortDistinct, orderDistinct), merged: what sortDistinct
+    // gives for all of them. Neither this nor joined copies the parts' rows:
+    // the result holds the parts and reads its rows from them.
+    static RecordSet mergedDistinct(std::vector<RecordSet> parts);
 
 private:
     friend class Connection;
@@ -81,17 +113,47 @@ private:
 
     // Appends the statement's current row (columnCount fields).
     void appendRow(sqlite3_stmt *st);
-    static int compare(const RecordSet &set, const Cell &a, const Cell &b);
+    static int compare(const RecordSet &set, const Cell &a, const Cell &b) { return compare(set, a, set, b); }
+    // Cells of two results.
+    static int compare(const RecordSet &setA, const Cell &a, const RecordSet &setB, const Cell &b);
+    using Rows = std::vector<int, ResultAllocator<int>>;
+    // The stored rows in sortDistinct's order, one of each run of equal rows.
+    Rows distinctRows() const;
+    // The cells of a row, and the result that stores them; nothing when
+    // there is no such row.
+    const Cell *rowCells(int row, const RecordSet *&holder) const;
+    // The same for a row that exists, without the checks.
+    const Cell *cellsAt(int row, const RecordSet *&holder) const
+    {
+        if (m_parts) {
+            const quint64 at = m_partRows[static_cast<size_t>(row)];
+            return (*m_parts)[static_cast<size_t>(at >> 32)].cellsAt(static_cast<int>(at & 0xffffffffu), holder);
+        }
+        holder = this;
+        const int stored = m_ordered ? m_order[static_cast<size_t>(row)] : row;
+        return m_cells.data() + static_cast<size_t>(stored) * static_cast<size_t>(m_columnCount);
+    }
+    QVariant valueOf(const Cell &cell) const;
     QByteArrayView bytes(const Cell &cell) const
     {
-        return QByteArrayView(m_bytes.constData() + cell.offset, cell.size);
+        return QByteArrayView(m_bytes.data() + cell.offset, cell.size);
     }
 
     QStringList m_columns;
     int m_columnCount = 0;
-    std::vector<Cell> m_cells;   // row after row
-    QByteArray m_bytes;
+    using Cells = std::vector<Cell, ResultAllocator<Cell>>;
+    void appendBytes(const char *data, size_t size) { m_bytes.insert(m_bytes.end(), data, data + size); }
+
+    Cells m_cells;   // row after row
+    std::vector<char, ResultAllocator<char>> m_bytes;
     std::vector<QVariant> m_others;   // values given to the constructor that are none of the above
+    // Rows read in another order than stored (orderDistinct): their places.
+    bool m_ordered = false;
+    Rows m_order;
+    // A result of parts (joined, mergedDistinct): each row a part's row, its
+    // part in the upper half and its row in the lower.
+    std::shared_ptr<const std::vector<RecordSet>> m_parts;
+    std::vector<quint64, ResultAllocator<quint64>> m_partRows;
 };
 
 // The one connection to a library file, with a cache of prepared statements
@@ -111,7 +173,10 @@ public:
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
 
-    Result<RecordSet> query(const QString &sql, const Params &params = {});
+    // With `expectedRows`, room for that many rows is taken at once (for a
+    // caller that knows about how many the statement gives), so that a
+    // large result is not copied again and again as it grows.
+    Result<RecordSet> query(const QString &sql, const Params &params = {}, qint64 expectedRows = 0);
     // Every row of a statement, handed over one at a time as the engine
     // holds it and valid only during the call: a read of thousands of rows
     // that builds no record for each.
@@ -160,10 +225,12 @@ public:
     static constexpr int BusyTimeoutMs = 2000;
     void setBusyTimeout(int milliseconds);
     // Reads take the file's pages where the system keeps them, through a
-    // map of the file, without a read call and a copy each (a scan of every
-    // comment walks the overflow pages of every code text before it). Off
-    // by default: the mapped pages a read touches count in the program's
-    // memory. Only on a local disk; set with no read or write open.
+    // map of the file, without a read call and a copy each. The map is set
+    // up once and kept: setting it up again for a read faults every page the
+    // read touches in again. The pages it holds are the system's file cache,
+    // shared, not the program's own memory. Off by default; the split
+    // readers of a mapped connection read mapped too. Only on a local disk;
+    // set with no read or write open.
     void setMappedReads(bool on);
 
     // Keys that statements of the open write transaction found or stored
@@ -195,7 +262,8 @@ public:
     // out) or a part failed: the caller then reads alone. `finish`, when
     // given, works on each part's rows on the thread that read them.
     std::optional<std::vector<RecordSet>> splitQuery(const QString &sql, const std::vector<Params> &parts,
-                                                     const std::function<void(RecordSet &)> &finish = {});
+                                                     const std::function<void(RecordSet &)> &finish = {},
+                                                     qint64 expectedRows = 0);
     // How many parts a split read is worth on this machine; 1: none.
     static int splitWays();
     // The readers that split reads keep open.
@@ -275,6 +343,7 @@ private:
     std::unordered_map<QString, RecordSet> m_lasting;   // lastingQuery's rows, by SQL text
     std::vector<std::unique_ptr<Connection>> m_readers;   // splitQuery's other readers
     bool m_mapAllowed = false;                             // the file is on a local disk
+    bool m_mapped = false;                                 // setMappedReads(true) is in force
 };
 
 // The error of a write refused because a long run owns the writing: not a
@@ -324,10 +393,7 @@ private:
 class ReadUnit final
 {
 public:
-    // A unit of Pages::Mapped reads through a map of the file while it
-    // lasts (Connection::setMappedReads), when it begins the transaction.
-    enum class Pages { Read, Mapped };
-    explicit ReadUnit(Connection &db, Pages pages = Pages::Read);
+    explicit ReadUnit(Connection &db);
     ~ReadUnit();
     ReadUnit(const ReadUnit &) = delete;
     ReadUnit &operator=(const ReadUnit &) = delete;
@@ -340,7 +406,6 @@ private:
     Connection &m_db;
     bool m_begun = false;
     bool m_holds = false;
-    bool m_mapped = false;
 };
 
 // One all-or-nothing unit of writes. Nested units become savepoints, so a

@@ -309,6 +309,7 @@ void openDatabase(Library &lib)
         auto opened = openLibraryFile(path);
         if (opened) {
             lib.m_connection = std::move(*opened);
+            lib.m_connection->setMappedReads(lib.mappedReads);
             buildMissingTextIndexes(lib);
             return;
         }

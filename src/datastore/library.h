@@ -99,6 +99,10 @@ public:
     // Connection::splitWays; 1: never split).
     int splitFromProcedures = 2000;
     int splitParts = 0;
+    // The connection and the readers of split searches read through a map
+    // of the file for as long as it is open (Connection::setMappedReads);
+    // off, every read copies its pages. Set before the library is opened.
+    bool mappedReads = true;
     // How long a compaction waits for another program to let the library go.
     int lockWaitMilliseconds = 1000;
     // How long an import waits for another program's write to end before

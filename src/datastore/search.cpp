@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 
 #include <functional>
+#include <limits>
 
 namespace larkspan::datastore {
 
@@ -315,7 +316,10 @@ private:
 // RecordSet::sortDistinct, which costs a fraction of the engine's temporary
 // index when tens of thousands of comments hold the text. Narrowed, the
 // procedures are read as the index gives them, one by key after the other,
-// without a list of keys made first.
+// without a list of keys made first. Reading every comment, the classes come
+// in key order from a small index of their own, and each class's procedures
+// from the comment index, where they stand together: no row of code is read,
+// and each class and application is looked up once, not once a procedure.
 struct CommentForms
 {
     QLatin1StringView procedures;
@@ -326,7 +330,8 @@ constexpr CommentForms NarrowedComments{
     QLatin1StringView(
         "SELECT a.appName, a.appID, cls.classID, cls.className, cd.codeID, cd.codeName FROM tblTrigramCodeComment"
         " CROSS JOIN tblCode cd ON cd.codeID = tblTrigramCodeComment.rowid"
-        " INNER JOIN tblClass cls ON cls.classID = cd.classID INNER JOIN tblApplication a ON a.appID = cls.appID"
+        " INNER JOIN tblClass cls INDEXED BY idxClassSearch ON cls.classID = cd.classID"
+        " INNER JOIN tblApplication a ON a.appID = cls.appID"
         " WHERE tblTrigramCodeComment MATCH ?2 AND cd.codeComment LIKE ?1"),
     QLatin1StringView(
         " UNION ALL SELECT a.appName, a.appID, 0, 'N/A', 0, 'N/A' FROM tblApplication a"
@@ -340,8 +345,9 @@ constexpr CommentForms NarrowedComments{
 };
 constexpr CommentForms EveryComment{
     QLatin1StringView(
-        "SELECT a.appName, a.appID, cls.classID, cls.className, cd.codeID, cd.codeName FROM tblCode cd"
-        " INNER JOIN tblClass cls ON cls.classID = cd.classID INNER JOIN tblApplication a ON a.appID = cls.appID"
+        "SELECT a.appName, a.appID, cls.classID, cls.className, cd.codeID, cd.codeName FROM tblClass cls"
+        " INDEXED BY idxClassSearch INNER JOIN tblApplication a ON a.appID = cls.appID"
+        " CROSS JOIN tblCode cd INDEXED BY idxCodeComment ON cd.classID = cls.classID"
         " WHERE cd.codeComment LIKE ?1"),
     QLatin1StringView(
         " UNION ALL SELECT a.appName, a.appID, 0, 'N/A', 0, 'N/A' FROM tblApplication a WHERE a.appComment LIKE ?1"),
@@ -350,10 +356,13 @@ constexpr CommentForms EveryComment{
         " INNER JOIN tblClass cls ON a.appID = cls.appID WHERE cls.classComment LIKE ?1"),
 };
 // A part of a split comment search (runSplit): ?6 to ?7 the keys of its
-// procedures, and the applications and classes only where ?8 is 1.
+// procedures (narrowed), ?9 to ?10 those of its classes (and of the classes
+// of its procedures when every comment is read), and the applications only
+// where ?8 is 1.
 constexpr QLatin1StringView NarrowedSlice(" AND tblTrigramCodeComment.rowid BETWEEN ?6 AND ?7");
-constexpr QLatin1StringView EverySlice(" AND cd.codeID BETWEEN ?6 AND ?7");
-constexpr QLatin1StringView OthersInSlice(" AND ?8");
+constexpr QLatin1StringView EverySlice(" AND cls.classID BETWEEN ?9 AND ?10");
+constexpr QLatin1StringView ApplicationsInSlice(" AND ?8");
+constexpr QLatin1StringView ClassesInSlice(" AND cls.classID BETWEEN ?9 AND ?10");
 constexpr QLatin1StringView CmPagesP(
     " AND cls.languageID = ?5 AND EXISTS (SELECT 1 FROM tblCode_Link_Language cl WHERE cl.codeID = cd.codeID)");
 constexpr QLatin1StringView CmScriptsP(
@@ -781,18 +790,35 @@ std::optional<RecordSet> runWith(const Library &lib, int code, const SqlConditio
     return refused(lib, code, condition) ? std::nullopt : run(lib, code, statement);
 }
 
+// A comment search whose candidates are at least this share of the
+// procedures reads every comment instead: a scan of the comment index
+// costs a fraction of looking each candidate up.
+constexpr int EveryCommentShare = 8;
+
 // Whether a comment search reads the comments of many procedures: every
 // comment when the index cannot narrow the pattern, else as many as the
-// index gives (counted only up to the bound).
-bool readsManyComments(Connection &db, const QString &pattern, UnseenRows unseen, int many)
+// index gives (counted only up to the bound). Where the index would give
+// most of them, `read` becomes CommentRead::Every.
+bool readsManyComments(Connection &db, const QString &pattern, UnseenRows unseen, int many, CommentRead &read)
 {
     const auto query = trigramQuery(pattern);
-    if (!query)
+    if (!query) {
+        read = CommentRead::Every;
         return true;
+    }
+    // The span of the keys stands for the number of procedures: each end is
+    // one read.
+    const auto span = db.query(QStringLiteral("SELECT (SELECT max(codeID) FROM tblCode) - (SELECT min(codeID) FROM "
+                                              "tblCode) + 1"));
+    const qint64 most = span ? span->integer(0, 0) / EveryCommentShare : 0;
     const auto count = db.query(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM tblTrigramCodeComment"
                                                " WHERE tblTrigramCodeComment MATCH ?1 LIMIT ?2)"),
-                                {withUnseenRows(*query, IndexedText::CodeComment, unseen), many});
-    return count && count->integer(0, 0) >= many;
+                                {withUnseenRows(*query, IndexedText::CodeComment, unseen), std::max<qint64>(many, most)});
+    if (!count)
+        return false;
+    if (most >= many && count->integer(0, 0) >= most)
+        read = CommentRead::Every;
+    return count->integer(0, 0) >= many;
 }
 
 // Whether a code search reads many procedures: every one when the indexes
@@ -818,13 +844,18 @@ std::optional<std::vector<RecordSet>> readSplit(Connection &db, int ways, Unseen
 {
     // Each of min and max alone reads one end of the table.
     const auto keys = db.query(QStringLiteral("SELECT (SELECT min(codeID) FROM tblCode), (SELECT max(codeID) FROM "
-                                              "tblCode), (SELECT count(*) FROM tblApplication)"));
+                                              "tblCode), (SELECT count(*) FROM tblApplication), (SELECT min(classID) "
+                                              "FROM tblClass), (SELECT max(classID) FROM tblClass)"));
     if (ways < 2 || !keys || keys->rowCount() != 1 || keys->value(0, 0).isNull())
         return std::nullopt;
     const qint64 first = keys->integer(0, 0);
     const qint64 last = keys->integer(0, 1);
     const qint64 applications = keys->integer(0, 2);
     const qint64 width = std::max<qint64>(1, (last - first) / ways + 1);
+    // The classes alike, the first and the last part taking any keys
+    // beyond those there are.
+    const qint64 firstClass = keys->integer(0, 3);
+    const qint64 classWidth = std::max<qint64>(1, (keys->integer(0, 4) - firstClass) / ways + 1);
     QString sql;
     std::vector<Params> parts;
     for (qint64 from = first; from <= last; from += width) {
@@ -832,14 +863,18 @@ std::optional<std::vector<RecordSet>> readSplit(Connection &db, int ways, Unseen
         const qint64 part = static_cast<qint64>(parts.size());
         const qint64 skipped = applications * part / ways;
         const qint64 count = from + width > last ? -1 : applications * (part + 1) / ways - skipped;
-        const SearchStatement statement =
-            make(unseen, Slice{from, std::min(last, from + width - 1), parts.empty(), skipped, count});
+        const qint64 classFrom = part == 0 ? std::numeric_limits<qint64>::min() : firstClass + part * classWidth;
+        const qint64 classTo =
+            count < 0 ? std::numeric_limits<qint64>::max() : firstClass + (part + 1) * classWidth - 1;
+        const SearchStatement statement = make(
+            unseen, Slice{from, std::min(last, from + width - 1), parts.empty(), skipped, count, classFrom, classTo});
         if (!statement.sliced || (!parts.empty() && statement.sql != sql))
             return std::nullopt;
         sql = statement.sql;
         parts.push_back(statement.values);
     }
-    return db.splitQuery(sql, parts, finish);
+    // A part gives about its procedures, its classes and the applications at most.
+    return db.splitQuery(sql, parts, finish, width + classWidth + applications);
 }
 
 enum class Order { AsRead, Distinct };
@@ -862,12 +897,13 @@ std::optional<RecordSet> runSplit(const Library &lib, int code, const Make &make
     const auto whole = [&](UnseenRows unseen) { return make(unseen, std::nullopt); };
     auto db = lib.db();
     std::optional<RecordSet> rows;
+    bool merged = false;
     if (!db || !lib.textIndexed) {
         rows = run(lib, code, whole(UnseenRows::everywhere()));
     } else {
         const int ways = lib.splitParts > 0 ? lib.splitParts : Connection::splitWays();
         auto read = [&]() -> Result<RecordSet> {
-            ReadUnit unit(**db, ReadUnit::Pages::Mapped);
+            ReadUnit unit(**db);
             // The read lock first: another program that holds the library
             // ends the search after one wait, not after one for each read.
             if (unit.holds()) {
@@ -875,16 +911,16 @@ std::optional<RecordSet> runSplit(const Library &lib, int code, const Make &make
                     return locked.error();
             }
             const UnseenRows unseen = unit.holds() ? unseenRows(**db) : UnseenRows::everywhere();
-            if (unit.holds() && ways > 1 && many(**db, unseen, lib.splitFromProcedures)) {
-                // Each part sorted on its own thread leaves one run per part
-                // to the sort of the whole.
-                const auto sorted = [](RecordSet &part) { part.sortDistinct(); };
+            // Asked on one core too: a comment search learns from it how to read.
+            if (unit.holds() && many(**db, unseen, lib.splitFromProcedures) && ways > 1) {
+                // Each part put in order on its own thread: the whole is a
+                // merge of them.
+                const auto sorted = [](RecordSet &part) { part.orderDistinct(); };
                 if (auto parts = readSplit(**db, ways, unseen, make,
                                            order == Order::Distinct ? sorted : std::function<void(RecordSet &)>())) {
-                    RecordSet joined = std::move(parts->front());
-                    for (size_t i = 1; i < parts->size(); ++i)
-                        joined.append((*parts)[i]);
-                    return joined;
+                    merged = order == Order::Distinct;
+                    return merged ? RecordSet::mergedDistinct(std::move(*parts))
+                                  : RecordSet::joined(std::move(*parts));
                 }
             }
             const SearchStatement statement = whole(unseen);
@@ -897,8 +933,8 @@ std::optional<RecordSet> runSplit(const Library &lib, int code, const Make &make
         }
         rows = std::move(*read);
     }
-    if (rows && order == Order::Distinct)
-        rows->sortDistinct();
+    if (rows && order == Order::Distinct && !merged)
+        rows->orderDistinct();
     return rows;
 }
 
@@ -912,10 +948,10 @@ std::optional<RecordSet> runNarrowed(const Library &lib, int code, const Make &m
 }
 
 // Whether a comment search for `pattern` reads many procedures, for runSplit.
-auto readsManyCommentsOf(const QString &pattern)
+auto readsManyCommentsOf(const QString &pattern, CommentRead &read)
 {
-    return [&pattern](Connection &db, UnseenRows unseen, int many) {
-        return readsManyComments(db, pattern, unseen, many);
+    return [&pattern, &read](Connection &db, UnseenRows unseen, int many) {
+        return readsManyComments(db, pattern, unseen, many, read);
     };
 }
 
@@ -991,22 +1027,45 @@ QString topicKey(qint64 appID, qint64 classID, qint64 codeID)
     return u'a' + QString::number(appID);
 }
 
-std::vector<int> distinctTopics(const RecordSet &rows)
+TopicRows distinctTopics(const RecordSet &rows)
 {
-    const int appID = rows.columnIndex(u"appID");
-    const int classID = rows.columnIndex(u"classID");
-    const int codeID = rows.columnIndex(u"codeID");
-    // One set of identifiers per level, as topicKey tells the levels apart.
+    const int count = rows.rowCount();
+    const auto ids = rows.integers(
+        {rows.columnIndex(u"codeID"), rows.columnIndex(u"classID"), rows.columnIndex(u"appID")});
+    // Each row's level and identifier, as topicKey tells them apart.
+    const auto topic = [&ids](int r) -> std::pair<int, qint64> {
+        const qint64 *row = ids.data() + static_cast<size_t>(r) * 3;
+        const int level = row[0] != 0 ? 0 : row[1] != 0 ? 1 : 2;
+        return {level, row[level]};
+    };
+    qint64 least = 0;
+    qint64 most = 0;
+    for (int r = 0; r < count; ++r) {
+        const qint64 id = topic(r).second;
+        least = std::min(least, id);
+        most = std::max(most, id);
+    }
+    TopicRows kept;
+    kept.reserve(static_cast<size_t>(count));
+    // A mark per identifier and level where the keys are as dense as a
+    // library's are; a set of them otherwise.
+    if (least >= 0 && most < std::max<qint64>(qint64(1) << 20, qint64(count) * 64)) {
+        std::vector<bool> seen[3];
+        for (std::vector<bool> &marks : seen)
+            marks.resize(static_cast<size_t>(most) + 1);
+        for (int r = 0; r < count; ++r) {
+            const auto [level, id] = topic(r);
+            std::vector<bool> &marks = seen[level];
+            if (!marks[static_cast<size_t>(id)]) {
+                marks[static_cast<size_t>(id)] = true;
+                kept.push_back(r);
+            }
+        }
+        return kept;
+    }
     QSet<qint64> seen[3];
-    for (QSet<qint64> &ids : seen)
-        ids.reserve(rows.rowCount());
-    std::vector<int> kept;
-    kept.reserve(static_cast<size_t>(rows.rowCount()));
-    for (int r = 0; r < rows.rowCount(); ++r) {
-        const qint64 code = rows.integer(r, codeID);
-        const qint64 cls = rows.integer(r, classID);
-        const int level = code != 0 ? 0 : cls != 0 ? 1 : 2;
-        const qint64 id = level == 0 ? code : level == 1 ? cls : rows.integer(r, appID);
+    for (int r = 0; r < count; ++r) {
+        const auto [level, id] = topic(r);
         const qsizetype before = seen[level].size();
         seen[level].insert(id);
         if (seen[level].size() != before)
@@ -1190,10 +1249,10 @@ namespace {
 
 // The pattern and the three index queries, ?1 to ?4 of the narrowed
 // comment statements; the pattern alone when every comment is read.
-// ?6 to ?8 of a part of a split comment search.
+// ?6 to ?10 of a part of a split comment search.
 void addSlice(SearchStatement &statement, const Slice &slice)
 {
-    statement.values << slice.from << slice.to << int(slice.first);
+    statement.values << slice.from << slice.to << int(slice.first) << slice.classFrom << slice.classTo;
     statement.sliced = true;
 }
 
@@ -1206,12 +1265,28 @@ Params commentValues(const QString &pattern, const std::optional<QString> &query
             withUnseenRows(*query, IndexedText::AppComment, unseen)};
 }
 
+// The pattern of a comment search and the index query that narrows it;
+// no query when every comment is read.
+struct CommentReading
+{
+    QString pattern;
+    std::optional<QString> query;
+};
+
+CommentReading commentReading(const QString &text, CommentRead read)
+{
+    CommentReading reading{QLatin1Char('%') + text + QLatin1Char('%'), std::nullopt};
+    if (read == CommentRead::Narrowed)
+        reading.query = trigramQuery(reading.pattern);
+    return reading;
+}
+
 } // namespace
 
-SearchStatement commentStatement(const QString &text, UnseenRows unseen, const std::optional<Slice> &slice)
+SearchStatement commentStatement(const QString &text, UnseenRows unseen, const std::optional<Slice> &slice,
+                                 CommentRead read)
 {
-    const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
-    const auto query = trigramQuery(pattern);
+    const auto [pattern, query] = commentReading(text, read);
     const CommentForms &forms = query ? NarrowedComments : EveryComment;
     const bool sliced = slice.has_value();
     Assembly s;
@@ -1220,10 +1295,10 @@ SearchStatement commentStatement(const QString &text, UnseenRows unseen, const s
         s << (query ? NarrowedSlice : EverySlice);
     s << forms.applications;
     if (sliced)
-        s << OthersInSlice;
+        s << ApplicationsInSlice;
     s << forms.classes;
     if (sliced)
-        s << OthersInSlice;
+        s << ClassesInSlice;
     s << QLatin1StringView(";");
     s.statement().values = commentValues(pattern, query, unseen);
     if (sliced) {
@@ -1235,10 +1310,9 @@ SearchStatement commentStatement(const QString &text, UnseenRows unseen, const s
 }
 
 SearchStatement commentLanguageStatement(const QString &text, int languageID, UnseenRows unseen,
-                                         const std::optional<Slice> &slice)
+                                         const std::optional<Slice> &slice, CommentRead read)
 {
-    const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
-    const auto query = trigramQuery(pattern);
+    const auto [pattern, query] = commentReading(text, read);
     const CommentForms &forms = query ? NarrowedComments : EveryComment;
     const bool sliced = slice.has_value();
     Assembly s;
@@ -1252,7 +1326,7 @@ SearchStatement commentLanguageStatement(const QString &text, int languageID, Un
     }
     s << forms.classes << CmLanguageC;
     if (sliced)
-        s << OthersInSlice;
+        s << ClassesInSlice;
     s << QLatin1StringView(";");
     Params values = commentValues(pattern, query, unseen);
     while (values.size() < 4)
@@ -1268,11 +1342,14 @@ std::optional<RecordSet> findCodeByComment(const Library &lib, const QString &te
     const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
     if (!likePatternFits(pattern))
         return refuseLongPattern(lib, FindCodeByCommentCode);
+    CommentRead read = CommentRead::Narrowed;
     if (lib.textIndexed)
         return runSplit(
             lib, FindCodeByCommentCode,
-            [&](UnseenRows unseen, const std::optional<Slice> &slice) { return commentStatement(text, unseen, slice); },
-            readsManyCommentsOf(pattern), Order::Distinct);
+            [&](UnseenRows unseen, const std::optional<Slice> &slice) {
+                return commentStatement(text, unseen, slice, read);
+            },
+            readsManyCommentsOf(pattern, read), Order::Distinct);
     return runSaved(lib, FindCodeByCommentCode, QStringLiteral("qryCodeClassAppRSByComment"), {pattern});
 }
 
@@ -1281,13 +1358,14 @@ std::optional<RecordSet> findCodeByCommentLanguage(const Library &lib, const QSt
     const QString pattern = QLatin1Char('%') + text + QLatin1Char('%');
     if (!likePatternFits(pattern))
         return refuseLongPattern(lib, FindCodeByCommentLanguageCode);
+    CommentRead read = CommentRead::Narrowed;
     if (lib.textIndexed) {
         return runSplit(
             lib, FindCodeByCommentLanguageCode,
             [&](UnseenRows unseen, const std::optional<Slice> &slice) {
-                return commentLanguageStatement(text, languageID, unseen, slice);
+                return commentLanguageStatement(text, languageID, unseen, slice, read);
             },
-            readsManyCommentsOf(pattern), Order::Distinct);
+            readsManyCommentsOf(pattern, read), Order::Distinct);
     }
     QString query;
     switch (languageGroup(languageID)) {

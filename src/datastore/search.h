@@ -35,7 +35,8 @@ LanguageGroup languageGroup(int languageID);
 QString topicKey(qint64 appID, qint64 classID, qint64 codeID);
 // The rows of a search's result that a topic list shows, in their order: a
 // row whose key an earlier row already has is left out.
-std::vector<int> distinctTopics(const RecordSet &rows);
+using TopicRows = std::vector<int, ResultAllocator<int>>;
+TopicRows distinctTopics(const RecordSet &rows);
 
 // Searches through saved queries of the library file.
 // Comment text containing `text`; %, _ and [ in it are wildcards.
@@ -88,11 +89,11 @@ struct SearchStatement
 };
 
 // One part of a search split over several readers of the library: the
-// procedures whose keys run from `from` to `to`, and, in the first part,
-// the applications and classes; or, for a statement that reads the
-// applications by name, `count` of them after the first `skipped`. A
-// statement that cannot be split so is shaped whole, and tells it by
-// SearchStatement::sliced.
+// procedures whose keys run from `from` to `to`, the classes whose keys run
+// from `classFrom` to `classTo`, and, in the first part, the applications;
+// or, for a statement that reads the applications by name, `count` of them
+// after the first `skipped`. A statement that cannot be split so is shaped
+// whole, and tells it by SearchStatement::sliced.
 struct Slice
 {
     qint64 from = 0;
@@ -100,6 +101,8 @@ struct Slice
     bool first = true;
     qint64 skipped = 0;
     qint64 count = 0;
+    qint64 classFrom = 0;
+    qint64 classTo = 0;
 };
 
 // With TextFilter::Trigrams the code search first narrows the procedures
@@ -119,15 +122,20 @@ SearchStatement codeWhereLanguageStatement(const SqlCondition &condition, int la
                                            UnseenRows unseen = UnseenRows::everywhere());
 // The comment search of a library with the trigram indexes, narrowed by the
 // indexes of the three comments where the text gives them something to
-// narrow by, else reading every comment. Its levels are joined by UNION ALL:
-// its rows are those of the saved queries (which a library without the
-// indexes runs) once RecordSet::sortDistinct has run.
+// narrow by, else (or with CommentRead::Every) reading every comment. The
+// procedures are read through the index of their comments alone, never
+// their rows. Its levels are joined by UNION ALL: its rows are those of the
+// saved queries (which a library without the indexes runs) once
+// RecordSet::sortDistinct has run.
 // Every slice is taken.
+enum class CommentRead { Narrowed, Every };
 SearchStatement commentStatement(const QString &text, UnseenRows unseen = UnseenRows::everywhere(),
-                                 const std::optional<Slice> &slice = std::nullopt);
+                                 const std::optional<Slice> &slice = std::nullopt,
+                                 CommentRead read = CommentRead::Narrowed);
 SearchStatement commentLanguageStatement(const QString &text, int languageID,
                                          UnseenRows unseen = UnseenRows::everywhere(),
-                                         const std::optional<Slice> &slice = std::nullopt);
+                                         const std::optional<Slice> &slice = std::nullopt,
+                                         CommentRead read = CommentRead::Narrowed);
 SearchStatement keywordWhereStatement(const SqlCondition &clause);
 SearchStatement keywordWhereLanguageStatement(const SqlCondition &clause, int languageID);
 SearchStatement searchWordStatement(const QString &word);

@@ -112,6 +112,19 @@ Result<void> keepDeletedKeys(Connection &db)
     return db.executeScript(keptKeysScript());
 }
 
+// Version 5: the comment searches read each procedure's class, key, name
+// and comment from an index of their own, never the code that stands before
+// the comment in the row; the procedures of a class stand together in it,
+// so that a search that reads every comment meets each class once, and
+// each class's application, language and name from a small index of their
+// own. search.cpp names both.
+Result<void> indexComments(Connection &db)
+{
+    return db.executeScript(QStringLiteral(
+        "CREATE INDEX IF NOT EXISTS idxCodeComment ON tblCode (classID, codeID, codeName, codeComment);\n"
+        "CREATE INDEX IF NOT EXISTS idxClassSearch ON tblClass (classID, appID, languageID, className)"));
+}
+
 // This build's saved queries replace those of the file, by name.
 Result<void> storeSavedQueries(Connection &db)
 {
@@ -136,7 +149,7 @@ Result<int> fileVersion(Connection &db)
 using Step = Result<void> (*)(Connection &);
 
 // Step i brings a file of version i + 1 to version i + 2.
-constexpr Step Steps[] = {addNameKeys, coverApplicationNames, keepDeletedKeys};
+constexpr Step Steps[] = {addNameKeys, coverApplicationNames, keepDeletedKeys, indexComments};
 static_assert(std::size(Steps) + 1 == LibraryVersion);
 
 Result<bool> rowsWithoutKeys(Connection &db)
@@ -145,6 +158,16 @@ Result<bool> rowsWithoutKeys(Connection &db)
     if (!rs)
         return rs.error();
     return rs->value(0, 0).toBool();
+}
+
+// The comment searches name their indexes: one that another tool dropped is
+// made again at open.
+void restoreCommentIndexes(Connection &db)
+{
+    auto present = db.query(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index'"
+                                           " AND name IN ('idxCodeComment', 'idxClassSearch')"));
+    if (present && present->value(0, 0).toInt() < 2)
+        (void)indexComments(db);
 }
 
 // Keys for rows that other tools wrote. The look-ups find such rows without
@@ -239,6 +262,7 @@ Result<void> upgradeLibrary(Connection &db)
             return r;
     }
     fillMissingKeys(db);
+    restoreCommentIndexes(db);
     return {};
 }
 

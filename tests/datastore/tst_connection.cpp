@@ -220,6 +220,26 @@ void tst_Connection::sortDistinctGivesTheRowsOfAUnion()
     RecordSet none;
     none.sortDistinct();
     QCOMPARE(none.rowCount(), 0);
+
+    // Parts put in order on their own, each read through its order or moved
+    // into it, some rows in more than one part, an empty part: merged, they
+    // give the same rows; joined, the parts' rows one after the other.
+    const QString parted = u" WHERE n %3 = ?1 OR n %7 = ?1"_qs;
+    std::vector<RecordSet> parts;
+    QStringList partRows;
+    for (int p = 0; p < 3; ++p) {
+        auto part = t.db().query(select + parted + u" UNION ALL "_qs + select + parted, {p});
+        QVERIFY(part);
+        partRows << typedRows(*part);
+        p == 1 ? part->sortDistinct() : part->orderDistinct();
+        parts.push_back(std::move(*part));
+    }
+    parts.insert(parts.begin() + 1, RecordSet());
+    QCOMPARE(typedRows(RecordSet::mergedDistinct(parts)), typedRows(*t.db().query(select + u" UNION "_qs + select)));
+    std::vector<RecordSet> unsorted;
+    for (int p = 0; p < 3; ++p)
+        unsorted.push_back(*t.db().query(select + parted + u" UNION ALL "_qs + select + parted, {p}));
+    QCOMPARE(typedRows(RecordSet::joined(unsorted)), partRows);
 }
 
 void tst_Connection::errorIsNeverNoRows()

@@ -7,11 +7,14 @@
 // keeps the indexes right; a row the index cannot see whole (a NUL in its
 // text) is found whoever writes it, also once the searches have learnt that
 // no such row was there. A search split over several readers gives the rows
-// of one reader, in their order, and sees another program's commit.
+// of one reader, in their order, and sees another program's commit. The
+// comment searches read the procedures' comments from an index of their
+// own, which a library of an older build gains when opened.
 #include "datastore/cascades.h"
 #include "datastore/search.h"
 #include "datastore/textindex.h"
 #include "datastore/trigramfold.h"
+#include "datastore/upgrade.h"
 #include "templibrary.h"
 
 #include <QElapsedTimer>
@@ -125,6 +128,8 @@ private slots:
     void libraryWithoutIndexes_builtOnceWhenOpened();
     void plainSqliteConnection_readsWritesAndKeepsIndexes();
     void codeSearch_readsOnlyTheCandidates();
+    void commentSearch_readsNoProcedureRow();
+    void olderLibrary_gainsTheCommentIndexesWhenOpened();
     void rowWithNul_foundWhoeverWritesIt_data();
     void rowWithNul_foundWhoeverWritesIt();
     void foldTable_ofTheBuild_isTheTokenizers();
@@ -352,6 +357,7 @@ void tst_TextIndex::plainSqliteConnection_readsWritesAndKeepsIndexes()
                  "INSERT INTO tblCode (codeID, codeName, code, classID) VALUES (900, 'q', 'shell write too', 2);"
                  "DELETE FROM tblCode WHERE codeID = 4;"
                  "UPDATE tblClass SET classDI = 'shell declares' WHERE classID = 2;"
+                 "UPDATE tblCode SET codeComment = 'shell notes' WHERE codeID = 5;"
                  "INSERT INTO tblTrigramCode (tblTrigramCode) VALUES ('integrity-check');"),
              QString());
     QCOMPARE(run("PRAGMA integrity_check"), QString());
@@ -369,7 +375,10 @@ void tst_TextIndex::plainSqliteConnection_readsWritesAndKeepsIndexes()
         return ids;
     };
     QCOMPARE(keys(u"SHELL WRITE"_s), QStringList({u"3"_s, u"900"_s}));
-    m_texts << u"shell write"_s << u"shell declares"_s;
+    const auto notes = findCodeByComment(t.lib(), u"SHELL NOTE"_s);
+    QVERIFY(notes && notes->rowCount() == 1);
+    QCOMPARE(notes->text(0, u"codeID"), u"5"_s);
+    m_texts << u"shell write"_s << u"shell declares"_s << u"shell notes"_s;
     QVERIFY(compareSearches(t, random, 20) > 4);
 }
 
@@ -390,6 +399,71 @@ void tst_TextIndex::codeSearch_readsOnlyTheCandidates()
         // The procedures are looked up by key, never read one after another.
         QVERIFY2(!steps.join(u'\n').contains(u"SCAN cd"_s), qPrintable(steps.join(u'\n')));
     }
+}
+
+void tst_TextIndex::commentSearch_readsNoProcedureRow()
+{
+    TempLibrary t;
+    QVERIFY(t.ok());
+    // Narrowed by the index, and a word of two letters, which reads every
+    // comment; whole and as a part of a split search; with a language of
+    // each group.
+    const Slice part{1, 100, true, 0, 0};
+    std::vector<SearchStatement> statements;
+    for (const QString &text : {u"needle"_s, u"ab"_s}) {
+        for (const auto &slice : {std::optional<Slice>(), std::optional<Slice>(part)}) {
+            statements.push_back(commentStatement(text, UnseenRows::everywhere(), slice));
+            for (const int language : {6, 7, 1})
+                statements.push_back(commentLanguageStatement(text, language, UnseenRows::everywhere(), slice));
+        }
+    }
+    for (const SearchStatement &statement : statements) {
+        auto plan = t.db().query(u"EXPLAIN QUERY PLAN "_s + statement.sql, statement.values);
+        QVERIFY(plan);
+        QStringList procedures;
+        for (int r = 0; r < plan->rowCount(); ++r) {
+            if (plan->text(r, u"detail").contains(u" cd "_s))
+                procedures << plan->text(r, u"detail");
+        }
+        // The procedures' code stands before their comments in their rows:
+        // a search that reads every comment reads only the index of the
+        // comments, one narrowed by the text index looks each found
+        // procedure up by its key.
+        QVERIFY2(!procedures.isEmpty(), qPrintable(statement.sql));
+        const bool everyComment = !statement.sql.contains(u"MATCH ?2"_s);
+        for (const QString &step : procedures) {
+            QVERIFY2(step.contains(everyComment ? u"USING COVERING INDEX idxCodeComment (classID=?)"_s
+                                                : u"USING INTEGER PRIMARY KEY (rowid=?)"_s),
+                     qPrintable(step));
+        }
+    }
+}
+
+void tst_TextIndex::olderLibrary_gainsTheCommentIndexesWhenOpened()
+{
+    TempLibrary t;
+    QVERIFY(t.ok());
+    QRandomGenerator random(31);
+    fill(t, random);
+    const auto commentIndexes = [&] {
+        return t.scalar(u"SELECT count(*) FROM sqlite_master WHERE type = 'index'"
+                        " AND name IN ('idxCodeComment', 'idxClassSearch')"_s).toInt();
+    };
+    QCOMPARE(commentIndexes(), 2);
+    // As an older build leaves it; and as a tool that knows nothing of the
+    // indexes leaves a library of this build.
+    for (const QString &older : {u"DROP INDEX idxCodeComment; DROP INDEX idxClassSearch; PRAGMA user_version = 4"_s,
+                                 u"DROP INDEX idxClassSearch"_s}) {
+        QVERIFY(t.db().executeScript(older));
+        closeDatabase(t.lib());
+        openDatabase(t.lib());
+        QVERIFY(t.lib().connection());
+        QCOMPARE(commentIndexes(), 2);
+        QCOMPARE(t.scalar(u"PRAGMA user_version"_s).toInt(), LibraryVersion);
+        QVERIFY(compareSearches(t, random, 10) > 2);
+    }
+    QCOMPARE(t.scalar(u"PRAGMA integrity_check"_s).toString(), u"ok"_s);
+    QVERIFY(t.messages.shown.isEmpty());
 }
 
 void tst_TextIndex::rowWithNul_foundWhoeverWritesIt_data()

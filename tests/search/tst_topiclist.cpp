@@ -57,6 +57,17 @@ void tst_TopicList::rowsByKey_namesInColumns()
     QVERIFY(list.keyAt(4).isEmpty());
     QVERIFY(list.keyAt(-1).isEmpty());
 
+    // Keys far apart, and below zero, as another tool may write them.
+    const qint64 far = qint64(1) << 40;
+    list.setRecords(RecordSet(fields, {row(u"Kit"_qs, -2, far, u"Tools"_qs, 0, u"N/A"_qs),
+                                       row(u"Kit"_qs, -2, 0, u"N/A"_qs, 0, u"N/A"_qs),
+                                       row(u"Kit"_qs, -2, far, u"Tools"_qs, far + 1, u"Run"_qs),
+                                       row(u"Kit"_qs, -2, far, u"Tools"_qs, 0, u"N/A"_qs)}));
+    keys.clear();
+    for (int r = 0; r < list.rowCount(); ++r)
+        keys << list.keyAt(r);
+    QCOMPARE(keys, (QStringList{u"f1099511627776"_qs, u"a-2"_qs, u"c1099511627777"_qs}));
+
     // A new result replaces every row at once.
     QSignalSpy reset(&list, &QAbstractItemModel::modelReset);
     list.setRecords(RecordSet(fields, {row(u"Kit"_qs, 2, 0, u"N/A"_qs, 0, u"N/A"_qs)}));

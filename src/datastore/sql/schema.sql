@@ -1,8 +1,9 @@
 -- The supplied, empty library as the first version of the file: every
 -- table, the reserved and supplied rows and settings row 1. The build runs
 -- this script, then the same upgrade that brings an older library up to
--- date at open (upgrade.cpp): the name keys with their indexes, and the saved
--- queries of savedqueries.sql in tblSavedQuery.
+-- date at open (upgrade.cpp): the name keys with their indexes, the index
+-- the comment searches read, and the saved queries of savedqueries.sql in
+-- tblSavedQuery.
 --
 -- Text columns carry no collation of their own: statements that compare text
 -- name the UNOCASE collation, which every connection of the program

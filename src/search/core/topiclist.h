@@ -37,7 +37,7 @@ public:
 
 private:
     datastore::RecordSet m_records;
-    std::vector<int> m_listed;   // the record of each row
+    std::vector<int, datastore::ResultAllocator<int>> m_listed;   // the record of each row
     int m_field[ColumnCount] = {-1, -1, -1};   // the name field of each column
     int m_appID = -1;
     int m_classID = -1;
