@@ -290,15 +290,6 @@ int RecordSet::columnIndex(QStringView name) const
     return -1;
 }
 
-int RecordSet::rowCount() const
-{
-    if (m_parts)
-        return static_cast<int>(m_partRows.size());
-    if (m_ordered)
-        return static_cast<int>(m_order.size());
-    return m_columnCount ? static_cast<int>(m_cells.size() / m_columnCount) : 0;
-}
-
 const RecordSet::Cell *RecordSet::rowCells(int row, const RecordSet *&holder) const
 {
     return row >= 0 && row < rowCount() ? cellsAt(row, holder) : nullptr;
@@ -532,7 +523,7 @@ RecordSet::Rows RecordSet::distinctRows() const
 void RecordSet::sortDistinct()
 {
     if (m_parts)
-        return;   // a merge, in order and distinct already
+        return;   // read through its parts: see orderDistinct
     orderDistinct();
     Cells cells;
     cells.reserve(m_order.size() * static_cast<size_t>(m_columnCount));
@@ -547,8 +538,10 @@ void RecordSet::sortDistinct()
 
 void RecordSet::orderDistinct()
 {
+    // Ordered already; and a result of parts is read as its parts give it
+    // (mergedDistinct's are in order and distinct, joined's as they came).
     if (m_parts || m_ordered)
-        return;   // read in order and distinct already
+        return;
     m_order = distinctRows();
     m_ordered = true;
 }

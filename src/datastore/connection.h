@@ -57,7 +57,14 @@ public:
     RecordSet() = default;
     RecordSet(QStringList columns, const std::vector<QVariantList> &rows);
 
-    int rowCount() const;
+    int rowCount() const
+    {
+        if (m_parts)
+            return static_cast<int>(m_partRows.size());
+        if (m_ordered)
+            return static_cast<int>(m_order.size());
+        return m_columnCount ? static_cast<int>(m_cells.size() / m_columnCount) : 0;
+    }
     int columnCount() const { return m_columnCount; }
     bool isEmpty() const { return rowCount() == 0; }
     const QStringList &columns() const { return m_columns; }
@@ -88,7 +95,8 @@ public:
     // The same rows as sortDistinct gives, in that order, without moving
     // what is stored: the result then reads its rows through their order.
     void orderDistinct();
-    // The rows of results of the same fields, one after the other.
+    // The rows of results of the same fields, one after the other. They are
+    // read as they come: sortDistinct and orderDistinct leave them so.
     static RecordSet joined(std::vector<RecordSet> parts);
     // The rows of results of the same fields that are each in order and
     // distinct (sortDistinct, orderDistinct), merged: what sortDistinct

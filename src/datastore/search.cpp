@@ -313,8 +313,9 @@ private:
 // level are those of the saved queries behind findCodeByComment and its
 // language variants, whose UNION gives their rows in order and distinct;
 // these join the levels by UNION ALL and leave that to
-// RecordSet::sortDistinct, which costs a fraction of the engine's temporary
-// index when tens of thousands of comments hold the text. Narrowed, the
+// RecordSet::orderDistinct (mergedDistinct for a split read), which costs a
+// fraction of the engine's temporary index when tens of thousands of
+// comments hold the text. Narrowed, the
 // procedures are read as the index gives them, one by key after the other,
 // without a list of keys made first. Reading every comment, the classes come
 // in key order from a small index of their own, and each class's procedures

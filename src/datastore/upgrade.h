@@ -16,10 +16,10 @@ inline constexpr int LibraryVersion = 5;
 
 // Brings a library made by an older build up to this one, in one unit: the
 // key columns and their indexes, the kept keys of deleted rows (newkey.h),
-// the indexes of the comment searches and this build's saved queries. Runs once per file; a library that is up
-// to date is only read. Rows written by other
-// tools without their keys (the sqlite3 shell, say) get them here too, when
-// the library can be written.
+// the indexes of the comment searches and this build's saved queries. Runs
+// once per file; a library that is up to date is only read. Rows written by
+// other tools without their keys (the sqlite3 shell, say) get them here
+// too, when the library can be written.
 Result<void> upgradeLibrary(Connection &db);
 
 // Builds the trigram indexes of the code and comment searches when the

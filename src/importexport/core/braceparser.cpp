@@ -209,14 +209,6 @@ QByteArray skipBlock(BraceReader &reader, QByteArray &rawText, int &depth)
 }
 
 // The text up to its first line end.
-QByteArrayView firstLineOf(QByteArrayView text)
-{
-    qsizetype end = 0;
-    while (end < text.size() && text[end] != '\r' && text[end] != '\n')
-        ++end;
-    return text.first(end);
-}
-
 bool opensRawText(QByteArrayView comment, QByteArrayView rawText)
 {
     return !comment.isEmpty() && trimAllBytes(rawText).startsWith(comment.first(qMin<qsizetype>(10, comment.size())));
@@ -615,7 +607,7 @@ private:
             // line is looked for without its line end: a comment inside the
             // code line ("int z /* mid */ = 3;") is followed by code there.
             if (kind == LineKind::Other && !m_comment.isEmpty()
-                && !m_raw.contains(left(firstLineOf(m_comment), 10)))
+                && !m_raw.contains(left(text::LineReader(m_comment).next(), 10)))
                 appendText(m_comment);
             appendText(m_raw);
             clearLine();

@@ -111,11 +111,7 @@ QString ownLineEnd(const QString &text)
     qsizetype at = 0;
     while (at < text.size() && text.at(at) != u'\r' && text.at(at) != u'\n')
         ++at;
-    if (at == text.size())
-        return CrLf;
-    if (text.at(at) == u'\n')
-        return QStringLiteral("\n");
-    return at + 1 < text.size() && text.at(at + 1) == u'\n' ? CrLf : QStringLiteral("\r");
+    return at == text.size() ? CrLf : text.mid(at, lineEndLength(text, at));
 }
 
 QString systemReason(int number)
@@ -447,11 +443,14 @@ QString procedureText(const ProcedureText &procedure)
     return text + procedure.code;
 }
 
+QString relativeFilePath(const QString &storedPath, Backslash backslash)
+{
+    return backslash == Backslash::InName ? storedPath : QString(storedPath).replace(u'\\', u'/');
+}
+
 std::optional<QString> pathUnderRoot(const QString &root, const QString &relative, Backslash backslash)
 {
-    QString rel = relative;
-    if (backslash == Backslash::SeparatesFolders)
-        rel.replace(u'\\', u'/');
+    const QString rel = relativeFilePath(relative, backslash);
     if (rel.isEmpty() || rel.startsWith(u'/') || QDir::isAbsolutePath(rel))
         return std::nullopt;
     const QStringList steps = rel.split(u'/', Qt::SkipEmptyParts);

@@ -72,6 +72,9 @@ QString procedureText(const ProcedureText &procedure);
 // file name may hold one).
 enum class Backslash { SeparatesFolders, InName };
 
+// The stored path as a path of this system, relative, "/" between folders.
+QString relativeFilePath(const QString &storedPath, Backslash backslash);
+
 // The path of a file to write, built from stored or typed text under a
 // chosen root folder: "/" separates folders, and so does "\" unless it is
 // part of a name; nothing when the relative part is empty, absolute, holds

@@ -142,7 +142,7 @@ void ExportRun::wrote(const QString &path, bool existed)
 {
     exportedFiles << path;
     if (existed)
-        overwrittenFiles << path;
+        overwrittenFiles.insert(path);
 }
 
 void ExportRun::leftOut(const QString &className, const QStringList &procedures)
@@ -202,11 +202,6 @@ Backslash backslashOf(const QString &storedPath, const QString &appFolder)
     return Backslash::SeparatesFolders;
 }
 
-QString relativeFilePath(const QString &storedPath, Backslash backslash)
-{
-    return backslash == Backslash::InName ? storedPath : QString(storedPath).replace(u'\\', u'/');
-}
-
 bool exportApplication(Library &lib, int appID, const QString &folder, bool sameLocationYes, ExportRun &run,
                        ExportFace &face)
 {
@@ -226,6 +221,8 @@ bool exportApplication(Library &lib, int appID, const QString &folder, bool same
     const QList<Backslash> readings = readingsOf(*classes, datastore::getAppPathByID(lib, appID));
     const float step = static_cast<float>(99.0 / classes->rowCount());
     face.showProgress(QStringLiteral("Exporting application"));
+    // A file of this export (links resolved) -> the class it is for.
+    QHash<QString, QString> claimed;
     bool goOn = true;
     for (int row = 0; row < classes->rowCount() && goOn; ++row) {
         face.stepProgress(step);
@@ -258,12 +255,12 @@ bool exportApplication(Library &lib, int appID, const QString &folder, bool same
         // One file, one class: a later class of the same file is not asked
         // about a file this export has just written, nor written over it.
         const QString place = placeOf(*path);
-        if (const auto taken = run.claimed.constFind(place); taken != run.claimed.cend()) {
+        if (const auto taken = claimed.constFind(place); taken != claimed.cend()) {
             run.failed(QStringLiteral("  The class ") + name + QStringLiteral(" was not exported: its file ") + *path
                        + QStringLiteral(" is also the file of the class ") + *taken + QStringLiteral("."));
             continue;
         }
-        run.claimed.insert(place, name);
+        claimed.insert(place, name);
         if (sameLocationYes)
             writeClass(lib, *path, cls, run);
         else

@@ -4,6 +4,7 @@
 #include "importexport/core/codefilewriter.h"
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -23,9 +24,8 @@ struct ExportRun
     QStringList classesWithoutPath;   // names of classes that have no path: not exported
     QStringList reportLines;          // refused paths, files that could not be written, procedures left out
     QStringList exportedFiles;        // files written
-    QStringList overwrittenFiles;     // those of them that replaced a file that was there
+    QSet<QString> overwrittenFiles;   // those of them that replaced a file that was there
     QHash<int, QString> classFiles;   // classID -> the file the class was written to
-    QHash<QString, QString> claimed;  // a file of this export (links resolved) -> the class it is for
     int failures = 0;                 // files that should have been written and were not
     bool cancelled = false;
 
@@ -81,8 +81,6 @@ bool sameLocation(const QString &a, const QString &b);
 // of that very name (the test the import made as it read the file), and
 // otherwise between folders.
 Backslash backslashOf(const QString &storedPath, const QString &appFolder);
-// The stored path as a path of this system, relative, "/" between folders.
-QString relativeFilePath(const QString &storedPath, Backslash backslash);
 
 // Writes every class of the application to its own file under folder, at
 // the class's path (sub-folders are created; the folder itself must exist).
