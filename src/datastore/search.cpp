@@ -822,9 +822,9 @@ constexpr qint64 ShareWindowKeys = 256;
 
 // Whether a comment search reads the comments of many procedures: every
 // comment when the index cannot narrow the pattern, else as many as the
-// index gives (counted only up to the bound). Where the index would give
-// about an EveryCommentShare of them or more, as a sample of the keys
-// tells, `read` becomes CommentRead::Every.
+// index gives (counted only up to the bound). Where it gives many, and
+// about an EveryCommentShare of the procedures or more as a sample of the
+// keys tells, `read` becomes CommentRead::Every.
 bool readsManyComments(Connection &db, const QString &pattern, UnseenRows unseen, int many, CommentRead &read)
 {
     const auto query = trigramQuery(pattern);
@@ -833,34 +833,36 @@ bool readsManyComments(Connection &db, const QString &pattern, UnseenRows unseen
         return true;
     }
     const QString match = withUnseenRows(*query, IndexedText::CodeComment, unseen);
-    // Each end of the keys is one read.
-    const auto keys = db.query(QStringLiteral("SELECT (SELECT min(codeID) FROM tblCode), (SELECT max(codeID) FROM "
-                                              "tblCode)"));
-    if (!keys)
-        return false;
-    const qint64 first = keys->integer(0, 0);
-    const qint64 span = keys->value(0, 0).isNull() ? 0 : keys->integer(0, 1) - first + 1;
-    if (span / EveryCommentShare >= many) {
-        const qint64 window = std::max(ShareWindowKeys, span / (ShareWindows * 64));
-        qint64 found = 0;
-        for (int w = 0; w < ShareWindows; ++w) {
-            const qint64 from = first + span * w / ShareWindows;
-            const auto count = db.query(QStringLiteral("SELECT count(*) FROM tblTrigramCodeComment WHERE "
-                                                       "tblTrigramCodeComment MATCH ?1 AND rowid BETWEEN ?2 AND ?3"),
-                                        {match, from, from + window - 1});
-            if (!count)
-                return false;
-            found += count->integer(0, 0);
-        }
-        if (found * EveryCommentShare >= window * ShareWindows) {
-            read = CommentRead::Every;
-            return true;
-        }
-    }
     const auto count = db.query(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM tblTrigramCodeComment"
                                                " WHERE tblTrigramCodeComment MATCH ?1 LIMIT ?2)"),
                                 {match, many});
-    return count && count->integer(0, 0) >= many;
+    if (!count)
+        return false;
+    if (count->integer(0, 0) < many)
+        return false;
+    // Each end of the keys is one read.
+    const auto keys = db.query(QStringLiteral("SELECT (SELECT min(codeID) FROM tblCode), (SELECT max(codeID) FROM "
+                                              "tblCode)"));
+    if (!keys || keys->value(0, 0).isNull())
+        return true;
+    const qint64 first = keys->integer(0, 0);
+    const qint64 span = keys->integer(0, 1) - first + 1;
+    if (span / EveryCommentShare < many)
+        return true;
+    const qint64 window = std::max(ShareWindowKeys, span / (ShareWindows * 64));
+    qint64 found = 0;
+    for (int w = 0; w < ShareWindows; ++w) {
+        const qint64 from = first + span * w / ShareWindows;
+        const auto inWindow = db.query(QStringLiteral("SELECT count(*) FROM tblTrigramCodeComment WHERE "
+                                                      "tblTrigramCodeComment MATCH ?1 AND rowid BETWEEN ?2 AND ?3"),
+                                       {match, from, from + window - 1});
+        if (!inWindow)
+            return true;
+        found += inWindow->integer(0, 0);
+    }
+    if (found * EveryCommentShare >= window * ShareWindows)
+        read = CommentRead::Every;
+    return true;
 }
 
 // Whether a code search reads many procedures: every one when the indexes
