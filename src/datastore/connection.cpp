@@ -8,6 +8,7 @@
 #include <QList>
 #include <QStringDecoder>
 #include <QThread>
+#include <QThreadPool>
 
 #include <sqlite3.h>
 #include <sys/mman.h>
@@ -15,9 +16,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <latch>
 #include <new>
 #include <optional>
-#include <thread>
 
 namespace larkspan::datastore {
 
@@ -42,6 +43,59 @@ constexpr const char *MapSizePragma = "PRAGMA mmap_size = 2147418112";
 // The most parts a split read is cut into, this connection's included:
 // more would crowd a machine that other programs share.
 constexpr int MaxSplitReaders = 8;
+
+// A pass over the rows of a result (a merge, a read of its keys) takes
+// several threads from this many rows on: below it, starting them costs
+// about what they save.
+constexpr size_t ThreadedRowsFrom = size_t(1) << 16;
+
+// The bytes of text that a result that expects its rows takes room for, a
+// row.
+constexpr size_t ExpectedTextBytes = 16;
+
+size_t passThreads(size_t rows)
+{
+    return rows < ThreadedRowsFrom ? 1 : static_cast<size_t>(Connection::splitWays());
+}
+
+// The threads that split reads and passes over large results work on,
+// kept from one to the next: starting and ending seven threads for each
+// took over a millisecond, about what a pass over 50,000 rows takes.
+QThreadPool &passThreadPool()
+{
+    static QThreadPool pool;
+    static const bool sized = [] {
+        pool.setMaxThreadCount(MaxSplitReaders);
+        return true;
+    }();
+    Q_UNUSED(sized);
+    return pool;
+}
+
+// Runs work(0) to work(count - 1) at once: the first on the calling thread,
+// each other on a thread of the pool, or after the first when the pool has
+// none free (a pass started from within another).
+template <class Work>
+void onThreads(size_t count, const Work &work)
+{
+    if (count == 0)
+        return;
+    std::latch done(static_cast<std::ptrdiff_t>(count - 1));
+    std::vector<size_t> left;
+    for (size_t i = 1; i < count; ++i) {
+        if (!passThreadPool().tryStart([&work, &done, i] {
+                work(i);
+                done.count_down();
+            }))
+            left.push_back(i);
+    }
+    work(0);
+    for (const size_t i : left) {
+        work(i);
+        done.count_down();
+    }
+    done.wait();
+}
 
 // Whether the file lies on a file system of this machine's own disks (or
 // memory); false for a network share, and for anything not known here.
@@ -297,21 +351,27 @@ const RecordSet::Cell *RecordSet::rowCells(int row, const RecordSet *&holder) co
 
 std::vector<qint64, ResultAllocator<qint64>> RecordSet::integers(const std::vector<int> &columns) const
 {
-    std::vector<qint64, ResultAllocator<qint64>> values;
-    const int rows = rowCount();
-    values.reserve(static_cast<size_t>(rows) * columns.size());
-    for (int r = 0; r < rows; ++r) {
-        const RecordSet *holder = nullptr;
-        const Cell *cells = cellsAt(r, holder);
-        for (const int c : columns) {
-            if (c < 0 || c >= m_columnCount)
-                values.push_back(0);
-            else if (cells[c].kind == Kind::Integer)
-                values.push_back(cells[c].integer);
-            else
-                values.push_back(holder->valueOf(cells[c]).toLongLong());
+    const size_t rows = static_cast<size_t>(rowCount());
+    const size_t width = columns.size();
+    std::vector<qint64, ResultAllocator<qint64>> values(rows * width);
+    // The rows of a merged result lie scattered over its parts' memory: a
+    // large one is read in slices at once.
+    const size_t slices = passThreads(rows);
+    onThreads(slices, [&](size_t slice) {
+        qint64 *out = values.data() + rows * slice / slices * width;
+        for (size_t r = rows * slice / slices; r < rows * (slice + 1) / slices; ++r) {
+            const RecordSet *holder = nullptr;
+            const Cell *cells = cellsAt(static_cast<int>(r), holder);
+            for (const int c : columns) {
+                if (c < 0 || c >= m_columnCount)
+                    *out++ = 0;
+                else if (cells[c].kind == Kind::Integer)
+                    *out++ = cells[c].integer;
+                else
+                    *out++ = holder->valueOf(cells[c]).toLongLong();
+            }
         }
-    }
+    });
     return values;
 }
 
@@ -546,6 +606,63 @@ void RecordSet::orderDistinct()
     m_ordered = true;
 }
 
+void RecordSet::lendFields(int key, int lender, int borrower, const std::vector<int> &fields)
+{
+    const auto known = [this](int column) { return column >= 0 && column < m_columnCount; };
+    if (m_parts || m_ordered || !known(key) || !known(lender) || !known(borrower)
+        || !std::all_of(fields.begin(), fields.end(), known))
+        return;
+    const size_t columns = static_cast<size_t>(m_columnCount);
+    const size_t rows = columns ? m_cells.size() / columns : 0;
+    const auto cell = [&](size_t row, int column) -> Cell & { return m_cells[row * columns + static_cast<size_t>(column)]; };
+    std::vector<int> lenders;
+    for (size_t r = 0; r < rows; ++r) {
+        if (cell(r, lender).kind == Kind::Null && cell(r, key).kind == Kind::Integer)
+            lenders.push_back(static_cast<int>(r));
+    }
+    const auto keyOf = [&](int row) { return cell(static_cast<size_t>(row), key).integer; };
+    // In key order as the engine gives them, mostly: then each borrower's
+    // lender is found by stepping on from the last one's.
+    const auto before = [&](int x, int y) { return keyOf(x) < keyOf(y); };
+    if (!std::is_sorted(lenders.begin(), lenders.end(), before))
+        std::stable_sort(lenders.begin(), lenders.end(), before);
+    size_t near = 0;
+    const auto find = [&](qint64 wanted) -> std::optional<size_t> {
+        if (near == lenders.size() || keyOf(lenders[near]) > wanted)
+            near = static_cast<size_t>(std::partition_point(lenders.begin(), lenders.end(),
+                                                            [&](int row) { return keyOf(row) < wanted; })
+                                       - lenders.begin());
+        while (near < lenders.size() && keyOf(lenders[near]) < wanted)
+            ++near;
+        if (near < lenders.size() && keyOf(lenders[near]) == wanted)
+            return static_cast<size_t>(lenders[near]);
+        return std::nullopt;
+    };
+    // The borrowers filled in where they stand; one without a lender is
+    // marked as a lender, to go with them.
+    for (size_t r = 0; r < rows; ++r) {
+        if (cell(r, lender).kind == Kind::Null || cell(r, borrower).kind != Kind::Null)
+            continue;
+        const auto from = cell(r, key).kind == Kind::Integer ? find(cell(r, key).integer) : std::nullopt;
+        if (!from) {
+            cell(r, lender) = Cell();
+            continue;
+        }
+        for (const int f : fields)
+            cell(r, f) = cell(*from, f);
+    }
+    size_t kept = 0;
+    for (size_t r = 0; r < rows; ++r) {
+        if (cell(r, lender).kind == Kind::Null)
+            continue;
+        if (kept != r)
+            std::copy_n(m_cells.begin() + static_cast<qsizetype>(r * columns), columns,
+                        m_cells.begin() + static_cast<qsizetype>(kept * columns));
+        ++kept;
+    }
+    m_cells.resize(kept * columns);
+}
+
 RecordSet RecordSet::joined(std::vector<RecordSet> parts)
 {
     RecordSet result;
@@ -565,14 +682,20 @@ RecordSet RecordSet::mergedDistinct(std::vector<RecordSet> parts)
 {
     RecordSet result;
     size_t rows = 0;
-    for (const RecordSet &part : parts) {
+    size_t largest = 0;
+    for (size_t p = 0; p < parts.size(); ++p) {
         if (result.m_columnCount == 0) {
-            result.m_columns = part.m_columns;
-            result.m_columnCount = part.m_columnCount;
+            result.m_columns = parts[p].m_columns;
+            result.m_columnCount = parts[p].m_columnCount;
         }
-        rows += static_cast<size_t>(part.rowCount());
+        rows += static_cast<size_t>(parts[p].rowCount());
+        if (parts[p].rowCount() > parts[largest].rowCount())
+            largest = p;
     }
-    result.m_partRows.reserve(rows);
+    if (rows == 0) {
+        result.m_parts = std::make_shared<const std::vector<RecordSet>>(std::move(parts));
+        return result;
+    }
     const size_t columns = static_cast<size_t>(result.m_columnCount);
     struct Head
     {
@@ -582,15 +705,7 @@ RecordSet RecordSet::mergedDistinct(std::vector<RecordSet> parts)
         const RecordSet *holder;
         const Cell *cells;   // of its next row
     };
-    std::vector<Head> heads;
     const auto read = [&](Head &head) { head.cells = parts[head.part].cellsAt(head.row, head.holder); };
-    for (size_t p = 0; p < parts.size(); ++p) {
-        Head head{p, 0, parts[p].rowCount(), nullptr, nullptr};
-        if (head.end > 0) {
-            read(head);
-            heads.push_back(head);
-        }
-    }
     const auto order = [&](const Head &x, const Head &y) {
         for (size_t c = 0; c < columns; ++c) {
             if (const int d = compare(*x.holder, x.cells[c], *y.holder, y.cells[c]); d != 0)
@@ -603,40 +718,103 @@ RecordSet RecordSet::mergedDistinct(std::vector<RecordSet> parts)
         if (++head.row < head.end)
             read(head);
     };
-    const auto place = [&](Head &head) {
-        result.m_partRows.push_back(quint64(head.part) << 32 | quint32(head.row));
-        next(head);
-    };
     const auto ended = [](const Head &head) { return head.row >= head.end; };
-    // The heads in order, the least first. The part in front gives its rows
-    // for as long as they come before the second's next row: in runs, with
-    // one comparison a row. Then it takes its place among the others.
-    std::sort(heads.begin(), heads.end(), least);
-    while (heads.size() > 1) {
-        Head &front = heads.front();
-        int d = -1;
-        while (!ended(front) && (d = order(front, heads[1])) < 0)
-            place(front);
-        if (ended(front)) {
-            heads.erase(heads.begin());
-            continue;
+    using Bounds = std::vector<int>;   // a row of each part
+    // Merges the rows of each part from its row in `from` to the one before
+    // its row in `to` into `out`; answers where it stopped writing.
+    const auto merge = [&](const Bounds &from, const Bounds &to, quint64 *out) {
+        std::vector<Head> heads;
+        for (size_t p = 0; p < parts.size(); ++p) {
+            Head head{p, from[p], to[p], nullptr, nullptr};
+            if (head.row < head.end) {
+                read(head);
+                heads.push_back(head);
+            }
         }
-        if (d == 0) {
-            // The same row in several parts: placed once.
-            for (size_t h = 1; h < heads.size() && order(front, heads[h]) == 0; ++h)
-                next(heads[h]);
-            place(front);
-            std::erase_if(heads, ended);
-            std::sort(heads.begin(), heads.end(), least);
-            continue;
+        const auto place = [&](Head &head) {
+            *out++ = quint64(head.part) << 32 | quint32(head.row);
+            next(head);
+        };
+        // The heads in order, the least first. The part in front gives its
+        // rows for as long as they come before the second's next row: in
+        // runs, with one comparison a row. Then it takes its place among the
+        // others.
+        std::sort(heads.begin(), heads.end(), least);
+        while (heads.size() > 1) {
+            Head &front = heads.front();
+            int d = -1;
+            while (!ended(front) && (d = order(front, heads[1])) < 0)
+                place(front);
+            if (ended(front)) {
+                heads.erase(heads.begin());
+                continue;
+            }
+            if (d == 0) {
+                // The same row in several parts: placed once.
+                for (size_t h = 1; h < heads.size() && order(front, heads[h]) == 0; ++h)
+                    next(heads[h]);
+                place(front);
+                std::erase_if(heads, ended);
+                std::sort(heads.begin(), heads.end(), least);
+                continue;
+            }
+            auto after = std::upper_bound(heads.begin() + 1, heads.end(), front, least);
+            std::rotate(heads.begin(), heads.begin() + 1, after);
         }
-        auto after = std::upper_bound(heads.begin() + 1, heads.end(), front, least);
-        std::rotate(heads.begin(), heads.begin() + 1, after);
+        if (!heads.empty()) {
+            for (Head &last = heads.front(); !ended(last);)
+                place(last);
+        }
+        return out;
+    };
+    // A large merge is cut into ranges of rows that are merged at once. The
+    // ranges are bounded by rows of the largest part: a range takes, of each
+    // part, the rows from the first that is not less than its bound on.
+    // Equal rows of several parts thus fall into one range.
+    const size_t ranges = std::min(passThreads(rows), static_cast<size_t>(parts[largest].rowCount()));
+    std::vector<Bounds> bounds(ranges + 1, Bounds(parts.size(), 0));
+    for (size_t p = 0; p < parts.size(); ++p)
+        bounds[ranges][p] = parts[p].rowCount();
+    for (size_t k = 1; k < ranges; ++k) {
+        Head bound{largest, static_cast<int>(static_cast<size_t>(parts[largest].rowCount()) * k / ranges), 0,
+                   nullptr, nullptr};
+        read(bound);
+        for (size_t p = 0; p < parts.size(); ++p) {
+            int low = bounds[k - 1][p];
+            int high = parts[p].rowCount();
+            while (low < high) {
+                Head probe{p, low + (high - low) / 2, 0, nullptr, nullptr};
+                read(probe);
+                if (order(probe, bound) < 0)
+                    low = probe.row + 1;
+                else
+                    high = probe.row;
+            }
+            bounds[k][p] = low;
+        }
     }
-    if (!heads.empty()) {
-        for (Head &last = heads.front(); !ended(last);)
-            place(last);
+    // Each range written where it would start if no row of it were left
+    // out as the same as another; then moved up to the range before it.
+    std::vector<size_t> at(ranges + 1, 0);
+    std::vector<size_t> kept(ranges, 0);
+    for (size_t range = 0; range < ranges; ++range) {
+        at[range + 1] = at[range];
+        for (size_t p = 0; p < parts.size(); ++p)
+            at[range + 1] += static_cast<size_t>(bounds[range + 1][p] - bounds[range][p]);
     }
+    result.m_partRows.resize(rows);
+    onThreads(ranges, [&](size_t range) {
+        quint64 *start = result.m_partRows.data() + at[range];
+        kept[range] = static_cast<size_t>(merge(bounds[range], bounds[range + 1], start) - start);
+    });
+    size_t end = kept[0];
+    for (size_t range = 1; range < ranges; ++range) {
+        if (end != at[range])
+            std::memmove(result.m_partRows.data() + end, result.m_partRows.data() + at[range],
+                         kept[range] * sizeof(quint64));
+        end += kept[range];
+    }
+    result.m_partRows.resize(end);
     result.m_parts = std::make_shared<const std::vector<RecordSet>>(std::move(parts));
     return result;
 }
@@ -907,8 +1085,13 @@ Result<RecordSet> Connection::query(const QString &sql, const Params &params, qi
     result.m_columns.reserve(result.m_columnCount);
     for (int i = 0; i < result.m_columnCount; ++i)
         result.m_columns << QString::fromUtf8(sqlite3_column_name(*st, i));
-    if (expectedRows > 0)
+    if (expectedRows > 0) {
         result.m_cells.reserve(static_cast<size_t>(expectedRows) * static_cast<size_t>(result.m_columnCount));
+        // A name of a few bytes a row, as the searches give: a large
+        // result's texts then start in memory of whole large pages, which
+        // the system hands over in a fraction of the time of small ones.
+        result.m_bytes.reserve(static_cast<size_t>(expectedRows) * ExpectedTextBytes);
+    }
     for (;;) {
         const int rc = sqlite3_step(*st);
         if (rc == SQLITE_DONE)
@@ -1188,20 +1371,12 @@ std::optional<std::vector<RecordSet>> Connection::splitQuery(const QString &sql,
         m_readers.push_back(std::move(*reader));
     }
     std::vector<std::optional<Result<RecordSet>>> read(parts.size());
-    const auto readPart = [&](Connection &reader, size_t i) {
+    onThreads(parts.size(), [&](size_t i) {
+        Connection &reader = i == 0 ? *this : *m_readers[i - 1];
         read[i] = reader.query(sql, parts[i], expectedRows);
         if (finish && *read[i])
             finish(**read[i]);
-    };
-    {
-        std::vector<std::thread> threads;
-        threads.reserve(parts.size() - 1);
-        for (size_t i = 1; i < parts.size(); ++i)
-            threads.emplace_back([&, i] { readPart(*m_readers[i - 1], i); });
-        readPart(*this, 0);
-        for (std::thread &thread : threads)
-            thread.join();
-    }
+    });
     std::vector<RecordSet> rows;
     rows.reserve(parts.size());
     for (auto &part : read) {

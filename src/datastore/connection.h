@@ -10,8 +10,11 @@
 
 #include <functional>
 #include <memory>
+#include <new>
 #include <optional>
+#include <type_traits>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 struct sqlite3;
@@ -37,6 +40,19 @@ public:
     }
     T *allocate(size_t n) { return static_cast<T *>(takeResultMemory(n * sizeof(T))); }
     void deallocate(T *memory, size_t n) { giveResultMemory(memory, n * sizeof(T)); }
+    // A value made without one is left as the memory holds it (a number is
+    // not set to 0): a result sized at once is filled after, on several
+    // threads, and the memory is written once.
+    template <class U>
+    void construct(U *at) noexcept(std::is_nothrow_default_constructible_v<U>)
+    {
+        ::new (static_cast<void *>(at)) U;
+    }
+    template <class U, class... Args>
+    void construct(U *at, Args &&...args)
+    {
+        ::new (static_cast<void *>(at)) U(std::forward<Args>(args)...);
+    }
     friend bool operator==(const ResultAllocator &, const ResultAllocator &) { return true; }
 };
 
@@ -95,6 +111,14 @@ public:
     // The same rows as sortDistinct gives, in that order, without moving
     // what is stored: the result then reads its rows through their order.
     void orderDistinct();
+    // Completes rows from others of the same result that only lend fields
+    // (a join done here rather than by the engine, which would look the
+    // lender up again for each row). A row whose field `lender` is NULL
+    // lends its `fields`, and goes. A row whose field `borrower` is NULL
+    // takes them from the lender with its value of the integer field `key`,
+    // and goes when there is none. Other rows stay as they are, and all in
+    // their order. For a result read from one statement, not yet ordered.
+    void lendFields(int key, int lender, int borrower, const std::vector<int> &fields);
     // The rows of results of the same fields, one after the other. They are
     // read as they come: sortDistinct and orderDistinct leave them so.
     static RecordSet joined(std::vector<RecordSet> parts);

@@ -353,9 +353,25 @@ constexpr CommentForms EveryComment{
     QLatin1StringView(
         " UNION ALL SELECT a.appName, a.appID, 0, 'N/A', 0, 'N/A' FROM tblApplication a WHERE a.appComment LIKE ?1"),
     QLatin1StringView(
-        " UNION ALL SELECT a.appName, a.appID, cls.classID, cls.className, 0, 'N/A' FROM tblApplication a"
-        " INNER JOIN tblClass cls ON a.appID = cls.appID WHERE cls.classComment LIKE ?1"),
+        " UNION ALL SELECT a.appName, a.appID, cls.classID, cls.className, 0, 'N/A' FROM tblClass cls"
+        " INDEXED BY idxClassSearch INNER JOIN tblApplication a ON a.appID = cls.appID"
+        " WHERE cls.classComment LIKE ?1"),
 };
+// The procedure level of the comment search that reads every comment
+// without a language, in two branches that lendClassFields joins: every
+// class with its application, which lends them to its procedures, and the
+// procedures whose comments hold the text, read from the comment index in
+// the order it holds them. The engine would look the class and the
+// application up again for each class's first procedure, and hand them over
+// with each procedure.
+constexpr QLatin1StringView EveryLending(
+    "SELECT a.appName, a.appID, cls.classID, cls.className, NULL AS codeID, NULL AS codeName FROM tblClass cls"
+    " INDEXED BY idxClassSearch INNER JOIN tblApplication a ON a.appID = cls.appID");
+constexpr QLatin1StringView EveryLendingSlice(" WHERE cls.classID BETWEEN ?9 AND ?10");
+constexpr QLatin1StringView EveryBorrowing(
+    " UNION ALL SELECT NULL, NULL, cd.classID, NULL, cd.codeID, cd.codeName FROM tblCode cd"
+    " INDEXED BY idxCodeComment WHERE cd.codeComment LIKE ?1");
+constexpr QLatin1StringView EveryBorrowingSlice(" AND cd.classID BETWEEN ?9 AND ?10");
 // A part of a split comment search (runSplit): ?6 to ?7 the keys of its
 // procedures (narrowed), ?9 to ?10 those of its classes (and of the classes
 // of its procedures when every comment is read), and the applications only
@@ -796,10 +812,19 @@ std::optional<RecordSet> runWith(const Library &lib, int code, const SqlConditio
 // costs a fraction of looking each candidate up.
 constexpr int EveryCommentShare = 8;
 
+// The windows of procedure keys whose candidates stand for the share of
+// all that the index gives (readsManyComments), and the least keys a window
+// holds: spread over the keys, so that procedures imported together do not
+// decide alone. Counting every candidate took longer than reading every
+// comment where a word is in most of them.
+constexpr int ShareWindows = 4;
+constexpr qint64 ShareWindowKeys = 256;
+
 // Whether a comment search reads the comments of many procedures: every
 // comment when the index cannot narrow the pattern, else as many as the
-// index gives (counted only up to the bound). Where the index would give
-// most of them, `read` becomes CommentRead::Every.
+// index gives (counted only up to the bound). Where it gives many, and
+// about an EveryCommentShare of the procedures or more as a sample of the
+// keys tells, `read` becomes CommentRead::Every.
 bool readsManyComments(Connection &db, const QString &pattern, UnseenRows unseen, int many, CommentRead &read)
 {
     const auto query = trigramQuery(pattern);
@@ -807,19 +832,37 @@ bool readsManyComments(Connection &db, const QString &pattern, UnseenRows unseen
         read = CommentRead::Every;
         return true;
     }
-    // The span of the keys stands for the number of procedures: each end is
-    // one read.
-    const auto span = db.query(QStringLiteral("SELECT (SELECT max(codeID) FROM tblCode) - (SELECT min(codeID) FROM "
-                                              "tblCode) + 1"));
-    const qint64 most = span ? span->integer(0, 0) / EveryCommentShare : 0;
+    const QString match = withUnseenRows(*query, IndexedText::CodeComment, unseen);
     const auto count = db.query(QStringLiteral("SELECT count(*) FROM (SELECT 1 FROM tblTrigramCodeComment"
                                                " WHERE tblTrigramCodeComment MATCH ?1 LIMIT ?2)"),
-                                {withUnseenRows(*query, IndexedText::CodeComment, unseen), std::max<qint64>(many, most)});
+                                {match, many});
     if (!count)
         return false;
-    if (most >= many && count->integer(0, 0) >= most)
+    if (count->integer(0, 0) < many)
+        return false;
+    // Each end of the keys is one read.
+    const auto keys = db.query(QStringLiteral("SELECT (SELECT min(codeID) FROM tblCode), (SELECT max(codeID) FROM "
+                                              "tblCode)"));
+    if (!keys || keys->value(0, 0).isNull())
+        return true;
+    const qint64 first = keys->integer(0, 0);
+    const qint64 span = keys->integer(0, 1) - first + 1;
+    if (span / EveryCommentShare < many)
+        return true;
+    const qint64 window = std::max(ShareWindowKeys, span / (ShareWindows * 64));
+    qint64 found = 0;
+    for (int w = 0; w < ShareWindows; ++w) {
+        const qint64 from = first + span * w / ShareWindows;
+        const auto inWindow = db.query(QStringLiteral("SELECT count(*) FROM tblTrigramCodeComment WHERE "
+                                                      "tblTrigramCodeComment MATCH ?1 AND rowid BETWEEN ?2 AND ?3"),
+                                       {match, from, from + window - 1});
+        if (!inWindow)
+            return true;
+        found += inWindow->integer(0, 0);
+    }
+    if (found * EveryCommentShare >= window * ShareWindows)
         read = CommentRead::Every;
-    return count->integer(0, 0) >= many;
+    return true;
 }
 
 // Whether a code search reads many procedures: every one when the indexes
@@ -893,12 +936,13 @@ enum class Order { AsRead, Distinct };
 // ALL, and its rows come as the UNION of the levels gives them: in order
 // and distinct.
 template <class Make, class Many>
-std::optional<RecordSet> runSplit(const Library &lib, int code, const Make &make, const Many &many, Order order)
+std::optional<RecordSet> runSplit(const Library &lib, int code, const Make &make, const Many &many, Order order,
+                                  const std::function<void(RecordSet &)> &complete = {})
 {
     const auto whole = [&](UnseenRows unseen) { return make(unseen, std::nullopt); };
     auto db = lib.db();
     std::optional<RecordSet> rows;
-    bool merged = false;
+    bool split = false;
     if (!db || !lib.textIndexed) {
         rows = run(lib, code, whole(UnseenRows::everywhere()));
     } else {
@@ -914,14 +958,18 @@ std::optional<RecordSet> runSplit(const Library &lib, int code, const Make &make
             const UnseenRows unseen = unit.holds() ? unseenRows(**db) : UnseenRows::everywhere();
             // Asked on one core too: a comment search learns from it how to read.
             if (unit.holds() && many(**db, unseen, lib.splitFromProcedures) && ways > 1) {
-                // Each part put in order on its own thread: the whole is a
-                // merge of them.
-                const auto sorted = [](RecordSet &part) { part.orderDistinct(); };
-                if (auto parts = readSplit(**db, ways, unseen, make,
-                                           order == Order::Distinct ? sorted : std::function<void(RecordSet &)>())) {
-                    merged = order == Order::Distinct;
-                    return merged ? RecordSet::mergedDistinct(std::move(*parts))
-                                  : RecordSet::joined(std::move(*parts));
+                // Each part completed and put in order on its own thread:
+                // the whole is a merge of them.
+                const auto finish = [&](RecordSet &part) {
+                    if (complete)
+                        complete(part);
+                    if (order == Order::Distinct)
+                        part.orderDistinct();
+                };
+                if (auto parts = readSplit(**db, ways, unseen, make, finish)) {
+                    split = true;
+                    return order == Order::Distinct ? RecordSet::mergedDistinct(std::move(*parts))
+                                                    : RecordSet::joined(std::move(*parts));
                 }
             }
             const SearchStatement statement = whole(unseen);
@@ -934,8 +982,12 @@ std::optional<RecordSet> runSplit(const Library &lib, int code, const Make &make
         }
         rows = std::move(*read);
     }
-    if (rows && order == Order::Distinct && !merged)
-        rows->orderDistinct();
+    if (rows && !split) {
+        if (complete)
+            complete(*rows);
+        if (order == Order::Distinct)
+            rows->orderDistinct();
+    }
     return rows;
 }
 
@@ -1291,9 +1343,18 @@ SearchStatement commentStatement(const QString &text, UnseenRows unseen, const s
     const CommentForms &forms = query ? NarrowedComments : EveryComment;
     const bool sliced = slice.has_value();
     Assembly s;
-    s << forms.procedures;
-    if (sliced)
-        s << (query ? NarrowedSlice : EverySlice);
+    if (query) {
+        s << forms.procedures;
+        if (sliced)
+            s << NarrowedSlice;
+    } else {
+        s << EveryLending;
+        if (sliced)
+            s << EveryLendingSlice;
+        s << EveryBorrowing;
+        if (sliced)
+            s << EveryBorrowingSlice;
+    }
     s << forms.applications;
     if (sliced)
         s << ApplicationsInSlice;
@@ -1308,6 +1369,12 @@ SearchStatement commentStatement(const QString &text, UnseenRows unseen, const s
         addSlice(s.statement(), *slice);
     }
     return s.statement();
+}
+
+void lendClassFields(RecordSet &rows)
+{
+    rows.lendFields(rows.columnIndex(u"classID"), rows.columnIndex(u"codeID"), rows.columnIndex(u"appID"),
+                    {rows.columnIndex(u"appName"), rows.columnIndex(u"appID"), rows.columnIndex(u"className")});
 }
 
 SearchStatement commentLanguageStatement(const QString &text, int languageID, UnseenRows unseen,
@@ -1350,7 +1417,10 @@ std::optional<RecordSet> findCodeByComment(const Library &lib, const QString &te
             [&](UnseenRows unseen, const std::optional<Slice> &slice) {
                 return commentStatement(text, unseen, slice, read);
             },
-            readsManyCommentsOf(pattern, read), Order::Distinct);
+            readsManyCommentsOf(pattern, read), Order::Distinct, [&read](RecordSet &rows) {
+                if (read == CommentRead::Every)
+                    lendClassFields(rows);
+            });
     return runSaved(lib, FindCodeByCommentCode, QStringLiteral("qryCodeClassAppRSByComment"), {pattern});
 }
 

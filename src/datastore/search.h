@@ -126,12 +126,16 @@ SearchStatement codeWhereLanguageStatement(const SqlCondition &condition, int la
 // procedures are read through the index of their comments alone, never
 // their rows. Its levels are joined by UNION ALL: its rows are those of the
 // saved queries (which a library without the indexes runs) once
-// RecordSet::sortDistinct has run.
+// RecordSet::sortDistinct has run; before that, when every comment is
+// read, once lendClassFields has run.
 // Every slice is taken.
 enum class CommentRead { Narrowed, Every };
 SearchStatement commentStatement(const QString &text, UnseenRows unseen = UnseenRows::everywhere(),
                                  const std::optional<Slice> &slice = std::nullopt,
                                  CommentRead read = CommentRead::Narrowed);
+// Gives the procedures that commentStatement reads with CommentRead::Every
+// the names and keys of their classes and applications.
+void lendClassFields(RecordSet &rows);
 SearchStatement commentLanguageStatement(const QString &text, int languageID,
                                          UnseenRows unseen = UnseenRows::everywhere(),
                                          const std::optional<Slice> &slice = std::nullopt,

@@ -118,11 +118,37 @@ Result<void> keepDeletedKeys(Connection &db)
 // so that a search that reads every comment meets each class once, and
 // each class's application, language and name from a small index of their
 // own. search.cpp names both.
+// The small index holds each class's comment as well (version 6).
+constexpr const char *ClassSearchIndex =
+    "CREATE INDEX idxClassSearch ON tblClass (classID, appID, languageID, className, classComment)";
+
 Result<void> indexComments(Connection &db)
 {
-    return db.executeScript(QStringLiteral(
-        "CREATE INDEX IF NOT EXISTS idxCodeComment ON tblCode (classID, codeID, codeName, codeComment);\n"
-        "CREATE INDEX IF NOT EXISTS idxClassSearch ON tblClass (classID, appID, languageID, className)"));
+    if (auto r = db.executeScript(QStringLiteral(
+            "CREATE INDEX IF NOT EXISTS idxCodeComment ON tblCode (classID, codeID, codeName, codeComment)"));
+        !r)
+        return r;
+    auto present = db.query(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index'"
+                                           " AND name = 'idxClassSearch'"));
+    if (!present)
+        return present.error();
+    if (present->integer(0, 0) == 0)
+        return db.executeScript(QString::fromLatin1(ClassSearchIndex));
+    return {};
+}
+
+// Version 6: a search that reads every comment reads the classes' comments
+// from the small index of the classes, not from their rows, where each
+// class's declarations stand beside its comment.
+Result<void> coverClassComments(Connection &db)
+{
+    auto made = db.query(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index'"
+                                        " AND name = 'idxClassSearch'"));
+    if (!made)
+        return made.error();
+    if (made->rowCount() == 1 && made->text(0, u"sql").contains(u"classComment"))
+        return {};
+    return db.executeScript(QStringLiteral("DROP INDEX IF EXISTS idxClassSearch;\n") + QString::fromLatin1(ClassSearchIndex));
 }
 
 // This build's saved queries replace those of the file, by name.
@@ -149,7 +175,7 @@ Result<int> fileVersion(Connection &db)
 using Step = Result<void> (*)(Connection &);
 
 // Step i brings a file of version i + 1 to version i + 2.
-constexpr Step Steps[] = {addNameKeys, coverApplicationNames, keepDeletedKeys, indexComments};
+constexpr Step Steps[] = {addNameKeys, coverApplicationNames, keepDeletedKeys, indexComments, coverClassComments};
 static_assert(std::size(Steps) + 1 == LibraryVersion);
 
 Result<bool> rowsWithoutKeys(Connection &db)

@@ -12,7 +12,7 @@
 namespace larkspan::datastore {
 
 // The version of the library file this build writes (PRAGMA user_version).
-inline constexpr int LibraryVersion = 5;
+inline constexpr int LibraryVersion = 6;
 
 // Brings a library made by an older build up to this one, in one unit: the
 // key columns and their indexes, the kept keys of deleted rows (newkey.h),

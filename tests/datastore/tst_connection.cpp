@@ -26,6 +26,8 @@ private slots:
     void recordSetFieldsByNameIgnoreCase();
     void recordSetKeepsEveryValueAsRead();
     void sortDistinctGivesTheRowsOfAUnion();
+    void largeMergeGivesTheRowsOfAUnion();
+    void lentFieldsCompleteTheirBorrowers();
     void errorIsNeverNoRows();
     void wrongParameterCountIsRefused();
     void transactionRollsBackOnEarlyReturn();
@@ -240,6 +242,69 @@ void tst_Connection::sortDistinctGivesTheRowsOfAUnion()
     for (int p = 0; p < 3; ++p)
         unsorted.push_back(*t.db().query(select + parted + u" UNION ALL "_qs + select + parted, {p}));
     QCOMPARE(typedRows(RecordSet::joined(unsorted)), partRows);
+}
+
+void tst_Connection::largeMergeGivesTheRowsOfAUnion()
+{
+    TempLibrary t;
+    QVERIFY(t.ok());
+    // Enough rows for the merge to be cut into ranges merged at once, with
+    // rows in several parts and runs of one name across the ranges' bounds.
+    t.exec(u"CREATE TEMP TABLE v (n INTEGER PRIMARY KEY, a, b)"_qs);
+    t.exec(u"WITH RECURSIVE k(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM k WHERE n < 100000) "
+           "INSERT INTO v SELECT n, 'name' || (n % 97), n % 1000 FROM k"_qs);
+    const QString select = u"SELECT a, b FROM v WHERE n % 4 = ?1 OR n % 9 = ?1"_qs;
+    std::vector<RecordSet> parts;
+    for (int p = 0; p < 4; ++p) {
+        auto part = t.db().query(select, {p});
+        QVERIFY(part);
+        part->orderDistinct();
+        parts.push_back(std::move(*part));
+    }
+    const RecordSet merged = RecordSet::mergedDistinct(parts);
+    const auto expected = t.db().query(u"SELECT a, b FROM v WHERE n % 4 < 4 UNION SELECT a, b FROM v"_qs);
+    QVERIFY(expected);
+    QVERIFY(expected->rowCount() > 90000);
+    QCOMPARE(typedRows(merged), typedRows(*expected));
+    // The numbers of every row, read in slices at once, as each row gives
+    // them; a text that is no number and a field that is not there read 0.
+    const auto keys = merged.integers({1, 0, 5});
+    QCOMPARE(keys.size(), static_cast<size_t>(merged.rowCount()) * 3);
+    for (int r = 0; r < merged.rowCount(); ++r) {
+        const qint64 *row = keys.data() + static_cast<size_t>(r) * 3;
+        if (row[0] != merged.integer(r, 1) || row[1] != 0 || row[2] != 0)
+            QFAIL(qPrintable(u"row %1"_qs.arg(r)));
+    }
+    // No parts, and parts without rows.
+    QCOMPARE(RecordSet::mergedDistinct({}).rowCount(), 0);
+    QCOMPARE(RecordSet::mergedDistinct(std::vector<RecordSet>(2)).rowCount(), 0);
+}
+
+void tst_Connection::lentFieldsCompleteTheirBorrowers()
+{
+    // Lenders (no codeID) out of key order, borrowers (no appID) of each,
+    // one without a lender and one without a key, and rows of neither kind.
+    const QStringList columns{u"appName"_qs, u"appID"_qs, u"classID"_qs, u"className"_qs, u"codeID"_qs,
+                              u"codeName"_qs};
+    const QVariant none;
+    const auto n = [](qlonglong v) { return QVariant(v); };
+    RecordSet rows(columns, {{u"A"_qs, n(1), n(5), u"C5"_qs, none, none},
+                             {none, none, n(5), none, n(51), u"p51"_qs},
+                             {none, none, n(3), none, n(31), u"p31"_qs},
+                             {u"A"_qs, n(1), n(0), u"N/A"_qs, n(0), u"N/A"_qs},
+                             {u"B"_qs, n(2), n(3), u"C3"_qs, none, none},
+                             {none, none, n(9), none, n(91), u"p91"_qs},
+                             {none, none, none, none, n(99), u"p99"_qs},
+                             {none, none, n(5), none, n(52), none}});
+    rows.lendFields(2, 4, 1, {0, 1, 3});
+    QCOMPARE(typedRows(rows), (QStringList{u"QString:A|qlonglong:1|qlonglong:5|QString:C5|qlonglong:51|QString:p51"_qs,
+                                           u"QString:B|qlonglong:2|qlonglong:3|QString:C3|qlonglong:31|QString:p31"_qs,
+                                           u"QString:A|qlonglong:1|qlonglong:0|QString:N/A|qlonglong:0|QString:N/A"_qs,
+                                           u"QString:A|qlonglong:1|qlonglong:5|QString:C5|qlonglong:52|null"_qs}));
+    // Then put in order as any result.
+    rows.sortDistinct();
+    QCOMPARE(rows.rowCount(), 4);
+    QCOMPARE(rows.text(0, u"codeName"_qs), u"N/A"_qs);
 }
 
 void tst_Connection::errorIsNeverNoRows()

@@ -421,9 +421,13 @@ void tst_TextIndex::commentSearch_readsNoProcedureRow()
         auto plan = t.db().query(u"EXPLAIN QUERY PLAN "_s + statement.sql, statement.values);
         QVERIFY(plan);
         QStringList procedures;
+        QStringList classes;
         for (int r = 0; r < plan->rowCount(); ++r) {
-            if (plan->text(r, u"detail").contains(u" cd "_s))
-                procedures << plan->text(r, u"detail");
+            const QString step = plan->text(r, u"detail");
+            if (step.contains(u" cd "_s))
+                procedures << step;
+            else if (step.contains(u" cls "_s))
+                classes << step;
         }
         // The procedures' code stands before their comments in their rows:
         // a search that reads every comment reads only the index of the
@@ -432,9 +436,14 @@ void tst_TextIndex::commentSearch_readsNoProcedureRow()
         QVERIFY2(!procedures.isEmpty(), qPrintable(statement.sql));
         const bool everyComment = !statement.sql.contains(u"MATCH ?2"_s);
         for (const QString &step : procedures) {
-            QVERIFY2(step.contains(everyComment ? u"USING COVERING INDEX idxCodeComment (classID=?)"_s
+            QVERIFY2(step.contains(everyComment ? u"USING COVERING INDEX idxCodeComment"_s
                                                 : u"USING INTEGER PRIMARY KEY (rowid=?)"_s),
                      qPrintable(step));
+        }
+        // Nor the classes' declarations, which stand beside their comments.
+        for (const QString &step : classes) {
+            if (everyComment)
+                QVERIFY2(step.contains(u"USING COVERING INDEX idxClassSearch"_s), qPrintable(step));
         }
     }
 }
@@ -449,16 +458,22 @@ void tst_TextIndex::olderLibrary_gainsTheCommentIndexesWhenOpened()
         return t.scalar(u"SELECT count(*) FROM sqlite_master WHERE type = 'index'"
                         " AND name IN ('idxCodeComment', 'idxClassSearch')"_s).toInt();
     };
+    const auto classComments = [&] {
+        return t.scalar(u"SELECT sql FROM sqlite_master WHERE name = 'idxClassSearch'"_s).toString();
+    };
     QCOMPARE(commentIndexes(), 2);
-    // As an older build leaves it; and as a tool that knows nothing of the
+    // As older builds leave it; and as a tool that knows nothing of the
     // indexes leaves a library of this build.
     for (const QString &older : {u"DROP INDEX idxCodeComment; DROP INDEX idxClassSearch; PRAGMA user_version = 4"_s,
+                                 u"DROP INDEX idxClassSearch; CREATE INDEX idxClassSearch ON tblClass "
+                                 "(classID, appID, languageID, className); PRAGMA user_version = 5"_s,
                                  u"DROP INDEX idxClassSearch"_s}) {
         QVERIFY(t.db().executeScript(older));
         closeDatabase(t.lib());
         openDatabase(t.lib());
         QVERIFY(t.lib().connection());
         QCOMPARE(commentIndexes(), 2);
+        QVERIFY2(classComments().contains(u"classComment"_s), qPrintable(classComments()));
         QCOMPARE(t.scalar(u"PRAGMA user_version"_s).toInt(), LibraryVersion);
         QVERIFY(compareSearches(t, random, 10) > 2);
     }
