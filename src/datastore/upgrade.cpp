@@ -112,29 +112,21 @@ Result<void> keepDeletedKeys(Connection &db)
     return db.executeScript(keptKeysScript());
 }
 
+// The small index of the classes, with each class's comment (version 6).
+constexpr QLatin1StringView ClassSearchIndex(
+    "CREATE INDEX IF NOT EXISTS idxClassSearch ON tblClass (classID, appID, languageID, className, classComment)");
+
 // Version 5: the comment searches read each procedure's class, key, name
 // and comment from an index of their own, never the code that stands before
 // the comment in the row; the procedures of a class stand together in it,
 // so that a search that reads every comment meets each class once, and
 // each class's application, language and name from a small index of their
 // own. search.cpp names both.
-// The small index holds each class's comment as well (version 6).
-constexpr const char *ClassSearchIndex =
-    "CREATE INDEX idxClassSearch ON tblClass (classID, appID, languageID, className, classComment)";
-
 Result<void> indexComments(Connection &db)
 {
-    if (auto r = db.executeScript(QStringLiteral(
-            "CREATE INDEX IF NOT EXISTS idxCodeComment ON tblCode (classID, codeID, codeName, codeComment)"));
-        !r)
-        return r;
-    auto present = db.query(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'index'"
-                                           " AND name = 'idxClassSearch'"));
-    if (!present)
-        return present.error();
-    if (present->integer(0, 0) == 0)
-        return db.executeScript(QString::fromLatin1(ClassSearchIndex));
-    return {};
+    return db.executeScript(
+        QStringLiteral("CREATE INDEX IF NOT EXISTS idxCodeComment ON tblCode (classID, codeID, codeName, codeComment);\n")
+        + ClassSearchIndex);
 }
 
 // Version 6: a search that reads every comment reads the classes' comments
@@ -148,7 +140,7 @@ Result<void> coverClassComments(Connection &db)
         return made.error();
     if (made->rowCount() == 1 && made->text(0, u"sql").contains(u"classComment"))
         return {};
-    return db.executeScript(QStringLiteral("DROP INDEX IF EXISTS idxClassSearch;\n") + QString::fromLatin1(ClassSearchIndex));
+    return db.executeScript(QStringLiteral("DROP INDEX IF EXISTS idxClassSearch;\n") + ClassSearchIndex);
 }
 
 // This build's saved queries replace those of the file, by name.

@@ -208,7 +208,6 @@ QByteArray skipBlock(BraceReader &reader, QByteArray &rawText, int &depth)
     return block;
 }
 
-// The text up to its first line end.
 bool opensRawText(QByteArrayView comment, QByteArrayView rawText)
 {
     return !comment.isEmpty() && trimAllBytes(rawText).startsWith(comment.first(qMin<qsizetype>(10, comment.size())));
