@@ -60,6 +60,7 @@ private slots:
     void pageWithoutCommentOrProcedureIsKeptAsText();
     void commentsBetweenProceduresAndAfterTheLast();
     void unbalancedHeaderDoesNotSwallowThePage();
+    void javaScriptLinesBeginningWithAStringAreCode();
     void blockLanguage_data();
     void blockLanguage();
     void attributeValue_data();
@@ -329,6 +330,38 @@ void tst_PageParser::unbalancedHeaderDoesNotSwallowThePage()
     QCOMPARE(procedures.size(), 2);
     QCOMPARE(procedures[0].name, QStringLiteral("f(a))"));
     QCOMPARE(procedures[1].name, QStringLiteral("g()"));
+}
+
+// In JavaScript an apostrophe starts a string: a directive and the string
+// lines of a statement are code, and a line beginning with a quoted word
+// inside a block comment does not end that comment.
+void tst_PageParser::javaScriptLinesBeginningWithAStringAreCode()
+{
+    const QStringList source{
+        QStringLiteral("<script type=\"text/javascript\">"),
+        QStringLiteral("'use strict';"),
+        QStringLiteral("var greeting = 'Hello, ' +"),
+        QStringLiteral("  'world';"),
+        QStringLiteral("function greet() {"),
+        QStringLiteral("  return greeting;"),
+        QStringLiteral("}"),
+        QStringLiteral("/*"),
+        QStringLiteral("'quoted' words"),
+        QStringLiteral("*/"),
+        QStringLiteral("function later() {"),
+        QStringLiteral("}"),
+        QStringLiteral("</script>"),
+    };
+    const ImportPlan plan = parse(page(source), QStringLiteral("hello.htm"));
+    const auto classes = stepsOf<ClassStep>(plan);
+    QCOMPARE(classes.size(), 1);
+    QCOMPARE(classes[0].notes.comment, QString());
+    const auto procedures = stepsOf<ProcedureStep>(plan);
+    QCOMPARE(procedures.size(), 2);
+    QCOMPARE(procedures[0].notes.comment, QString());
+    QCOMPARE(procedures[1].notes.comment, lines(source.mid(7, 3)) + CrLf);
+    QCOMPARE(pageText(plan), lines({source[0], source[1], source[2], source[3], QStringLiteral("<!--**Procedure greet()**-->"),
+                                    QStringLiteral("<!--**Procedure later()**-->"), source[12]}));
 }
 
 void tst_PageParser::blockLanguage_data()

@@ -121,6 +121,11 @@ void tst_ScriptRoundTrip::fileComesBackLineByLine_data()
     QTest::newRow("JavaScript comment ending with _")
         << QStringLiteral("script.htm") << QStringList{QStringLiteral("one()"), QStringLiteral("total(a, b)")}
         << QString();
+    // In JavaScript an apostrophe starts a string: such lines are code.
+    QTest::newRow("JavaScript: 'use strict' after a server block")
+        << QStringLiteral("Strict.asp") << QStringList{QStringLiteral("half(n)")} << QString();
+    QTest::newRow("JavaScript: string lines of a statement")
+        << QStringLiteral("hello.htm") << QStringList{QStringLiteral("greet()")} << QString();
 }
 
 void tst_ScriptRoundTrip::fileComesBackLineByLine()

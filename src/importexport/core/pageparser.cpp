@@ -198,10 +198,12 @@ private:
     // Whether the line is (part of) a comment, with the comment state.
     bool isPageCommentLine(QByteArrayView text)
     {
+        // In JavaScript an apostrophe starts a string: 'use strict'; is code.
+        const bool apostropheComment = m_blockLanguage != JavaScript && text.startsWith('\'');
         if (!m_inComment) {
             if (isCCommentLine(text))
                 m_commentKind = CComment;
-            else if (text.startsWith('\''))
+            else if (apostropheComment)
                 m_commentKind = ApostropheComment;
             else if (m_blockLanguage != JavaScript && isHtmlCommentLine(text))
                 m_commentKind = HtmlComment;
@@ -214,7 +216,7 @@ private:
             closer = "-->";
         else if (m_commentKind == CComment)
             closer = "*/";
-        if (closer.isEmpty() || inStr(text, closer) > 0 || text.startsWith("//") || text.startsWith('\'')) {
+        if (closer.isEmpty() || inStr(text, closer) > 0 || text.startsWith("//") || apostropheComment) {
             m_inComment = false;
             m_commentKind = NoComment;
         }
