@@ -322,57 +322,189 @@ QString firstNonBlankLine(const QString &text)
     return {};
 }
 
-// Each non-blank line of a page with the side of "<% %>" it stands on
-// (true: inside a block where it begins), counted: ASP sends what stands
-// outside to the browser and runs what stands inside.
-QHash<std::pair<QString, bool>, int> pageLineSides(const QString &path)
+// The kind of page text a character stands in, as the page's tools read it:
+// the server reads "<%@ %>" directives and "<% %>" blocks first, wherever
+// they stand; the browser then reads HTML with its client scripts and
+// styles; a script that runs at the server is a server script. Scripts are
+// told apart by their language, so a VBScript line in a JavaScript block
+// counts as moved.
+class PageKindScanner
 {
-    QHash<std::pair<QString, bool>, int> sides;
+public:
+    // The kind at the scanner's place, e.g. "html", "client script javascript".
+    QString kind() const
+    {
+        switch (m_state) {
+        case State::Directive:
+            return QStringLiteral("directive");
+        case State::ServerBlock:
+            return QStringLiteral("server block");
+        case State::ServerScript:
+            return QStringLiteral("server script ") + m_language;
+        case State::ClientScript:
+            return QStringLiteral("client script ") + m_language;
+        case State::Style:
+            return QStringLiteral("style");
+        case State::Html:
+        case State::HtmlComment:
+            break;
+        }
+        return QStringLiteral("html");
+    }
+
+    void scan(QStringView line)
+    {
+        for (qsizetype i = 0; i < line.size();)
+            i = step(line, i);
+        if (m_inTag)
+            m_tag += u' ';
+    }
+
+private:
+    enum class State { Html, HtmlComment, Directive, ServerBlock, ServerScript, ClientScript, Style };
+
+    static bool at(QStringView line, qsizetype i, QStringView what)
+    {
+        return line.sliced(i).startsWith(what, Qt::CaseInsensitive);
+    }
+
+    // A tag name ends at a blank, "/" or ">" (or the line's end: its
+    // attributes go on on the next line).
+    static bool tagAt(QStringView line, qsizetype i, QStringView name)
+    {
+        if (!at(line, i, name))
+            return false;
+        const qsizetype after = i + name.size();
+        return after >= line.size() || line.at(after).isSpace() || line.at(after) == u'>' || line.at(after) == u'/';
+    }
+
+    // The script language a <script> tag names, in one spelling.
+    static QString scriptLanguage(const QString &tag, bool server)
+    {
+        static const QRegularExpression language(QStringLiteral("\\blanguage\\s*=\\s*[\"']?([\\w.-]+)"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression type(QStringLiteral("\\btype\\s*=\\s*[\"']?(?:text/|application/)?([\\w.-]+)"),
+                                             QRegularExpression::CaseInsensitiveOption);
+        QRegularExpressionMatch match = language.match(tag);
+        if (!match.hasMatch())
+            match = type.match(tag);
+        QString name = match.hasMatch() ? match.captured(1).toLower() : QString();
+        if (name == u"jscript" || name == u"ecmascript")
+            name = QStringLiteral("javascript");
+        if (name.isEmpty())
+            name = server ? QStringLiteral("of the page") : QStringLiteral("javascript");
+        return name;
+    }
+
+    // One step from i; the place after it.
+    qsizetype step(QStringView line, qsizetype i)
+    {
+        const bool serverSide = m_state == State::Directive || m_state == State::ServerBlock;
+        if (serverSide) {
+            if (at(line, i, u"%>")) {
+                m_state = m_outer;
+                return i + 2;
+            }
+            return i + 1;
+        }
+        if (m_state != State::ServerScript && at(line, i, u"<%")) {
+            m_outer = m_state;
+            m_state = at(line, i, u"<%@") ? State::Directive : State::ServerBlock;
+            return i + 2;
+        }
+        if (m_inTag) {
+            if (line.at(i) == u'>') {
+                m_inTag = false;
+                openTagged();
+            } else {
+                m_tag += line.at(i);
+            }
+            return i + 1;
+        }
+        if (m_state != State::Html) {
+            const QStringView closer = m_state == State::HtmlComment ? QStringView(u"-->")
+                                       : m_state == State::Style     ? QStringView(u"</style")
+                                                                     : QStringView(u"</script");
+            if (at(line, i, closer)) {
+                m_state = State::Html;
+                return i + closer.size();
+            }
+            return i + 1;
+        }
+        if (at(line, i, u"<!--")) {
+            m_state = State::HtmlComment;
+            return i + 4;
+        }
+        if (tagAt(line, i, u"<script") || tagAt(line, i, u"<style")) {
+            m_inTag = true;
+            m_style = at(line, i, u"<style");
+            m_tag.clear();
+            return i + (m_style ? 6 : 7);
+        }
+        return i + 1;
+    }
+
+    // The tag just read opens its block.
+    void openTagged()
+    {
+        if (m_style) {
+            m_state = State::Style;
+            return;
+        }
+        static const QRegularExpression runAtServer(QStringLiteral("\\brunat\\s*=\\s*[\"']?server"),
+                                                    QRegularExpression::CaseInsensitiveOption);
+        const bool server = m_tag.contains(runAtServer);
+        m_state = server ? State::ServerScript : State::ClientScript;
+        m_language = scriptLanguage(m_tag, server);
+    }
+
+    State m_state = State::Html;
+    State m_outer = State::Html;   // where a "<% %>" returns to
+    QString m_language;
+    bool m_inTag = false;          // inside a <script> or <style> tag, before its ">"
+    bool m_style = false;
+    QString m_tag;
+};
+
+// Each non-blank line of a page with the kind of text it begins in,
+// counted.
+QHash<std::pair<QString, QString>, int> pageLineKinds(const QString &path)
+{
+    QHash<std::pair<QString, QString>, int> kinds;
     const QString text = readSource(path);
-    bool inside = false;
+    PageKindScanner scanner;
     qsizetype start = 0;
     while (start < text.size()) {
         qsizetype end = start;
         while (end < text.size() && text.at(end) != u'\r' && text.at(end) != u'\n')
             ++end;
-        const QString line = text.mid(start, end - start);
-        // Blanks open and close nothing: the side where the line begins.
-        const bool lineInside = inside;
-        for (qsizetype i = 0; i + 1 < line.size(); ++i) {
-            if (!inside && line.at(i) == u'<' && line.at(i + 1) == u'%') {
-                inside = true;
-                ++i;
-            } else if (inside && line.at(i) == u'%' && line.at(i + 1) == u'>') {
-                inside = false;
-                ++i;
-            }
-        }
-        const QString kept = withoutTrailingBlanks(line);
+        const QStringView line = QStringView(text).sliced(start, end - start);
+        // Blanks open and close nothing: the kind where the line begins.
+        const QString kept = withoutTrailingBlanks(line.toString());
         if (!kept.isEmpty())
-            ++sides[{kept, lineInside}];
+            ++kinds[{kept, scanner.kind()}];
+        scanner.scan(line);
         start = end + 1;
         if (end + 1 < text.size() && text.at(end) == u'\r' && text.at(end + 1) == u'\n')
             ++start;
     }
-    return sides;
+    return kinds;
 }
 
-// The page lines of the source that stand on the other side of "<% %>" in
-// the written file: fewer on one side there, more on the other.
+// The page lines of the source that stand in another kind of text in the
+// written file: of each line, as many as one kind lost and another gained.
 qsizetype pageLinesMoved(const QString &sourcePath, const QString &writtenPath)
 {
-    const auto source = pageLineSides(sourcePath);
-    const auto written = pageLineSides(writtenPath);
-    QSet<QString> lines;
+    const auto source = pageLineKinds(sourcePath);
+    const auto written = pageLineKinds(writtenPath);
+    QHash<QString, std::pair<qsizetype, qsizetype>> lostGained;
     for (auto it = source.cbegin(); it != source.cend(); ++it)
-        lines.insert(it.key().first);
+        lostGained[it.key().first].first += qMax(0, it.value() - written.value(it.key()));
+    for (auto it = written.cbegin(); it != written.cend(); ++it)
+        lostGained[it.key().first].second += qMax(0, it.value() - source.value(it.key()));
     qsizetype moved = 0;
-    for (const QString &line : std::as_const(lines)) {
-        const int sourceIn = source.value({line, true}), sourceOut = source.value({line, false});
-        const int writtenIn = written.value({line, true}), writtenOut = written.value({line, false});
-        moved += qMin(qMax(0, sourceIn - writtenIn), qMax(0, writtenOut - sourceOut));
-        moved += qMin(qMax(0, sourceOut - writtenOut), qMax(0, writtenIn - sourceIn));
-    }
+    for (const auto &[lost, gained] : std::as_const(lostGained))
+        moved += qMin(lost, gained);
     return moved;
 }
 

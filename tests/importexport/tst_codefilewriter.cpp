@@ -95,6 +95,18 @@ void tst_CodeFileWriter::classFiles_data()
     QTest::newRow("page: C comment inside a script block")
         << 9 << QStringLiteral("// c\r\n") << QStringLiteral("<html>\r\n<script type=\"text/javascript\">\r\nvar x;\r\n</script>\r\n")
         << QStringLiteral("<html>\r\n<script type=\"text/javascript\">\r\n// c\r\nvar x;\r\n</script>\r\n");
+    // A directive may run over several lines: a comment goes after it,
+    // never between its "<%@" and its attributes.
+    const QString directive = QStringLiteral("<%@\r\n  Language=\"VBScript\"\r\n%>\r\n");
+    QTest::newRow("page: HTML comment after a directive over several lines")
+        << 6 << QStringLiteral("<!-- c -->") << directive + QStringLiteral("<html>\r\n")
+        << directive + QStringLiteral("<!-- c -->\r\n<html>\r\n");
+    QTest::newRow("page: script comment in the block after such a directive")
+        << 6 << QStringLiteral("' c") << directive + QStringLiteral("<%\r\nx = 1\r\n%>\r\n")
+        << directive + QStringLiteral("<%\r\n' c\r\nx = 1\r\n%>\r\n");
+    QTest::newRow("page: typed comment after such a directive")
+        << 6 << QStringLiteral("Lists the orders") << directive + QStringLiteral("<html>\r\n")
+        << directive + QStringLiteral("Lists the orders\r\n<html>\r\n");
     QTest::newRow("page: other start") << 9 << QStringLiteral("<!-- c -->") << QStringLiteral("<html>\r\n")
                                        << QStringLiteral("<!-- c -->\r\n<html>\r\n");
     // A marker is a whole line however the text ends: the last line of a

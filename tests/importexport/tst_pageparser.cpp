@@ -60,6 +60,9 @@ private slots:
     void pageWithoutCommentOrProcedureIsKeptAsText();
     void commentsBetweenProceduresAndAfterTheLast();
     void unbalancedHeaderDoesNotSwallowThePage();
+    void pageCommentOnlyWhereItGoesBack_data();
+    void pageCommentOnlyWhereItGoesBack();
+    void javaScriptLinesBeginningWithAStringAreCode();
     void blockLanguage_data();
     void blockLanguage();
     void attributeValue_data();
@@ -329,6 +332,90 @@ void tst_PageParser::unbalancedHeaderDoesNotSwallowThePage()
     QCOMPARE(procedures.size(), 2);
     QCOMPARE(procedures[0].name, QStringLiteral("f(a))"));
     QCOMPARE(procedures[1].name, QStringLiteral("g()"));
+}
+
+void tst_PageParser::pageCommentOnlyWhereItGoesBack_data()
+{
+    QTest::addColumn<QStringList>("source");
+    QTest::addColumn<int>("from");       // the comment's lines in the source
+    QTest::addColumn<int>("count");
+    QTest::addColumn<bool>("pagesOwn");
+
+    const QString author = QStringLiteral("Author: Jane Doe");
+    QTest::newRow("HTML comment first")
+        << QStringList{QStringLiteral("<!--"), author, QStringLiteral("-->"), QStringLiteral("<html>"),
+                       QStringLiteral("</html>")}
+        << 0 << 3 << true;
+    QTest::newRow("script comment opening the first block")
+        << QStringList{QStringLiteral("<%"), QStringLiteral("' ") + author, QStringLiteral("x = 1"), QStringLiteral("%>")}
+        << 1 << 1 << true;
+    QTest::newRow("HTML comment under a directive over several lines")
+        << QStringList{QStringLiteral("<%@"), QStringLiteral("  Language=\"VBScript\""), QStringLiteral("%>"),
+                       QStringLiteral("<!--"), author, QStringLiteral("-->"), QStringLiteral("<html>")}
+        << 3 << 3 << true;
+    QTest::newRow("CSS comment") << QStringList{QStringLiteral("<html>"), QStringLiteral("<style>"), QStringLiteral("/*"),
+                                                author, QStringLiteral("*/"), QStringLiteral("p { color: red; }"),
+                                                QStringLiteral("</style>"), QStringLiteral("</html>")}
+                                 << 2 << 3 << false;
+    QTest::newRow("script comment in a later block")
+        << QStringList{QStringLiteral("<script type=\"text/javascript\">"), QStringLiteral("var x = 1;"),
+                       QStringLiteral("</script>"), QStringLiteral("<%"), QStringLiteral("' ") + author,
+                       QStringLiteral("y = 2"), QStringLiteral("%>")}
+        << 4 << 1 << false;
+}
+
+// The page's first comment is its own only where the export writes it back
+// where it stood; elsewhere it stays in the page text, in its place. The
+// author named in it is the page's either way.
+void tst_PageParser::pageCommentOnlyWhereItGoesBack()
+{
+    QFETCH(QStringList, source);
+    QFETCH(int, from);
+    QFETCH(int, count);
+    QFETCH(bool, pagesOwn);
+    const ImportPlan plan = parse(page(source), QStringLiteral("Page.asp"));
+    const auto classes = stepsOf<ClassStep>(plan);
+    QCOMPARE(classes.size(), 1);
+    QCOMPARE(classes[0].notes.authors, (QStringList{QStringLiteral("Jane"), QString(), QStringLiteral("Doe")}));
+    if (pagesOwn) {
+        QCOMPARE(classes[0].notes.comment, lines(source.mid(from, count)) + CrLf);
+        source.remove(from, count);
+    } else {
+        QCOMPARE(classes[0].notes.comment, QString());
+    }
+    QCOMPARE(pageText(plan), lines(source));
+}
+
+// In JavaScript an apostrophe starts a string: a directive and the string
+// lines of a statement are code, and a line beginning with a quoted word
+// inside a block comment does not end that comment.
+void tst_PageParser::javaScriptLinesBeginningWithAStringAreCode()
+{
+    const QStringList source{
+        QStringLiteral("<script type=\"text/javascript\">"),
+        QStringLiteral("'use strict';"),
+        QStringLiteral("var greeting = 'Hello, ' +"),
+        QStringLiteral("  'world';"),
+        QStringLiteral("function greet() {"),
+        QStringLiteral("  return greeting;"),
+        QStringLiteral("}"),
+        QStringLiteral("/*"),
+        QStringLiteral("'quoted' words"),
+        QStringLiteral("*/"),
+        QStringLiteral("function later() {"),
+        QStringLiteral("}"),
+        QStringLiteral("</script>"),
+    };
+    const ImportPlan plan = parse(page(source), QStringLiteral("hello.htm"));
+    const auto classes = stepsOf<ClassStep>(plan);
+    QCOMPARE(classes.size(), 1);
+    QCOMPARE(classes[0].notes.comment, QString());
+    const auto procedures = stepsOf<ProcedureStep>(plan);
+    QCOMPARE(procedures.size(), 2);
+    QCOMPARE(procedures[0].notes.comment, QString());
+    QCOMPARE(procedures[1].notes.comment, lines(source.mid(7, 3)) + CrLf);
+    QCOMPARE(pageText(plan), lines({source[0], source[1], source[2], source[3], QStringLiteral("<!--**Procedure greet()**-->"),
+                                    QStringLiteral("<!--**Procedure later()**-->"), source[12]}));
 }
 
 void tst_PageParser::blockLanguage_data()

@@ -121,6 +121,33 @@ void tst_ScriptRoundTrip::fileComesBackLineByLine_data()
     QTest::newRow("JavaScript comment ending with _")
         << QStringLiteral("script.htm") << QStringList{QStringLiteral("one()"), QStringLiteral("total(a, b)")}
         << QString();
+    // A page's first comment comes back in the block it was read from: a
+    // client script's hiding lines, a style's comments, a VBScript comment
+    // after a client or a server JavaScript block, a comment under code of
+    // its block, an HTML comment in the body or under a directive over
+    // several lines.
+    QTest::newRow("hiding lines of a client script")
+        << QStringLiteral("hiding.htm") << QStringList{QStringLiteral("Button1_OnClick()")} << QString();
+    QTest::newRow("client script comment after a server block")
+        << QStringLiteral("Files.asp") << QStringList{QStringLiteral("addFile(name)")} << QString();
+    QTest::newRow("CSS comment") << QStringLiteral("Styled.asp") << QStringList{QStringLiteral("Show()")} << QString();
+    QTest::newRow("CSS rule commented out over four lines")
+        << QStringLiteral("rule.htm") << QStringList{QStringLiteral("go()")} << QString();
+    QTest::newRow("VBScript comment after a client script")
+        << QStringLiteral("Orders.asp") << QStringList{QStringLiteral("ListOrders()")} << QString();
+    QTest::newRow("VBScript comment after a server JavaScript script")
+        << QStringLiteral("Mixed.asp") << QStringList{QStringLiteral("ShowTotal()")} << QString();
+    QTest::newRow("comment under code of its block")
+        << QStringLiteral("Buffer.asp") << QStringList{QStringLiteral("ShowCount()")} << QString();
+    QTest::newRow("HTML comment in the body") << QStringLiteral("body.htm") << QStringList{QStringLiteral("nav()")}
+                                              << QString();
+    QTest::newRow("HTML comment under a directive over several lines")
+        << QStringLiteral("Directive.asp") << QStringList{QStringLiteral("Show()")} << QString();
+    // In JavaScript an apostrophe starts a string: such lines are code.
+    QTest::newRow("JavaScript: 'use strict' after a server block")
+        << QStringLiteral("Strict.asp") << QStringList{QStringLiteral("half(n)")} << QString();
+    QTest::newRow("JavaScript: string lines of a statement")
+        << QStringLiteral("hello.htm") << QStringList{QStringLiteral("greet()")} << QString();
 }
 
 void tst_ScriptRoundTrip::fileComesBackLineByLine()

@@ -340,10 +340,12 @@ PageSide commentSide(const QString &comment)
 
 // After the first line of the page that leaves a script block open ("<%" or
 // "<script" without its closer on the line, and without a src that makes
-// its content void); -1 when no line does.
+// its content void); -1 when no line does. A "<%@" directive is no script
+// block, however many lines it takes.
 qsizetype afterFirstOpenBlockLine(const QString &text)
 {
     bool inPercent = false;
+    bool inDirective = false;
     bool inScript = false;
     qsizetype pos = 0;
     while (pos < text.size()) {
@@ -359,22 +361,27 @@ qsizetype afterFirstOpenBlockLine(const QString &text)
                     inScript = false;
             } else if (rest.startsWith(u"<%")) {
                 inPercent = true;
+                inDirective = rest.startsWith(u"<%@");
             } else if (rest.startsWith(u"<script", Qt::CaseInsensitive) && !hasSrc) {
                 inScript = true;
             }
         }
-        if (inPercent || inScript)
+        if ((inPercent && !inDirective) || inScript)
             return next;
         pos = next;
     }
     return -1;
 }
 
-// After the page's first line when it is a "<%@" directive, which must come
-// before anything else of the page; 0 otherwise.
+// After the "<%@" directive the page begins with, which must come before
+// anything else of the page: after the line that closes it, as a directive
+// may run over several lines. 0 when the page begins otherwise.
 qsizetype afterLeadingDirective(const QString &text)
 {
-    return text.startsWith(QStringLiteral("<%@")) ? nextLineStart(text, 0) : 0;
+    if (!text.startsWith(QStringLiteral("<%@")))
+        return 0;
+    const qsizetype close = text.indexOf(QStringLiteral("%>"));
+    return nextLineStart(text, close < 0 ? 0 : close);
 }
 
 // Where the class comment goes into the class file's text, or -1 for first.
@@ -394,6 +401,8 @@ qsizetype classCommentPosition(int languageID, ExportGroup group, const QString 
         case PageSide::Unknown:
             break;
         }
+        if (const qsizetype directive = afterLeadingDirective(text); directive > 0)
+            return directive;
         return text.startsWith(QStringLiteral("<%")) ? nextLineStart(text, 0) : -1;
     case ExportGroup::VB:
         break;

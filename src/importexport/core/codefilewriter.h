@@ -55,9 +55,12 @@ QString expandMarkers(ExportGroup group, const QString &classText, const QList<P
 //     group, before the first "Option Explicit" (any case) when the text
 //     has one after its start, else first.
 //   Page: on its side of "<% %>": a script comment (apostrophe, "//", "/*")
-//     after the first line that leaves a script block open, an HTML comment
-//     first (after a first "<%@" directive line); any other comment after
-//     the first line when the text begins with "<%", else first.
+//     after the first line that leaves a script block open (a "<%@"
+//     directive is none), an HTML comment first (after a "<%@" directive
+//     the text begins with, through the line that closes it); any other
+//     comment after such a directive, else after the first line when the
+//     text begins with "<%", else first. The page parser keeps a comment as
+//     the page's own only where this puts it back where it stood.
 //   Brace: first.
 QString classFileText(int languageID, const QString &classComment, const QString &classText,
                       const QList<ProcedureText> &procedures, QStringList *leftOut = nullptr);

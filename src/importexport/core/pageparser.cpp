@@ -2,11 +2,14 @@
 
 #include "bracelines.h"
 #include "bytetext.h"
+#include "codefilewriter.h"
 #include "commentnotes.h"
 #include "languages.h"
 #include "parserparts.h"
 #include "text/sourcebytes.h"
 #include "vbparser.h"
+
+#include <QStringTokenizer>
 
 namespace larkspan::importexport {
 
@@ -94,6 +97,20 @@ QByteArray stripQuotes(QByteArrayView value)
     return value.toByteArray();
 }
 
+// The lines of a text that hold more than blanks. The texts compared here
+// are the page text and what the writer makes of it: lines end with CR LF.
+QStringList nonBlankLines(const QString &text)
+{
+    QStringList lines;
+    for (QStringView line : qTokenize(text, u'\n')) {
+        if (line.endsWith(u'\r'))
+            line.chop(1);
+        if (!line.trimmed().isEmpty())
+            lines << line.toString();
+    }
+    return lines;
+}
+
 class PageFileParser
 {
 public:
@@ -114,6 +131,8 @@ public:
                 // A comment that no procedure follows stays where it stood.
                 m_pageText.appendPlain(m_pending.takeComment());
                 QList<ClassTextPiece> pieces = m_pageText.finishTrimmed();
+                if (!m_class.commentEmpty())
+                    keepCommentWhereItGoesBack(pieces);
                 if (!pieces.isEmpty())
                     m_plan.steps.emplace_back(ClassTextStep{pieces, true});
             }
@@ -136,8 +155,11 @@ private:
             if (isPageCommentLine(squeezed)) {
                 if (hasSeparatorRun(squeezed))
                     ++separatorCount;
-                if (!squeezed.isEmpty())
+                if (!squeezed.isEmpty()) {
+                    if (separatorCount < 3 && m_class.commentEmpty())
+                        m_classCommentAt = m_pageText.size();
                     (separatorCount < 3 ? m_class : m_pending).addCommentLine(raw);
+                }
                 continue;
             }
             handlePageLine(squeezed, raw);
@@ -159,8 +181,40 @@ private:
         // Without a procedure the comment has no one else to go to.
         if (separatorCount < 3 && m_haveHeader)
             m_class.handOverTo(m_pending);
+        m_classStep = m_plan.steps.size();
         m_plan.steps.emplace_back(ClassStep{m_className, m_class.notes(), QString()});
         return true;
+    }
+
+    // The page's comment is written back by the code file writer's rule for
+    // pages, which knows only the page text: the comment stays the page's
+    // own only where that rule writes it back where it stood. Anywhere else
+    // (a style, a later script block, under code of its block) its lines stay
+    // page text in their place; the authors and dates taken from them stay
+    // the page's.
+    void keepCommentWhereItGoesBack(QList<ClassTextPiece> &pieces)
+    {
+        const QString comment = text::toText(m_class.comment());
+        QList<ProcedureText> procedures;
+        for (const PlanStep &step : m_plan.steps) {
+            if (const auto *code = std::get_if<ProcedureStep>(&step))
+                procedures.append({code->name, code->code, code->notes.comment});
+        }
+        const auto joined = [](const QList<ClassTextPiece> &list) {
+            QString text;
+            for (const ClassTextPiece &piece : list)
+                text += piece.text;
+            return text;
+        };
+        ClassText inPlace = m_pageText;
+        inPlace.insertPlain(m_classCommentAt, comment);
+        const QList<ClassTextPiece> inPlacePieces = inPlace.finishTrimmed();
+        const QString written = classFileText(m_input.languageID, comment, joined(pieces), procedures);
+        const QString asItStood = classFileText(m_input.languageID, QString(), joined(inPlacePieces), procedures);
+        if (nonBlankLines(written) == nonBlankLines(asItStood))
+            return;
+        pieces = inPlacePieces;
+        std::get<ClassStep>(m_plan.steps[m_classStep]).notes.comment.clear();
     }
 
     void readProcedures()
@@ -198,10 +252,12 @@ private:
     // Whether the line is (part of) a comment, with the comment state.
     bool isPageCommentLine(QByteArrayView text)
     {
+        // In JavaScript an apostrophe starts a string: 'use strict'; is code.
+        const bool apostropheComment = m_blockLanguage != JavaScript && text.startsWith('\'');
         if (!m_inComment) {
             if (isCCommentLine(text))
                 m_commentKind = CComment;
-            else if (text.startsWith('\''))
+            else if (apostropheComment)
                 m_commentKind = ApostropheComment;
             else if (m_blockLanguage != JavaScript && isHtmlCommentLine(text))
                 m_commentKind = HtmlComment;
@@ -214,7 +270,7 @@ private:
             closer = "-->";
         else if (m_commentKind == CComment)
             closer = "*/";
-        if (closer.isEmpty() || inStr(text, closer) > 0 || text.startsWith("//") || text.startsWith('\'')) {
+        if (closer.isEmpty() || inStr(text, closer) > 0 || text.startsWith("//") || apostropheComment) {
             m_inComment = false;
             m_commentKind = NoComment;
         }
@@ -425,7 +481,9 @@ private:
     NotesBuilder m_class;
     NotesBuilder m_pending;
     QString m_className;
+    std::size_t m_classStep = 0;
     ClassText m_pageText;
+    qsizetype m_classCommentAt = 0;   // where the class comment stood in the page text
     int m_procedureCount = 0;
     bool m_gaveUp = false;
 

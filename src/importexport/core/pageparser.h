@@ -13,6 +13,10 @@ namespace larkspan::importexport {
 // or JavaScript procedure of a script block is cut out with the comment
 // above it, stored with its script language (7 JavaScript, 8 VBScript), and
 // replaced in the page text by the line "<!--**Procedure SIGNATURE**-->".
+// The page's first comment block is the class's comment only where the
+// code file writer puts it back where it stood (classFileText); anywhere
+// else its lines stay page text. In a JavaScript block an apostrophe starts
+// a string, never a comment.
 //
 // A header without a name in an .inc file means the file is no ASP page:
 // the plan then holds nothing and says notThisLanguage.

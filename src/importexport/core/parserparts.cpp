@@ -5,6 +5,8 @@
 #include "bytetext.h"
 #include "vbparser.h"
 
+#include <algorithm>
+
 namespace larkspan::importexport {
 
 namespace {
@@ -49,6 +51,33 @@ bool ClassText::hasText() const
             return true;
     }
     return !trimAllBytes(m_pending).isEmpty();
+}
+
+qsizetype ClassText::size()
+{
+    flush();
+    qsizetype size = 0;
+    for (const ClassTextPiece &piece : std::as_const(m_pieces))
+        size += piece.text.size();
+    return size;
+}
+
+void ClassText::insertPlain(qsizetype at, const QString &text)
+{
+    flush();
+    for (qsizetype i = 0; i < m_pieces.size(); ++i) {
+        ClassTextPiece &piece = m_pieces[i];
+        if (piece.procedure < 0 && at <= piece.text.size()) {
+            piece.text.insert(at, text);
+            return;
+        }
+        if (piece.procedure >= 0 && at <= 0) {
+            m_pieces.insert(i, {text, -1});
+            return;
+        }
+        at = std::max<qsizetype>(0, at - piece.text.size());
+    }
+    m_pieces.append({text, -1});
 }
 
 QList<ClassTextPiece> ClassText::finish()

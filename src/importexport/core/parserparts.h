@@ -50,6 +50,10 @@ public:
     // Removes one CR LF when the text ends with two (as after a marker).
     void dropLastLineEndOfPair();
     bool isEmpty() const { return m_pieces.isEmpty() && m_pending.isEmpty(); }
+    // The characters added so far, and the text put in at such a place
+    // (a place inside a marker line takes it after that marker).
+    qsizetype size();
+    void insertPlain(qsizetype at, const QString &text);
     // True once a marker or a non-blank character was added.
     bool hasText() const;
     // The pieces, empty plain pieces left out.
