@@ -232,10 +232,30 @@ bool ContentsPane::afterLabelEdit(const QTreeWidgetItem *item, const QString &ne
                                        datastore::InfoTitle);
         return true;
     }
-    const bool refused = renameItem(m_lib, m_services.state(), KeyedTree::keyOf(item), newText);
-    if (!refused)
+    const QString key = KeyedTree::keyOf(item);
+    const RenameOutcome outcome = renameItem(m_lib, m_services.state(), key, newText);
+    if (outcome == RenameOutcome::Renamed) {
         renamed();
-    return refused;
+        return false;
+    }
+    if (outcome == RenameOutcome::NotStored)
+        editAgain(key, newText);
+    return true;
+}
+
+void ContentsPane::editAgain(const QString &key, const QString &typed)
+{
+    // The edit that ends here closes its editor after the commit: the new
+    // one opens once it is gone, on the node wherever the selection went.
+    QMetaObject::invokeMethod(
+        this,
+        [this, key, typed] {
+            if (!m_tree->selectNode(key) || !startLabelEdit())
+                return;
+            if (auto *line = qobject_cast<QLineEdit *>(m_tree->indexWidget(m_tree->indexFromItem(m_tree->node(key)))))
+                line->setText(typed);
+        },
+        Qt::QueuedConnection);
 }
 
 void ContentsPane::renamed()

@@ -33,6 +33,18 @@ void showHelp(const datastore::Library &lib, const QString &anchor)
 
 namespace {
 
+// The file of a help address, without its anchor; when it is missing, the
+// help page in besideExecutable, if that one is there.
+QString helpPagePath(const QString &address, const QString &besideExecutable)
+{
+    const qsizetype hash = address.indexOf(u'#');
+    const QString path = QDir::fromNativeSeparators(hash < 0 ? address : address.left(hash));
+    if (QFileInfo::exists(path) || besideExecutable.isEmpty())
+        return path;
+    const QString beside = QDir::fromNativeSeparators(besideExecutable + HelpPage);
+    return QFileInfo::exists(beside) ? beside : path;
+}
+
 class HelpKeyFilter final : public QObject
 {
 public:
@@ -75,11 +87,12 @@ void installHelpKey(QWidget &window, std::function<void()> openHelp)
         control->installEventFilter(filter);
 }
 
-HelpViewer::HelpViewer(QWidget *parent)
+HelpViewer::HelpViewer(QWidget *parent, QString besideExecutable)
     : QWidget(parent, Qt::Window)
     , m_browser(new QTextBrowser(this))
     , m_back(new QToolButton(this))
     , m_forward(new QToolButton(this))
+    , m_besideExecutable(std::move(besideExecutable))
 {
     setObjectName(QStringLiteral("fHelp"));
     setWindowTitle(QStringLiteral("Larkspan Help"));
@@ -126,7 +139,7 @@ HelpViewer::HelpViewer(QWidget *parent)
 void HelpViewer::open(const QString &address)
 {
     const qsizetype hash = address.indexOf(u'#');
-    const QString path = QDir::fromNativeSeparators(hash < 0 ? address : address.left(hash));
+    const QString path = helpPagePath(address, m_besideExecutable);
     const QString anchor = hash < 0 ? QString() : address.mid(hash + 1);
     if (QFileInfo::exists(path)) {
         m_startPage = path;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 #include <QWidget>
 
@@ -41,7 +42,11 @@ class HelpViewer final : public QWidget
     Q_OBJECT
 
 public:
-    explicit HelpViewer(QWidget *parent = nullptr);
+    // besideExecutable: where the build puts the help pages. The program's
+    // folder (LARKSPAN_HOME) may hold only the library: a page missing there
+    // is looked for in this folder.
+    explicit HelpViewer(QWidget *parent = nullptr,
+                        QString besideExecutable = QCoreApplication::applicationDirPath());
 
     // Shows the page at an address made by helpAddress.
     void open(const QString &address);
@@ -55,6 +60,7 @@ private:
     QToolButton *m_back;
     QToolButton *m_forward;
     QString m_startPage;
+    QString m_besideExecutable;
 };
 
 } // namespace larkspan::browser

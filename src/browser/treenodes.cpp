@@ -230,10 +230,10 @@ void deleteSelectedItem(const datastore::Library &lib, BrowserState &state, Keye
                                datastore::InfoTitle);
 }
 
-bool renameItem(datastore::Library &lib, BrowserState &state, const QString &key, const QString &newName)
+RenameOutcome renameItem(datastore::Library &lib, BrowserState &state, const QString &key, const QString &newName)
 {
     if (isPlaceholderKey(key))
-        return true;
+        return RenameOutcome::Refused;
     parseNodeKey(state, key, lib.messages());
     const int appID = state.currentAppID;
     const int classID = state.currentClassID;
@@ -286,15 +286,18 @@ bool renameItem(datastore::Library &lib, BrowserState &state, const QString &key
     }
 
     if (newName == level.stored)
-        return false;
+        return RenameOutcome::Renamed;
     // A change of letter case alone finds the item itself in the library's
     // test; then only another item with that name is a clash.
     const bool clash = folded(newName) == folded(level.stored) ? level.takenByOther() : level.taken();
     if (clash) {
         refuseRename(lib, level.refusal);
-        return true;
+        return RenameOutcome::Refused;
     }
-    return !level.store();
+    if (level.store())
+        return RenameOutcome::Renamed;
+    // An item that is gone (no name to read) stores nothing, silently.
+    return level.stored.isEmpty() ? RenameOutcome::Refused : RenameOutcome::NotStored;
 }
 
 } // namespace larkspan::browser

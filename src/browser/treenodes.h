@@ -50,10 +50,18 @@ struct ItemDeletes
 void deleteSelectedItem(const datastore::Library &lib, BrowserState &state, KeyedTree &tree,
                         const ItemDeletes &deletes, const std::function<void()> &refreshIndex);
 
-// Writes a name typed in place. Answers true when the label must go back to
-// its old text: the name clashes with another item of the same level, or
-// nothing was stored. The item itself never counts as a clash, so a change
-// of letter case alone is allowed; an unchanged name stores nothing.
-bool renameItem(datastore::Library &lib, BrowserState &state, const QString &key, const QString &newName);
+// What became of a name typed in place.
+enum class RenameOutcome {
+    Renamed,    // stored, or unchanged: the label shows the new text
+    Refused,    // it clashes with another item of the same level, or names
+                // no item: the label goes back to its old text
+    NotStored,  // the write failed or was refused (an import owns the
+                // library), and the user was told: the label keeps its old
+                // text, and the name typed is not lost
+};
+
+// Writes a name typed in place. The item itself never counts as a clash, so
+// a change of letter case alone is allowed; an unchanged name stores nothing.
+RenameOutcome renameItem(datastore::Library &lib, BrowserState &state, const QString &key, const QString &newName);
 
 } // namespace larkspan::browser

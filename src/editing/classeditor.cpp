@@ -379,6 +379,7 @@ bool ClassEditor::save()
     if (txtClassID->text().isEmpty())
         txtClassID->setText(QString::number(savedID));
     const bool renamed = nameChanged();
+    const bool restyled = classID != 0 && isChanged(cmbLanguage);
     recordSaved(classID == 0 ? savedID : 0, keywordID);
     markSaved();
     datastore::showInfoMessage(messages(), SavedNotice, msgTitle());
@@ -394,7 +395,26 @@ bool ClassEditor::save()
         if (renamed)
             renameNode(*tree, browser::classNodeKey(savedAppID, savedID), name);
     }
+    refreshPage(savedID, restyled);
     return true;
+}
+
+void ClassEditor::refreshPage(int classID, bool proceduresRestyled)
+{
+    const QString tag = services().pageTag();
+    if (tag == QStringLiteral("f") + QString::number(classID)) {
+        services().openOnPage(classID, QStringLiteral("f"));
+    } else if (proceduresRestyled && tag.startsWith(u'c')) {
+        const int codeID = tag.mid(1).toInt();
+        const auto place = datastore::openAppIDClassIDByCode(lib(), codeID);
+        if (!place || place->isEmpty() || place->integer(0, u"classID") != classID)
+            return;
+        services().openOnPage(codeID, QStringLiteral("c"));
+    } else {
+        return;
+    }
+    // The favorites pane's topic is the page's title, a renamed class's new name.
+    services().updateFavoriteTopic();
 }
 
 } // namespace larkspan::editing

@@ -54,6 +54,9 @@ protected:
     QString nodeKeyOf(const StoredRecord &stored) const override;
 
 private:
+    // After a save: the page, when it shows the class or one of the
+    // procedures whose comments a new language restyled, shows it as stored.
+    void refreshPage(int classID, bool proceduresRestyled);
     void fillCombo(QComboBox *combo, const QStringList &entries, const QString &name, Qt::CaseSensitivity cs,
                    const QString &placeholder);
 };

@@ -17,6 +17,7 @@
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -89,6 +90,7 @@ private slots:
     void labelEditEnds();
     void renameInPlaceThroughTheEditor();
     void refusedRenameKeepsTheLabelAndAsksOnce();
+    void renameNotStoredKeepsTheTypedName();
     void enterEndsARenameOnlyAndTheTopicFollows();
     void rightButtonPopsUpTheTreeMenu();
     void deleteFromThePopupAsksFirst();
@@ -408,6 +410,42 @@ void tst_ContentsPane::refusedRenameKeepsTheLabelAndAsksOnce()
     QCOMPARE(s.t.scalar(u"SELECT codeName FROM tblCode WHERE codeID = 2"_qs).toString(), u"tokenize"_qs);
     QCOMPARE(s.t.messages.shownTexts().size(), 1);
     QVERIFY(s.t.messages.shownTexts().first().startsWith(u"Cannot rename: A procedure"_qs));
+}
+
+// A name the library cannot store just now (another program writes): the
+// label keeps the stored name, and the edit opens again holding the name
+// typed, which Enter stores once the library is free.
+void tst_ContentsPane::renameNotStoredKeepsTheTypedName()
+{
+    StartedWindow s(smallLibraryWith(ContentsAndFavorites), paneWindowNames());
+    QVERIFY(s.started);
+    s.t.lib().connection()->setBusyTimeout(50);
+    auto other = larkspan::datastore::Connection::open(s.t.path());
+    QVERIFY(other);
+    QVERIFY((*other)->executeScript(u"BEGIN IMMEDIATE; INSERT INTO tblCommonWord (commonWord) VALUES ('busy')"_qs));
+    KeyedTree &tree = s.tree();
+    const QString name = u"SELECT codeName FROM tblCode WHERE codeID = 2"_qs;
+    const auto editorOfNode = [&tree] {
+        return qobject_cast<QLineEdit *>(tree.indexWidget(tree.indexFromItem(tree.node(u"a2f2c2"_qs))));
+    };
+
+    s.selectNode(u"a2f2c2"_qs);
+    s.action(u"mnuClassHideRename"_qs)->trigger();
+    QPointer<QLineEdit> first = editorOfNode();
+    QVERIFY(first);
+    first->setText(u"lex"_qs);
+    QTest::keyClick(first, Qt::Key_Return);
+    QTRY_VERIFY(!first && editorOfNode());
+    QCOMPARE(editorOfNode()->text(), u"lex"_qs);
+    QCOMPARE(s.t.messages.shown.size(), 1);   // the user was told
+    QCOMPARE(tree.node(u"a2f2c2"_qs)->text(0), u"tokenize"_qs);
+    QCOMPARE(s.t.scalar(name).toString(), u"tokenize"_qs);
+
+    QVERIFY((*other)->executeScript(u"COMMIT"_qs));
+    QTest::keyClick(editorOfNode(), Qt::Key_Return);
+    QTRY_COMPARE(tree.node(u"a2f2c2"_qs)->text(0), u"lex"_qs);
+    QCOMPARE(s.t.scalar(name).toString(), u"lex"_qs);
+    QCOMPARE(s.t.messages.shown.size(), 1);
 }
 
 // Enter in the label's editor ends the edit and opens nothing; a rename of

@@ -469,14 +469,14 @@ void tst_ContentsTree::renameClashes()
     BrowserState state;
     const QString before = t.scalar(storedSql).toString();
 
-    const bool keepOldLabel = renameItem(t.lib(), state, key, newName);
+    const RenameOutcome outcome = renameItem(t.lib(), state, key, newName);
 
     if (refusal.isEmpty()) {
-        QVERIFY(!keepOldLabel);
+        QCOMPARE(outcome, RenameOutcome::Renamed);
         QVERIFY(t.messages.shown.isEmpty());
         QCOMPARE(t.scalar(storedSql).toString(), newName);
     } else {
-        QVERIFY(keepOldLabel);
+        QCOMPARE(outcome, RenameOutcome::Refused);
         QCOMPARE(t.messages.shown.size(), 1);
         QCOMPARE(t.messages.last().text, refusal);
         QCOMPARE(t.messages.last().title, u"Larkspan Information"_qs);
@@ -491,12 +491,12 @@ void tst_ContentsTree::renameThatStoresNothingKeepsTheOldLabel()
     larkspan::testsupport::fillSmallLibrary(t);
     BrowserState state;
     // The unchanged name: nothing to store, nothing to say.
-    QVERIFY(!renameItem(t.lib(), state, u"a2f2c1"_qs, u"parse"_qs));
+    QCOMPARE(renameItem(t.lib(), state, u"a2f2c1"_qs, u"parse"_qs), RenameOutcome::Renamed);
     QVERIFY(t.messages.shown.isEmpty());
     // A procedure that is gone stores nothing: the label goes back.
-    QVERIFY(renameItem(t.lib(), state, u"a2f2c999"_qs, u"ghost"_qs));
+    QCOMPARE(renameItem(t.lib(), state, u"a2f2c999"_qs, u"ghost"_qs), RenameOutcome::Refused);
     // A placeholder names no item.
-    QVERIFY(renameItem(t.lib(), state, u"a2k"_qs, u"x"_qs));
+    QCOMPARE(renameItem(t.lib(), state, u"a2k"_qs, u"x"_qs), RenameOutcome::Refused);
 }
 
 void tst_ContentsTree::renamedProcedureTakesItsMarker()
@@ -508,7 +508,7 @@ void tst_ContentsTree::renamedProcedureTakesItsMarker()
            {u"#include <x>\r\n/***Procedure helper***/\r\n"_qs});
     BrowserState state;
 
-    QVERIFY(!renameItem(t.lib(), state, u"a4f4c4"_qs, u"assist"_qs));
+    QCOMPARE(renameItem(t.lib(), state, u"a4f4c4"_qs, u"assist"_qs), RenameOutcome::Renamed);
 
     QCOMPARE(t.scalar(u"SELECT codeName FROM tblCode WHERE codeID = 4"_qs).toString(), u"assist"_qs);
     QCOMPARE(t.scalar(u"SELECT classDI FROM tblClass WHERE classID = 4"_qs).toString(),

@@ -14,8 +14,10 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTimer>
+#include <QToolButton>
 
 using namespace larkspan::browser;
 using larkspan::testsupport::StartedWindow;
@@ -65,6 +67,7 @@ private slots:
     void shippedPageHasEveryTopic();
     void viewerShowsTheTopic();
     void closingOrMinimisingNeverStopsTheViewer();
+    void viewerFindsThePagesBesideTheExecutable();
     void viewerSaysWhenThePageIsMissing();
     void viewerIsUsableOverAModalDialog();
 };
@@ -222,9 +225,27 @@ void tst_ContextHelp::closingOrMinimisingNeverStopsTheViewer()
     QCOMPARE(viewer.browser()->source().fragment(), u"UseDocEdit"_qs);
 }
 
+// The program started directly with LARKSPAN_HOME naming a folder that
+// holds only the library: the pages the build put beside the executable.
+void tst_ContextHelp::viewerFindsThePagesBesideTheExecutable()
+{
+    QTemporaryDir home;
+    HelpViewer viewer;
+    viewer.open(helpAddress(home.path(), u"UseImport"_qs));
+    QTextBrowser *browser = viewer.browser();
+    QCOMPARE(browser->source().toLocalFile(), QCoreApplication::applicationDirPath() + HelpPage);
+    QCOMPARE(browser->source().fragment(), u"UseImport"_qs);
+    QVERIFY(!browser->toPlainText().contains(u"could not be found"_qs));
+    // Contents goes back to the start page it found there.
+    viewer.findChild<QToolButton *>(u"cmdContents"_qs)->click();
+    QCOMPARE(browser->source().toLocalFile(), QCoreApplication::applicationDirPath() + HelpPage);
+    QVERIFY(browser->source().fragment().isEmpty());
+}
+
 void tst_ContextHelp::viewerSaysWhenThePageIsMissing()
 {
-    HelpViewer viewer;
+    QTemporaryDir besideExecutable;   // no help pages there either
+    HelpViewer viewer(nullptr, besideExecutable.path());
     viewer.open(u"/nowhere/help/default.htm#UseImport"_qs);
     QVERIFY(viewer.isVisible());
     QVERIFY(viewer.browser()->toPlainText().contains(u"could not be found"_qs));

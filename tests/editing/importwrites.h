@@ -7,6 +7,7 @@
 // process that test kills.
 #include "dialogfixture.h"
 
+#include "browser/contentspane.h"
 #include "browser/indexpane.h"
 #include "datastore/library.h"
 #include "editing/codeeditor.h"
@@ -25,11 +26,12 @@ namespace importwrites {
 using namespace larkspan;
 using testsupport::EditorWindow;
 
-enum class Writer { NewProcedure, EditedProcedure, TreeDelete, IndexWord };
+enum class Writer { NewProcedure, EditedProcedure, TreeDelete, IndexWord, TreeRename };
 
 const QString NewName = QStringLiteral("typedByUser");
 const QString EditedLine = QStringLiteral("typedLine = 1");
 const QString NewWord = QStringLiteral("lexer");
+const QString NewLabel = QStringLiteral("tokenizeAll");
 
 // The small library with its keywords (see panefixture.h); contents on the
 // left, the index on the right.
@@ -44,7 +46,8 @@ struct Outcome
 {
     bool claimed = false;   // told it was done
     bool told = false;      // told it was refused while the import stores files
-    bool kept = false;      // the window still holds what was typed (the tree its node)
+    bool kept = false;      // the window still holds what was typed (the tree its node,
+                            // a label's edit the name)
     int key = 0;            // the key the editor holds afterwards
 };
 
@@ -74,6 +77,7 @@ inline Prepared prepare(EditorWindow &e, Writer writer)
         p.editor->txtCode->setPlainText(QStringLiteral("Sub parse()\n") + EditedLine + QStringLiteral("\nEnd Sub"));
         break;
     case Writer::TreeDelete:
+    case Writer::TreeRename:
         e.selectNode(QStringLiteral("a2f2c2"));
         break;
     case Writer::IndexWord:
@@ -118,6 +122,25 @@ inline Outcome act(EditorWindow &e, Writer writer, const Prepared &p)
         o.claimed = !open;
         break;
     }
+    case Writer::TreeRename: {
+        browser::KeyedTree &tree = e.tree();
+        const auto editor = [&tree] {
+            return qobject_cast<QLineEdit *>(
+                tree.indexWidget(tree.indexFromItem(tree.node(QStringLiteral("a2f2c2")))));
+        };
+        browser::contentsPaneOf(e.w->loadedPane(browser::Pane::Contents))->startLabelEdit();
+        const QPointer<QLineEdit> typed = editor();
+        if (!typed)
+            break;
+        typed->setText(NewLabel);
+        QTest::keyClick(typed, Qt::Key_Return);
+        // The edit ends once the key is handled; one that opens again does
+        // so after the ended one is gone.
+        o.kept = QTest::qWaitFor([&] { return !typed && editor(); }, 2000) && editor()->text() == NewLabel;
+        // A rename says nothing when done: the label shows the new name.
+        o.claimed = e.nodeText(QStringLiteral("a2f2c2")) == NewLabel;
+        break;
+    }
     }
     messages.answers.clear();
     for (qsizetype i = before; i < messages.shown.size(); ++i) {
@@ -147,6 +170,10 @@ inline bool stored(datastore::Connection &db, Writer writer)
         return scalar(QStringLiteral("SELECT count(*) FROM tblCode WHERE codeID = 2")) == 0;
     case Writer::IndexWord:
         return scalar(QStringLiteral("SELECT count(*) FROM tblSearchWord WHERE searchWord = '") + NewWord + u'\'')
+            == 1;
+    case Writer::TreeRename:
+        return scalar(QStringLiteral("SELECT count(*) FROM tblCode WHERE codeID = 2 AND codeName = '") + NewLabel
+                      + u'\'')
             == 1;
     }
     return false;

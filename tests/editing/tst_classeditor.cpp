@@ -1,6 +1,9 @@
 // The class editor through the program's own windows.
 #include "editorfixture.h"
 
+#include "browser/pageview.h"
+#include "browser/pagewindow.h"
+#include "browser/printing.h"
 #include "datastore/items.h"
 #include "editing/classeditor.h"
 
@@ -148,6 +151,52 @@ private slots:
         const QString comment = e.t.scalar(u"SELECT codeComment FROM tblCode WHERE codeID = 1"_qs).toString();
         QVERIFY2(comment.startsWith(u"/*"_qs) && comment.contains(u"Parses."_qs), qPrintable(comment));
         QCOMPARE(e.t.scalar(u"SELECT languageID FROM tblClass WHERE classID = 2"_qs).toInt(), 2);
+    }
+
+    // After a save the page shows what the library holds, and Print prints
+    // it: the class itself, or one of its procedures whose comment the new
+    // language restyled.
+    void pageShowsWhatWasSaved_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("pageSql");   // the page's text as the library holds it
+        QTest::addColumn<QString>("title");
+        QTest::newRow("the class") << 2 << "f"
+                                   << "SELECT classComment || char(13, 10) || classDI FROM tblClass WHERE classID = 2"
+                                   << "Reader";
+        QTest::newRow("a procedure of the class") << 1 << "c"
+                                                  << "SELECT codeComment || char(13, 10) || code FROM tblCode "
+                                                     "WHERE codeID = 1"
+                                                  << "parse";
+    }
+
+    void pageShowsWhatWasSaved()
+    {
+        QFETCH(int, id);
+        QFETCH(QString, kind);
+        QFETCH(QString, pageSql);
+        QFETCH(QString, title);
+        EditorWindow e;
+        QVERIFY(e.w->openOnPage(id, kind));
+        const browser::PageView *page = e.w->page()->view();
+        const QString before = page->storedText();
+
+        ClassEditor *d = openEdit(e, u"a2f2"_qs);
+        d->txtClassName->setText(u"Reader"_qs);
+        d->txtClassComment->setPlainText(u"Reads and checks source text"_qs);
+        d->txtClassDI->setPlainText(u"Option Explicit\nDim depth"_qs);
+        d->cmbLanguage->setEditText(u"Java/C#"_qs);
+        e.t.messages.answers = {Yes};
+        d->cmdSave->click();
+        QCOMPARE(e.t.messages.last().text, u"Changes to the class information have been successfully saved."_qs);
+
+        const QString stored = e.t.scalar(pageSql).toString();
+        QVERIFY(stored != before);
+        QCOMPARE(page->storedText(), stored);
+        QCOMPARE(page->tag(), kind + QString::number(id));
+        QCOMPARE(e.w->state().currentTopic, title);
+        QCOMPARE(browser::printDocument(*page)->toPlainText(), QString(stored).replace(u"\r\n"_qs, u"\n"_qs));
     }
 
     void renameOntoAnotherClassIsRefused()

@@ -1,6 +1,6 @@
 // Writes the user makes while an import stores its files: an editor's Save
-// of a new and of an existing procedure, a delete from the tree and an
-// index word edit, each clicked while the import lets the event loop in
+// of a new and of an existing procedure, a delete and a rename in the tree
+// and an index word edit, each clicked while the import lets the event loop in
 // during a file, against each way the import's open batch can end: Stop
 // during that file, a refused row that makes the batch be stored again, and
 // the program killed after the write was answered. Afterwards the write is
@@ -99,7 +99,8 @@ void tst_ImportWrites::writeDuringAnImport_data()
     const std::pair<Writer, const char *> writers[] = {{Writer::NewProcedure, "new procedure saved"},
                                                        {Writer::EditedProcedure, "procedure saved again"},
                                                        {Writer::TreeDelete, "delete from the tree"},
-                                                       {Writer::IndexWord, "index word edited"}};
+                                                       {Writer::IndexWord, "index word edited"},
+                                                       {Writer::TreeRename, "rename in the tree"}};
     const std::pair<Ending, const char *> endings[] = {{Ending::Stop, "stop during the file"},
                                                        {Ending::StoredAgain, "batch stored again"},
                                                        {Ending::Killed, "killed"}};
