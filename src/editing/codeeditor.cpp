@@ -429,11 +429,16 @@ int CodeEditor::scriptLanguageFor(const QString &code)
     return chooseLanguage(services().registry());
 }
 
-void CodeEditor::refreshPage()
+void CodeEditor::refreshPage(int classID, int formerClassID)
 {
     const QString tag = services().pageTag();
     if (recordID() != 0 && tag == QStringLiteral("c") + QString::number(recordID()))
         services().openOnPage(recordID(), QStringLiteral("c"));
+    // A class on the page shows its procedures' markers.
+    for (const int id : {classID, formerClassID}) {
+        if (id != 0 && tag == QStringLiteral("f") + QString::number(id))
+            services().openOnPage(id, QStringLiteral("f"));
+    }
 }
 
 bool CodeEditor::save()
@@ -633,7 +638,12 @@ bool CodeEditor::save()
             renameNode(*tree, browser::codeNodeKey(appID, classID, savedID), name);
         }
     }
-    refreshPage();
+    // A new, moved or renamed procedure changed the markers of its classes.
+    const bool moved = classID != storedClassID && storedClassID != 0;
+    if (codeID == 0 || moved || renamed)
+        refreshPage(classID, moved ? storedClassID : 0);
+    else
+        refreshPage();
     return true;
 }
 

@@ -64,7 +64,9 @@ private:
     void classTextChanged(const QString &text);
     void setCombosEnabled(bool enabled);
     void showLanguage(const QString &classLanguage);
-    void refreshPage();
+    // Shows again what the page shows of this procedure, or of the classes
+    // given (a class's page holds its procedures' markers).
+    void refreshPage(int classID = 0, int formerClassID = 0);
     void zoom(QPlainTextEdit *box, const QString &caption);
     // The script language of a new procedure in a page class; 0 when the
     // user cancelled the choice.

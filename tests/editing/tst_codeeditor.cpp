@@ -4,6 +4,7 @@
 #include "editorfixture.h"
 
 #include "browser/pageview.h"
+#include "browser/pagewindow.h"
 #include "datastore/cascades.h"
 #include "datastore/items.h"
 #include "datastore/markers.h"
@@ -287,6 +288,38 @@ private slots:
         d->cmdSave->click();
         QVERIFY(classDI(e, 5).contains(u"/***Procedure volume***/"_qs));
         QCOMPARE(classDI(e, 5).count(u"/***Procedure "_qs), 2);
+    }
+
+    // The page of the procedure's class shows the markers a save changed.
+    void classPageShowsTheSavedMarkers_data()
+    {
+        QTest::addColumn<QString>("node");   // empty: a new procedure
+        QTest::addColumn<QString>("name");
+        QTest::newRow("new procedure") << QString() << u"volume"_qs;
+        QTest::newRow("renamed procedure") << u"a2f5c5"_qs << u"surface"_qs;
+    }
+
+    void classPageShowsTheSavedMarkers()
+    {
+        QFETCH(QString, node);
+        QFETCH(QString, name);
+        EditorWindow e(fillWithMarkers);
+        QVERIFY(e.w->openOnPage(5, u"f"_qs));
+        CodeEditor *d = nullptr;
+        if (node.isEmpty()) {
+            e.selectNode(u"a2f5"_qs);
+            d = openNew(e);
+            fill(*d, name, u"int volume() { return 2; }"_qs);
+            e.t.messages.answers = {No};   // no keywords
+        } else {
+            d = openEdit(e, node);
+            d->txtCodeName->setText(name);
+            e.t.messages.answers = {Yes};
+        }
+        d->cmdSave->click();
+        QVERIFY(classDI(e, 5).contains(u"/***Procedure "_qs + name + u"***/"_qs));
+        QCOMPARE(e.w->page()->view()->storedText(), classDI(e, 5));
+        QCOMPARE(e.w->page()->view()->tag(), u"f5"_qs);
     }
 
     // A procedure waiting in "Application Undefined" moves to a class of
