@@ -41,8 +41,10 @@ void centerWindow(QWidget &window)
     window.move(area.topLeft() + centeredPosition(area.size(), window.frameGeometry().size()));
 }
 
+// A dialog of the window it belongs to: the window manager keeps it above
+// that window, also while the user works there.
 ProgressWindow::ProgressWindow(QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , m_title(new QLabel(this))
     , m_bar(new QProgressBar(this))
 {

@@ -365,6 +365,8 @@ private slots:
     void editorStaysInFrontAfterItsBoxes();
     void windowsOpenOnTheScreen();
     void boxTitleShowsWhole();
+    void progressWindowsStayAboveTheMainWindow_data();
+    void progressWindowsStayAboveTheMainWindow();
 };
 
 // File > New > Procedure, Save without a comment: the keywords question, the
@@ -515,6 +517,46 @@ void tst_Openbox::boxTitleShowsWhole()
     QVERIFY(user.done());
     QVERIFY(wide > 0);
     QVERIFY2(checked * 100 >= wide * 97, qPrintable(QString::number(checked) + u" < "_qs + QString::number(wide)));
+}
+
+// The progress windows of an export (the shared one) and of an import stay
+// above the main window, their Cancel with them, when the user clicks the
+// main window, maximised or not: the window manager raises it and gives it
+// the focus.
+void tst_Openbox::progressWindowsStayAboveTheMainWindow_data()
+{
+    QTest::addColumn<bool>("maximised");
+    QTest::newRow("main window as placed") << false;
+    QTest::newRow("main window maximised") << true;
+}
+
+void tst_Openbox::progressWindowsStayAboveTheMainWindow()
+{
+    QFETCH(bool, maximised);
+    Program p(QRect(100, 100, 800, 600));
+    QVERIFY(p.started);
+    if (maximised)
+        p.main->showMaximized();
+    QVERIFY(QTest::qWaitForWindowExposed(p.main.get()));
+    settle();
+    p.main->progress().showProgressWindow(u"Exporting application"_qs);
+    p.windows.open({importexport::ImportProgressName, importexport::ImportProgressCaption,
+                    browser::Modality::Modeless});
+    QWidget *shared = p.main->progress().loaded();
+    QWidget *import = p.windows.loaded(importexport::ImportProgressName);
+    QVERIFY(shared && import);
+    QVERIFY(QTest::qWaitForWindowExposed(shared));
+    QVERIFY(QTest::qWaitForWindowExposed(import));
+    settle();
+    p.main->raise();
+    p.main->activateWindow();
+    QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), p.main->winId(), 3000);
+    settle();
+    keepScreenShot(maximised ? u"progress-over-maximised-main"_qs : u"progress-over-main"_qs);
+    QVERIFY(isAbove(*shared, *p.main));
+    QVERIFY(isAbove(*import, *p.main));
+    p.windows.unload(importexport::ImportProgressName);
+    p.main->progress().unloadProgressWindow();
 }
 
 // Qt's connection to the session bus, which it opens on an X display only,
