@@ -47,7 +47,14 @@ public:
         registry.unload(OverwriteBoxName);
         return answer;
     }
-    void showProgress(const QString &title) override { m_services.progress().showProgressWindow(title); }
+    void showProgress(const QString &title) override
+    {
+        m_services.progress().showProgressWindow(title);
+        // The files are written without a turn of the event loop: the
+        // window is painted now or not before it closes.
+        if (QWidget *window = m_services.registry().loaded(browser::ProgressHost::WindowName))
+            browser::paintWhenShown(*window);
+    }
     void stepProgress(float step) override { m_services.progress().stepProgressBar(step); }
     void closeProgress() override { m_services.progress().unloadProgressWindow(); }
 

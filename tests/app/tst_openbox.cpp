@@ -11,9 +11,11 @@
 
 #include "app/qtmessageservice.h"
 #include "browser/helpviewer.h"
+#include "browser/progresswindow.h"
 #include "editing/codeeditor.h"
 #include "editing/editingwindows.h"
 #include "editing/keywordsdialog.h"
+#include "importexport/exportdialog.h"
 #include "importexport/importexportwindows.h"
 #include "importexport/road/importroad.h"
 
@@ -22,12 +24,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
@@ -181,17 +185,23 @@ bool isAbove(const QWidget &upper, const QWidget &lower)
     return stack.indexOf(upper.winId()) > stack.indexOf(lower.winId()) && stack.contains(lower.winId());
 }
 
-// The window with its frame, where the window manager put it.
-QRect frameOf(const QWidget &window)
+// The window's own area, without its frame, where the window manager put it.
+QRect clientOf(const QWidget &window)
 {
-    const QString id = QString::number(window.winId());
-    const QString info = output(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
+    const QString info = output(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window.winId())});
     const auto number = [&info](const QString &label) {
         const QRegularExpression re(QRegularExpression::escape(label) + QStringLiteral(":\\s*(-?\\d+)"));
         return re.match(info).captured(1).toInt();
     };
-    const QRect inner(number(QStringLiteral("Absolute upper-left X")), number(QStringLiteral("Absolute upper-left Y")),
-                      number(QStringLiteral("Width")), number(QStringLiteral("Height")));
+    return QRect(number(QStringLiteral("Absolute upper-left X")), number(QStringLiteral("Absolute upper-left Y")),
+                 number(QStringLiteral("Width")), number(QStringLiteral("Height")));
+}
+
+// The window with its frame, where the window manager put it.
+QRect frameOf(const QWidget &window)
+{
+    const QString id = QString::number(window.winId());
+    const QRect inner = clientOf(window);
     const QString extents =
         output(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_FRAME_EXTENTS")});
     const QStringList parts = extents.section(u'=', 1).split(u',', Qt::SkipEmptyParts);
@@ -225,6 +235,19 @@ void keepShot(const QImage &image, const QString &name)
         return;
     QDir().mkpath(folder);
     image.save(folder + u'/' + name + QStringLiteral(".png"));
+}
+
+// The share of the pixels, in percent, that two pictures of one size have alike.
+int alikePercent(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size() || a.isNull())
+        return 0;
+    qint64 alike = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x)
+            alike += a.pixel(x, y) == b.pixel(x, y) ? 1 : 0;
+    }
+    return static_cast<int>(alike * 100 / (qint64(a.width()) * a.height()));
 }
 
 void keepScreenShot(const QString &name)
@@ -367,6 +390,7 @@ private slots:
     void boxTitleShowsWhole();
     void progressWindowsStayAboveTheMainWindow_data();
     void progressWindowsStayAboveTheMainWindow();
+    void exportProgressIsPainted();
 };
 
 // File > New > Procedure, Save without a comment: the keywords question, the
@@ -557,6 +581,46 @@ void tst_Openbox::progressWindowsStayAboveTheMainWindow()
     QVERIFY(isAbove(*import, *p.main));
     p.windows.unload(importexport::ImportProgressName);
     p.main->progress().unloadProgressWindow();
+}
+
+// An application's export writes its files without a turn of the event
+// loop: its progress window is on the screen as it draws itself (its title
+// line) while they are written, not an empty frame.
+void tst_Openbox::exportProgressIsPainted()
+{
+    Program p(QRect(100, 100, 800, 600));
+    // Two classes of their own text only, each to its own file.
+    p.files.exec(u"DELETE FROM tblCode WHERE classID = 2"_qs);
+    p.files.exec(u"UPDATE tblClass SET classPathInApp = className || '.bas' WHERE appID = 2"_qs);
+    QVERIFY(p.started);
+    QVERIFY(QTest::qWaitForWindowExposed(p.main.get()));
+    clickNode(*p.main, u"a2"_qs);
+    p.action(u"mnuFileExportSel"_qs)->trigger();
+    auto *dialog = qobject_cast<importexport::ExportDialog *>(p.windows.loaded(importexport::ExportDialogName));
+    QVERIFY(dialog);
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    settle();
+    QTemporaryDir out;
+    dialog->setDestination(out.path());
+    // Loaded beforehand, so that its bar can be watched; the export shows it.
+    QWidget *progress = p.windows.window(browser::ProgressHost::WindowName);
+    QVERIFY(progress);
+    auto *bar = progress->findChild<QProgressBar *>(u"prgTotal"_qs);
+    auto *title = progress->findChild<QLabel *>(u"lblTitle"_qs);
+    QVERIFY(bar && title);
+    int alike = -1;
+    QObject::connect(bar, &QProgressBar::valueChanged, progress, [&] {
+        if (alike >= 0)
+            return;
+        const QRect line(clientOf(*progress).topLeft() + title->pos(), title->size());
+        keepShot(grabScreen(frameOf(*progress)), u"export-progress"_qs);
+        alike = alikePercent(grabScreen(line), title->grab().toImage().convertToFormat(QImage::Format_RGB32));
+    });
+    User user({answer(u"The application has been successfully exported."_qs, QMessageBox::Ok)});
+    QVERIFY(dialog->exportNow());
+    QVERIFY(user.done());
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files).size(), 2);
+    QVERIFY2(alike >= 90, qPrintable(QString::number(alike) + u"% of the title line on the screen"_qs));
 }
 
 // Qt's connection to the session bus, which it opens on an X display only,
