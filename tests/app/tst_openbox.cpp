@@ -12,6 +12,8 @@
 #include "app/qtmessageservice.h"
 #include "browser/helpviewer.h"
 #include "browser/progresswindow.h"
+#include "editing/applicationeditor.h"
+#include "editing/classeditor.h"
 #include "editing/codeeditor.h"
 #include "editing/editingwindows.h"
 #include "editing/keywordsdialog.h"
@@ -237,6 +239,12 @@ void keepShot(const QImage &image, const QString &name)
     image.save(folder + u'/' + name + QStringLiteral(".png"));
 }
 
+QString placeText(const QString &name, const QRect &frame)
+{
+    return name + u" at "_qs + QString::number(frame.x()) + u',' + QString::number(frame.y()) + u' '
+           + QString::number(frame.width()) + u'x' + QString::number(frame.height());
+}
+
 // The share of the pixels, in percent, that two pictures of one size have alike.
 int alikePercent(const QImage &a, const QImage &b)
 {
@@ -391,6 +399,8 @@ private slots:
     void progressWindowsStayAboveTheMainWindow_data();
     void progressWindowsStayAboveTheMainWindow();
     void exportProgressIsPainted();
+    void dialogsOpenWhereTheyArePlaced_data();
+    void dialogsOpenWhereTheyArePlaced();
 };
 
 // File > New > Procedure, Save without a comment: the keywords question, the
@@ -451,10 +461,7 @@ void tst_Openbox::windowsOpenOnTheScreen()
     settle();
     const auto onScreen = [](const QWidget &w) {
         const QRect frame = frameOf(w);
-        return Screen.contains(frame) ? QString()
-                                      : w.objectName() + u" at "_qs + QString::number(frame.x()) + u','
-                                            + QString::number(frame.y()) + u' ' + QString::number(frame.width())
-                                            + u'x' + QString::number(frame.height());
+        return Screen.contains(frame) ? QString() : placeText(w.objectName(), frame);
     };
     QCOMPARE(onScreen(*p.main), QString());
 
@@ -621,6 +628,43 @@ void tst_Openbox::exportProgressIsPainted()
     QVERIFY(user.done());
     QCOMPARE(QDir(out.path()).entryList(QDir::Files).size(), 2);
     QVERIFY2(alike >= 90, qPrintable(QString::number(alike) + u"% of the title line on the screen"_qs));
+}
+
+// Dialogs open where the placement puts their frames, title bar included:
+// centred over a main window at the top of the screen or low on it they
+// would cross its edge, so they stand right at it, wholly on the screen.
+void tst_Openbox::dialogsOpenWhereTheyArePlaced_data()
+{
+    QTest::addColumn<QRect>("mainWindow");
+    QTest::addColumn<bool>("low");
+    QTest::newRow("main window low on the screen") << QRect(100, 700, 900, 250) << true;
+    QTest::newRow("main window at the top of the screen") << QRect(100, 20, 900, 250) << false;
+}
+
+void tst_Openbox::dialogsOpenWhereTheyArePlaced()
+{
+    QFETCH(QRect, mainWindow);
+    QFETCH(bool, low);
+    Program p(mainWindow);
+    QVERIFY(p.started);
+    QVERIFY(QTest::qWaitForWindowExposed(p.main.get()));
+    settle();
+    for (const QString &name : {editing::CodeEditorName, editing::ClassEditorName, editing::ApplicationEditorName,
+                                importexport::ImportDialogName}) {
+        QVERIFY(p.windows.open({name, QString(), browser::Modality::Modeless}));
+        QWidget *w = p.windows.loaded(name);
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        settle();
+        const QRect frame = frameOf(*w);
+        keepScreenShot(u"placed-"_qs + name + (low ? u"-low"_qs : u"-high"_qs));
+        QVERIFY2(Screen.contains(frame), qPrintable(placeText(name, frame)));
+        // A frame without the bottom edge of a window that can be resized is a few pixels shorter.
+        QVERIFY2(low ? frame.bottom() >= Screen.bottom() - 4 : frame.top() == Screen.top(),
+                 qPrintable(placeText(name, frame)));
+        p.windows.unload(name);
+        settle();
+    }
 }
 
 // Qt's connection to the session bus, which it opens on an X display only,
