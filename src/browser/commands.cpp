@@ -518,9 +518,9 @@ void Commands::editNoiseWords()
 
 void Commands::compactDatabase()
 {
-    // Work under way in a window (an import) holds the library, as it holds
-    // the program open at closing: the compaction waits for its end.
-    if (m_main.runningWork()) {
+    // Work under way in a window that uses the library (an import) holds
+    // it: the compaction waits for its end. A walk of folders does not.
+    if (m_main.runningWork(&RunningWork::usesLibrary)) {
         datastore::showInfoMessage(m_lib.messages(), datastore::CompactionRefusedText, datastore::InfoTitle);
         return;
     }

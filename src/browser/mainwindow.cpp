@@ -767,10 +767,10 @@ void MainWindow::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-RunningWork *MainWindow::runningWork() const
+RunningWork *MainWindow::runningWork(bool (RunningWork::*busy)() const) const
 {
     for (const QString &name : m_registry.loadedNames()) {
-        if (auto *work = dynamic_cast<RunningWork *>(m_registry.loaded(name)); work && work->isRunning())
+        if (auto *work = dynamic_cast<RunningWork *>(m_registry.loaded(name)); work && (work->*busy)())
             return work;
     }
     return nullptr;

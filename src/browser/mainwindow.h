@@ -4,6 +4,7 @@
 #include "browserstate.h"
 #include "menutree.h"
 #include "progresswindow.h"
+#include "runningwork.h"
 #include "treeloading.h"
 #include "treenodes.h"
 
@@ -29,7 +30,6 @@ enum class Side;
 }
 
 class PageWindow;
-class RunningWork;
 class PaneWindow;
 class StatusPanels;
 class WindowRegistry;
@@ -115,8 +115,9 @@ public:
     // when it was rendered. kind "c" is a procedure, "f" a class.
     bool openOnPage(int id, const QString &kind) override;
 
-    // A window whose long work is under way, or null.
-    RunningWork *runningWork() const;
+    // A window whose long work is under way, or null; `busy` says which
+    // work counts (by default all of it).
+    RunningWork *runningWork(bool (RunningWork::*busy)() const = &RunningWork::isRunning) const;
 
 protected:
     void closeEvent(QCloseEvent *event) override;

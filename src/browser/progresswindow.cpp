@@ -3,15 +3,43 @@
 #include "windowplace.h"
 #include "windowregistry.h"
 
+#include <QEventLoop>
 #include <QLabel>
 #include <QProgressBar>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
 
 namespace larkspan::browser {
+
+namespace {
+
+constexpr int ShowWaitMs = 500;
+
+// Ends the wait once the window system has shown the window; the window
+// paints itself as that event goes on to it.
+class ExposeWatch final : public QObject
+{
+public:
+    explicit ExposeWatch(QEventLoop &wait) : m_wait(wait) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Expose && static_cast<QWindow *>(watched)->isExposed())
+            m_wait.quit();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QEventLoop &m_wait;
+};
+
+} // namespace
 
 float steppedProgress(float value, float step)
 {
@@ -41,8 +69,23 @@ void centerWindow(QWidget &window)
     window.move(area.topLeft() + centeredPosition(area.size(), window.frameGeometry().size()));
 }
 
+void paintWhenShown(QWidget &window)
+{
+    QWindow *handle = window.windowHandle();
+    if (!handle || !window.isVisible() || handle->isExposed())
+        return;
+    QEventLoop wait;
+    ExposeWatch watch(wait);
+    handle->installEventFilter(&watch);
+    QTimer::singleShot(ShowWaitMs, &wait, &QEventLoop::quit);
+    wait.exec(QEventLoop::ExcludeUserInputEvents);
+    handle->removeEventFilter(&watch);
+}
+
+// A dialog of the window it belongs to: the window manager keeps it above
+// that window, also while the user works there.
 ProgressWindow::ProgressWindow(QWidget *parent)
-    : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    : QWidget(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
     , m_title(new QLabel(this))
     , m_bar(new QProgressBar(this))
 {

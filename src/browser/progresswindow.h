@@ -22,6 +22,12 @@ float steppedProgress(float value, float step);
 QPoint centeredPosition(QSize screen, QSize window);
 void centerWindow(QWidget &window);
 
+// For work that does not let the event loop in: waits, half a second at
+// most, until the window system shows a window just shown, letting none of
+// the user's input in meanwhile. Until then nothing drawn in the window
+// reaches the screen; from then on its controls repaint themselves.
+void paintWhenShown(QWidget &window);
+
 // `fProgressBar1`: the one modeless progress window of long operations.
 class ProgressWindow final : public QWidget
 {

@@ -14,6 +14,10 @@ public:
     virtual ~RunningWork() = default;
 
     virtual bool isRunning() const = 0;
+    // True while the work under way reads or writes the library (an
+    // import); a walk of folders does not, so the library can be compacted
+    // meanwhile.
+    virtual bool usesLibrary() const { return isRunning(); }
     // The program is to end while the work runs: asks the user whether to
     // stop it, as the work's own stop does. True when it will stop; then
     // `stopped` is called once the work has ended and let go of everything.

@@ -118,7 +118,15 @@ void placeOnScreen(QWidget &window)
         // A window that cannot be made that small stays larger.
         frame = moveInto(area, QRect(frame.topLeft(), window.size().grownBy(margins)));
     }
-    window.move(frame.topLeft());
+    // Placed by its own area inside that frame. A move places the frame only
+    // while the window does not exist yet and keeps its size as it is shown;
+    // otherwise Qt takes the point for the window's own area, and the window
+    // manager puts the title bar above it: a title bar higher than placed,
+    // off the screen at its top edge.
+    const bool resized = window.testAttribute(Qt::WA_Resized);
+    window.setGeometry(QRect(frame.topLeft() + QPoint(margins.left(), margins.top()), window.size()));
+    // Qt still fits a window that nobody sized to its contents as it shows it.
+    window.setAttribute(Qt::WA_Resized, resized);
 }
 
 QWidget *askingWindow(QWidget *fallback)

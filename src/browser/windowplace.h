@@ -28,7 +28,7 @@ QScreen *mainWindowScreen(const QWidget &window);
 // it had (where the user left it, or where its opener put it) when that
 // place lies wholly there; otherwise it opens centred over the window it
 // belongs to and moved in from the screen's edges, and a window larger than
-// the screen is made smaller.
+// the screen is made smaller. The place is the frame's, title bar included.
 void placeOnScreen(QWidget &window);
 
 // The window a modal box or dialog asked now belongs to: the modal dialog

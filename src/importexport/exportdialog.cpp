@@ -17,7 +17,6 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -48,7 +47,14 @@ public:
         registry.unload(OverwriteBoxName);
         return answer;
     }
-    void showProgress(const QString &title) override { m_services.progress().showProgressWindow(title); }
+    void showProgress(const QString &title) override
+    {
+        m_services.progress().showProgressWindow(title);
+        // The files are written without a turn of the event loop: the
+        // window is painted now or not before it closes.
+        if (QWidget *window = m_services.registry().loaded(browser::ProgressHost::WindowName))
+            browser::paintWhenShown(*window);
+    }
     void stepProgress(float step) override { m_services.progress().stepProgressBar(step); }
     void closeProgress() override { m_services.progress().unloadProgressWindow(); }
 
@@ -152,6 +158,9 @@ ExportDialog::ExportDialog(browser::BrowserServices &services, QWidget *parent) 
     connect(m_export, &QPushButton::clicked, this, &ExportDialog::exportNow);
     connect(m_cancel, &QPushButton::clicked, this, &QDialog::reject);
     adjustCmdButtons();
+    // Every control watches for F1: the destination box, which has the
+    // focus when the dialog opens, keeps the keys it is given from the dialog.
+    browser::installHelpKey(*this, [this] { m_services.showHelp(HelpAnchor); });
 }
 
 void ExportDialog::prepare(const QString &label, int appID, int classID, int codeID)
@@ -327,15 +336,6 @@ void ExportDialog::showReport(const ExportRun &run)
     request.values.insert(QStringLiteral("isExport"), true);
     m_services.registry().open(request);
     m_services.registry().unload(ReportWindowName);
-}
-
-void ExportDialog::keyReleaseEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_F1) {
-        m_services.showHelp(HelpAnchor);
-        return;
-    }
-    QDialog::keyReleaseEvent(event);
 }
 
 } // namespace larkspan::importexport

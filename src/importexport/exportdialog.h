@@ -62,9 +62,6 @@ public:
     bool exportNow();
     void adjustCmdButtons();
 
-protected:
-    void keyReleaseEvent(QKeyEvent *event) override;
-
 private:
     bool exportProcedure(const QString &dest, bool sameYes, ExportRun &run);
     void showReport(const ExportRun &run);

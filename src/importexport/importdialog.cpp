@@ -376,6 +376,12 @@ bool ImportDialog::isBusy() const
     return m_listing || m_road->isRunning();
 }
 
+// A listing reads folders only.
+bool ImportDialog::usesLibrary() const
+{
+    return m_road->isRunning();
+}
+
 ImportProgressWindow *ImportDialog::progressWindow(bool create)
 {
     browser::WindowRegistry &registry = m_services.registry();

@@ -50,6 +50,7 @@ public:
     // A run or a listing under way; the program's close asks it to stop
     // (the progress window's question) and ends once it has.
     bool isRunning() const override { return isBusy(); }
+    bool usesLibrary() const override;
     bool askToStopForClose(std::function<void()> stopped) override;
 
     QStringList sourceItems() const;

@@ -27,8 +27,10 @@ QProgressBar *bar(QWidget *parent, const QString &name)
 
 } // namespace
 
+// A dialog of the window it belongs to, as the shared progress window is:
+// it stays above that window, with its Cancel button in sight.
 ImportProgressWindow::ImportProgressWindow(datastore::Library &lib, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_lib(lib)
+    : QWidget(parent, Qt::Dialog), m_lib(lib)
 {
     setObjectName(QStringLiteral("fProgressBar2"));
     setWindowTitle(ImportProgressCaption);

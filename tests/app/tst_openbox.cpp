@@ -11,9 +11,13 @@
 
 #include "app/qtmessageservice.h"
 #include "browser/helpviewer.h"
+#include "browser/progresswindow.h"
+#include "editing/applicationeditor.h"
+#include "editing/classeditor.h"
 #include "editing/codeeditor.h"
 #include "editing/editingwindows.h"
 #include "editing/keywordsdialog.h"
+#include "importexport/exportdialog.h"
 #include "importexport/importexportwindows.h"
 #include "importexport/road/importroad.h"
 
@@ -22,12 +26,14 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
@@ -181,17 +187,23 @@ bool isAbove(const QWidget &upper, const QWidget &lower)
     return stack.indexOf(upper.winId()) > stack.indexOf(lower.winId()) && stack.contains(lower.winId());
 }
 
-// The window with its frame, where the window manager put it.
-QRect frameOf(const QWidget &window)
+// The window's own area, without its frame, where the window manager put it.
+QRect clientOf(const QWidget &window)
 {
-    const QString id = QString::number(window.winId());
-    const QString info = output(QStringLiteral("xwininfo"), {QStringLiteral("-id"), id});
+    const QString info = output(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window.winId())});
     const auto number = [&info](const QString &label) {
         const QRegularExpression re(QRegularExpression::escape(label) + QStringLiteral(":\\s*(-?\\d+)"));
         return re.match(info).captured(1).toInt();
     };
-    const QRect inner(number(QStringLiteral("Absolute upper-left X")), number(QStringLiteral("Absolute upper-left Y")),
-                      number(QStringLiteral("Width")), number(QStringLiteral("Height")));
+    return QRect(number(QStringLiteral("Absolute upper-left X")), number(QStringLiteral("Absolute upper-left Y")),
+                 number(QStringLiteral("Width")), number(QStringLiteral("Height")));
+}
+
+// The window with its frame, where the window manager put it.
+QRect frameOf(const QWidget &window)
+{
+    const QString id = QString::number(window.winId());
+    const QRect inner = clientOf(window);
     const QString extents =
         output(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_FRAME_EXTENTS")});
     const QStringList parts = extents.section(u'=', 1).split(u',', Qt::SkipEmptyParts);
@@ -225,6 +237,25 @@ void keepShot(const QImage &image, const QString &name)
         return;
     QDir().mkpath(folder);
     image.save(folder + u'/' + name + QStringLiteral(".png"));
+}
+
+QString placeText(const QString &name, const QRect &frame)
+{
+    return name + u" at "_qs + QString::number(frame.x()) + u',' + QString::number(frame.y()) + u' '
+           + QString::number(frame.width()) + u'x' + QString::number(frame.height());
+}
+
+// The share of the pixels, in percent, that two pictures of one size have alike.
+int alikePercent(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size() || a.isNull())
+        return 0;
+    qint64 alike = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x)
+            alike += a.pixel(x, y) == b.pixel(x, y) ? 1 : 0;
+    }
+    return static_cast<int>(alike * 100 / (qint64(a.width()) * a.height()));
 }
 
 void keepScreenShot(const QString &name)
@@ -365,6 +396,11 @@ private slots:
     void editorStaysInFrontAfterItsBoxes();
     void windowsOpenOnTheScreen();
     void boxTitleShowsWhole();
+    void progressWindowsStayAboveTheMainWindow_data();
+    void progressWindowsStayAboveTheMainWindow();
+    void exportProgressIsPainted();
+    void dialogsOpenWhereTheyArePlaced_data();
+    void dialogsOpenWhereTheyArePlaced();
 };
 
 // File > New > Procedure, Save without a comment: the keywords question, the
@@ -425,10 +461,7 @@ void tst_Openbox::windowsOpenOnTheScreen()
     settle();
     const auto onScreen = [](const QWidget &w) {
         const QRect frame = frameOf(w);
-        return Screen.contains(frame) ? QString()
-                                      : w.objectName() + u" at "_qs + QString::number(frame.x()) + u','
-                                            + QString::number(frame.y()) + u' ' + QString::number(frame.width())
-                                            + u'x' + QString::number(frame.height());
+        return Screen.contains(frame) ? QString() : placeText(w.objectName(), frame);
     };
     QCOMPARE(onScreen(*p.main), QString());
 
@@ -515,6 +548,123 @@ void tst_Openbox::boxTitleShowsWhole()
     QVERIFY(user.done());
     QVERIFY(wide > 0);
     QVERIFY2(checked * 100 >= wide * 97, qPrintable(QString::number(checked) + u" < "_qs + QString::number(wide)));
+}
+
+// The progress windows of an export (the shared one) and of an import stay
+// above the main window, their Cancel with them, when the user clicks the
+// main window, maximised or not: the window manager raises it and gives it
+// the focus.
+void tst_Openbox::progressWindowsStayAboveTheMainWindow_data()
+{
+    QTest::addColumn<bool>("maximised");
+    QTest::newRow("main window as placed") << false;
+    QTest::newRow("main window maximised") << true;
+}
+
+void tst_Openbox::progressWindowsStayAboveTheMainWindow()
+{
+    QFETCH(bool, maximised);
+    Program p(QRect(100, 100, 800, 600));
+    QVERIFY(p.started);
+    if (maximised)
+        p.main->showMaximized();
+    QVERIFY(QTest::qWaitForWindowExposed(p.main.get()));
+    settle();
+    p.main->progress().showProgressWindow(u"Exporting application"_qs);
+    p.windows.open({importexport::ImportProgressName, importexport::ImportProgressCaption,
+                    browser::Modality::Modeless});
+    QWidget *shared = p.main->progress().loaded();
+    QWidget *import = p.windows.loaded(importexport::ImportProgressName);
+    QVERIFY(shared && import);
+    QVERIFY(QTest::qWaitForWindowExposed(shared));
+    QVERIFY(QTest::qWaitForWindowExposed(import));
+    settle();
+    p.main->raise();
+    p.main->activateWindow();
+    QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), p.main->winId(), 3000);
+    settle();
+    keepScreenShot(maximised ? u"progress-over-maximised-main"_qs : u"progress-over-main"_qs);
+    QVERIFY(isAbove(*shared, *p.main));
+    QVERIFY(isAbove(*import, *p.main));
+    p.windows.unload(importexport::ImportProgressName);
+    p.main->progress().unloadProgressWindow();
+}
+
+// An application's export writes its files without a turn of the event
+// loop: its progress window is on the screen as it draws itself (its title
+// line) while they are written, not an empty frame.
+void tst_Openbox::exportProgressIsPainted()
+{
+    Program p(QRect(100, 100, 800, 600));
+    // Two classes of their own text only, each to its own file.
+    p.files.exec(u"DELETE FROM tblCode WHERE classID = 2"_qs);
+    p.files.exec(u"UPDATE tblClass SET classPathInApp = className || '.bas' WHERE appID = 2"_qs);
+    QVERIFY(p.started);
+    QVERIFY(QTest::qWaitForWindowExposed(p.main.get()));
+    clickNode(*p.main, u"a2"_qs);
+    p.action(u"mnuFileExportSel"_qs)->trigger();
+    auto *dialog = qobject_cast<importexport::ExportDialog *>(p.windows.loaded(importexport::ExportDialogName));
+    QVERIFY(dialog);
+    QVERIFY(QTest::qWaitForWindowExposed(dialog));
+    settle();
+    QTemporaryDir out;
+    dialog->setDestination(out.path());
+    // Loaded beforehand, so that its bar can be watched; the export shows it.
+    QWidget *progress = p.windows.window(browser::ProgressHost::WindowName);
+    QVERIFY(progress);
+    auto *bar = progress->findChild<QProgressBar *>(u"prgTotal"_qs);
+    auto *title = progress->findChild<QLabel *>(u"lblTitle"_qs);
+    QVERIFY(bar && title);
+    int alike = -1;
+    QObject::connect(bar, &QProgressBar::valueChanged, progress, [&] {
+        if (alike >= 0)
+            return;
+        const QRect line(clientOf(*progress).topLeft() + title->pos(), title->size());
+        keepShot(grabScreen(frameOf(*progress)), u"export-progress"_qs);
+        alike = alikePercent(grabScreen(line), title->grab().toImage().convertToFormat(QImage::Format_RGB32));
+    });
+    User user({answer(u"The application has been successfully exported."_qs, QMessageBox::Ok)});
+    QVERIFY(dialog->exportNow());
+    QVERIFY(user.done());
+    QCOMPARE(QDir(out.path()).entryList(QDir::Files).size(), 2);
+    QVERIFY2(alike >= 90, qPrintable(QString::number(alike) + u"% of the title line on the screen"_qs));
+}
+
+// Dialogs open where the placement puts their frames, title bar included:
+// centred over a main window at the top of the screen or low on it they
+// would cross its edge, so they stand right at it, wholly on the screen.
+void tst_Openbox::dialogsOpenWhereTheyArePlaced_data()
+{
+    QTest::addColumn<QRect>("mainWindow");
+    QTest::addColumn<bool>("low");
+    QTest::newRow("main window low on the screen") << QRect(100, 700, 900, 250) << true;
+    QTest::newRow("main window at the top of the screen") << QRect(100, 20, 900, 250) << false;
+}
+
+void tst_Openbox::dialogsOpenWhereTheyArePlaced()
+{
+    QFETCH(QRect, mainWindow);
+    QFETCH(bool, low);
+    Program p(mainWindow);
+    QVERIFY(p.started);
+    QVERIFY(QTest::qWaitForWindowExposed(p.main.get()));
+    settle();
+    for (const QString &name : {editing::CodeEditorName, editing::ClassEditorName, editing::ApplicationEditorName,
+                                importexport::ImportDialogName}) {
+        QVERIFY(p.windows.open({name, QString(), browser::Modality::Modeless}));
+        QWidget *w = p.windows.loaded(name);
+        QVERIFY(w);
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        settle();
+        const QRect frame = frameOf(*w);
+        keepScreenShot(u"placed-"_qs + name + (low ? u"-low"_qs : u"-high"_qs));
+        QVERIFY2(Screen.contains(frame), qPrintable(placeText(name, frame)));
+        // A frame without the bottom edge of a window that can be resized is a few pixels shorter.
+        QVERIFY2(low ? frame.bottom() >= Screen.bottom() - 4 : frame.top() == Screen.top(),
+                 qPrintable(placeText(name, frame)));
+        p.windows.unload(name);
+        settle();
+    }
 }
 
 // Qt's connection to the session bus, which it opens on an X display only,

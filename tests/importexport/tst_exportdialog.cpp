@@ -437,7 +437,8 @@ void tst_ExportDialog::pickerAndSameLocation()
 }
 
 // F1 in each of the export's three windows opens the export's topic: the
-// dialog, the five-button question and the folder picker.
+// dialog (its destination box, which has the focus at first, its buttons and
+// the window itself), the five-button question and the folder picker.
 void tst_ExportDialog::helpInEveryExportWindow()
 {
     Sources src;
@@ -453,11 +454,19 @@ void tst_ExportDialog::helpInEveryExportWindow()
         no->click();
     };
     ExportDialog *dialog = win.openExport(appID, 0, 0);
+    const QStringList controls{QStringLiteral("txtPath"), QStringLiteral("cmdPath"), QStringLiteral("cmdCancel")};
+    for (const QString &name : controls) {
+        auto *control = dialog->findChild<QWidget *>(name);
+        QVERIFY2(control, qPrintable(name));
+        QTest::keyRelease(control, Qt::Key_F1);
+        QVERIFY2(win.t.messages.helpUrls.size() == controls.indexOf(name) + 1, qPrintable(name));
+    }
     QTest::keyRelease(dialog, Qt::Key_F1);
-    QCOMPARE(win.t.messages.helpUrls, QStringList{topic});
+    QCOMPARE(win.t.messages.helpUrls, QStringList(4, topic));
+    win.t.messages.helpUrls.clear();
     dialog->setDestination(out.path());
     QVERIFY(dialog->exportNow());
-    QCOMPARE(win.t.messages.helpUrls, (QStringList{topic, topic, topic}));
+    QCOMPARE(win.t.messages.helpUrls, (QStringList{topic, topic}));
 
     dialog = win.openExport(appID, classID(win.t, QStringLiteral("Mid")), 0);
     win.t.messages.texts = {std::nullopt};

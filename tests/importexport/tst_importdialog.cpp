@@ -64,7 +64,8 @@ private slots:
     void progressPacingInALongFile();
     void closingTheMainWindowDuringARun_data();
     void closingTheMainWindowDuringARun();
-    void compactionDuringARun_isRefused();
+    void compactionDuringWork_data();
+    void compactionDuringWork();
 };
 
 void tst_ImportDialog::folderListsAndMoves()
@@ -485,18 +486,31 @@ void tst_ImportDialog::closingTheMainWindowDuringARun()
     }
 }
 
-// Utilities > Compact and Repair Database while an import lets the event
-// loop in: the command asks the work under way, as closing does, and says
-// why it does not compact; the run stores every file over the connection it
-// holds.
-void tst_ImportDialog::compactionDuringARun_isRefused()
+// Utilities > Compact and Repair Database while the import dialog lets the
+// event loop in. An import holds the library: the command says why it does
+// not compact, and the run stores every file over the connection it holds.
+// A listing of subfolders reads folders only: the library is compacted, and
+// the listing goes on to its end.
+void tst_ImportDialog::compactionDuringWork_data()
 {
+    QTest::addColumn<bool>("listing");
+    QTest::newRow("import") << false;
+    QTest::newRow("subfolder listing") << true;
+}
+
+void tst_ImportDialog::compactionDuringWork()
+{
+    QFETCH(bool, listing);
+    const QString compacted =
+        QStringLiteral("The database has been successfully compacted (and repaired if there were any errors).");
     QTemporaryDir tmp;
     for (int i = 1; i <= 5; ++i)
-        writeFile(QDir(tmp.path()).filePath(QStringLiteral("M%1.bas").arg(i)), TwoProcedures);
+        writeFile(QDir(tmp.path()).filePath((listing ? QStringLiteral("sub%1/M%1.bas") : QStringLiteral("M%1.bas")).arg(i)),
+                  TwoProcedures);
     ImportExportWindow win;
     ImportDialog *dialog = win.openImport(tmp.path());
-    win.child<QPushButton>(importexport::ImportDialogName, QStringLiteral("cmdAddAll"))->click();
+    if (!listing)
+        win.child<QPushButton>(importexport::ImportDialogName, QStringLiteral("cmdAddAll"))->click();
     QAction *compact = win.action(QStringLiteral("mnuUtilityCompactDB"));
     QVERIFY(compact && compact->isEnabled());
     FakeClock clock;
@@ -507,6 +521,14 @@ void tst_ImportDialog::compactionDuringARun_isRefused()
     };
     dialog->setClock(clock.reader());
     datastore::Connection *db = win.t.lib().connection();
+    if (listing) {
+        win.child<QCheckBox>(importexport::ImportDialogName, QStringLiteral("chkSubfolder"))->click();
+        QVERIFY(reads >= 3);
+        QCOMPARE(win.t.messages.shownTexts(), QStringList{compacted});
+        QVERIFY(win.t.lib().connection());
+        QCOMPARE(dialog->sourceItems().size(), 5);
+        return;
+    }
     win.child<QPushButton>(importexport::ImportDialogName, QStringLiteral("cmdImport"))->click();
     QVERIFY(reads >= 3);
     QCOMPARE(win.t.lib().connection(), db);
@@ -518,9 +540,7 @@ void tst_ImportDialog::compactionDuringARun_isRefused()
     // Once the run is over, the command compacts.
     win.t.messages.clear();
     compact->trigger();
-    QCOMPARE(win.t.messages.shownTexts(),
-             QStringList{QStringLiteral("The database has been successfully compacted (and repaired if there were "
-                                        "any errors).")});
+    QCOMPARE(win.t.messages.shownTexts(), QStringList{compacted});
 }
 
 QTEST_MAIN(tst_ImportDialog)
