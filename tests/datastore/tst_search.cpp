@@ -396,6 +396,22 @@ void tst_Search::conditionsMatchTheirValues_data()
     QTest::newRow("procedures through their class's declaration text")
         << byCode(C::like(SearchColumn::Code, u"%declmark%"_qs) || C::like(SearchColumn::ClassDI, u"%DECLMARK%"_qs))
         << QStringList{u"c13"_qs};
+    // Code, declarations and keyword texts have no stored key: = compares
+    // the whole text, case aside.
+    QTest::newRow("= on the code")
+        << byCode(C::equals(SearchColumn::Code, u"FUNCTION D() { /* MARKER */ }"_qs)) << QStringList{u"c13"_qs};
+    QTest::newRow("= on the code, with a language")
+        << Search([](Library &l, int) {
+               return findCodeWhereLanguage(l, C::equals(SearchColumn::Code, u"Function D() { /* Marker */ }"_qs), 7);
+           })
+        << QStringList{u"c13"_qs};
+    QTest::newRow("= on the declarations")
+        << byCode(C::equals(SearchColumn::ClassDI, u"VAR DECLMARK;"_qs)) << QStringList{u"c13"_qs};
+    QTest::newRow("= on the keyword text")
+        << Search([](Library &l, int) {
+               return findByKeywordWhere(l, C::whereClause(C::equals(SearchColumn::Keyword, u"Common Every"_qs)));
+           })
+        << QStringList{u"a2"_qs, u"a3"_qs, u"f2"_qs, u"f3"_qs, u"f4"_qs, u"c10"_qs, u"c11"_qs, u"c12"_qs, u"c14"_qs};
     QTest::newRow("author with an apostrophe")
         << Search([](Library &l, int) { return findByAuthorWhere(l, anyAuthorName(u"o'brien"_qs)); })
         << QStringList{u"f4"_qs};
