@@ -15,7 +15,9 @@
 #include <sys/vfs.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <exception>
 #include <latch>
 #include <new>
 #include <optional>
@@ -74,27 +76,50 @@ QThreadPool &passThreadPool()
 
 // Runs work(0) to work(count - 1) at once: the first on the calling thread,
 // each other on a thread of the pool, or after the first when the pool has
-// none free (a pass started from within another).
+// none free (a pass started from within another). A part that throws (no
+// memory for its rows) stops no other: every part ends before this returns,
+// since the pool's parts work on this frame, and then the first exception
+// goes on from the calling thread. None is thrown on a thread of the pool.
 template <class Work>
 void onThreads(size_t count, const Work &work)
 {
     if (count == 0)
         return;
     std::latch done(static_cast<std::ptrdiff_t>(count - 1));
+    // Taken before any part starts: nothing below may fail once one runs.
+    std::vector<std::exception_ptr> failed(count);
     std::vector<size_t> left;
+    left.reserve(count);
+    const auto part = [&work, &failed](size_t i) noexcept {
+        try {
+            work(i);
+        } catch (...) {
+            failed[i] = std::current_exception();
+        }
+    };
     for (size_t i = 1; i < count; ++i) {
-        if (!passThreadPool().tryStart([&work, &done, i] {
-                work(i);
+        bool started = false;
+        try {
+            started = passThreadPool().tryStart([&part, &done, i] {
+                part(i);
                 done.count_down();
-            }))
+            });
+        } catch (...) {
+            // No memory to hand the part over: it runs here.
+        }
+        if (!started)
             left.push_back(i);
     }
-    work(0);
+    part(0);
     for (const size_t i : left) {
-        work(i);
+        part(i);
         done.count_down();
     }
     done.wait();
+    for (const std::exception_ptr &e : failed) {
+        if (e)
+            std::rethrow_exception(e);
+    }
 }
 
 // Whether the file lies on a file system of this machine's own disks (or
@@ -288,10 +313,19 @@ char *mapBlock(size_t size)
     return aligned;
 }
 
+std::atomic<ResultMemoryCheck> resultMemoryCheck{nullptr};
+
 } // namespace
+
+void setResultMemoryCheck(ResultMemoryCheck check)
+{
+    resultMemoryCheck.store(check);
+}
 
 void *takeResultMemory(size_t bytes)
 {
+    if (const ResultMemoryCheck check = resultMemoryCheck.load(std::memory_order_relaxed); check && !check(bytes))
+        throw std::bad_alloc();
     if (bytes < ResultBlockFrom)
         return ::operator new(bytes);
     return mapBlock(blockSize(bytes));
@@ -918,6 +952,11 @@ Error Connection::unitLostError()
     return Error{-SQLITE_ABORT, QStringLiteral("The unit of work was rolled back by an earlier failure.")};
 }
 
+Error outOfMemory()
+{
+    return Error{-SQLITE_NOMEM, QString::fromUtf8(sqlite3_errstr(SQLITE_NOMEM))};
+}
+
 Error longRunRefusal()
 {
     return Error{LongRunRefusalNumber, QStringLiteral("Nothing else can be stored while the import stores its files.")};
@@ -1080,27 +1119,32 @@ Result<RecordSet> Connection::query(const QString &sql, const Params &params, qi
     StatementUse use{*st};
     if (auto b = bind(*st, params); !b)
         return b.error();
-    RecordSet result;
-    result.m_columnCount = sqlite3_column_count(*st);
-    result.m_columns.reserve(result.m_columnCount);
-    for (int i = 0; i < result.m_columnCount; ++i)
-        result.m_columns << QString::fromUtf8(sqlite3_column_name(*st, i));
-    if (expectedRows > 0) {
-        result.m_cells.reserve(static_cast<size_t>(expectedRows) * static_cast<size_t>(result.m_columnCount));
-        // A name of a few bytes a row, as the searches give: a large
-        // result's texts then start in memory of whole large pages, which
-        // the system hands over in a fraction of the time of small ones.
-        result.m_bytes.reserve(static_cast<size_t>(expectedRows) * ExpectedTextBytes);
+    // A result that finds no memory for its rows fails this read alone.
+    try {
+        RecordSet result;
+        result.m_columnCount = sqlite3_column_count(*st);
+        result.m_columns.reserve(result.m_columnCount);
+        for (int i = 0; i < result.m_columnCount; ++i)
+            result.m_columns << QString::fromUtf8(sqlite3_column_name(*st, i));
+        if (expectedRows > 0) {
+            result.m_cells.reserve(static_cast<size_t>(expectedRows) * static_cast<size_t>(result.m_columnCount));
+            // A name of a few bytes a row, as the searches give: a large
+            // result's texts then start in memory of whole large pages, which
+            // the system hands over in a fraction of the time of small ones.
+            result.m_bytes.reserve(static_cast<size_t>(expectedRows) * ExpectedTextBytes);
+        }
+        for (;;) {
+            const int rc = sqlite3_step(*st);
+            if (rc == SQLITE_DONE)
+                break;
+            if (rc != SQLITE_ROW)
+                return lastError(rc);
+            result.appendRow(*st);
+        }
+        return result;
+    } catch (const std::bad_alloc &) {
+        return outOfMemory();
     }
-    for (;;) {
-        const int rc = sqlite3_step(*st);
-        if (rc == SQLITE_DONE)
-            break;
-        if (rc != SQLITE_ROW)
-            return lastError(rc);
-        result.appendRow(*st);
-    }
-    return result;
 }
 
 Result<int> Connection::execute(const QString &sql, const Params &params)
@@ -1374,8 +1418,12 @@ std::optional<std::vector<RecordSet>> Connection::splitQuery(const QString &sql,
     onThreads(parts.size(), [&](size_t i) {
         Connection &reader = i == 0 ? *this : *m_readers[i - 1];
         read[i] = reader.query(sql, parts[i], expectedRows);
-        if (finish && *read[i])
-            finish(**read[i]);
+        try {
+            if (finish && *read[i])
+                finish(**read[i]);
+        } catch (const std::bad_alloc &) {
+            read[i] = outOfMemory();
+        }
     });
     std::vector<RecordSet> rows;
     rows.reserve(parts.size());

@@ -28,6 +28,13 @@ namespace larkspan::datastore {
 void *takeResultMemory(size_t bytes);
 void giveResultMemory(void *memory, size_t bytes);
 
+// Tests make the result memory run out where they choose: while a check is
+// set, each request is put to it first, and one it refuses fails as a
+// request the system refuses does (std::bad_alloc). Set and cleared while
+// no result is being read.
+using ResultMemoryCheck = bool (*)(size_t bytes);
+void setResultMemoryCheck(ResultMemoryCheck check);
+
 template <class T>
 class ResultAllocator
 {
@@ -377,6 +384,10 @@ private:
     bool m_mapAllowed = false;                             // the file is on a local disk
     bool m_mapped = false;                                 // setMappedReads(true) is in force
 };
+
+// What a read answers when its rows found no memory (std::bad_alloc): the
+// engine's own error for it, so that it reads as the engine's would.
+Error outOfMemory();
 
 // The error of a write refused because a long run owns the writing: not a
 // failure of the library, and not to be reported as one.

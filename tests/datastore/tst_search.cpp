@@ -10,7 +10,9 @@
 #include <QTest>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
+#include <thread>
 
 using namespace larkspan::datastore;
 using larkspan::testsupport::TempLibrary;
@@ -127,9 +129,46 @@ int countOf(const QString &text, QChar c)
     return static_cast<int>(std::count(text.cbegin(), text.cend(), c));
 }
 
+// Where the result memory runs out: on the threads that read the other
+// parts of a split search, or for every request of at least
+// RefusedFromBytes on every thread, the calling one's part included. The
+// reads a split asks first (a count, the ends of the keys) take less; a
+// part's room for its rows and the fixture's search results take more.
+enum class Refused { ReadersParts, EveryPart };
+constexpr size_t RefusedFromBytes = 256;
+std::atomic<Refused> refused{Refused::ReadersParts};
+std::atomic<int> refusals{0};
+std::thread::id callingThread;
+
+bool resultMemoryLeft(size_t bytes)
+{
+    const bool left = refused == Refused::ReadersParts ? std::this_thread::get_id() == callingThread
+                                                       : bytes < RefusedFromBytes;
+    if (!left)
+        ++refusals;
+    return left;
+}
+
+// The result memory refuses as `where` says while this lasts.
+class MemoryRunsOut final
+{
+public:
+    explicit MemoryRunsOut(Refused where)
+    {
+        refused = where;
+        refusals = 0;
+        callingThread = std::this_thread::get_id();
+        setResultMemoryCheck(resultMemoryLeft);
+    }
+    ~MemoryRunsOut() { setResultMemoryCheck(nullptr); }
+    MemoryRunsOut(const MemoryRunsOut &) = delete;
+    MemoryRunsOut &operator=(const MemoryRunsOut &) = delete;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Search)
+Q_DECLARE_METATYPE(Refused)
 
 class tst_Search : public QObject
 {
@@ -159,6 +198,8 @@ private slots:
     void indexedSearches_listInTheirOrder();
     void libraryHeldByAnotherProgram_oneWaitOneMessage_data();
     void libraryHeldByAnotherProgram_oneWaitOneMessage();
+    void memoryRunsOut_failsTheSearchAlone_data();
+    void memoryRunsOut_failsTheSearchAlone();
     void byteOrderMark_keptInNamesAndWords();
     void joinedWordsNot_excludesTheItem();
 
@@ -710,6 +751,54 @@ void tst_Search::libraryHeldByAnotherProgram_oneWaitOneMessage()
     // The library let go, the same search finds its rows.
     const auto again = everythingSearches().value(search)(lib, languageID);
     QVERIFY(again && again->rowCount() > 0);
+}
+
+void tst_Search::memoryRunsOut_failsTheSearchAlone_data()
+{
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<int>("languageID");
+    QTest::addColumn<Refused>("where");
+    // The searches that are read in parts.
+    for (const auto &[search, lang] : {std::pair{u"comment"_qs, 0}, {u"comment"_qs, 7}, {u"codeWhere"_qs, 0}}) {
+        QTest::addRow("%s, language %d, a reader's part", qPrintable(search), lang)
+            << search << lang << Refused::ReadersParts;
+        QTest::addRow("%s, language %d, every part", qPrintable(search), lang) << search << lang << Refused::EveryPart;
+    }
+}
+
+void tst_Search::memoryRunsOut_failsTheSearchAlone()
+{
+    QFETCH(QString, search);
+    QFETCH(int, languageID);
+    QFETCH(Refused, where);
+    Library &lib = m_t->lib();
+    lib.splitFromProcedures = 1;
+    lib.splitParts = 3;
+    const Search find = everythingSearches().value(search);
+    const auto expected = find(lib, languageID);
+    QVERIFY(expected && expected->rowCount() > 0);
+
+    std::optional<RecordSet> rs;
+    {
+        MemoryRunsOut out(where);
+        rs = find(lib, languageID);
+    }
+    QVERIFY(refusals > 0);
+    if (where == Refused::ReadersParts) {
+        // Read again on the one connection.
+        QVERIFY(rs);
+        QCOMPARE(rowsOf(*rs), rowsOf(*expected));
+    } else {
+        QVERIFY(!rs);
+        QCOMPARE(m_t->messages.shown.size(), 1);
+        QVERIFY2(m_t->messages.last().text.contains(u"Error Description: out of memory"_qs),
+                 qPrintable(m_t->messages.last().text));
+        m_t->messages.clear();
+    }
+    // The program goes on: the same search finds its rows again.
+    rs = find(lib, languageID);
+    QVERIFY(rs);
+    QCOMPARE(rowsOf(*rs), rowsOf(*expected));
 }
 
 void tst_Search::byteOrderMark_keptInNamesAndWords()
