@@ -220,21 +220,34 @@ Error unstorableText()
                                                   "that cannot be stored.")};
 }
 
-// BEGIN, COMMIT, END, ROLLBACK, SAVEPOINT or RELEASE: statements the engine
-// counts as reading, which yet end or nest into an open transaction.
-bool controlsTransaction(sqlite3_stmt *st)
+// The first word of a statement's text, in capitals.
+QByteArray firstWord(const char *sql)
 {
-    const char *sql = sqlite3_sql(st);
     if (!sql)
-        return false;
+        return {};
     while (*sql && QChar::isSpace(static_cast<uchar>(*sql)))
         ++sql;
     const char *end = sql;
     while (*end && (QChar::isLetter(static_cast<uchar>(*end))))
         ++end;
-    const QByteArray word = QByteArray(sql, end - sql).toUpper();
+    return QByteArray(sql, end - sql).toUpper();
+}
+
+// BEGIN, COMMIT, END, ROLLBACK, SAVEPOINT or RELEASE: statements the engine
+// counts as reading, which yet end or nest into an open transaction.
+bool controlsTransaction(sqlite3_stmt *st)
+{
+    const QByteArray word = firstWord(sqlite3_sql(st));
     return word == "BEGIN" || word == "COMMIT" || word == "END" || word == "ROLLBACK" || word == "SAVEPOINT"
            || word == "RELEASE";
+}
+
+// A statement of this program's that writes, told by its text alone (for
+// one that cannot be prepared).
+bool writesByItsFirstWord(const QByteArray &sql)
+{
+    const QByteArray word = firstWord(sql.constData());
+    return word == "INSERT" || word == "UPDATE" || word == "DELETE" || word == "REPLACE";
 }
 
 // Keeps every statement inside the library file; see Connection::Authority.
@@ -952,6 +965,20 @@ Error Connection::unitLostError()
     return Error{-SQLITE_ABORT, QStringLiteral("The unit of work was rolled back by an earlier failure.")};
 }
 
+Error readOnlyRefusal()
+{
+    return Error{-SQLITE_READONLY, QString::fromUtf8(sqlite3_errstr(SQLITE_READONLY))};
+}
+
+void Connection::readOlderLibrary(std::function<QString(const QString &)> olderForm)
+{
+    m_olderForm = std::move(olderForm);
+    // Statements prepared before were prepared in this build's form.
+    for (auto &entry : m_cache)
+        sqlite3_finalize(entry.second);
+    m_cache.clear();
+}
+
 Error outOfMemory()
 {
     return Error{-SQLITE_NOMEM, QString::fromUtf8(sqlite3_errstr(SQLITE_NOMEM))};
@@ -997,12 +1024,29 @@ Result<sqlite3_stmt *> Connection::prepared(const QString &sql)
     const QByteArray utf8 = sql.toUtf8();
     sqlite3_stmt *st = nullptr;
     const char *tail = nullptr;
-    const int rc = sqlite3_prepare_v3(m_db, utf8.constData(), static_cast<int>(utf8.size()),
-                                      SQLITE_PREPARE_PERSISTENT, &st, &tail);
+    int rc = sqlite3_prepare_v3(m_db, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_PREPARE_PERSISTENT,
+                                &st, &tail);
+    QByteArray older;   // the text `tail` points into, when it is prepared
+    if (rc != SQLITE_OK && m_olderForm) {
+        const Error original = lastError(rc);
+        older = m_olderForm(sql).toUtf8();
+        if (older != utf8)
+            rc = sqlite3_prepare_v3(m_db, older.constData(), static_cast<int>(older.size()),
+                                    SQLITE_PREPARE_PERSISTENT, &st, &tail);
+        // A write of this build names what the older library lacks.
+        if (rc != SQLITE_OK)
+            return writesByItsFirstWord(utf8) ? readOnlyRefusal() : original;
+    }
     if (rc != SQLITE_OK)
         return lastError(rc);
     if (!st)
         return Error{-SQLITE_MISUSE, QStringLiteral("The statement is empty.")};
+    // A pragma that would write fails as it runs; one that only reads (the
+    // journal mode, say) counts as writing too, and must run.
+    if (m_olderForm && !sqlite3_stmt_readonly(st) && firstWord(utf8.constData()) != "PRAGMA") {
+        sqlite3_finalize(st);
+        return readOnlyRefusal();
+    }
     for (; tail && *tail; ++tail) {
         if (!QChar::isSpace(static_cast<uchar>(*tail)) && *tail != ';') {
             sqlite3_finalize(st);
@@ -1412,6 +1456,8 @@ std::optional<std::vector<RecordSet>> Connection::splitQuery(const QString &sql,
         if (!reader)
             return std::nullopt;
         (*reader)->setMappedReads(m_mapped);
+        if (m_olderForm)
+            (*reader)->readOlderLibrary(m_olderForm);
         m_readers.push_back(std::move(*reader));
     }
     std::vector<std::optional<Result<RecordSet>>> read(parts.size());
@@ -1492,6 +1538,11 @@ LongRun::Pause::~Pause()
 Transaction::Transaction(Connection &db, Inner inner) : m_db(db)
 {
     static int counter = 0;
+    if (db.readsOlderLibrary()) {
+        // Its first statement may read what only a later version holds.
+        m_begun = readOnlyRefusal();
+        return;
+    }
     if (db.writesRefused()) {
         // It would be a savepoint of the long run's open unit.
         m_begun = longRunRefusal();

@@ -310,6 +310,16 @@ public:
     QString path() const { return m_path; }
     sqlite3 *handle() const { return m_db; }
 
+    // A library of an older build that cannot be written is read as that
+    // build left it, without its upgrade. A statement of this build that
+    // names what a later version added (a key column, an index) is read in
+    // `olderForm`, which names only what every version holds; nothing is
+    // written: a unit, or a statement that writes, is refused as the engine
+    // refuses a write to a read-only file. The readers of split reads read
+    // the same way.
+    void readOlderLibrary(std::function<QString(const QString &)> olderForm);
+    bool readsOlderLibrary() const { return static_cast<bool>(m_olderForm); }
+
     // What every connection registers: the UNOCASE collation, a LIKE that
     // ignores case for all letters, and ufold(text), the case-folded text.
     static Result<void> registerFunctions(sqlite3 *db);
@@ -381,6 +391,7 @@ private:
     ContentState m_lastingState;
     std::unordered_map<QString, RecordSet> m_lasting;   // lastingQuery's rows, by SQL text
     std::vector<std::unique_ptr<Connection>> m_readers;   // splitQuery's other readers
+    std::function<QString(const QString &)> m_olderForm;  // readOlderLibrary
     bool m_mapAllowed = false;                             // the file is on a local disk
     bool m_mapped = false;                                 // setMappedReads(true) is in force
 };
@@ -388,6 +399,9 @@ private:
 // What a read answers when its rows found no memory (std::bad_alloc): the
 // engine's own error for it, so that it reads as the engine's would.
 Error outOfMemory();
+
+// A write to a library that cannot be written, as the engine words it.
+Error readOnlyRefusal();
 
 // The error of a write refused because a long run owns the writing: not a
 // failure of the library, and not to be reported as one.
