@@ -15,7 +15,6 @@
 #include "searchfixture.h"
 #include "templibrary.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QMap>
 #include <QTest>
@@ -27,17 +26,10 @@
 using namespace larkspan::datastore;
 using larkspan::testsupport::everythingSearches;
 using larkspan::testsupport::FileModesHold;
+using larkspan::testsupport::fileDigest;
 using larkspan::testsupport::TempLibrary;
 
 namespace {
-
-QByteArray digest(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
-}
 
 // Every field of every row, as read.
 QStringList lines(const std::optional<RecordSet> &rs)
@@ -130,7 +122,7 @@ void tst_OlderLibrary::cannotBeWritten_readAsItIs()
     if (version < LibraryVersion)
         QVERIFY(larkspan::testsupport::makeOlderLibrary(t.db(), version));
     closeDatabase(lib);
-    const QByteArray content = digest(t.path());
+    const QByteArray content = fileDigest(t.path());
 
     const QString locked = folderOnly ? t.folder() : t.path();
     QCOMPARE(::chmod(QFile::encodeName(locked).constData(), folderOnly ? 0555 : 0444), 0);
@@ -168,7 +160,7 @@ void tst_OlderLibrary::cannotBeWritten_readAsItIs()
         closeDatabase(lib);
     }
     QCOMPARE(::chmod(QFile::encodeName(locked).constData(), folderOnly ? 0755 : 0644), 0);
-    QCOMPARE(digest(t.path()), content);
+    QCOMPARE(fileDigest(t.path()), content);
 }
 
 void tst_OlderLibrary::failedUpgrade_saysWhatFailed()
@@ -179,7 +171,7 @@ void tst_OlderLibrary::failedUpgrade_saysWhatFailed()
     // Another tool added a column of the name the upgrade adds.
     t.exec(u"ALTER TABLE tblClass ADD COLUMN classNameKey TEXT"_qs);
     closeDatabase(t.lib());
-    const QByteArray content = digest(t.path());
+    const QByteArray content = fileDigest(t.path());
 
     openDatabase(t.lib());
     QVERIFY(!t.lib().connection());
@@ -192,7 +184,7 @@ void tst_OlderLibrary::failedUpgrade_saysWhatFailed()
                                .arg(LibraryVersion)),
              qPrintable(text));
     // The upgrade is one unit: nothing of it stays.
-    QCOMPARE(digest(t.path()), content);
+    QCOMPARE(fileDigest(t.path()), content);
 }
 
 QTEST_GUILESS_MAIN(tst_OlderLibrary)
