@@ -382,9 +382,13 @@ constexpr QLatin1StringView ApplicationsInSlice(" AND ?8");
 constexpr QLatin1StringView ClassesInSlice(" AND cls.classID BETWEEN ?9 AND ?10");
 constexpr QLatin1StringView CmPagesP(
     " AND cls.languageID = ?5 AND EXISTS (SELECT 1 FROM tblCode_Link_Language cl WHERE cl.codeID = cd.codeID)");
+// The procedure's own language is looked up by its key (the + keeps the
+// language out of the look-up): the links an import of pages has just added
+// have no statistics until the library is closed once, and without them
+// the engine would look up every link of the language for each procedure.
 constexpr QLatin1StringView CmScriptsP(
     " AND (cls.languageID = ?5"
-    " OR EXISTS (SELECT 1 FROM tblCode_Link_Language cl WHERE cl.codeID = cd.codeID AND cl.languageID = ?5))");
+    " OR EXISTS (SELECT 1 FROM tblCode_Link_Language cl WHERE cl.codeID = cd.codeID AND +cl.languageID = ?5))");
 constexpr QLatin1StringView CmOthersP(" AND cls.languageID = ?5");
 constexpr QLatin1StringView CmLanguageC(" AND cls.languageID = ?5");
 

@@ -198,6 +198,8 @@ private slots:
     void indexedSearches_listInTheirOrder();
     void libraryHeldByAnotherProgram_oneWaitOneMessage_data();
     void libraryHeldByAnotherProgram_oneWaitOneMessage();
+    void languageLinksWithoutStatistics_lookedUpByTheProcedure_data();
+    void languageLinksWithoutStatistics_lookedUpByTheProcedure();
     void memoryRunsOut_failsTheSearchAlone_data();
     void memoryRunsOut_failsTheSearchAlone();
     void byteOrderMark_keptInNamesAndWords();
@@ -751,6 +753,50 @@ void tst_Search::libraryHeldByAnotherProgram_oneWaitOneMessage()
     // The library let go, the same search finds its rows.
     const auto again = everythingSearches().value(search)(lib, languageID);
     QVERIFY(again && again->rowCount() > 0);
+}
+
+void tst_Search::languageLinksWithoutStatistics_lookedUpByTheProcedure_data()
+{
+    QTest::addColumn<QString>("sql");       // a statement, or a saved query's name
+    QTest::addColumn<Params>("values");
+    for (const int language : {7, 8}) {
+        for (const CommentRead read : {CommentRead::Narrowed, CommentRead::Every}) {
+            const SearchStatement s =
+                commentLanguageStatement(u"shared"_qs, language, UnseenRows::nowhere(), std::nullopt, read);
+            QTest::addRow("comment, language %d, %s", language, read == CommentRead::Every ? "every comment" : "narrowed")
+                << s.sql << s.values;
+        }
+        QTest::addRow("comment without the indexes, language %d", language)
+            << u"qryCodeClassAppRSByCommentForScript"_qs << Params{u"%shared%"_qs, language};
+        QTest::addRow("procedure name, language %d", language)
+            << u"qryCodeClassAppRSByNameLanguage"_qs << Params{u"%proc"_qs, language};
+    }
+}
+
+void tst_Search::languageLinksWithoutStatistics_lookedUpByTheProcedure()
+{
+    QFETCH(QString, sql);
+    QFETCH(Params, values);
+    // The library's statistics were gathered before its procedures had
+    // language links, as they are after an import of pages until the
+    // library has been closed once.
+    QVERIFY(m_t->db().executeScript(
+        u"ANALYZE; DELETE FROM sqlite_stat1 WHERE tbl = 'tblCode_Link_Language'; ANALYZE sqlite_schema"_qs));
+    if (!sql.startsWith(u"SELECT"_qs)) {
+        const auto text = m_t->db().savedQueryText(sql);
+        QVERIFY(text);
+        sql = *text;
+    }
+    const auto plan = m_t->db().query(u"EXPLAIN QUERY PLAN "_qs + sql, values);
+    QVERIFY(plan);
+    QStringList details;
+    for (int r = 0; r < plan->rowCount(); ++r)
+        details << plan->text(r, u"detail"_qs);
+    const QString all = details.join(u'\n');
+    // A procedure's own language is looked up by its key, never by running
+    // through every link of the language for each procedure.
+    QVERIFY2(all.contains(u"idxCodeLanguageCodeID"_qs), qPrintable(all));
+    QVERIFY2(!all.contains(u"idxCodeLanguageLanguageID"_qs), qPrintable(all));
 }
 
 void tst_Search::memoryRunsOut_failsTheSearchAlone_data()
