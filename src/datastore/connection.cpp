@@ -1,5 +1,6 @@
 #include "connection.h"
 
+#include "passthreads.h"
 #include "textmatch.h"
 #include "text/utf8text.h"
 
@@ -8,17 +9,12 @@
 #include <QList>
 #include <QStringDecoder>
 #include <QThread>
-#include <QThreadPool>
 
 #include <sqlite3.h>
-#include <sys/mman.h>
 #include <sys/vfs.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
-#include <exception>
-#include <latch>
 #include <new>
 #include <optional>
 
@@ -42,85 +38,9 @@ constexpr int WriteCacheKiB = 32768;
 // limit, just under 2 GiB): a setting of the connection, nothing stored.
 constexpr const char *MapSizePragma = "PRAGMA mmap_size = 2147418112";
 
-// The most parts a split read is cut into, this connection's included:
-// more would crowd a machine that other programs share.
-constexpr int MaxSplitReaders = 8;
-
-// A pass over the rows of a result (a merge, a read of its keys) takes
-// several threads from this many rows on: below it, starting them costs
-// about what they save.
-constexpr size_t ThreadedRowsFrom = size_t(1) << 16;
-
 // The bytes of text that a result that expects its rows takes room for, a
 // row.
 constexpr size_t ExpectedTextBytes = 16;
-
-size_t passThreads(size_t rows)
-{
-    return rows < ThreadedRowsFrom ? 1 : static_cast<size_t>(Connection::splitWays());
-}
-
-// The threads that split reads and passes over large results work on,
-// kept from one to the next: starting and ending seven threads for each
-// took over a millisecond, about what a pass over 50,000 rows takes.
-QThreadPool &passThreadPool()
-{
-    static QThreadPool pool;
-    static const bool sized = [] {
-        pool.setMaxThreadCount(MaxSplitReaders);
-        return true;
-    }();
-    Q_UNUSED(sized);
-    return pool;
-}
-
-// Runs work(0) to work(count - 1) at once: the first on the calling thread,
-// each other on a thread of the pool, or after the first when the pool has
-// none free (a pass started from within another). A part that throws (no
-// memory for its rows) stops no other: every part ends before this returns,
-// since the pool's parts work on this frame, and then the first exception
-// goes on from the calling thread. None is thrown on a thread of the pool.
-template <class Work>
-void onThreads(size_t count, const Work &work)
-{
-    if (count == 0)
-        return;
-    std::latch done(static_cast<std::ptrdiff_t>(count - 1));
-    // Taken before any part starts: nothing below may fail once one runs.
-    std::vector<std::exception_ptr> failed(count);
-    std::vector<size_t> left;
-    left.reserve(count);
-    const auto part = [&work, &failed](size_t i) noexcept {
-        try {
-            work(i);
-        } catch (...) {
-            failed[i] = std::current_exception();
-        }
-    };
-    for (size_t i = 1; i < count; ++i) {
-        bool started = false;
-        try {
-            started = passThreadPool().tryStart([&part, &done, i] {
-                part(i);
-                done.count_down();
-            });
-        } catch (...) {
-            // No memory to hand the part over: it runs here.
-        }
-        if (!started)
-            left.push_back(i);
-    }
-    part(0);
-    for (const size_t i : left) {
-        part(i);
-        done.count_down();
-    }
-    done.wait();
-    for (const std::exception_ptr &e : failed) {
-        if (e)
-            std::rethrow_exception(e);
-    }
-}
 
 // Whether the file lies on a file system of this machine's own disks (or
 // memory); false for a network share, and for anything not known here.
@@ -297,60 +217,6 @@ private:
 
 } // namespace
 
-namespace {
-
-constexpr size_t HugePage = size_t(2) << 20;
-// Below this, the heap: half a huge page is the most a block can waste.
-constexpr size_t ResultBlockFrom = HugePage / 2;
-
-size_t blockSize(size_t bytes)
-{
-    return (bytes + HugePage - 1) / HugePage * HugePage;
-}
-
-// A fresh block of `size` bytes (a multiple of HugePage) that starts on a
-// huge page's boundary.
-char *mapBlock(size_t size)
-{
-    void *mapped = mmap(nullptr, size + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED)
-        throw std::bad_alloc();
-    char *start = static_cast<char *>(mapped);
-    char *aligned = reinterpret_cast<char *>((reinterpret_cast<uintptr_t>(start) + HugePage - 1) & ~(HugePage - 1));
-    if (aligned > start)
-        munmap(start, static_cast<size_t>(aligned - start));
-    if (char *end = aligned + size; end < start + size + HugePage)
-        munmap(end, static_cast<size_t>(start + size + HugePage - end));
-    // Only advice: without huge pages the block is an ordinary one.
-    madvise(aligned, size, MADV_HUGEPAGE);
-    return aligned;
-}
-
-std::atomic<ResultMemoryCheck> resultMemoryCheck{nullptr};
-
-} // namespace
-
-void setResultMemoryCheck(ResultMemoryCheck check)
-{
-    resultMemoryCheck.store(check);
-}
-
-void *takeResultMemory(size_t bytes)
-{
-    if (const ResultMemoryCheck check = resultMemoryCheck.load(std::memory_order_relaxed); check && !check(bytes))
-        throw std::bad_alloc();
-    if (bytes < ResultBlockFrom)
-        return ::operator new(bytes);
-    return mapBlock(blockSize(bytes));
-}
-
-void giveResultMemory(void *memory, size_t bytes)
-{
-    if (bytes < ResultBlockFrom)
-        ::operator delete(memory);
-    else
-        munmap(memory, blockSize(bytes));
-}
 
 RecordSet::RecordSet(QStringList columns, const std::vector<QVariantList> &rows)
     : m_columns(std::move(columns)), m_columnCount(static_cast<int>(m_columns.size()))
