@@ -9,8 +9,9 @@ namespace larkspan::testsupport {
 // Makes the library open on `db` (this build's, at LibraryVersion) the
 // library a build of `version` (1 up to the one before LibraryVersion) left:
 // what each later upgrade step added is taken out again, and the saved
-// queries that version stored put back. Its rows and their keys stay, as
-// far as that version had them. False, with a warning, when a step fails.
+// queries of that version put back where they read other columns than this
+// build's. Its rows and their keys stay, as far as that version had them.
+// False, with a warning, when a step fails.
 bool makeOlderLibrary(datastore::Connection &db, int version);
 
 // While it lasts, the files this thread opens are opened as their modes
