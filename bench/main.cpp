@@ -17,7 +17,7 @@ using namespace larkspan::bench;
 const char *const Usage =
     "usage:\n"
     "  larkspan-bench generate --procedures N --out DIR [--template PATH] [--seed S]\n"
-    "  larkspan-bench run DIR [--repeat K] [--searches | --startup] [--unmapped]\n"
+    "  larkspan-bench run DIR [--repeat K] [--searches | --startup | --languages] [--unmapped]\n"
     "  larkspan-bench import DIR [--keep FILE] [--template PATH]\n"
     "  larkspan-bench roundtrip DIR [--out DIR] [--template PATH]\n"
     "  larkspan-bench shapes [--template PATH]\n";
@@ -108,6 +108,7 @@ int run(const QStringList &args)
     }
     options.searchesOnly = args.contains(QStringLiteral("--searches"));
     options.startupOnly = args.contains(QStringLiteral("--startup"));
+    options.languagesOnly = args.contains(QStringLiteral("--languages"));
     options.unmapped = args.contains(QStringLiteral("--unmapped"));
     return runBenchmarks(options);
 }

@@ -129,6 +129,7 @@ private:
     bool placeCopy() const;
     void reads();
     void peers();
+    void languages();
     bool writeTexts(const QString &column, const QString &file);
     void writes();
     void startUp();
@@ -426,6 +427,67 @@ void Bench::peers()
     closeDatabase(*m_reads);
 }
 
+// The searches with a language right after language links were added as an
+// import of pages adds them (a page class's procedures, each with the script
+// language it is written in): the library's statistics were gathered before
+// the links were there, and the engine knows nothing of them until the
+// library has been closed once. Each search is timed then ("stale") and
+// after one close ("fresh"), beside the same search without a language. The
+// links go into the copy the reads work on, never into the library.
+void Bench::languages()
+{
+    Library &lib = *m_reads;
+    {
+        auto db = Connection::open(QDir(m_scratch->path()).filePath(QStringLiteral("reads/") + LibraryFileName));
+        if (!db || !(*db)->executeScript(QStringLiteral(
+                       "BEGIN;"
+                       "UPDATE tblClass SET languageID = 6 WHERE classID % 7 = 0 AND classID > 1;"
+                       "INSERT INTO tblCode_Link_Language (codeID, languageID)"
+                       " SELECT codeID, 7 + codeID % 2 FROM tblCode WHERE classID % 7 = 0 AND classID > 1"
+                       " AND codeID NOT IN (SELECT codeID FROM tblCode_Link_Language);"
+                       "COMMIT"))) {
+            m_out << "languages failed" << Qt::endl;
+            m_failed = true;
+            return;
+        }
+        auto links = (*db)->query(QStringLiteral("SELECT count(*) FROM tblCode_Link_Language"));
+        m_err << "# languages: " << (links ? links->integer(0, 0) : -1) << " language links" << Qt::endl;
+    }
+    search::TopicList list;
+    const SqlCondition code =
+        search::buildFieldCondition(QStringLiteral("std::string"), {SearchColumn::Code, SearchColumn::ClassDI})
+            .condition;
+    const QString comment = QStringLiteral("handling");
+    constexpr int VBScript = 8;
+    constexpr int JavaScript = 7;
+    constexpr int Asp = 6;
+    for (const QLatin1StringView statistics : {QLatin1StringView("stale"), QLatin1StringView("fresh")}) {
+        openDatabase(lib);
+        if (auto stats = lib.connection()->query(QStringLiteral(
+                "SELECT count(*) FROM sqlite_master WHERE name = 'sqlite_stat1'")); stats && stats->integer(0, 0)) {
+            auto rows = lib.connection()->query(QStringLiteral(
+                "SELECT count(*) FROM sqlite_stat1 WHERE tbl = 'tblCode_Link_Language'"));
+            m_err << "# " << statistics << ": " << (rows ? rows->integer(0, 0) : -1)
+                  << " statistics rows of the language links" << Qt::endl;
+        }
+        const QString suffix = QLatin1Char('_') + statistics + QStringLiteral("_search");
+        time(QStringLiteral("comment") + suffix, [&] { return listed(list, findCodeByComment(lib, comment)); });
+        time(QStringLiteral("comment_vbscript") + suffix,
+             [&] { return listed(list, findCodeByCommentLanguage(lib, comment, VBScript)); });
+        time(QStringLiteral("comment_javascript") + suffix,
+             [&] { return listed(list, findCodeByCommentLanguage(lib, comment, JavaScript)); });
+        time(QStringLiteral("comment_asp") + suffix,
+             [&] { return listed(list, findCodeByCommentLanguage(lib, comment, Asp)); });
+        time(QStringLiteral("code") + suffix, [&] { return listed(list, findCodeWhere(lib, code)); });
+        time(QStringLiteral("code_vbscript") + suffix,
+             [&] { return listed(list, findCodeWhereLanguage(lib, code, VBScript)); });
+        time(QStringLiteral("name_vbscript") + suffix,
+             [&] { return listed(list, findCodeByNameLanguage(lib, QStringLiteral("%Get%"), VBScript)); });
+        // The statistics are gathered as the library closes.
+        closeDatabase(lib);
+    }
+}
+
 // One column of every procedure written to `file`, a text a line.
 bool Bench::writeTexts(const QString &column, const QString &file)
 {
@@ -563,6 +625,11 @@ int Bench::run()
     if (m_options.startupOnly) {
         closeDatabase(*m_reads);
         startUp();
+        return m_failed ? 1 : 0;
+    }
+    if (m_options.languagesOnly) {
+        closeDatabase(*m_reads);
+        languages();
         return m_failed ? 1 : 0;
     }
     reads();

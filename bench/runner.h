@@ -10,6 +10,7 @@ struct RunOptions
     int repeat = 5;
     bool searchesOnly = false;   // the code and comment searches beside grep and rg, nothing else
     bool startupOnly = false;    // the start-up and its memory, nothing else
+    bool languagesOnly = false;  // the searches with a language on stale and fresh statistics, nothing else
     bool unmapped = false;       // reads copy their pages instead of reading through a map (Library::mappedReads)
 };
 

@@ -9,12 +9,15 @@
 #       with --unmapped (reads that copy their pages); grep and rg beside.
 #   bench/sidebyside.sh startup BASE NEW BASE_LIB NEW_LIB [ROUNDS]
 #       `run --startup`: the start-up time and its memory.
+#   bench/sidebyside.sh languages BASE NEW BASE_LIB NEW_LIB [ROUNDS]
+#       `run --languages`: the searches with a language on stale and
+#       fresh statistics, beside the same searches without one.
 #   bench/sidebyside.sh imports BASE NEW [ROUNDS]
 #       `import` of the source trees the README names (those present).
 #   bench/sidebyside.sh all BASE NEW WORK [ROUNDS]
-#       all of the above, with libraries of 100,000 and 1,000,000
-#       procedures that each build writes into WORK (once; kept there),
-#       and the size of each library file.
+#       the searches, the start-up and the imports above, with libraries
+#       of 100,000 and 1,000,000 procedures that each build writes into
+#       WORK (once; kept there), and the size of each library file.
 #
 # BASE and NEW are build folders holding tools/larkspan-bench (Release).
 # A library folder holds BVQ_JQ.mde, written by that build's `generate`.
@@ -24,7 +27,7 @@ trees=(/usr/share/javascript/jquery /usr/src/googletest /tmp/npm/node_modules/lo
        /tmp/npm/node_modules/typescript/lib /tmp/jdk)
 
 usage() {
-    sed -n '2,20p' "$0" | sed 's/^# \{0,1\}//' >&2
+    sed -n '2,23p' "$0" | sed 's/^# \{0,1\}//' >&2
     exit 2
 }
 
@@ -138,7 +141,7 @@ all() {
 mode=$1
 shift
 case "$mode" in
-    searches|startup) [ $# -ge 4 ] || usage; runs "$mode" "$@" ;;
+    searches|startup|languages) [ $# -ge 4 ] || usage; runs "$mode" "$@" ;;
     imports) [ $# -ge 2 ] || usage; imports "$@" ;;
     all) [ $# -ge 3 ] || usage; all "$@" ;;
     *) usage ;;

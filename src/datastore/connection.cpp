@@ -1,5 +1,6 @@
 #include "connection.h"
 
+#include "passthreads.h"
 #include "textmatch.h"
 #include "text/utf8text.h"
 
@@ -8,15 +9,12 @@
 #include <QList>
 #include <QStringDecoder>
 #include <QThread>
-#include <QThreadPool>
 
 #include <sqlite3.h>
-#include <sys/mman.h>
 #include <sys/vfs.h>
 
 #include <algorithm>
 #include <cstring>
-#include <latch>
 #include <new>
 #include <optional>
 
@@ -40,62 +38,9 @@ constexpr int WriteCacheKiB = 32768;
 // limit, just under 2 GiB): a setting of the connection, nothing stored.
 constexpr const char *MapSizePragma = "PRAGMA mmap_size = 2147418112";
 
-// The most parts a split read is cut into, this connection's included:
-// more would crowd a machine that other programs share.
-constexpr int MaxSplitReaders = 8;
-
-// A pass over the rows of a result (a merge, a read of its keys) takes
-// several threads from this many rows on: below it, starting them costs
-// about what they save.
-constexpr size_t ThreadedRowsFrom = size_t(1) << 16;
-
 // The bytes of text that a result that expects its rows takes room for, a
 // row.
 constexpr size_t ExpectedTextBytes = 16;
-
-size_t passThreads(size_t rows)
-{
-    return rows < ThreadedRowsFrom ? 1 : static_cast<size_t>(Connection::splitWays());
-}
-
-// The threads that split reads and passes over large results work on,
-// kept from one to the next: starting and ending seven threads for each
-// took over a millisecond, about what a pass over 50,000 rows takes.
-QThreadPool &passThreadPool()
-{
-    static QThreadPool pool;
-    static const bool sized = [] {
-        pool.setMaxThreadCount(MaxSplitReaders);
-        return true;
-    }();
-    Q_UNUSED(sized);
-    return pool;
-}
-
-// Runs work(0) to work(count - 1) at once: the first on the calling thread,
-// each other on a thread of the pool, or after the first when the pool has
-// none free (a pass started from within another).
-template <class Work>
-void onThreads(size_t count, const Work &work)
-{
-    if (count == 0)
-        return;
-    std::latch done(static_cast<std::ptrdiff_t>(count - 1));
-    std::vector<size_t> left;
-    for (size_t i = 1; i < count; ++i) {
-        if (!passThreadPool().tryStart([&work, &done, i] {
-                work(i);
-                done.count_down();
-            }))
-            left.push_back(i);
-    }
-    work(0);
-    for (const size_t i : left) {
-        work(i);
-        done.count_down();
-    }
-    done.wait();
-}
 
 // Whether the file lies on a file system of this machine's own disks (or
 // memory); false for a network share, and for anything not known here.
@@ -195,21 +140,34 @@ Error unstorableText()
                                                   "that cannot be stored.")};
 }
 
-// BEGIN, COMMIT, END, ROLLBACK, SAVEPOINT or RELEASE: statements the engine
-// counts as reading, which yet end or nest into an open transaction.
-bool controlsTransaction(sqlite3_stmt *st)
+// The first word of a statement's text, in capitals.
+QByteArray firstWord(const char *sql)
 {
-    const char *sql = sqlite3_sql(st);
     if (!sql)
-        return false;
+        return {};
     while (*sql && QChar::isSpace(static_cast<uchar>(*sql)))
         ++sql;
     const char *end = sql;
     while (*end && (QChar::isLetter(static_cast<uchar>(*end))))
         ++end;
-    const QByteArray word = QByteArray(sql, end - sql).toUpper();
+    return QByteArray(sql, end - sql).toUpper();
+}
+
+// BEGIN, COMMIT, END, ROLLBACK, SAVEPOINT or RELEASE: statements the engine
+// counts as reading, which yet end or nest into an open transaction.
+bool controlsTransaction(sqlite3_stmt *st)
+{
+    const QByteArray word = firstWord(sqlite3_sql(st));
     return word == "BEGIN" || word == "COMMIT" || word == "END" || word == "ROLLBACK" || word == "SAVEPOINT"
            || word == "RELEASE";
+}
+
+// A statement of this program's that writes, told by its text alone (for
+// one that cannot be prepared).
+bool writesByItsFirstWord(const QByteArray &sql)
+{
+    const QByteArray word = firstWord(sql.constData());
+    return word == "INSERT" || word == "UPDATE" || word == "DELETE" || word == "REPLACE";
 }
 
 // Keeps every statement inside the library file; see Connection::Authority.
@@ -259,51 +217,6 @@ private:
 
 } // namespace
 
-namespace {
-
-constexpr size_t HugePage = size_t(2) << 20;
-// Below this, the heap: half a huge page is the most a block can waste.
-constexpr size_t ResultBlockFrom = HugePage / 2;
-
-size_t blockSize(size_t bytes)
-{
-    return (bytes + HugePage - 1) / HugePage * HugePage;
-}
-
-// A fresh block of `size` bytes (a multiple of HugePage) that starts on a
-// huge page's boundary.
-char *mapBlock(size_t size)
-{
-    void *mapped = mmap(nullptr, size + HugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED)
-        throw std::bad_alloc();
-    char *start = static_cast<char *>(mapped);
-    char *aligned = reinterpret_cast<char *>((reinterpret_cast<uintptr_t>(start) + HugePage - 1) & ~(HugePage - 1));
-    if (aligned > start)
-        munmap(start, static_cast<size_t>(aligned - start));
-    if (char *end = aligned + size; end < start + size + HugePage)
-        munmap(end, static_cast<size_t>(start + size + HugePage - end));
-    // Only advice: without huge pages the block is an ordinary one.
-    madvise(aligned, size, MADV_HUGEPAGE);
-    return aligned;
-}
-
-} // namespace
-
-void *takeResultMemory(size_t bytes)
-{
-    if (bytes < ResultBlockFrom)
-        return ::operator new(bytes);
-    return mapBlock(blockSize(bytes));
-}
-
-void giveResultMemory(void *memory, size_t bytes)
-{
-    if (bytes < ResultBlockFrom)
-        ::operator delete(memory);
-    else
-        munmap(memory, blockSize(bytes));
-}
 
 RecordSet::RecordSet(QStringList columns, const std::vector<QVariantList> &rows)
     : m_columns(std::move(columns)), m_columnCount(static_cast<int>(m_columns.size()))
@@ -918,6 +831,25 @@ Error Connection::unitLostError()
     return Error{-SQLITE_ABORT, QStringLiteral("The unit of work was rolled back by an earlier failure.")};
 }
 
+Error readOnlyRefusal()
+{
+    return Error{-SQLITE_READONLY, QString::fromUtf8(sqlite3_errstr(SQLITE_READONLY))};
+}
+
+void Connection::readOlderLibrary(std::function<QString(const QString &)> olderForm)
+{
+    m_olderForm = std::move(olderForm);
+    // Statements prepared before were prepared in this build's form.
+    for (auto &entry : m_cache)
+        sqlite3_finalize(entry.second);
+    m_cache.clear();
+}
+
+Error outOfMemory()
+{
+    return Error{-SQLITE_NOMEM, QString::fromUtf8(sqlite3_errstr(SQLITE_NOMEM))};
+}
+
 Error longRunRefusal()
 {
     return Error{LongRunRefusalNumber, QStringLiteral("Nothing else can be stored while the import stores its files.")};
@@ -958,12 +890,29 @@ Result<sqlite3_stmt *> Connection::prepared(const QString &sql)
     const QByteArray utf8 = sql.toUtf8();
     sqlite3_stmt *st = nullptr;
     const char *tail = nullptr;
-    const int rc = sqlite3_prepare_v3(m_db, utf8.constData(), static_cast<int>(utf8.size()),
-                                      SQLITE_PREPARE_PERSISTENT, &st, &tail);
+    int rc = sqlite3_prepare_v3(m_db, utf8.constData(), static_cast<int>(utf8.size()), SQLITE_PREPARE_PERSISTENT,
+                                &st, &tail);
+    QByteArray older;   // the text `tail` points into, when it is prepared
+    if (rc != SQLITE_OK && m_olderForm) {
+        const Error original = lastError(rc);
+        older = m_olderForm(sql).toUtf8();
+        if (older != utf8)
+            rc = sqlite3_prepare_v3(m_db, older.constData(), static_cast<int>(older.size()),
+                                    SQLITE_PREPARE_PERSISTENT, &st, &tail);
+        // A write of this build names what the older library lacks.
+        if (rc != SQLITE_OK)
+            return writesByItsFirstWord(utf8) ? readOnlyRefusal() : original;
+    }
     if (rc != SQLITE_OK)
         return lastError(rc);
     if (!st)
         return Error{-SQLITE_MISUSE, QStringLiteral("The statement is empty.")};
+    // A pragma that would write fails as it runs; one that only reads (the
+    // journal mode, say) counts as writing too, and must run.
+    if (m_olderForm && !sqlite3_stmt_readonly(st) && firstWord(utf8.constData()) != "PRAGMA") {
+        sqlite3_finalize(st);
+        return readOnlyRefusal();
+    }
     for (; tail && *tail; ++tail) {
         if (!QChar::isSpace(static_cast<uchar>(*tail)) && *tail != ';') {
             sqlite3_finalize(st);
@@ -1080,27 +1029,32 @@ Result<RecordSet> Connection::query(const QString &sql, const Params &params, qi
     StatementUse use{*st};
     if (auto b = bind(*st, params); !b)
         return b.error();
-    RecordSet result;
-    result.m_columnCount = sqlite3_column_count(*st);
-    result.m_columns.reserve(result.m_columnCount);
-    for (int i = 0; i < result.m_columnCount; ++i)
-        result.m_columns << QString::fromUtf8(sqlite3_column_name(*st, i));
-    if (expectedRows > 0) {
-        result.m_cells.reserve(static_cast<size_t>(expectedRows) * static_cast<size_t>(result.m_columnCount));
-        // A name of a few bytes a row, as the searches give: a large
-        // result's texts then start in memory of whole large pages, which
-        // the system hands over in a fraction of the time of small ones.
-        result.m_bytes.reserve(static_cast<size_t>(expectedRows) * ExpectedTextBytes);
+    // A result that finds no memory for its rows fails this read alone.
+    try {
+        RecordSet result;
+        result.m_columnCount = sqlite3_column_count(*st);
+        result.m_columns.reserve(result.m_columnCount);
+        for (int i = 0; i < result.m_columnCount; ++i)
+            result.m_columns << QString::fromUtf8(sqlite3_column_name(*st, i));
+        if (expectedRows > 0) {
+            result.m_cells.reserve(static_cast<size_t>(expectedRows) * static_cast<size_t>(result.m_columnCount));
+            // A name of a few bytes a row, as the searches give: a large
+            // result's texts then start in memory of whole large pages, which
+            // the system hands over in a fraction of the time of small ones.
+            result.m_bytes.reserve(static_cast<size_t>(expectedRows) * ExpectedTextBytes);
+        }
+        for (;;) {
+            const int rc = sqlite3_step(*st);
+            if (rc == SQLITE_DONE)
+                break;
+            if (rc != SQLITE_ROW)
+                return lastError(rc);
+            result.appendRow(*st);
+        }
+        return result;
+    } catch (const std::bad_alloc &) {
+        return outOfMemory();
     }
-    for (;;) {
-        const int rc = sqlite3_step(*st);
-        if (rc == SQLITE_DONE)
-            break;
-        if (rc != SQLITE_ROW)
-            return lastError(rc);
-        result.appendRow(*st);
-    }
-    return result;
 }
 
 Result<int> Connection::execute(const QString &sql, const Params &params)
@@ -1368,14 +1322,20 @@ std::optional<std::vector<RecordSet>> Connection::splitQuery(const QString &sql,
         if (!reader)
             return std::nullopt;
         (*reader)->setMappedReads(m_mapped);
+        if (m_olderForm)
+            (*reader)->readOlderLibrary(m_olderForm);
         m_readers.push_back(std::move(*reader));
     }
     std::vector<std::optional<Result<RecordSet>>> read(parts.size());
     onThreads(parts.size(), [&](size_t i) {
         Connection &reader = i == 0 ? *this : *m_readers[i - 1];
         read[i] = reader.query(sql, parts[i], expectedRows);
-        if (finish && *read[i])
-            finish(**read[i]);
+        try {
+            if (finish && *read[i])
+                finish(**read[i]);
+        } catch (const std::bad_alloc &) {
+            read[i] = outOfMemory();
+        }
     });
     std::vector<RecordSet> rows;
     rows.reserve(parts.size());
@@ -1444,6 +1404,11 @@ LongRun::Pause::~Pause()
 Transaction::Transaction(Connection &db, Inner inner) : m_db(db)
 {
     static int counter = 0;
+    if (db.readsOlderLibrary()) {
+        // Its first statement may read what only a later version holds.
+        m_begun = readOnlyRefusal();
+        return;
+    }
     if (db.writesRefused()) {
         // It would be a savepoint of the long run's open unit.
         m_begun = longRunRefusal();

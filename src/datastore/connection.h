@@ -1,6 +1,7 @@
 #pragma once
 
 #include "result.h"
+#include "resultmemory.h"
 
 #include <QByteArray>
 #include <QString>
@@ -21,40 +22,6 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace larkspan::datastore {
-
-// Memory for large results (the rows of a search of a million procedures):
-// blocks of whole 2 MiB pages, which the system may back with huge pages
-// (one page fault for each instead of 512). Smaller requests go to the heap.
-void *takeResultMemory(size_t bytes);
-void giveResultMemory(void *memory, size_t bytes);
-
-template <class T>
-class ResultAllocator
-{
-public:
-    using value_type = T;
-    ResultAllocator() = default;
-    template <class U>
-    ResultAllocator(const ResultAllocator<U> &)
-    {
-    }
-    T *allocate(size_t n) { return static_cast<T *>(takeResultMemory(n * sizeof(T))); }
-    void deallocate(T *memory, size_t n) { giveResultMemory(memory, n * sizeof(T)); }
-    // A value made without one is left as the memory holds it (a number is
-    // not set to 0): a result sized at once is filled after, on several
-    // threads, and the memory is written once.
-    template <class U>
-    void construct(U *at) noexcept(std::is_nothrow_default_constructible_v<U>)
-    {
-        ::new (static_cast<void *>(at)) U;
-    }
-    template <class U, class... Args>
-    void construct(U *at, Args &&...args)
-    {
-        ::new (static_cast<void *>(at)) U(std::forward<Args>(args)...);
-    }
-    friend bool operator==(const ResultAllocator &, const ResultAllocator &) { return true; }
-};
 
 // Values bound by position: ?1 takes the first, ?2 the second, and so on.
 // A null QVariant binds NULL; QDate binds ISO text; bool binds 0 or 1.
@@ -303,6 +270,16 @@ public:
     QString path() const { return m_path; }
     sqlite3 *handle() const { return m_db; }
 
+    // A library of an older build that cannot be written is read as that
+    // build left it, without its upgrade. A statement of this build that
+    // names what a later version added (a key column, an index) is read in
+    // `olderForm`, which names only what every version holds; nothing is
+    // written: a unit, or a statement that writes, is refused as the engine
+    // refuses a write to a read-only file. The readers of split reads read
+    // the same way.
+    void readOlderLibrary(std::function<QString(const QString &)> olderForm);
+    bool readsOlderLibrary() const { return static_cast<bool>(m_olderForm); }
+
     // What every connection registers: the UNOCASE collation, a LIKE that
     // ignores case for all letters, and ufold(text), the case-folded text.
     static Result<void> registerFunctions(sqlite3 *db);
@@ -374,9 +351,17 @@ private:
     ContentState m_lastingState;
     std::unordered_map<QString, RecordSet> m_lasting;   // lastingQuery's rows, by SQL text
     std::vector<std::unique_ptr<Connection>> m_readers;   // splitQuery's other readers
+    std::function<QString(const QString &)> m_olderForm;  // readOlderLibrary
     bool m_mapAllowed = false;                             // the file is on a local disk
     bool m_mapped = false;                                 // setMappedReads(true) is in force
 };
+
+// What a read answers when its rows found no memory (std::bad_alloc): the
+// engine's own error for it, so that it reads as the engine's would.
+Error outOfMemory();
+
+// A write to a library that cannot be written, as the engine words it.
+Error readOnlyRefusal();
 
 // The error of a write refused because a long run owns the writing: not a
 // failure of the library, and not to be reported as one.

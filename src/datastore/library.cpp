@@ -118,10 +118,18 @@ Result<LockState> compactThroughCopy(const Library &lib, const QString &temporar
     return LockState::Free;
 }
 
+// A failure of a write that no write to this library can get past: the
+// file, or its folder, cannot be written.
+bool cannotBeWritten(const Error &error)
+{
+    return error.number < 0 && (-error.number & 0xff) == SQLITE_READONLY;
+}
+
 // Opens a library file and checks that it is one. Another program that
 // writes without pause can keep a reader out for longer than a statement
 // waits; opening waits longer for it rather than give up a sound library.
-Result<std::unique_ptr<Connection>> openLibraryFile(const QString &path)
+// `upgradeFailed` tells a failure of the upgrade from one of the opening.
+Result<std::unique_ptr<Connection>> openLibraryFile(const QString &path, bool &upgradeFailed)
 {
     QElapsedTimer clock;
     clock.start();
@@ -133,11 +141,17 @@ Result<std::unique_ptr<Connection>> openLibraryFile(const QString &path)
             auto tables = (*opened)->query(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' "
                                                           "AND name IN ('tblApplication', 'tblSavedQuery')"));
             if (tables && tables->value(0, 0).toInt() == 2) {
-                // A library of an older build is brought up to this one first.
+                // A library of an older build is brought up to this one first;
+                // one that cannot be written is read as that build left it.
                 auto upgraded = upgradeLibrary(**opened);
                 if (upgraded)
                     return std::move(*opened);
+                if (cannotBeWritten(upgraded.error())) {
+                    (*opened)->readOlderLibrary(olderLibraryForm);
+                    return std::move(*opened);
+                }
                 error = upgraded.error();
+                upgradeFailed = true;
             } else if (tables) {
                 return Error{-SQLITE_NOTADB, QStringLiteral("The file holds no library.")};
             } else {
@@ -148,6 +162,7 @@ Result<std::unique_ptr<Connection>> openLibraryFile(const QString &path)
         }
         if (!isBusy(error) || clock.elapsed() >= OpenWaitMilliseconds)
             return error;
+        upgradeFailed = false;
         QThread::msleep(BusyPollMilliseconds);
     }
 }
@@ -272,9 +287,11 @@ bool isStoreFailure(const Error &error)
 namespace {
 
 // Why an existing library file could not be opened, naming the file: it
-// is no library, or it cannot be read.
-Error openFailure(const QString &path, const Error &engine)
+// is no library, it cannot be read, or it could not be upgraded.
+Error openFailure(const QString &path, const Error &engine, bool upgradeFailed)
 {
+    if (upgradeFailed)
+        return Error{engine.number, QStringLiteral("The library file %1 could not be upgraded. %2").arg(path, engine.description)};
     if ((-engine.number & 0xff) == SQLITE_NOTADB)
         return Error{engine.number, QStringLiteral("The file %1 is not a Larkspan library.").arg(path)};
     return Error{engine.number, QStringLiteral("The library file %1 cannot be read: %2").arg(path, engine.description)};
@@ -306,14 +323,15 @@ void openDatabase(Library &lib)
         // Taken before the file is opened and held while it is open: no other
         // program compacts the library while this one has it.
         lib.m_lock = LibraryLock::shared(path);
-        auto opened = openLibraryFile(path);
+        bool upgradeFailed = false;
+        auto opened = openLibraryFile(path, upgradeFailed);
         if (opened) {
             lib.m_connection = std::move(*opened);
             lib.m_connection->setMappedReads(lib.mappedReads);
             buildMissingTextIndexes(lib);
             return;
         }
-        failure = openFailure(path, opened.error());
+        failure = openFailure(path, opened.error(), upgradeFailed);
     }
     lib.m_lock.release();
     lib.abortRequested = true;

@@ -382,9 +382,13 @@ constexpr QLatin1StringView ApplicationsInSlice(" AND ?8");
 constexpr QLatin1StringView ClassesInSlice(" AND cls.classID BETWEEN ?9 AND ?10");
 constexpr QLatin1StringView CmPagesP(
     " AND cls.languageID = ?5 AND EXISTS (SELECT 1 FROM tblCode_Link_Language cl WHERE cl.codeID = cd.codeID)");
+// The procedure's own language is looked up by its key (the + keeps the
+// language out of the look-up): the links an import of pages has just added
+// have no statistics until the library is closed once, and without them
+// the engine would look up every link of the language for each procedure.
 constexpr QLatin1StringView CmScriptsP(
     " AND (cls.languageID = ?5"
-    " OR EXISTS (SELECT 1 FROM tblCode_Link_Language cl WHERE cl.codeID = cd.codeID AND cl.languageID = ?5))");
+    " OR EXISTS (SELECT 1 FROM tblCode_Link_Language cl WHERE cl.codeID = cd.codeID AND +cl.languageID = ?5))");
 constexpr QLatin1StringView CmOthersP(" AND cls.languageID = ?5");
 constexpr QLatin1StringView CmLanguageC(" AND cls.languageID = ?5");
 
@@ -948,32 +952,38 @@ std::optional<RecordSet> runSplit(const Library &lib, int code, const Make &make
     } else {
         const int ways = lib.splitParts > 0 ? lib.splitParts : Connection::splitWays();
         auto read = [&]() -> Result<RecordSet> {
-            ReadUnit unit(**db);
-            // The read lock first: another program that holds the library
-            // ends the search after one wait, not after one for each read.
-            if (unit.holds()) {
-                if (auto locked = (*db)->query(QStringLiteral("SELECT 1 FROM sqlite_master LIMIT 1")); !locked)
-                    return locked.error();
-            }
-            const UnseenRows unseen = unit.holds() ? unseenRows(**db) : UnseenRows::everywhere();
-            // Asked on one core too: a comment search learns from it how to read.
-            if (unit.holds() && many(**db, unseen, lib.splitFromProcedures) && ways > 1) {
-                // Each part completed and put in order on its own thread:
-                // the whole is a merge of them.
-                const auto finish = [&](RecordSet &part) {
-                    if (complete)
-                        complete(part);
-                    if (order == Order::Distinct)
-                        part.orderDistinct();
-                };
-                if (auto parts = readSplit(**db, ways, unseen, make, finish)) {
-                    split = true;
-                    return order == Order::Distinct ? RecordSet::mergedDistinct(std::move(*parts))
-                                                    : RecordSet::joined(std::move(*parts));
+            try {
+                ReadUnit unit(**db);
+                // The read lock first: another program that holds the library
+                // ends the search after one wait, not after one for each read.
+                if (unit.holds()) {
+                    if (auto locked = (*db)->query(QStringLiteral("SELECT 1 FROM sqlite_master LIMIT 1")); !locked)
+                        return locked.error();
                 }
+                const UnseenRows unseen = unit.holds() ? unseenRows(**db) : UnseenRows::everywhere();
+                // Asked on one core too: a comment search learns from it how to read.
+                if (unit.holds() && many(**db, unseen, lib.splitFromProcedures) && ways > 1) {
+                    // Each part completed and put in order on its own thread:
+                    // the whole is a merge of them.
+                    const auto finish = [&](RecordSet &part) {
+                        if (complete)
+                            complete(part);
+                        if (order == Order::Distinct)
+                            part.orderDistinct();
+                    };
+                    if (auto parts = readSplit(**db, ways, unseen, make, finish)) {
+                        split = true;
+                        return order == Order::Distinct ? RecordSet::mergedDistinct(std::move(*parts))
+                                                        : RecordSet::joined(std::move(*parts));
+                    }
+                }
+                const SearchStatement statement = whole(unseen);
+                return (*db)->query(statement.sql, statement.values);
+            } catch (const std::bad_alloc &) {
+                // No memory for the parts' rows or their merge: this search
+                // fails alone, with one message.
+                return outOfMemory();
             }
-            const SearchStatement statement = whole(unseen);
-            return (*db)->query(statement.sql, statement.values);
         }();
         // Reported once the unit has ended: the report may wait for the user.
         if (!read) {
@@ -983,10 +993,15 @@ std::optional<RecordSet> runSplit(const Library &lib, int code, const Make &make
         rows = std::move(*read);
     }
     if (rows && !split) {
-        if (complete)
-            complete(*rows);
-        if (order == Order::Distinct)
-            rows->orderDistinct();
+        try {
+            if (complete)
+                complete(*rows);
+            if (order == Order::Distinct)
+                rows->orderDistinct();
+        } catch (const std::bad_alloc &) {
+            reportFailure(lib, code, outOfMemory());
+            return std::nullopt;
+        }
     }
     return rows;
 }

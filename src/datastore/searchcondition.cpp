@@ -35,12 +35,22 @@ QString SearchField::sql() const
 
 SqlCondition SqlCondition::equals(SearchField field, const QString &value)
 {
-    // Every column a search compares whole has a stored key beside it, the
-    // folded text, with an index: comparing the keys is comparing the texts
-    // with every letter's case ignored (the UNOCASE meaning), through the
-    // index. A row another program wrote while this one has the library
-    // open has no key until the next open: its text is compared itself.
     const QString column = field.sql();
+    switch (field.column()) {
+    case SearchColumn::Code:
+    case SearchColumn::ClassDI:
+    case SearchColumn::Keyword:
+        // Long texts have no stored key beside them: the text itself is
+        // compared, every letter's case ignored.
+        return SqlCondition(column + QStringLiteral(" = ? COLLATE UNOCASE"), {value});
+    default:
+        break;
+    }
+    // Names and words have a stored key beside them, the folded text, with
+    // an index: comparing the keys is comparing the texts with every
+    // letter's case ignored (the UNOCASE meaning), through the index. A row
+    // another program wrote while this one has the library open has no key
+    // until the next open: its text is compared itself.
     return SqlCondition(keyMatches(column, column + QStringLiteral("Key"), QStringLiteral("?")), {value, value});
 }
 

@@ -7,6 +7,8 @@
 
 #include <QRegularExpression>
 
+#include <vector>
+
 namespace larkspan::datastore {
 
 namespace {
@@ -164,11 +166,30 @@ Result<int> fileVersion(Connection &db)
     return rs->value(0, 0).toInt();
 }
 
-using Step = Result<void> (*)(Connection &);
+struct Step
+{
+    Result<void> (*run)(Connection &);
+    const char *what;   // what it adds, as a failure names it
+};
 
 // Step i brings a file of version i + 1 to version i + 2.
-constexpr Step Steps[] = {addNameKeys, coverApplicationNames, keepDeletedKeys, indexComments, coverClassComments};
+constexpr Step Steps[] = {
+    {addNameKeys, "the name keys"},
+    {coverApplicationNames, "the names in the application key index"},
+    {keepDeletedKeys, "the kept keys of deleted rows"},
+    {indexComments, "the indexes of the comment searches"},
+    {coverClassComments, "the class comments in the class index"},
+};
 static_assert(std::size(Steps) + 1 == LibraryVersion);
+
+// A failure of the upgrade from `from`, saying what failed.
+Error upgradeFailure(int from, const QString &what, const Error &error)
+{
+    return Error{error.number, QStringLiteral("The upgrade from version %1 to version %2 failed at %3: %4")
+                                   .arg(from)
+                                   .arg(LibraryVersion)
+                                   .arg(what, error.description)};
+}
 
 Result<bool> rowsWithoutKeys(Connection &db)
 {
@@ -214,6 +235,35 @@ QString rowsWithoutKeysStatement()
         probes << QStringLiteral("EXISTS (SELECT 1 FROM %1 WHERE %2 IS NULL AND %3)")
                       .arg(unkeyedRowsOf(k), QLatin1String(k.marker), QLatin1String(k.hasName));
     return QStringLiteral("SELECT ") + probes.join(QStringLiteral(" OR "));
+}
+
+QString olderLibraryForm(const QString &sql)
+{
+    static const auto rewrites = [] {
+        std::vector<std::pair<QRegularExpression, QString>> list;
+        // An index of a later version: the engine plans without it.
+        list.emplace_back(QRegularExpression(QStringLiteral("\\s+INDEXED\\s+BY\\s+\\w+"),
+                                             QRegularExpression::CaseInsensitiveOption),
+                          QString());
+        // A key column (version 2) stands for what the key holds, made from
+        // the name itself, under the same table alias.
+        static const QRegularExpression nextKey(QStringLiteral(", (?=\\w+ = )"));
+        for (const KeyedNames &k : Keyed) {
+            for (const QString &assignment : QString::fromLatin1(k.setKeys).split(nextKey)) {
+                const qsizetype is = assignment.indexOf(QLatin1String(" = "));
+                QString value = assignment.mid(is + 3);
+                for (const QString &name : QString::fromLatin1(k.nameColumns).split(QStringLiteral(", ")))
+                    value.replace(QRegularExpression(QStringLiteral("\\b%1\\b").arg(name)), QStringLiteral("\\1") + name);
+                list.emplace_back(QRegularExpression(QStringLiteral("\\b(\\w+\\.)?%1\\b").arg(assignment.left(is))),
+                                  value);
+            }
+        }
+        return list;
+    }();
+    QString form = sql;
+    for (const auto &[pattern, replacement] : rewrites)
+        form.replace(pattern, replacement);
+    return form;
 }
 
 QList<std::pair<QString, QString>> savedQueriesOfScript(const QString &script)
@@ -266,18 +316,21 @@ Result<void> upgradeLibrary(Connection &db)
         version = fileVersion(db);
         if (!version)
             return version.error();
-        if (*version < LibraryVersion) {
-            for (int v = std::max(*version, 1); v < LibraryVersion; ++v) {
-                if (auto r = Steps[v - 1](db); !r)
-                    return r.error();
+        const int from = *version;
+        if (from < LibraryVersion) {
+            for (int v = std::max(from, 1); v < LibraryVersion; ++v) {
+                const Step &step = Steps[v - 1];
+                if (auto r = step.run(db); !r)
+                    return upgradeFailure(from, QStringLiteral("%1 (version %2)").arg(QLatin1String(step.what)).arg(v + 1),
+                                          r.error());
             }
             if (auto r = storeSavedQueries(db); !r)
-                return r;
+                return upgradeFailure(from, QStringLiteral("the saved queries"), r.error());
             if (auto r = db.executeScript(QStringLiteral("PRAGMA user_version = %1").arg(LibraryVersion)); !r)
-                return r;
+                return upgradeFailure(from, QStringLiteral("the version number"), r.error());
         }
         if (auto r = tx.commit(); !r)
-            return r;
+            return from < LibraryVersion ? upgradeFailure(from, QStringLiteral("its commit"), r.error()) : r;
     }
     fillMissingKeys(db);
     restoreCommentIndexes(db);
@@ -297,7 +350,9 @@ void buildMissingTextIndexes(Library &lib)
     if (!db)
         return;
     lib.textIndexed = textIndexesPresent(*db);
-    if (lib.textIndexed)
+    // An older library read as it is cannot take them; its searches read
+    // every text.
+    if (lib.textIndexed || db->readsOlderLibrary())
         return;
     if (lib.progressWindow)
         lib.progressWindow(true, QStringLiteral("Building the search index"));

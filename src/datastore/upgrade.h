@@ -19,7 +19,8 @@ inline constexpr int LibraryVersion = 6;
 // the indexes of the comment searches and this build's saved queries. Runs
 // once per file; a library that is up to date is only read. Rows written by
 // other tools without their keys (the sqlite3 shell, say) get them here
-// too, when the library can be written.
+// too, when the library can be written. A failed upgrade says from which
+// version and at which step.
 Result<void> upgradeLibrary(Connection &db);
 
 // Builds the trigram indexes of the code and comment searches when the
@@ -32,6 +33,12 @@ void buildMissingTextIndexes(Library &lib);
 // What every open asks: are there rows that another tool wrote without
 // their name keys? One row, one truth value.
 QString rowsWithoutKeysStatement();
+
+// A statement of this build in the form a library of any older version can
+// read (Connection::readOlderLibrary): every key column stands for the key
+// made from its name, and no index is named. The same rows, in the same
+// order.
+QString olderLibraryForm(const QString &sql);
 
 // The saved queries of a script: blocks that start with a line
 // "-- query: NAME" and run to the next one. Name and text, in script order.

@@ -39,6 +39,8 @@ const QString EnterWords = QStringLiteral("Please enter search word(s) in the te
 const QString DateDialog = QStringLiteral("fAddDate");
 
 constexpr int ColumnWidth = 80;   // 1200 twips
+// The list filled with a search's result (fillSearchResults).
+constexpr int FillSearchResultsCode = 11120;
 
 bool isEnter(const QEvent *event)
 {
@@ -247,7 +249,13 @@ void SearchPane::listTopics()
     if (rows->rowCount() > 0) {
         // The selection goes first, with its signal, then the rows.
         m_list->selectionModel()->clear();
-        m_topics->setRecords(std::move(*rows));
+        try {
+            m_topics->setRecords(std::move(*rows));
+        } catch (const std::bad_alloc &) {
+            // The list keeps its rows; the program goes on.
+            lib.report(FillSearchResultsCode, datastore::outOfMemory());
+            return;
+        }
         adjustButton();
         return;
     }

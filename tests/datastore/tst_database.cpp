@@ -7,7 +7,6 @@
 #include "datastore/searchcondition.h"
 #include "templibrary.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -22,17 +21,10 @@
 
 using namespace larkspan::datastore;
 using larkspan::testsupport::ScriptedMessages;
+using larkspan::testsupport::fileDigest;
 using larkspan::testsupport::TempLibrary;
 
 namespace {
-
-QByteArray digest(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
-}
 
 // Rows of bulk, all but one deleted again: a compaction has work to do.
 void addDeletedBulk(TempLibrary &t)
@@ -174,12 +166,12 @@ void tst_Database::compaction_failureLeavesLibraryUnchanged()
     // with a file in it.
     QVERIFY(QDir(t.folder()).mkpath(CompactionFileName + u"/inside"_qs));
     closeDatabase(t.lib());
-    const QByteArray before = digest(t.path());
+    const QByteArray before = fileDigest(t.path());
     openDatabase(t.lib());
 
     compactAndReopenDatabase(t.lib());
 
-    QCOMPARE(digest(t.path()), before);
+    QCOMPARE(fileDigest(t.path()), before);
     QCOMPARE(t.messages.shown.size(), 1);
     QCOMPARE(t.messages.last().title, u"Larkspan Error Message"_qs);
     QVERIFY(t.messages.last().text.contains(u"BVQ Error Code: 11153"_qs));
@@ -193,11 +185,11 @@ void tst_Database::compaction_readOnlyFolderLeavesLibraryUnchanged()
     TempLibrary t;
     QVERIFY(t.ok());
     closeDatabase(t.lib());
-    const QByteArray before = digest(t.path());
+    const QByteArray before = fileDigest(t.path());
     QFile::setPermissions(t.folder(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     compactDatabase(t.lib());
     QFile::setPermissions(t.folder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QCOMPARE(digest(t.path()), before);
+    QCOMPARE(fileDigest(t.path()), before);
     QVERIFY(t.messages.last().text.contains(u"BVQ Error Code: 11153"_qs));
 }
 
@@ -210,13 +202,13 @@ void tst_Database::compaction_writeLockElsewhere_isReported()
     QVERIFY(other);
     QVERIFY((*other)->executeScript(u"BEGIN IMMEDIATE; INSERT INTO tblCommonWord (commonWord) VALUES ('pending')"_qs));
     closeDatabase(t.lib());
-    const QByteArray before = digest(t.path());
+    const QByteArray before = fileDigest(t.path());
 
     compactAndReopenDatabase(t.lib());
 
     QCOMPARE(t.messages.shownTexts(), QStringList{LockedText});
     QCOMPARE(t.messages.last().title, u"Larkspan Information"_qs);
-    QCOMPARE(digest(t.path()), before);
+    QCOMPARE(fileDigest(t.path()), before);
     QVERIFY(!QFile::exists(t.lib().compactionPath()));
     QVERIFY((*other)->executeScript(u"COMMIT"_qs));
     // The library is usable again at once.
@@ -305,7 +297,7 @@ void tst_Database::compaction_keepsFileAndPermissions()
     closeDatabase(t.lib());
     QCOMPARE(::chmod(QFile::encodeName(t.path()).constData(), static_cast<mode_t>(mode)), 0);
     const FileId before = fileId(t.path());
-    const QByteArray content = digest(t.path());
+    const QByteArray content = fileDigest(t.path());
     const qint64 size = QFileInfo(t.path()).size();
     openDatabase(t.lib());
 
@@ -324,7 +316,7 @@ void tst_Database::compaction_keepsFileAndPermissions()
     } else {
         // A library the user may not write is not rewritten either.
         QVERIFY(t.messages.last().text.contains(u"BVQ Error Code: 11153"_qs));
-        QCOMPARE(digest(t.path()), content);
+        QCOMPARE(fileDigest(t.path()), content);
     }
 }
 

@@ -4,77 +4,25 @@
 #include "datastore/browsequeries.h"
 #include "datastore/search.h"
 #include "datastore/textmatch.h"
+#include "searchfixture.h"
 #include "templibrary.h"
 
 #include <QTest>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
+#include <thread>
 
 using namespace larkspan::datastore;
 using larkspan::testsupport::TempLibrary;
+using larkspan::testsupport::anyAuthorName;
+using larkspan::testsupport::everythingSearches;
+using larkspan::testsupport::Search;
 
 namespace {
 
-const QString LongWord = QString(50, u'w');
-
-// Application 2 holds a VB module (class 2), an ASP page (class 3) with a
-// JavaScript procedure (11), a VBScript procedure (14) and one without a
-// language row (12); application 3 holds a JavaScript class (class 4). Every
-// one of these items carries the keyword "common every", the author Ann B Lee,
-// the date 2024-03-05 and the comment "a shared note"; every procedure's code
-// says "marker" and its name ends in "Proc". A few items carry one more word,
-// author or date that only they match.
-void buildFixture(TempLibrary &t)
-{
-    // One transaction: the file is written once, not once per row.
-    Transaction tx(t.db());
-    t.exec(u"INSERT INTO tblApplication (appID, appName, appComment, keywordID) VALUES"
-           " (2, 'Alpha', 'a shared note', 100), (3, 'Beta', 'a shared note', 101), (10, 'Gamma', '', NULL)"_qs);
-    t.exec(u"INSERT INTO tblClass (classID, className, appID, languageID, classComment, classDI, keywordID) VALUES"
-           " (2, 'VbModule', 2, 1, 'a shared note', '', 102),"
-           " (3, 'AspPage', 2, 6, 'a shared note', '', 103),"
-           " (4, 'JsLib', 3, 7, 'a shared note', 'var declmark;', 104)"_qs);
-    t.exec(u"INSERT INTO tblCode (codeID, codeName, code, codeComment, classID, keywordID) VALUES"
-           " (10, 'alphaProc', 'Sub a()' || char(13, 10) || '  '' marker' || char(13, 10) || 'End Sub', 'a shared note', 2, 110),"
-           " (11, 'jsPageProc', 'function b() { /* marker */ }', 'a shared note', 3, 111),"
-           " (12, 'barePageProc', 'p%_[q marker', 'a shared note', 3, 112),"
-           " (13, 'jsLibProc', 'function d() { /* marker */ }', 'a shared note', 4, 113),"
-           " (14, 'vbsPageProc', 'pxy[q marker', 'a shared note', 3, 114)"_qs);
-    t.exec(u"INSERT INTO tblCode_Link_Language (codeID, languageID) VALUES (11, 7), (14, 8)"_qs);
-
-    t.exec(u"INSERT INTO tblSearchWord (searchWordID, searchWord) VALUES (1, 'common'), (2, 'every'), (3, 'third'),"
-           " (4, 'x'' or 1=1 --'), (5, '%_['), (6, 'ab['), (7, 'it''s'), (8, ?1)"_qs,
-           {LongWord});
-    const QList<int> keywords = {100, 101, 102, 103, 104, 110, 111, 112, 113, 114};
-    for (int keywordID : keywords) {
-        t.exec(u"INSERT INTO tblKeyword (keywordID, keyword, separatorID) VALUES (?1, 'common every', 1)"_qs, {keywordID});
-        t.exec(u"INSERT INTO tblKeyword_link_searchWord (keywordID, searchWordID) VALUES (?1, 1), (?1, 2)"_qs,
-               {keywordID});
-    }
-    t.exec(u"UPDATE tblKeyword SET keyword = keyword || ' x'' OR 1=1 --' WHERE keywordID = 113"_qs);
-    t.exec(u"INSERT INTO tblKeyword_link_searchWord (keywordID, searchWordID) VALUES"
-           " (100, 3), (111, 3), (113, 4), (110, 5), (111, 6), (101, 7), (113, 8)"_qs);
-
-    t.exec(u"INSERT INTO tblAuthor (authorID, authorFName, authorMName, authorLName) VALUES"
-           " (1, 'Ann', 'B', 'Lee'), (2, 'Mia', '', 'Ray'), (3, 'Sean', '', 'O''Brien')"_qs);
-    t.exec(u"INSERT INTO tblDate (dateID, dDate) VALUES (1, '2024-03-05'), (2, '2024-03-06')"_qs);
-    const std::pair<int, int> owners[] = {{2, 1}, {3, 1}, {2, 2}, {3, 2}, {4, 2},
-                                          {10, 3}, {11, 3}, {12, 3}, {13, 3}, {14, 3}};
-    for (const auto &[ownerID, ownerTableID] : owners) {
-        t.exec(u"INSERT INTO tbl_Author_Link (ownerID, authorID, ownerTableID) VALUES (?1, 1, ?2)"_qs,
-               {ownerID, ownerTableID});
-        t.exec(u"INSERT INTO tbl_date_link (ownerID, dateID, ownerTableID) VALUES (?1, 1, ?2)"_qs,
-               {ownerID, ownerTableID});
-    }
-    // Mia Ray wrote class 2, application 3 and application 10, whose
-    // identifiers are also those of application 2, class 3 and procedure 10:
-    // a search that lost the owner kind would show those as well.
-    t.exec(u"INSERT INTO tbl_Author_Link (ownerID, authorID, ownerTableID) VALUES (2, 2, 2), (3, 2, 1), (10, 2, 1),"
-           " (4, 3, 2)"_qs);
-    t.exec(u"INSERT INTO tbl_date_link (ownerID, dateID, ownerTableID) VALUES (3, 2, 2)"_qs);
-    QVERIFY(tx.commit().ok());
-}
+const QString &LongWord = larkspan::testsupport::SearchFixtureLongWord;
 
 struct Topic
 {
@@ -165,73 +113,6 @@ QStringList classesOf(int languageID)
     }
 }
 
-SqlCondition anyAuthorName(const QString &name)
-{
-    return SqlCondition::equals(SearchColumn::AuthorFName, name) || SqlCondition::equals(SearchColumn::AuthorMName, name)
-        || SqlCondition::equals(SearchColumn::AuthorLName, name);
-}
-
-using Search = std::function<std::optional<RecordSet>(Library &, int languageID)>;
-
-// Each search with a condition that every item of the fixture meets;
-// languageID 0 runs the search without a language.
-const QHash<QString, Search> &everythingSearches()
-{
-    static const QHash<QString, Search> searches = {
-        {u"comment"_qs,
-         [](Library &l, int lang) {
-             return lang ? findCodeByCommentLanguage(l, u"SHARED"_qs, lang) : findCodeByComment(l, u"SHARED"_qs);
-         }},
-        {u"name"_qs,
-         [](Library &l, int lang) {
-             return lang ? findCodeByNameLanguage(l, u"%proc"_qs, lang) : findCodeByName(l, u"%proc"_qs);
-         }},
-        {u"searchWordName"_qs,
-         [](Library &l, int) {
-             QString word = u"Common"_qs;
-             return findCodeBySearchWordName(l, word);
-         }},
-        {u"codeWhere"_qs,
-         [](Library &l, int lang) {
-             const auto c = SqlCondition::like(SearchColumn::Code, u"%MARKER%"_qs)
-                 || SqlCondition::like(SearchColumn::ClassDI, u"%marker%"_qs);
-             return lang ? findCodeWhereLanguage(l, c, lang) : findCodeWhere(l, c);
-         }},
-        {u"keywordWhere"_qs,
-         [](Library &l, int lang) {
-             // Two alternatives: the language test must hold for both.
-             const auto c = SqlCondition::whereClause(SqlCondition::like(SearchColumn::Keyword, u"%common%"_qs)
-                                                      || SqlCondition::like(SearchColumn::Keyword, u"%every%"_qs));
-             return lang ? findByKeywordWhereLanguage(l, c, lang) : findByKeywordWhere(l, c);
-         }},
-        {u"searchWord"_qs, [](Library &l, int) { return findBySearchWord(l, u"COMMON"_qs); }},
-        {u"searchWordWhere"_qs,
-         [](Library &l, int lang) {
-             const auto c = SqlCondition::equals(SearchColumn::SearchWord, u"common"_qs)
-                 || SqlCondition::equals(SearchColumn::SearchWord, u"every"_qs);
-             return lang ? findBySearchWordWhereLanguage(l, c, lang) : findBySearchWordWhere(l, c);
-         }},
-        {u"searchWordsJoin"_qs,
-         [](Library &l, int lang) {
-             const auto c = SqlCondition::joinedSearchWords(
-                 1, SqlCondition::equals(SearchField::joinedSearchWord(0), u"common"_qs)
-                        && SqlCondition::equals(SearchField::joinedSearchWord(1), u"Every"_qs));
-             return lang ? findBySearchWordsJoinLanguage(l, c, lang, 1) : findBySearchWordsJoin(l, c, 1);
-         }},
-        {u"authorWhere"_qs,
-         [](Library &l, int lang) {
-             const auto c = anyAuthorName(u"lee"_qs);
-             return lang ? findByAuthorWhereLanguage(l, c, lang) : findByAuthorWhere(l, c);
-         }},
-        {u"dateRange"_qs,
-         [](Library &l, int lang) {
-             const QDate day(2024, 3, 5);
-             return lang ? findByDateRangeLanguage(l, day, day, lang) : findByDateRange(l, day, day);
-         }},
-    };
-    return searches;
-}
-
 QStringList errorCodes(const TempLibrary &t)
 {
     QStringList codes;
@@ -248,9 +129,46 @@ int countOf(const QString &text, QChar c)
     return static_cast<int>(std::count(text.cbegin(), text.cend(), c));
 }
 
+// Where the result memory runs out: on the threads that read the other
+// parts of a split search, or for every request of at least
+// RefusedFromBytes on every thread, the calling one's part included. The
+// reads a split asks first (a count, the ends of the keys) take less; a
+// part's room for its rows and the fixture's search results take more.
+enum class Refused { ReadersParts, EveryPart };
+constexpr size_t RefusedFromBytes = 256;
+std::atomic<Refused> refused{Refused::ReadersParts};
+std::atomic<int> refusals{0};
+std::thread::id callingThread;
+
+bool resultMemoryLeft(size_t bytes)
+{
+    const bool left = refused == Refused::ReadersParts ? std::this_thread::get_id() == callingThread
+                                                       : bytes < RefusedFromBytes;
+    if (!left)
+        ++refusals;
+    return left;
+}
+
+// The result memory refuses as `where` says while this lasts.
+class MemoryRunsOut final
+{
+public:
+    explicit MemoryRunsOut(Refused where)
+    {
+        refused = where;
+        refusals = 0;
+        callingThread = std::this_thread::get_id();
+        setResultMemoryCheck(resultMemoryLeft);
+    }
+    ~MemoryRunsOut() { setResultMemoryCheck(nullptr); }
+    MemoryRunsOut(const MemoryRunsOut &) = delete;
+    MemoryRunsOut &operator=(const MemoryRunsOut &) = delete;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Search)
+Q_DECLARE_METATYPE(Refused)
 
 class tst_Search : public QObject
 {
@@ -280,6 +198,10 @@ private slots:
     void indexedSearches_listInTheirOrder();
     void libraryHeldByAnotherProgram_oneWaitOneMessage_data();
     void libraryHeldByAnotherProgram_oneWaitOneMessage();
+    void languageLinksWithoutStatistics_lookedUpByTheProcedure_data();
+    void languageLinksWithoutStatistics_lookedUpByTheProcedure();
+    void memoryRunsOut_failsTheSearchAlone_data();
+    void memoryRunsOut_failsTheSearchAlone();
     void byteOrderMark_keptInNamesAndWords();
     void joinedWordsNot_excludesTheItem();
 
@@ -291,7 +213,7 @@ void tst_Search::init()
 {
     m_t = std::make_unique<TempLibrary>();
     QVERIFY(m_t->ok());
-    buildFixture(*m_t);
+    larkspan::testsupport::fillSearchFixture(*m_t);
     // The fixture wrote names without their keys, as another tool would;
     // opening the library again gives them theirs.
     closeDatabase(m_t->lib());
@@ -396,6 +318,22 @@ void tst_Search::conditionsMatchTheirValues_data()
     QTest::newRow("procedures through their class's declaration text")
         << byCode(C::like(SearchColumn::Code, u"%declmark%"_qs) || C::like(SearchColumn::ClassDI, u"%DECLMARK%"_qs))
         << QStringList{u"c13"_qs};
+    // Code, declarations and keyword texts have no stored key: = compares
+    // the whole text, case aside.
+    QTest::newRow("= on the code")
+        << byCode(C::equals(SearchColumn::Code, u"FUNCTION D() { /* MARKER */ }"_qs)) << QStringList{u"c13"_qs};
+    QTest::newRow("= on the code, with a language")
+        << Search([](Library &l, int) {
+               return findCodeWhereLanguage(l, C::equals(SearchColumn::Code, u"Function D() { /* Marker */ }"_qs), 7);
+           })
+        << QStringList{u"c13"_qs};
+    QTest::newRow("= on the declarations")
+        << byCode(C::equals(SearchColumn::ClassDI, u"VAR DECLMARK;"_qs)) << QStringList{u"c13"_qs};
+    QTest::newRow("= on the keyword text")
+        << Search([](Library &l, int) {
+               return findByKeywordWhere(l, C::whereClause(C::equals(SearchColumn::Keyword, u"Common Every"_qs)));
+           })
+        << QStringList{u"a2"_qs, u"a3"_qs, u"f2"_qs, u"f3"_qs, u"f4"_qs, u"c10"_qs, u"c11"_qs, u"c12"_qs, u"c14"_qs};
     QTest::newRow("author with an apostrophe")
         << Search([](Library &l, int) { return findByAuthorWhere(l, anyAuthorName(u"o'brien"_qs)); })
         << QStringList{u"f4"_qs};
@@ -815,6 +753,98 @@ void tst_Search::libraryHeldByAnotherProgram_oneWaitOneMessage()
     // The library let go, the same search finds its rows.
     const auto again = everythingSearches().value(search)(lib, languageID);
     QVERIFY(again && again->rowCount() > 0);
+}
+
+void tst_Search::languageLinksWithoutStatistics_lookedUpByTheProcedure_data()
+{
+    QTest::addColumn<QString>("sql");       // a statement, or a saved query's name
+    QTest::addColumn<Params>("values");
+    for (const int language : {7, 8}) {
+        for (const CommentRead read : {CommentRead::Narrowed, CommentRead::Every}) {
+            const SearchStatement s =
+                commentLanguageStatement(u"shared"_qs, language, UnseenRows::nowhere(), std::nullopt, read);
+            QTest::addRow("comment, language %d, %s", language, read == CommentRead::Every ? "every comment" : "narrowed")
+                << s.sql << s.values;
+        }
+        QTest::addRow("comment without the indexes, language %d", language)
+            << u"qryCodeClassAppRSByCommentForScript"_qs << Params{u"%shared%"_qs, language};
+        QTest::addRow("procedure name, language %d", language)
+            << u"qryCodeClassAppRSByNameLanguage"_qs << Params{u"%proc"_qs, language};
+    }
+}
+
+void tst_Search::languageLinksWithoutStatistics_lookedUpByTheProcedure()
+{
+    QFETCH(QString, sql);
+    QFETCH(Params, values);
+    // The library's statistics were gathered before its procedures had
+    // language links, as they are after an import of pages until the
+    // library has been closed once.
+    QVERIFY(m_t->db().executeScript(
+        u"ANALYZE; DELETE FROM sqlite_stat1 WHERE tbl = 'tblCode_Link_Language'; ANALYZE sqlite_schema"_qs));
+    if (!sql.startsWith(u"SELECT"_qs)) {
+        const auto text = m_t->db().savedQueryText(sql);
+        QVERIFY(text);
+        sql = *text;
+    }
+    const auto plan = m_t->db().query(u"EXPLAIN QUERY PLAN "_qs + sql, values);
+    QVERIFY(plan);
+    QStringList details;
+    for (int r = 0; r < plan->rowCount(); ++r)
+        details << plan->text(r, u"detail"_qs);
+    const QString all = details.join(u'\n');
+    // A procedure's own language is looked up by its key, never by running
+    // through every link of the language for each procedure.
+    QVERIFY2(all.contains(u"idxCodeLanguageCodeID"_qs), qPrintable(all));
+    QVERIFY2(!all.contains(u"idxCodeLanguageLanguageID"_qs), qPrintable(all));
+}
+
+void tst_Search::memoryRunsOut_failsTheSearchAlone_data()
+{
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<int>("languageID");
+    QTest::addColumn<Refused>("where");
+    // The searches that are read in parts.
+    for (const auto &[search, lang] : {std::pair{u"comment"_qs, 0}, {u"comment"_qs, 7}, {u"codeWhere"_qs, 0}}) {
+        QTest::addRow("%s, language %d, a reader's part", qPrintable(search), lang)
+            << search << lang << Refused::ReadersParts;
+        QTest::addRow("%s, language %d, every part", qPrintable(search), lang) << search << lang << Refused::EveryPart;
+    }
+}
+
+void tst_Search::memoryRunsOut_failsTheSearchAlone()
+{
+    QFETCH(QString, search);
+    QFETCH(int, languageID);
+    QFETCH(Refused, where);
+    Library &lib = m_t->lib();
+    lib.splitFromProcedures = 1;
+    lib.splitParts = 3;
+    const Search find = everythingSearches().value(search);
+    const auto expected = find(lib, languageID);
+    QVERIFY(expected && expected->rowCount() > 0);
+
+    std::optional<RecordSet> rs;
+    {
+        MemoryRunsOut out(where);
+        rs = find(lib, languageID);
+    }
+    QVERIFY(refusals > 0);
+    if (where == Refused::ReadersParts) {
+        // Read again on the one connection.
+        QVERIFY(rs);
+        QCOMPARE(rowsOf(*rs), rowsOf(*expected));
+    } else {
+        QVERIFY(!rs);
+        QCOMPARE(m_t->messages.shown.size(), 1);
+        QVERIFY2(m_t->messages.last().text.contains(u"Error Description: out of memory"_qs),
+                 qPrintable(m_t->messages.last().text));
+        m_t->messages.clear();
+    }
+    // The program goes on: the same search finds its rows again.
+    rs = find(lib, languageID);
+    QVERIFY(rs);
+    QCOMPARE(rowsOf(*rs), rowsOf(*expected));
 }
 
 void tst_Search::byteOrderMark_keptInNamesAndWords()

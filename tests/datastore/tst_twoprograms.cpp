@@ -6,7 +6,6 @@
 #include "datastore/library.h"
 #include "templibrary.h"
 
-#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -19,6 +18,7 @@
 #include <sys/stat.h>
 
 using namespace larkspan::datastore;
+using larkspan::testsupport::fileDigest;
 using larkspan::testsupport::TempLibrary;
 
 namespace {
@@ -27,14 +27,6 @@ const QString SuccessText =
     u"The database has been successfully compacted (and repaired if there were any errors)."_qs;
 const QString LockedText = u"Larkspan has detected that the database is currently opened by another application.  "
                            "Please close the database before compacting the database."_qs;
-
-QByteArray digest(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
-}
 
 ino_t inode(const QString &path)
 {
@@ -139,7 +131,7 @@ void tst_TwoPrograms::idleProgram_refusesCompactionUntilItEnds()
     Child other(t.folder(), u"hold"_qs);
     QCOMPARE(other.line(), u"ready"_qs);
     closeDatabase(t.lib());
-    const QByteArray before = digest(t.path());
+    const QByteArray before = fileDigest(t.path());
     const ino_t file = inode(t.path());
     openDatabase(t.lib());
 
@@ -149,7 +141,7 @@ void tst_TwoPrograms::idleProgram_refusesCompactionUntilItEnds()
     QCOMPARE(t.messages.last().title, u"Larkspan Information"_qs);
     QVERIFY(t.lib().connection());
     closeDatabase(t.lib());
-    QCOMPARE(digest(t.path()), before);
+    QCOMPARE(fileDigest(t.path()), before);
     QCOMPARE(inode(t.path()), file);
     QVERIFY(!QFile::exists(t.lib().compactionPath()));
     openDatabase(t.lib());

@@ -102,6 +102,7 @@ private slots:
     void unbalancedCondition_refusedByTheStatements();
     void loneSurrogate_cannotBeSearchedFor();
     void libraryHeldElsewhere_oneWaitOneMessageRowsKept();
+    void memoryRunsOut_oneMessageRowsKept();
 
 private:
     QStringList listedKeys() const;
@@ -644,6 +645,32 @@ void tst_SearchPane::libraryHeldElsewhere_oneWaitOneMessageRowsKept()
         QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
     }
     other.reset();
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
+    m_t->messages.clear();
+    search(control<QRadioButton>(u"optnKeyword"_s), u"lexing"_s);
+    QCOMPARE(listedKeys(), QStringList{u"c1"_s});
+}
+
+void tst_SearchPane::memoryRunsOut_oneMessageRowsKept()
+{
+    search(control<QRadioButton>(u"optnKeyword"_s), u"shared"_s);
+    const QStringList before = listedKeys();
+    QVERIFY(!before.isEmpty());
+    const std::pair<QString, QString> searches[] = {
+        {u"optnKeyword"_s, u"lexing"_s}, {u"optnAuthor"_s, u"lee"_s}, {u"optnFunction"_s, u"parse"_s},
+        {u"optnCode"_s, u"ärger"_s},     {u"optnComment"_s, u"brien"_s}};
+    QStringList failures;
+    datastore::setResultMemoryCheck([](size_t) { return false; });
+    for (const auto &[kind, text] : searches) {
+        m_t->messages.clear();
+        search(control<QRadioButton>(kind), text);
+        if (m_t->messages.shown.size() != 1 || listedKeys() != before
+            || !m_t->messages.last().text.contains(u"Error Description: out of memory"_s))
+            failures << kind + u' ' + text + u": "_s + m_t->messages.shownTexts().join(u" / "_s);
+        if (QGuiApplication::overrideCursor())
+            failures << kind + u": the pointer stayed busy"_s;
+    }
+    datastore::setResultMemoryCheck(nullptr);
     QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
     m_t->messages.clear();
     search(control<QRadioButton>(u"optnKeyword"_s), u"lexing"_s);

@@ -17,6 +17,7 @@ class tst_TopicList : public QObject
 
 private slots:
     void rowsByKey_namesInColumns();
+    void noMemoryForTheRows_keepsTheOldRows();
 };
 
 void tst_TopicList::rowsByKey_namesInColumns()
@@ -74,6 +75,30 @@ void tst_TopicList::rowsByKey_namesInColumns()
     QCOMPARE(reset.size(), 1);
     QCOMPARE(list.rowCount(), 1);
     QCOMPARE(list.keyAt(0), u"a2"_qs);
+}
+
+void tst_TopicList::noMemoryForTheRows_keepsTheOldRows()
+{
+    search::TopicList list;
+    QAbstractItemModelTester tester(&list, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    const QStringList fields{u"appName"_qs, u"appID"_qs, u"classID"_qs, u"className"_qs, u"codeID"_qs,
+                             u"codeName"_qs};
+    list.setRecords(RecordSet(fields, {{u"Kit"_qs, 2, 7, u"Tools"_qs, 9, u"Run"_qs}}));
+    RecordSet next(fields, {{u"Zoë"_qs, 3, 8, u"Units"_qs, 10, u"Stop"_qs}, {u"Zoë"_qs, 3, 0, u"N/A"_qs, 0, u"N/A"_qs}});
+    QSignalSpy reset(&list, &QAbstractItemModel::modelReset);
+    datastore::setResultMemoryCheck([](size_t) { return false; });
+    bool refused = false;
+    try {
+        list.setRecords(std::move(next));
+    } catch (const std::bad_alloc &) {
+        refused = true;
+    }
+    datastore::setResultMemoryCheck(nullptr);
+    QVERIFY(refused);
+    QCOMPARE(reset.size(), 0);
+    QCOMPARE(list.rowCount(), 1);
+    QCOMPARE(list.keyAt(0), u"c9"_qs);
+    QCOMPARE(list.index(0, search::TopicList::Procedure).data().toString(), u"Run"_qs);
 }
 
 QTEST_GUILESS_MAIN(tst_TopicList)

@@ -1,5 +1,6 @@
 #include "templibrary.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QTest>
 
@@ -10,6 +11,14 @@ namespace larkspan::testsupport {
 QString suppliedLibraryPath()
 {
     return QStringLiteral(LARKSPAN_SUPPLIED_LIBRARY);
+}
+
+QByteArray fileDigest(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
 }
 
 TempLibrary::TempLibrary(Open open)

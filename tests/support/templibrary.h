@@ -41,6 +41,10 @@ private:
 // The path of the supplied library that the build wrote.
 QString suppliedLibraryPath();
 
+// The SHA-256 of a file's bytes, for telling that a file is unchanged;
+// empty when it cannot be read.
+QByteArray fileDigest(const QString &path);
+
 // Another program holding the library whole while the object lives, as
 // "BEGIN EXCLUSIVE;" in the sqlite3 shell does. Meanwhile each wait that
 // `waiting` starts for it is counted and given up at once: a test counts

@@ -360,11 +360,13 @@ FROM tblApplication a INNER JOIN tblClass cls ON a.appID = cls.appID
 WHERE cls.languageID = ?2 AND cls.classComment LIKE ?1
 
 -- query: qryCodeClassAppRSByCommentForScript
+-- The procedure's own language by its key (+ keeps the language out of the
+-- look-up), also while the engine has no statistics of the language links.
 SELECT a.appName, a.appID, cls.classID, cls.className, cd.codeID, cd.codeName
 FROM tblApplication a INNER JOIN tblClass cls ON a.appID = cls.appID INNER JOIN tblCode cd ON cls.classID = cd.classID
 WHERE cd.codeComment LIKE ?1
   AND (cls.languageID = ?2
-       OR EXISTS (SELECT 1 FROM tblCode_Link_Language cl WHERE cl.codeID = cd.codeID AND cl.languageID = ?2))
+       OR EXISTS (SELECT 1 FROM tblCode_Link_Language cl WHERE cl.codeID = cd.codeID AND +cl.languageID = ?2))
 UNION
 SELECT a.appName, a.appID, cls.classID, cls.className, 0, 'N/A'
 FROM tblApplication a INNER JOIN tblClass cls ON a.appID = cls.appID
@@ -388,7 +390,8 @@ WHERE cd.codeName LIKE ?1
 -- query: qryCodeClassAppRSByNameLanguage
 -- The language groups of every search: pages (6, 9) by the class's language
 -- and only procedures with a language row; scripts (7, 8) by the class's or
--- the procedure's own language; any other by the class's language.
+-- the procedure's own language (looked up by the procedure's key, as in
+-- qryCodeClassAppRSByCommentForScript); any other by the class's language.
 SELECT a.appName, a.appID, cls.classID, cls.className, cd.codeID, cd.codeName
 FROM tblApplication a INNER JOIN tblClass cls ON a.appID = cls.appID INNER JOIN tblCode cd ON cls.classID = cd.classID
 WHERE cd.codeName LIKE ?1
@@ -396,7 +399,7 @@ WHERE cd.codeName LIKE ?1
            THEN cls.languageID = ?2 AND EXISTS (SELECT 1 FROM tblCode_Link_Language cl WHERE cl.codeID = cd.codeID)
            WHEN ?2 IN (7, 8)
            THEN cls.languageID = ?2
-                OR EXISTS (SELECT 1 FROM tblCode_Link_Language cl WHERE cl.codeID = cd.codeID AND cl.languageID = ?2)
+                OR EXISTS (SELECT 1 FROM tblCode_Link_Language cl WHERE cl.codeID = cd.codeID AND +cl.languageID = ?2)
            ELSE cls.languageID = ?2 END
 
 -- query: qryCodeClassAppRSWithSearchWordCodeName

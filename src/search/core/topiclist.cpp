@@ -8,9 +8,12 @@ TopicList::TopicList(QObject *parent) : QAbstractTableModel(parent) {}
 
 void TopicList::setRecords(datastore::RecordSet rows)
 {
+    // Made before the rows are replaced: a list that finds no memory for it
+    // (std::bad_alloc) keeps the rows it had.
+    auto listed = datastore::distinctTopics(rows);
     beginResetModel();
     m_records = std::move(rows);
-    m_listed = datastore::distinctTopics(m_records);
+    m_listed = std::move(listed);
     m_field[Procedure] = m_records.columnIndex(u"codeName");
     m_field[Class] = m_records.columnIndex(u"className");
     m_field[Application] = m_records.columnIndex(u"appName");

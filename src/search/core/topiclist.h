@@ -25,7 +25,8 @@ public:
 
     explicit TopicList(QObject *parent = nullptr);
 
-    // Replaces every row by the topics of `rows` (a search's result).
+    // Replaces every row by the topics of `rows` (a search's result); throws
+    // std::bad_alloc, the rows unchanged, when there is no memory for them.
     void setRecords(datastore::RecordSet rows);
     // The key of a listed row; empty for a row that is not listed.
     QString keyAt(int row) const;
