@@ -70,6 +70,9 @@ QMap<QString, QStringList> everythingRead(Library &lib)
     read[u"tree: a class's procedures"_qs] = lines(openClassCodeIDsNames(lib, 3));
     read[u"page: a procedure"_qs] = lines(openMiniCode(lib, 11));
     read[u"page: a class"_qs] = lines(openMiniClass(lib, 4));
+    // The class export asks for the form of the class's file.
+    const auto form = getClassFileForm(lib, 4);
+    read[u"export: the form of a class's file"_qs] = {form ? larkspan::text::sourceFormText(*form) : u"none"_qs};
     QStringList words;
     openAllSearchWords(lib, [&words](QStringView word) { words << word.toString(); });
     read[u"index: the words"_qs] = words;
