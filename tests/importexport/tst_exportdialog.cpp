@@ -589,7 +589,7 @@ void tst_ExportDialog::oneFileNeverTakesTwoClasses()
 }
 
 // A procedure that its class text has no marker for: the class file is
-// written without it, and the report names it instead of a success.
+// written without it, and the report names both instead of a success.
 void tst_ExportDialog::procedureWithoutMarkerIsReported()
 {
     Sources src;
@@ -607,8 +607,13 @@ void tst_ExportDialog::procedureWithoutMarkerIsReported()
         QVERIFY(dialog->exportNow());
         QVERIFY2(win.t.messages.shownTexts().isEmpty(), qPrintable(win.t.messages.shownTexts().join(u'|')));
         QCOMPARE(win.reports.size(), 1);
+        const QString file = top ? out.filePath(QStringLiteral("One.bas")) : QDir(out.path()).filePath(QStringLiteral("Top.bas"));
         QVERIFY2(win.reports.first().startsWith(QStringLiteral("  The procedure Second() in the class Top was not "
-                                                               "exported: its class text has no marker for it.\r\n")),
+                                                               "exported: its class text has no marker for it.\r\n"
+                                                               "  The file ")
+                                                + file + QStringLiteral(" was written without it.\r\n")),
+                 qPrintable(win.reports.first()));
+        QVERIFY2(!win.reports.first().contains(QStringLiteral("  ") + file + QStringLiteral("\r\n")),
                  qPrintable(win.reports.first()));
         dialog->close();
         QTest::qWait(0);
