@@ -228,16 +228,19 @@ qint64 parseMilliseconds(const QString &folder, const QStringList &files)
     return clock.elapsed();
 }
 
-// True when the import of the file logs a problem (a report line): such files
-// are not compared in the round trip.
-bool fileLogsProblem(const QString &path)
+// Why the round trip does not compare the file: its import logs a problem
+// (the first report line says which), or no parser takes it; nothing when
+// it is compared.
+std::optional<QString> skipReason(const QString &path)
 {
     const auto plan = planOf(path, QFileInfo(path).fileName());
     if (!plan)
-        return true;
-    return std::any_of(plan->steps.cbegin(), plan->steps.cend(), [](const importexport::PlanStep &step) {
-        return std::holds_alternative<importexport::ReportStep>(step);
-    });
+        return QStringLiteral("no parser reads it, or it cannot be read");
+    for (const importexport::PlanStep &step : plan->steps) {
+        if (const auto *report = std::get_if<importexport::ReportStep>(&step))
+            return report->line.trimmed();
+    }
+    return std::nullopt;
 }
 
 // The text without blanks, tabs and line ends.
@@ -320,6 +323,59 @@ QString firstNonBlankLine(const QString &text)
             return withoutTrailingBlanks(line);
     }
     return {};
+}
+
+// The VB header a file begins with: its first non-blank line opens the
+// description VB reads first (VERSION, BEGIN, Object, Attribute). A
+// VBScript file, or a module that starts with a comment or "Option
+// Explicit", has none.
+bool beginsWithVBHeader(const QString &text)
+{
+    const QString first = firstNonBlankLine(text).trimmed();
+    const QString word = first.left(first.indexOf(QRegularExpression(QStringLiteral("[\\s=]"))));
+    for (const char *header : {"VERSION", "Begin", "Object", "Attribute"}) {
+        if (word.compare(QLatin1String(header), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+// A file of the VB family whose header is no longer its first line.
+bool vbHeaderMoved(const QString &sourcePath, const QString &writtenPath)
+{
+    const QString source = readSource(sourcePath);
+    return beginsWithVBHeader(source) && firstNonBlankLine(source) != firstNonBlankLine(readSource(writtenPath));
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// How the written file's form differs from its source's: encoding,
+// byte-order mark, line ends (those that end most of its lines); empty when
+// it does not. ASCII reads as Windows-1252 and as UTF-8 alike, and a source
+// without a line end has no line ends to keep.
+QString formChange(const QString &sourcePath, const QString &writtenPath)
+{
+    using text::SourceEncoding;
+    const text::SourceForm source = text::sourceFormOf(readBytes(sourcePath));
+    const text::SourceForm written = text::sourceFormOf(readBytes(writtenPath));
+    const auto eightBit = [](SourceEncoding e) {
+        return e == SourceEncoding::Ascii || e == SourceEncoding::Windows1252 || e == SourceEncoding::Utf8;
+    };
+    const auto words = [](const text::SourceForm &form) { return text::sourceFormText(form).split(u' '); };
+    QStringList changes;
+    if (source.encoding != written.encoding
+        && !(eightBit(source.encoding) && eightBit(written.encoding)
+             && (source.encoding == SourceEncoding::Ascii || written.encoding == SourceEncoding::Ascii)))
+        changes << QStringLiteral("encoding %1 -> %2").arg(words(source).first(), words(written).first());
+    if (source.byteOrderMark != written.byteOrderMark)
+        changes << (source.byteOrderMark ? QStringLiteral("byte-order mark lost") : QStringLiteral("byte-order mark added"));
+    if (source.lineEnd != text::LineEnd::None && source.lineEnd != written.lineEnd)
+        changes << QStringLiteral("line ends %1 -> %2").arg(words(source).last(), words(written).last());
+    return changes.join(QStringLiteral(", "));
 }
 
 // The kind of page text a character stands in, as the page's tools read it:
@@ -680,7 +736,7 @@ int runRoundTripBench(const ImportBenchOptions &options)
     QTextStream out(stdout);
     const importexport::ExportRun run = exportTree(imported, outFolder);
     int files = 0;
-    int skipped = 0;
+    QList<std::pair<QString, QString>> skipped;   // path, why
     QStringList differ;
     const QDir source(QDir(options.folder).absolutePath());
     // Each class is compared with the file the export wrote for it (none
@@ -690,8 +746,8 @@ int runRoundTripBench(const ImportBenchOptions &options)
         const QString relative = classes->text(row, u"classPathInApp");
         const QString written = run.classFiles.value(static_cast<int>(classes->integer(row, u"classID")));
         writtenFor.insert(relative, written);
-        if (fileLogsProblem(source.filePath(relative))) {
-            ++skipped;
+        if (const auto reason = skipReason(source.filePath(relative))) {
+            skipped.append({relative, *reason});
             continue;
         }
         ++files;
@@ -710,6 +766,7 @@ int runRoundTripBench(const ImportBenchOptions &options)
     qsizetype pageLines = 0;
     QList<std::pair<qsizetype, QString>> pagesMoving;
     QStringList bytesChanged;
+    QList<std::pair<QString, QString>> formsChanged;   // path, what changed
     for (const QString &relative : std::as_const(imported.files)) {
         if (imported.result.notText.contains(relative))
             continue;
@@ -729,7 +786,7 @@ int runRoundTripBench(const ImportBenchOptions &options)
         }
         const int language = importexport::getLanguageIdByExt(QFileInfo(relative).suffix());
         if ((language == importexport::VisualBasic || language == importexport::VBScript)
-            && firstNonBlankLine(readSource(sourcePath)) != firstNonBlankLine(readSource(writtenPath)))
+            && vbHeaderMoved(sourcePath, writtenPath))
             headersMoved << relative;
         if (language == importexport::Asp || language == importexport::Html) {
             if (const qsizetype moved = pageLinesMoved(sourcePath, writtenPath); moved > 0) {
@@ -739,6 +796,8 @@ int runRoundTripBench(const ImportBenchOptions &options)
         }
         if (nonAsciiByteLines(sourcePath) != nonAsciiByteLines(writtenPath))
             bytesChanged << relative;
+        if (const QString change = formChange(sourcePath, writtenPath); !change.isEmpty())
+            formsChanged.append({relative, change});
     }
     // The second pass: the written files imported and written again must
     // come back byte for byte.
@@ -752,7 +811,7 @@ int runRoundTripBench(const ImportBenchOptions &options)
     const QStringList secondDiffer = filesDiffering(outFolder, secondWritten.path());
 
     out << "roundtrip_files " << files << '\n'
-        << "roundtrip_skipped " << skipped << '\n'
+        << "roundtrip_skipped " << skipped.size() << '\n'
         << "roundtrip_differ " << differ.size() << '\n'
         << "roundtrip_lines_lost " << lost << '\n'
         << "roundtrip_files_losing " << losing.size() << '\n';
@@ -760,7 +819,10 @@ int runRoundTripBench(const ImportBenchOptions &options)
         << "roundtrip_vb_headers_moved " << headersMoved.size() << '\n'
         << "roundtrip_page_lines_moved " << pageLines << '\n'
         << "roundtrip_bytes_changed " << bytesChanged.size() << '\n'
+        << "roundtrip_form_changed " << formsChanged.size() << '\n'
         << "roundtrip_second_pass_differ " << secondDiffer.size() << '\n';
+    for (const auto &[path, reason] : std::as_const(skipped))
+        out << "skipped " << path << ": " << reason << '\n';
     for (const QString &path : std::as_const(differ))
         out << "differs " << path << '\n';
     for (const auto &[count, path] : std::as_const(losing))
@@ -773,6 +835,8 @@ int runRoundTripBench(const ImportBenchOptions &options)
         out << "page_lines_moved " << count << ' ' << path << '\n';
     for (const QString &path : std::as_const(bytesChanged))
         out << "bytes_changed " << path << '\n';
+    for (const auto &[path, change] : std::as_const(formsChanged))
+        out << "form_changed " << path << ": " << change << '\n';
     for (const QString &path : std::as_const(secondDiffer))
         out << "second_pass_differs " << path << '\n';
     printNotText(out, imported.result);

@@ -81,8 +81,9 @@ std::optional<int> copyClassRow(Library &lib, WriteUnit &unit, int appID, int cl
         return std::nullopt;
     const auto copied = unit.run(
         QStringLiteral("INSERT INTO tblClass (className, classNameKey, classPathInApp, languageID, classComment, "
-                       "appID, classDI, keywordID) "
-                       "SELECT ?1, ufold(?1), s.classPathInApp, s.languageID, s.classComment, a.appID, s.classDI, ?3 "
+                       "appID, classDI, keywordID, classFileForm) "
+                       "SELECT ?1, ufold(?1), s.classPathInApp, s.languageID, s.classComment, a.appID, s.classDI, ?3, "
+                       "s.classFileForm "
                        "FROM tblClass s, tblApplication a WHERE s.classID = ?4 AND a.appID = ?2"),
         {text::firstCharacters(newName, text::NameLength), targetApp, *newKeywordID, classID});
     if (!copied)

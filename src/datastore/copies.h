@@ -29,7 +29,9 @@ using CodeCopyPairs = std::vector<std::pair<int, int>>;
 
 // The class copied into the application (0 means application 1) under the
 // new name, with its declaration text whole: the procedure markers come
-// along, and the procedure copies keep their names. Answers the new class.
+// along, and the procedure copies keep their names. The copy keeps the form
+// of the file the class was imported from, so both are written back alike.
+// Answers the new class.
 int copyClass(Library &lib, int appID, int classID, const QString &newName);
 
 // copyClass and copyClassCodes as one unit: the class copy with all its

@@ -29,6 +29,8 @@ constexpr int ApplicationExistsCode = 10970;
 constexpr int RenameCodeCode = 10971;
 constexpr int RenameClassCode = 10972;
 constexpr int RenameApplicationCode = 10973;
+// The class export (exportClassFile) reads the form of the class's file.
+constexpr int GetClassFileFormCode = 10977;
 
 constexpr int ApplicationOwner = 1;
 constexpr int ClassOwner = 2;
@@ -357,7 +359,7 @@ bool updateApplication(Library &lib, int appID, QString &appName, const QString 
 
 int insertClass(Library &lib, QString &className, const QString &classPath, int &appID,
                 const QString &classComment, const QString &classDI, const QStringList &dates, int languageID,
-                int keywordID, ImportNotes *notes, DeferredRows *held)
+                int keywordID, ImportNotes *notes, DeferredRows *held, const std::optional<text::SourceForm> &fileForm)
 {
     if (appID == 0)
         appID = 1;
@@ -371,6 +373,7 @@ int insertClass(Library &lib, QString &className, const QString &classPath, int 
     row.addText(QStringLiteral("classDI"), classDI);
     row.addKey(QStringLiteral("keywordID"), keywordID);
     row.addText(QStringLiteral("classComment"), classComment);
+    row.addText(QStringLiteral("classFileForm"), fileForm ? text::sourceFormText(*fileForm) : QString());
     auto id = storeRow(lib, held, row, QStringLiteral("classID"), ClassOwner, dates);
     if (id)
         return *id;
@@ -470,7 +473,8 @@ QStringList splitImportedDates(const QString &dateListText)
 
 void saveImportedClass(Library &lib, ImportNotes &notes, int appID, int &classID, const QString &className,
                        const QString &classPath, const QString &classComment, const QString &classDI,
-                       const QString &dateListText, int languageID, int keywordID, DeferredRows *held)
+                       const QString &dateListText, int languageID, int keywordID, DeferredRows *held,
+                       const std::optional<text::SourceForm> &fileForm)
 {
     const QStringList dates = splitImportedDates(dateListText);
     if (className.isEmpty()) {
@@ -479,11 +483,27 @@ void saveImportedClass(Library &lib, ImportNotes &notes, int appID, int &classID
     }
     QString name = className;
     if (classID != 0) {
-        updateClass(lib, classID, name, classPath, appID, classComment, classDI, dates, languageID, keywordID);
+        if (updateClass(lib, classID, name, classPath, appID, classComment, classDI, dates, languageID, keywordID))
+            runStatement(lib, UpdateClassCode, QStringLiteral("UPDATE tblClass SET classFileForm = ?1 WHERE classID = ?2"),
+                         {fileForm ? QVariant(text::sourceFormText(*fileForm)) : QVariant(), classID});
         return;
     }
     classID = insertClass(lib, name, classPath, appID, classComment, classDI, dates, languageID, keywordID, &notes,
-                          held);
+                          held, fileForm);
+}
+
+std::optional<text::SourceForm> getClassFileForm(const Library &lib, int classID)
+{
+    const auto place = runQuery(lib, GetClassFileFormCode,
+                                QStringLiteral("SELECT count(*) FROM pragma_table_info('tblClass') "
+                                               "WHERE name = 'classFileForm'"));
+    if (!place || place->value(0, 0).toInt() == 0)
+        return std::nullopt;
+    const auto rs = runQuery(lib, GetClassFileFormCode,
+                             QStringLiteral("SELECT classFileForm FROM tblClass WHERE classID = ?1"), {classID});
+    if (!rs || rs->isEmpty() || rs->value(0, 0).isNull())
+        return std::nullopt;
+    return text::sourceFormFromText(rs->value(0, 0).toString());
 }
 
 void saveImportedCode(Library &lib, ImportNotes &notes, int &codeID, int classID, QString &codeName,

@@ -2,10 +2,13 @@
 
 #include "importnotes.h"
 #include "library.h"
+#include "text/sourcebytes.h"
 
 #include <QFlags>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace larkspan::datastore {
 
@@ -68,9 +71,13 @@ bool updateApplication(Library &lib, int appID, QString &appName, const QString 
 // with the other held rows (deferredrows.h); its key, its date links and
 // everything that names it are stored at once. The engine sees the row only
 // then, so a refusal of it fails that write instead.
+//
+// `fileForm`: the form of the file an imported class was read from, kept
+// with the class (getClassFileForm); a class made by hand has none.
 int insertClass(Library &lib, QString &className, const QString &classPath, int &appID,
                 const QString &classComment, const QString &classDI, const QStringList &dates, int languageID,
-                int keywordID, ImportNotes *notes = nullptr, DeferredRows *held = nullptr);
+                int keywordID, ImportNotes *notes = nullptr, DeferredRows *held = nullptr,
+                const std::optional<text::SourceForm> &fileForm = std::nullopt);
 bool updateClass(Library &lib, int classID, QString &className, const QString &classPath, int &appID,
                  const QString &classComment, const QString &classDI, const QStringList &dates, int languageID,
                  int keywordID, ItemColumns columns = AllItemColumns);
@@ -93,9 +100,19 @@ QStringList splitImportedDates(const QString &dateListText);
 // procedure is overwritten only when the user answered Yes to the import's
 // overwrite question (notes.overwrites()). A new row goes to `held` when
 // one is given, as with insertClass.
+// The class keeps the form of its file (`fileForm`), an overwritten one the
+// form of the file that overwrote it.
 void saveImportedClass(Library &lib, ImportNotes &notes, int appID, int &classID, const QString &className,
                        const QString &classPath, const QString &classComment, const QString &classDI,
-                       const QString &dateListText, int languageID, int keywordID, DeferredRows *held = nullptr);
+                       const QString &dateListText, int languageID, int keywordID, DeferredRows *held = nullptr,
+                       const std::optional<text::SourceForm> &fileForm = std::nullopt);
+
+// The form of the file the class was imported from; nothing for a class
+// made by hand, one stored by an older build, and in a library that has no
+// place for forms yet (an older library opened without its upgrade): such
+// a class is written back by its language's rule (after a failed read too,
+// which is reported).
+std::optional<text::SourceForm> getClassFileForm(const Library &lib, int classID);
 void saveImportedCode(Library &lib, ImportNotes &notes, int &codeID, int classID, QString &codeName,
                       const QString &codeComment, const QString &dateListText, const QString &code, int keywordID,
                       DeferredRows *held = nullptr);

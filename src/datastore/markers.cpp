@@ -318,14 +318,22 @@ bool renameMarkerIn(const Library &lib, WriteUnit &unit, int languageID, int cla
     return changed == *text || writeClassDI(unit, classID, changed);
 }
 
-// The names of the text's marker lines in the form, in text order: each
-// line that, blanks and tabs around it aside, is a marker.
-QStringList markerNames(const QString &text, MarkerForm form)
+// A marker line of one form, blanks and tabs around it aside: where the
+// marker stands in the text and the name it gives.
+struct MarkerLine
+{
+    qsizetype at = 0;
+    qsizetype size = 0;
+    QString name;
+};
+
+// Every marker line of the form, in text order.
+QList<MarkerLine> markerLines(const QString &text, MarkerForm form)
 {
     const QString bare = procedureMarker(form, QString());
     const QString head = bare.left(bare.indexOf(u' ') + 1);   // up to "Procedure "
     const QString tail = bare.mid(head.size());
-    QStringList names;
+    QList<MarkerLine> lines;
     qsizetype at = 0;
     while (at < text.size()) {
         qsizetype end = at;
@@ -339,9 +347,18 @@ QStringList markerNames(const QString &text, MarkerForm form)
             --last;
         const QStringView line = QStringView(text).mid(first, last - first);
         if (line.size() >= head.size() + tail.size() && line.startsWith(head) && line.endsWith(tail))
-            names << line.mid(head.size(), line.size() - head.size() - tail.size()).toString();
+            lines.append({first, line.size(), line.mid(head.size(), line.size() - head.size() - tail.size()).toString()});
         at = end + 1;
     }
+    return lines;
+}
+
+// The names of the text's marker lines in the form, in text order.
+QStringList markerNames(const QString &text, MarkerForm form)
+{
+    QStringList names;
+    for (const MarkerLine &line : markerLines(text, form))
+        names << line.name;
     return names;
 }
 
@@ -483,6 +500,47 @@ bool moveProcedureMarker(Library &lib, int codeID, int fromClassID, const QStrin
             return false;
     }
     return addProcedureMarker(lib, place->languageID, place->classID, place->name) && unit.commit();
+}
+
+namespace {
+
+// Every marker line of another form that names one of `names` in the form
+// given, each in its place, its indentation kept.
+QString withMarkerForm(const QString &text, const QSet<QString> &names, MarkerForm form)
+{
+    // The marker lines of the other forms, last first, so that each
+    // replacement leaves the places of those before it as they were.
+    QList<MarkerLine> found;
+    for (const MarkerForm other : {MarkerForm::VB, MarkerForm::Brace, MarkerForm::Page}) {
+        if (other != form)
+            found += markerLines(text, other);
+    }
+    std::sort(found.begin(), found.end(), [](const MarkerLine &a, const MarkerLine &b) { return a.at > b.at; });
+    QString changed = text;
+    for (const MarkerLine &line : std::as_const(found)) {
+        if (names.contains(line.name))
+            changed.replace(line.at, line.size, procedureMarker(form, line.name));
+    }
+    return changed;
+}
+
+} // namespace
+
+bool rewriteProcedureMarkers(Library &lib, int classID, int languageID)
+{
+    WriteUnit unit(lib, RenameProcedureMarkerCode);
+    if (!unit)
+        return false;
+    const auto text = readClassDI(lib, RenameProcedureMarkerCode, classID);
+    const auto rows = runQuery(lib, RenameProcedureMarkerCode,
+                               QStringLiteral("SELECT codeName FROM tblCode WHERE classID = ?1"), {classID});
+    if (!text || !rows)
+        return false;
+    QSet<QString> names;
+    for (int row = 0; row < rows->rowCount(); ++row)
+        names.insert(rows->value(row, 0).toString());
+    const QString changed = withMarkerForm(*text, names, markerFormOf(languageID));
+    return (changed == *text || writeClassDI(unit, classID, changed)) && unit.commit();
 }
 
 QString withMarkersPlaced(const QString &text, const QList<MarkerPlacement> &placements)

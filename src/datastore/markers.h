@@ -84,6 +84,12 @@ bool renameCodeWithMarker(Library &lib, int codeID, const QString &newName);
 // neither.
 bool moveProcedureMarker(Library &lib, int codeID, int fromClassID, const QString &oldName);
 
+// After the class's language changed: every marker line of another form
+// that names a procedure of the class takes the form of the language, in
+// its place, its indentation kept. Other lines, a marker of a name that is
+// no procedure of the class among them, stay as they are. One unit.
+bool rewriteProcedureMarkers(Library &lib, int classID, int languageID);
+
 // The marker line of a procedure added to a class that already has text
 // (a re-import that keeps the stored class): it goes where the procedure
 // stood in its source file among the procedures the class already holds.

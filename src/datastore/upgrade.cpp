@@ -145,6 +145,20 @@ Result<void> coverClassComments(Connection &db)
     return db.executeScript(QStringLiteral("DROP INDEX IF EXISTS idxClassSearch;\n") + ClassSearchIndex);
 }
 
+// Version 7: each imported file's form (its encoding, byte-order mark and
+// line ends) is kept with its class, so the export writes the file back in
+// it. Classes stored before keep Null there, as classes made by hand do.
+Result<void> keepFileForms(Connection &db)
+{
+    auto present = db.query(QStringLiteral("SELECT count(*) FROM pragma_table_info('tblClass')"
+                                           " WHERE name = 'classFileForm'"));
+    if (!present)
+        return present.error();
+    if (present->value(0, 0).toInt() > 0)
+        return {};
+    return db.executeScript(QStringLiteral("ALTER TABLE tblClass ADD COLUMN classFileForm TEXT"));
+}
+
 // This build's saved queries replace those of the file, by name.
 Result<void> storeSavedQueries(Connection &db)
 {
@@ -179,6 +193,7 @@ constexpr Step Steps[] = {
     {keepDeletedKeys, "the kept keys of deleted rows"},
     {indexComments, "the indexes of the comment searches"},
     {coverClassComments, "the class comments in the class index"},
+    {keepFileForms, "the forms of the imported files"},
 };
 static_assert(std::size(Steps) + 1 == LibraryVersion);
 

@@ -12,11 +12,12 @@
 namespace larkspan::datastore {
 
 // The version of the library file this build writes (PRAGMA user_version).
-inline constexpr int LibraryVersion = 6;
+inline constexpr int LibraryVersion = 7;
 
 // Brings a library made by an older build up to this one, in one unit: the
 // key columns and their indexes, the kept keys of deleted rows (newkey.h),
-// the indexes of the comment searches and this build's saved queries. Runs
+// the indexes of the comment searches, the place of each imported file's
+// form and this build's saved queries. Runs
 // once per file; a library that is up to date is only read. Rows written by
 // other tools without their keys (the sqlite3 shell, say) get them here
 // too, when the library can be written. A failed upgrade says from which

@@ -14,6 +14,7 @@
 #include "datastore/classcomments.h"
 #include "datastore/items.h"
 #include "datastore/lookups.h"
+#include "datastore/markers.h"
 #include "datastore/msgutil.h"
 #include "text/texttrim.h"
 
@@ -359,10 +360,14 @@ bool ClassEditor::save()
         datastore::ItemColumns columns = changedColumns();
         if (isChanged(cmbLanguage))
             columns |= datastore::ItemColumn::Comment;
+        // A new language restyles the procedures' comments, and the markers
+        // in the class text take its form, so the export still finds every
+        // procedure.
         if (!datastore::updateClass(lib(), classID, name, location, savedAppID, comment, declarations, dates,
                                     languageID, keywordToWrite(keywordID), columns) ||
             !clearDatesWhenEmpty(classID, dates) ||
-            (isChanged(cmbLanguage) && !datastore::reformatClassComments(lib(), classID, languageID)))
+            (isChanged(cmbLanguage) && (!datastore::reformatClassComments(lib(), classID, languageID) ||
+                                        !datastore::rewriteProcedureMarkers(lib(), classID, languageID))))
             return false;
     } else {
         savedID = datastore::insertClass(lib(), name, location, savedAppID, comment, declarations, dates, languageID,
@@ -382,6 +387,11 @@ bool ClassEditor::save()
     const bool restyled = classID != 0 && isChanged(cmbLanguage);
     recordSaved(classID == 0 ? savedID : 0, keywordID);
     markSaved();
+    // The box shows the markers as they are stored now, in the new language's form.
+    if (restyled) {
+        setBoxText(txtClassDI, datastore::getClassDI(lib(), savedID));
+        setSavedValue(txtClassDI, boxText(txtClassDI));
+    }
     datastore::showInfoMessage(messages(), SavedNotice, msgTitle());
 
     if (browser::KeyedTree *tree = contentsTree()) {

@@ -299,7 +299,7 @@ bool ExportDialog::exportNow()
         } else {
             if (!exportClass(lib, m_classID, dest, sameYes, run, face))
                 return false;
-            if (run.exportedFiles.isEmpty() && run.failures == 0) {
+            if (run.classFiles.isEmpty() && run.failures == 0) {
                 // The user kept the existing file: nothing was exported.
                 datastore::showInfoMessage(messages, QStringLiteral("The class has not been exported."),
                                            QStringLiteral("Export class"));

@@ -1,6 +1,7 @@
 #include "sourcebytes.h"
 
 #include <QStringDecoder>
+#include <QStringList>
 
 #include <algorithm>
 #include <cstring>
@@ -186,6 +187,173 @@ QString decodeSourceText(QByteArrayView bytes)
     if (isValidUtf8(bytes))
         return textFromUtf8(bytes);
     return fromWindows1252(bytes);
+}
+
+namespace {
+
+char16_t unitOf(char c)
+{
+    return static_cast<unsigned char>(c);
+}
+
+char16_t unitOf(QChar c)
+{
+    return c.unicode();
+}
+
+// The line end that ends most lines of a text of code units (bytes, or the
+// characters of a UTF-16 text).
+template <class Units>
+LineEnd mostLineEnds(const Units &units, qsizetype size)
+{
+    qsizetype crlf = 0, lf = 0, cr = 0;
+    for (qsizetype i = 0; i < size; ++i) {
+        if (unitOf(units[i]) == u'\n') {
+            ++lf;
+        } else if (unitOf(units[i]) == u'\r') {
+            if (i + 1 < size && unitOf(units[i + 1]) == u'\n') {
+                ++crlf;
+                ++i;
+            } else {
+                ++cr;
+            }
+        }
+    }
+    if (crlf == 0 && lf == 0 && cr == 0)
+        return LineEnd::None;
+    if (crlf >= lf && crlf >= cr)
+        return LineEnd::CrLf;
+    return lf >= cr ? LineEnd::Lf : LineEnd::Cr;
+}
+
+bool isAscii(QByteArrayView bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+struct FormWord
+{
+    const char16_t *word;
+    SourceEncoding encoding;
+};
+
+constexpr FormWord EncodingWords[] = {
+    {u"ascii", SourceEncoding::Ascii},       {u"windows-1252", SourceEncoding::Windows1252},
+    {u"utf-8", SourceEncoding::Utf8},        {u"utf-16le", SourceEncoding::Utf16LE},
+    {u"utf-16be", SourceEncoding::Utf16BE},
+};
+
+struct LineEndWord
+{
+    const char16_t *word;
+    LineEnd lineEnd;
+};
+
+constexpr LineEndWord LineEndWords[] = {
+    {u"crlf", LineEnd::CrLf}, {u"lf", LineEnd::Lf}, {u"cr", LineEnd::Cr}};
+
+} // namespace
+
+SourceForm sourceFormOf(QByteArrayView bytes)
+{
+    SourceForm form;
+    if (const Utf16Form utf16 = utf16Form(bytes); utf16 != Utf16Form::None) {
+        form.encoding = utf16 == Utf16Form::BigEndian ? SourceEncoding::Utf16BE : SourceEncoding::Utf16LE;
+        form.byteOrderMark = hasUtf16Bom(bytes);
+        const QString text = decodeUtf16As(bytes, utf16);
+        form.lineEnd = mostLineEnds(text, text.size());
+        return form;
+    }
+    form.byteOrderMark = bytes.startsWith(Utf8Bom);
+    const QByteArrayView body = form.byteOrderMark ? bytes.sliced(Utf8Bom.size()) : bytes;
+    if (isAscii(body))
+        form.encoding = form.byteOrderMark ? SourceEncoding::Utf8 : SourceEncoding::Ascii;
+    else
+        form.encoding = isValidUtf8(body) ? SourceEncoding::Utf8 : SourceEncoding::Windows1252;
+    form.lineEnd = mostLineEnds(body, body.size());
+    return form;
+}
+
+QString sourceFormText(const SourceForm &form)
+{
+    QStringList words;
+    for (const FormWord &w : EncodingWords) {
+        if (w.encoding == form.encoding)
+            words << QString::fromUtf16(w.word);
+    }
+    if (form.byteOrderMark)
+        words << QStringLiteral("bom");
+    for (const LineEndWord &w : LineEndWords) {
+        if (w.lineEnd == form.lineEnd)
+            words << QString::fromUtf16(w.word);
+    }
+    return words.join(u' ');
+}
+
+std::optional<SourceForm> sourceFormFromText(QStringView text)
+{
+    const QList<QStringView> words = text.split(u' ', Qt::SkipEmptyParts);
+    if (words.isEmpty() || words.size() > 3)
+        return std::nullopt;
+    SourceForm form;
+    const auto encoding = std::find_if(std::begin(EncodingWords), std::end(EncodingWords),
+                                       [&](const FormWord &w) { return words.first() == QStringView(w.word); });
+    if (encoding == std::end(EncodingWords))
+        return std::nullopt;
+    form.encoding = encoding->encoding;
+    qsizetype next = 1;
+    if (next < words.size() && words.at(next) == u"bom") {
+        form.byteOrderMark = true;
+        ++next;
+    }
+    if (next < words.size()) {
+        const auto lineEnd = std::find_if(std::begin(LineEndWords), std::end(LineEndWords),
+                                          [&](const LineEndWord &w) { return words.at(next) == QStringView(w.word); });
+        if (lineEnd == std::end(LineEndWords))
+            return std::nullopt;
+        form.lineEnd = lineEnd->lineEnd;
+        ++next;
+    }
+    // A mark belongs to the Unicode forms (or to text behind a UTF-8 mark).
+    if (next != words.size() || (form.encoding == SourceEncoding::Ascii && form.byteOrderMark))
+        return std::nullopt;
+    return form;
+}
+
+QString withLineEnds(const QString &text, LineEnd lineEnd)
+{
+    if (lineEnd == LineEnd::None)
+        return text;
+    const QString end = lineEnd == LineEnd::CrLf ? QStringLiteral("\r\n")
+                        : lineEnd == LineEnd::Lf ? QStringLiteral("\n")
+                                                 : QStringLiteral("\r");
+    QString out;
+    out.reserve(text.size() + text.size() / 32);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\r') {
+            out += end;
+            if (i + 1 < text.size() && text.at(i + 1) == u'\n')
+                ++i;
+        } else if (c == u'\n') {
+            out += end;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+QByteArray toUtf16(QStringView text, SourceEncoding byteOrder)
+{
+    const bool big = byteOrder == SourceEncoding::Utf16BE;
+    QByteArray bytes(text.size() * 2, Qt::Uninitialized);
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        bytes[2 * i + (big ? 1 : 0)] = static_cast<char>(c & 0xFF);
+        bytes[2 * i + (big ? 0 : 1)] = static_cast<char>(c >> 8);
+    }
+    return bytes;
 }
 
 QByteArrayView LineReader::next()

@@ -32,6 +32,41 @@ QString decodeSourceText(QByteArrayView bytes);
 // source file is never stored as one.
 bool isTextSource(QByteArrayView bytes);
 
+// The form a source file is written in: its encoding, its byte-order mark
+// and its line ends, so that a file written back can take the form of the
+// file it came from.
+enum class SourceEncoding { Ascii, Windows1252, Utf8, Utf16LE, Utf16BE };
+enum class LineEnd { None, CrLf, Lf, Cr };
+struct SourceForm
+{
+    // Ascii: bytes below 128 alone, without a mark; UTF-8 and Windows-1252
+    // read them alike, so nothing in the file tells which it is.
+    SourceEncoding encoding = SourceEncoding::Ascii;
+    bool byteOrderMark = false;
+    // The line end that ends most of the file's lines (CR LF among equals,
+    // then LF); None for a file without one.
+    LineEnd lineEnd = LineEnd::None;
+
+    bool operator==(const SourceForm &) const = default;
+};
+
+// The form of a file's bytes, by the rules the reader reads them with.
+SourceForm sourceFormOf(QByteArrayView bytes);
+
+// The form as a short text, and back: words for the encoding ("ascii",
+// "windows-1252", "utf-8", "utf-16le", "utf-16be"), "bom" when the file has a
+// mark, and the line end ("crlf", "lf", "cr"; none when it has none), e.g.
+// "utf-8 bom lf". Nothing for a text that is no such form.
+QString sourceFormText(const SourceForm &form);
+std::optional<SourceForm> sourceFormFromText(QStringView text);
+
+// The text with every line end (CR LF, LF or lone CR) as the given one;
+// None leaves the text as it is.
+QString withLineEnds(const QString &text, LineEnd lineEnd);
+
+// The text in UTF-16 of that byte order, without a mark.
+QByteArray toUtf16(QStringView text, SourceEncoding byteOrder);
+
 // Single pieces of the rules above.
 QString fromWindows1252(QByteArrayView bytes);
 // The text in Windows-1252 when every character has a byte there (the five

@@ -1,7 +1,8 @@
 // Copies of classes and procedures: what travels with a copy (keywords as
-// new rows, date links, markers), what stays behind, that overloaded
-// procedures keep their own keywords and dates, that a copy is all or
-// nothing, and that deleting a copy leaves its source as it was.
+// new rows, date links, markers, the form of the class's file), what stays
+// behind, that overloaded procedures keep their own keywords and dates, that
+// a copy is all or nothing, and that deleting a copy leaves its source as it
+// was.
 #include "datastore/authorsdates.h"
 #include "datastore/cascades.h"
 #include "datastore/connection.h"
@@ -22,6 +23,8 @@ const QStringList NoDates{QString()};
 
 const QString SourceText = QStringLiteral("class C {\r\n/***Procedure f***/\r\n\r\n/***Procedure f***/\r\n\r\n"
                                           "/***Procedure g***/\r\n\r\n}");
+// The form of the file the source class was imported from.
+const auto ClassFileForm = larkspan::text::sourceFormFromText(QStringLiteral("utf-8 bom lf"));
 
 // Every table a copy or a delete writes, row by row, so that two dumps
 // compare the whole library.
@@ -141,7 +144,8 @@ Source addSource(TempLibrary &t)
     s.classID = insertClass(lib, className, QStringLiteral("src\\C.java"), appID, QStringLiteral("it's a class"),
                             SourceText, QStringList{QStringLiteral("2020-01-02"), QStringLiteral("2021-03-04")}, 2,
                             keywordWithWords(lib, QStringLiteral("alpha beta"),
-                                             {QStringLiteral("alpha"), QStringLiteral("beta")}));
+                                             {QStringLiteral("alpha"), QStringLiteral("beta")}),
+                            nullptr, nullptr, ClassFileForm);
 
     int classID = s.classID;
     QString codeName = QStringLiteral("f");
@@ -224,8 +228,8 @@ void tst_Copies::classCopyBringsItsParts()
     QVERIFY2(t.messages.shown.isEmpty(), qPrintable(t.messages.shownTexts().join(u'\n')));
 
     // The class row, its text whole with the markers of its procedures.
-    auto row = t.db().query(QStringLiteral("SELECT className, appID, languageID, classPathInApp, classComment, classDI "
-                                           "FROM tblClass WHERE classID = ?1"),
+    auto row = t.db().query(QStringLiteral("SELECT className, appID, languageID, classPathInApp, classComment, classDI, "
+                                           "classFileForm FROM tblClass WHERE classID = ?1"),
                             {copyID});
     QVERIFY(row && row->rowCount() == 1);
     QCOMPARE(row->text(0, u"className"), name);
@@ -234,6 +238,8 @@ void tst_Copies::classCopyBringsItsParts()
     QCOMPARE(row->text(0, u"classPathInApp"), QStringLiteral("src\\C.java"));
     QCOMPARE(row->text(0, u"classComment"), QStringLiteral("it's a class"));
     QCOMPARE(row->text(0, u"classDI"), SourceText);
+    // Written back, the copy's file takes the form of the file the class came from.
+    QCOMPARE(getClassFileForm(lib, copyID), ClassFileForm);
 
     // Its keyword: a row of its own with the same text, separator and words.
     const int sourceKeyword = keywordOf(t, QStringLiteral("tblClass"), QStringLiteral("classID"), s.classID);

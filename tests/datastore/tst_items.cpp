@@ -2,6 +2,8 @@
 // leave Null, what they report, and that a failed save leaves nothing behind.
 #include "datastore/connection.h"
 #include "datastore/items.h"
+#include "datastore/upgrade.h"
+#include "olderlibrary.h"
 #include "templibrary.h"
 
 #include <QTest>
@@ -76,6 +78,7 @@ private slots:
     void failedSaveInsideAnImportRollsBackAlone();
     void updateOfAMissingRowStoresNothing();
     void importedClassStore();
+    void fileFormsInALibraryOfTheBuildBefore();
     void importedProcedureOverwritesOnlyOnYes();
     void importedDateListSplitsAtSemicolons();
     void codeLanguageKeepsOneLink();
@@ -481,6 +484,35 @@ void tst_Items::importedClassStore()
     QCOMPARE(t.scalar(QStringLiteral("SELECT classDI FROM tblClass WHERE classID = ?1"), {classID}).toString(),
              QStringLiteral("New"));
     QCOMPARE(t.count(QStringLiteral("tbl_date_link")), 2);
+}
+
+// A library of the build before has no place for the forms of files: its
+// classes read as having none, without a failure, until it is opened
+// (and so upgraded); then its classes still have none, and an import keeps
+// each file's form with its class.
+void tst_Items::fileFormsInALibraryOfTheBuildBefore()
+{
+    TempLibrary t;
+    QVERIFY(t.ok());
+    auto &lib = t.lib();
+    QVERIFY(larkspan::testsupport::makeOlderLibrary(t.db(), LibraryVersion - 1));
+    t.exec(QStringLiteral("INSERT INTO tblClass (classID, className, appID, languageID) VALUES (2, 'Old', 1, 1)"));
+    QCOMPARE(getClassFileForm(lib, 2), std::nullopt);
+    QVERIFY(t.messages.shown.isEmpty());
+
+    closeDatabase(lib);
+    openDatabase(lib);
+    QVERIFY(lib.connection());
+    QCOMPARE(t.scalar(QStringLiteral("PRAGMA user_version")).toInt(), LibraryVersion);
+    QCOMPARE(getClassFileForm(lib, 2), std::nullopt);
+    Notes notes;
+    int classID = 0;
+    const auto form = larkspan::text::sourceFormFromText(QStringLiteral("utf-16le bom lf"));
+    saveImportedClass(lib, notes, 1, classID, QStringLiteral("New"), QStringLiteral("New.bas"), {}, {}, {}, 1, 0,
+                      nullptr, form);
+    QVERIFY(classID > 2);
+    QCOMPARE(getClassFileForm(lib, classID), form);
+    QVERIFY(t.messages.shown.isEmpty());
 }
 
 void tst_Items::importedProcedureOverwritesOnlyOnYes()

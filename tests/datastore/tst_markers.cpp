@@ -190,6 +190,22 @@ void tst_Markers::markerText_data()
     move(u"move 5 to 1"_qs, 5, u"a|"_qs + B, f, 0, u"f"_qs, u"a|"_qs, 1, u"Option Explicit"_qs,
          u"Option Explicit|"_qs + vb + u"|"_qs);
     move(u"move one of two overloads"_qs, 5, B + u"|"_qs + B + u"|"_qs, ff, 1, u"f"_qs, B + u"||"_qs, 5, u""_qs, u"|"_qs + B + u"|"_qs);
+
+    // A class whose language changed: the markers of its procedures take
+    // the new form; other lines stay as they were.
+    auto relanguage = [&](const QString &tag, int language, const QString &text, const QStringList &names,
+                          int toLanguage, const QString &expected) {
+        QTest::newRow(qPrintable(tag)) << language << lines(text) << names << "language" << -1 << QString()
+                                       << lines(expected) << toLanguage << QString() << QString();
+    };
+    relanguage(u"language 1 to 5; a marker of no procedure stays"_qs, 1,
+               u"Option Explicit|"_qs + vb + u"||'***Procedure gone***|"_qs, f, 5,
+               u"Option Explicit|"_qs + B + u"||'***Procedure gone***|"_qs);
+    relanguage(u"language 5 to 6; indent kept, a quoted marker stays"_qs, 5, u"  "_qs + B + u"|// "_qs + B, f, 6,
+               u"  "_qs + P + u"|// "_qs + B);
+    relanguage(u"language 9 to 8, two procedures"_qs, 9, P + u"|<p>|"_qs + PG, QStringList{u"f"_qs, u"g"_qs}, 8,
+               vb + u"|<p>|"_qs + vbG);
+    relanguage(u"language 4 to 2: one form"_qs, 4, B + u"|"_qs, f, 2, B + u"|"_qs);
 }
 
 void tst_Markers::markerText()
@@ -223,6 +239,8 @@ void tst_Markers::markerText()
         // The delete road: the marker goes first, then the row.
         QVERIFY(removeProcedureMarker(lib, codeID, language));
         t.exec(QStringLiteral("DELETE FROM tblCode WHERE codeID = ?1"), {codeID});
+    } else if (operation == u"language") {
+        QVERIFY(rewriteProcedureMarkers(lib, classID, toLanguage));
     } else if (operation == u"move") {
         const int toClassID = addClass(t, toLanguage, toText);
         const QString oldName = names.at(actor);

@@ -70,6 +70,9 @@ QMap<QString, QStringList> everythingRead(Library &lib)
     read[u"tree: a class's procedures"_qs] = lines(openClassCodeIDsNames(lib, 3));
     read[u"page: a procedure"_qs] = lines(openMiniCode(lib, 11));
     read[u"page: a class"_qs] = lines(openMiniClass(lib, 4));
+    // The class export asks for the form of the class's file.
+    const auto form = getClassFileForm(lib, 4);
+    read[u"export: the form of a class's file"_qs] = {form ? larkspan::text::sourceFormText(*form) : u"none"_qs};
     QStringList words;
     openAllSearchWords(lib, [&words](QStringView word) { words << word.toString(); });
     read[u"index: the words"_qs] = words;
@@ -93,6 +96,8 @@ private slots:
     void cannotBeWritten_readAsItIs_data();
     void cannotBeWritten_readAsItIs();
     void failedUpgrade_saysWhatFailed();
+    void upgrade_storesThisBuildsSavedQueries_data();
+    void upgrade_storesThisBuildsSavedQueries();
 };
 
 void tst_OlderLibrary::cannotBeWritten_readAsItIs_data()
@@ -185,6 +190,36 @@ void tst_OlderLibrary::failedUpgrade_saysWhatFailed()
              qPrintable(text));
     // The upgrade is one unit: nothing of it stays.
     QCOMPARE(fileDigest(t.path()), content);
+}
+
+void tst_OlderLibrary::upgrade_storesThisBuildsSavedQueries_data()
+{
+    QTest::addColumn<int>("version");
+    for (int version = 1; version < LibraryVersion; ++version)
+        QTest::addRow("version %d", version) << version;
+}
+
+// Whatever statements an older library holds, its upgrade leaves it with
+// those of this build, and only those.
+void tst_OlderLibrary::upgrade_storesThisBuildsSavedQueries()
+{
+    QFETCH(int, version);
+    TempLibrary t;
+    QVERIFY(t.ok());
+    QVERIFY(larkspan::testsupport::makeOlderLibrary(t.db(), version));
+    closeDatabase(t.lib());
+    openDatabase(t.lib());
+    QVERIFY(t.lib().connection());
+    QCOMPARE(t.scalar(u"PRAGMA user_version"_qs).toInt(), LibraryVersion);
+    const auto stored = t.db().query(u"SELECT queryName, queryText FROM tblSavedQuery ORDER BY queryName"_qs);
+    QVERIFY(stored);
+    QVERIFY(stored->rowCount() > 0);
+    for (int row = 0; row < stored->rowCount(); ++row) {
+        const QString name = stored->text(row, u"queryName");
+        const QString ours = savedQueryOfThisBuild(name);
+        QVERIFY2(!ours.isEmpty() && stored->text(row, u"queryText") == ours, qPrintable(name));
+    }
+    QVERIFY(t.messages.shown.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(tst_OlderLibrary)

@@ -28,7 +28,7 @@ void tst_Schema::tablesAndColumns_data()
            "appNameKey:TEXT"_qs;
     QTest::newRow("tblClass") << u"tblClass"_qs
         << u"*classID:INTEGER className:TEXT appID:INTEGER languageID:INTEGER classPathInApp:TEXT "
-           "classComment:TEXT classDI:TEXT keywordID:INTEGER classNameKey:TEXT"_qs;
+           "classComment:TEXT classDI:TEXT keywordID:INTEGER classNameKey:TEXT classFileForm:TEXT"_qs;
     QTest::newRow("tblCode") << u"tblCode"_qs
         << u"*codeID:INTEGER codeName:TEXT code:TEXT codeComment:TEXT classID:INTEGER keywordID:INTEGER "
            "codeNameKey:TEXT"_qs;

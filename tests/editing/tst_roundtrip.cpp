@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QFile>
 #include <QTemporaryDir>
 
 using namespace larkspan;
@@ -214,6 +215,56 @@ private slots:
         QVERIFY(road.run(request).ranToResult);
         QCOMPARE(fresh.messages.shownTexts(), QStringList{u"The code has been successfully imported."_qs});
         QCOMPARE(rowsOf(fresh), made);
+    }
+
+    // An imported VB module changed to C in the class editor: its class
+    // text takes the markers of C, so the export still writes every
+    // procedure, and says it exported the file whole.
+    void languageChangeKeepsEveryProcedure()
+    {
+        QTemporaryDir source;
+        QFile module(source.filePath(u"Tools.bas"_qs));
+        QVERIFY(module.open(QIODevice::WriteOnly));
+        module.write("Attribute VB_Name = \"Tools\"\r\nOption Explicit\r\n\r\nPublic Sub One()\r\nEnd Sub\r\n\r\n"
+                     "Public Function Two()\r\n    Two = 2\r\nEnd Function\r\n");
+        module.close();
+        EditorWindow e([&](testsupport::TempLibrary &t) {
+            importexport::ImportFace importFace;
+            importexport::ImportRoad road(t.lib(), importFace);
+            importexport::ImportRequest request;
+            request.files = {u"Tools.bas"_qs};
+            request.appName = u"Kit"_qs;
+            request.appPath = source.path();
+            request.languageText = u"Visual Basic"_qs;
+            QVERIFY(road.run(request).ranToResult);
+        });
+        QVERIFY(e.started);
+        const int app = e.t.scalar(u"SELECT appID FROM tblApplication WHERE appName = 'Kit'"_qs).toInt();
+        const int tools = e.t.scalar(u"SELECT classID FROM tblClass WHERE className = 'Tools'"_qs).toInt();
+        e.selectNode(u"a%1f%2"_qs.arg(app).arg(tools));
+        e.action(u"mnuEditClass"_qs)->trigger();
+        auto *d = e.window<editing::ClassEditor>(editing::ClassEditorName);
+        d->cmbLanguage->setEditText(u"C"_qs);
+        e.t.messages.answers = {Yes};
+        d->cmdSave->click();
+        QCOMPARE(e.t.messages.last().text, u"Changes to the class information have been successfully saved."_qs);
+        const QString text = datastore::getClassDI(e.t.lib(), tools);
+        QVERIFY2(text.contains(u"\r\n/***Procedure One()***/\r\n"_qs) && text.contains(u"/***Procedure Two()***/"_qs)
+                     && !text.contains(u"'***"_qs),
+                 qPrintable(text));
+        // The box shows the markers as stored, so a later save keeps them.
+        QCOMPARE(d->txtClassDI->toPlainText(), QString(text).replace(u"\r\n"_qs, u"\n"_qs));
+        closeSaved(d);
+
+        QTemporaryDir folder;
+        importexport::ExportRun run;
+        importexport::ExportFace exportFace;
+        QVERIFY(importexport::exportApplication(e.t.lib(), app, folder.path(), false, run, exportFace));
+        QVERIFY2(run.clean(), qPrintable(run.reportText()));
+        QFile written(folder.filePath(u"Tools.bas"_qs));
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QByteArray bytes = written.readAll();
+        QVERIFY2(bytes.contains("Public Sub One()") && bytes.contains("Public Function Two()"), bytes.constData());
     }
 
     void libraryFilledByHand()

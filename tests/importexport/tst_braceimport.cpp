@@ -196,11 +196,12 @@ void tst_BraceImport::reimportAnsweredNo_addsOnlyTheNewProcedureAndItsMarker()
     expected.insert(before.indexOf(last) + last.size(), QStringLiteral("/***Procedure twice(int n)***/") + CrLf);
     QVERIFY(before.contains(last));
     QCOMPARE(classDI(t, QStringLiteral("sample")), expected);
+    // The file keeps its LF line ends; the stored code has CR LF.
     const QString written = exportClass(t, QStringLiteral("sample"), QStringLiteral("sample.c"));
     auto codes = t.db().query(QStringLiteral("SELECT code FROM tblCode"));
     QVERIFY(codes.ok());
     for (const auto &row : codes->rows())
-        QCOMPARE(written.count(row.at(0).toString()), 1);
+        QCOMPARE(written.count(row.at(0).toString().replace(CrLf, QStringLiteral("\n"))), 1);
 }
 
 void tst_BraceImport::reimportAnsweredYes_withoutClassComment_replacesKeywordRow()

@@ -12,6 +12,16 @@ using namespace larkspan::importexport;
 
 namespace {
 
+QByteArray utf16(const QString &text, bool bigEndian)
+{
+    QByteArray bytes;
+    for (const QChar c : text) {
+        const char high = char(c.unicode() >> 8), low = char(c.unicode() & 0xFF);
+        bytes.append(bigEndian ? high : low).append(bigEndian ? low : high);
+    }
+    return bytes;
+}
+
 ProcedureText proc(const QString &name, const QString &code, std::optional<QString> comment = std::nullopt)
 {
     return {name, code, std::move(comment)};
@@ -35,6 +45,8 @@ private slots:
     void overloadsTakeTheirOwnMarkers();
     void encodingByLanguage_data();
     void encodingByLanguage();
+    void formOfTheImportedFile_data();
+    void formOfTheImportedFile();
     void appendingKeepsTheFilesEncoding_data();
     void appendingKeepsTheFilesEncoding();
     void pathsStayUnderTheRoot();
@@ -305,7 +317,43 @@ void tst_CodeFileWriter::encodingByLanguage()
     QCOMPARE(file.readAll(), bytes);
 }
 
-// Text appended to a file goes in the file's own encoding, so the file
+// A class read from a file goes back in that file's form. Where the form
+// cannot hold the text (a file that was ASCII alone, a Windows-1252 file
+// given a character beyond it) the language's encoding steps in; the line
+// ends stay the file's.
+void tst_CodeFileWriter::formOfTheImportedFile_data()
+{
+    QTest::addColumn<QString>("form");
+    QTest::addColumn<int>("languageID");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes");
+
+    const QString cafe = QStringLiteral("x = \"Caf\u00e9\"\r\n");
+    const QString omega = QStringLiteral("x = \"5 \u03a9\"\r\n");
+    QTest::newRow("ASCII VB file with LF, given a character")
+        << "ascii lf" << 1 << cafe << QByteArray("x = \"Caf\xE9\"\n");
+    QTest::newRow("ASCII C file with LF, given a character")
+        << "ascii lf" << 5 << cafe << QByteArray("x = \"Caf\xC3\xA9\"\n");
+    QTest::newRow("Windows-1252 VB file, a character beyond it")
+        << "windows-1252 cr" << 1 << omega << QByteArray("\xEF\xBB\xBFx = \"5 \xCE\xA9\"\r");
+    QTest::newRow("Windows-1252 C file, a character beyond it")
+        << "windows-1252 crlf" << 5 << omega << QByteArray("x = \"5 \xCE\xA9\"\r\n");
+    QTest::newRow("a file without a line end") << "utf-16be" << 5 << QStringLiteral("a\nb")
+                                               << utf16(QStringLiteral("a\r\nb"), true);
+}
+
+void tst_CodeFileWriter::formOfTheImportedFile()
+{
+    QFETCH(QString, form);
+    QFETCH(int, languageID);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    const auto parsed = larkspan::text::sourceFormFromText(form);
+    QVERIFY(parsed);
+    QCOMPARE(codeFileBytes(languageID, text, parsed), bytes);
+}
+
+// Text appended to a file goes in the file's own form, so the file
 // reads as one text.
 void tst_CodeFileWriter::appendingKeepsTheFilesEncoding_data()
 {
@@ -326,6 +374,11 @@ void tst_CodeFileWriter::appendingKeepsTheFilesEncoding_data()
     QTest::newRow("ASCII VB file, a character beyond it")
         << QByteArray("x\r\n") << 1 << omega << QByteArray("\xEF\xBB\xBFx\r\n\xCE\xA9\r\n");
     QTest::newRow("ASCII C file") << QByteArray("x\r\n") << 5 << cafe << QByteArray("x\r\nCaf\xC3\xA9\r\n");
+    QTest::newRow("UTF-16 LE file with a mark")
+        << QByteArray("\xFF\xFE") + utf16(QStringLiteral("x\r\n"), false) << 1 << cafe
+        << QByteArray("\xFF\xFE") + utf16(QStringLiteral("x\r\nCaf\u00e9\r\n"), false);
+    QTest::newRow("UTF-16 BE file without a mark, LF")
+        << utf16(QStringLiteral("int x;\n"), true) << 5 << omega << utf16(QStringLiteral("int x;\n\u03a9\n"), true);
 }
 
 void tst_CodeFileWriter::appendingKeepsTheFilesEncoding()

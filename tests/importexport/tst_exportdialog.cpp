@@ -364,7 +364,7 @@ void tst_ExportDialog::oneClassAndOneProcedure()
     QVERIFY(dialog->exportNow());
     QCOMPARE(win.t.messages.last().text, QStringLiteral("The class has been successfully exported."));
     QCOMPARE(win.t.messages.last().title, QStringLiteral("Export class"));
-    QVERIFY(readFile(file).startsWith("Attribute VB_Name = \"Top\"\r\n"));
+    QVERIFY(readFile(file).startsWith("Attribute VB_Name = \"Top\"\n"));   // in its source's form
 
     // Answered No: nothing is written and nothing claims success.
     writeFile(file, "old");
@@ -430,9 +430,11 @@ void tst_ExportDialog::pickerAndSameLocation()
                                         "Are you sure you want to overwrite your existing source files?")});
     QCOMPARE(readFile(QDir(src.path()).filePath(QStringLiteral("Top.bas"))), TopModule);
     // Yes overwrites every class file without the five-button question.
+    writeFile(QDir(src.path()).filePath(QStringLiteral("Top.bas")), TopModule + "' Not in the library\n");
     win.t.messages.answers = {MessageService::Yes};
     QVERIFY(dialog->exportNow());
-    QVERIFY(readFile(QDir(src.path()).filePath(QStringLiteral("Top.bas"))).contains("\r\n"));
+    const QByteArray written = readFile(QDir(src.path()).filePath(QStringLiteral("Top.bas")));
+    QVERIFY2(written.startsWith("Attribute VB_Name") && !written.contains("Not in the library"), written);
     QVERIFY(win.questions.isEmpty() && win.unscripted.isEmpty());
 }
 
@@ -587,7 +589,7 @@ void tst_ExportDialog::oneFileNeverTakesTwoClasses()
 }
 
 // A procedure that its class text has no marker for: the class file is
-// written without it, and the report names it instead of a success.
+// written without it, and the report names both instead of a success.
 void tst_ExportDialog::procedureWithoutMarkerIsReported()
 {
     Sources src;
@@ -605,8 +607,13 @@ void tst_ExportDialog::procedureWithoutMarkerIsReported()
         QVERIFY(dialog->exportNow());
         QVERIFY2(win.t.messages.shownTexts().isEmpty(), qPrintable(win.t.messages.shownTexts().join(u'|')));
         QCOMPARE(win.reports.size(), 1);
+        const QString file = top ? out.filePath(QStringLiteral("One.bas")) : QDir(out.path()).filePath(QStringLiteral("Top.bas"));
         QVERIFY2(win.reports.first().startsWith(QStringLiteral("  The procedure Second() in the class Top was not "
-                                                               "exported: its class text has no marker for it.\r\n")),
+                                                               "exported: its class text has no marker for it.\r\n"
+                                                               "  The file ")
+                                                + file + QStringLiteral(" was written without it.\r\n")),
+                 qPrintable(win.reports.first()));
+        QVERIFY2(!win.reports.first().contains(QStringLiteral("  ") + file + QStringLiteral("\r\n")),
                  qPrintable(win.reports.first()));
         dialog->close();
         QTest::qWait(0);

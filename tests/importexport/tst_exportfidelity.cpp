@@ -88,6 +88,15 @@ void tst_ExportFidelity::fileComesBackAsItStood_data()
     QTest::newRow("VB module in Windows-1252") << QStringLiteral("Greet.bas");
     QTest::newRow("page in UTF-8 with a byte-order mark") << QStringLiteral("omega.asp");
     QTest::newRow("page that declares UTF-8") << QStringLiteral("utf8page.asp");
+    // Each file in its own form: encoding, byte-order mark, line ends.
+    QTest::newRow("include in UTF-8 without a mark, characters Windows-1252 has")
+        << QStringLiteral("sizes.inc");
+    QTest::newRow("ASCII page with a UTF-8 mark") << QStringLiteral("stream.asp");
+    QTest::newRow("C# in ASCII with a UTF-8 mark") << QStringLiteral("Point.cs");
+    QTest::newRow("JavaScript with LF line ends") << QStringLiteral("lines.js");
+    QTest::newRow("C in Windows-1252") << QStringLiteral("latin.c");
+    QTest::newRow("VB module in UTF-16 LE with a mark") << QStringLiteral("Wide.bas");
+    QTest::newRow("C in UTF-16 BE without a mark, LF line ends") << QStringLiteral("wide.c");
     // No invented line, no blank line more with every pass.
     QTest::newRow("C: comment inside a declaration") << QStringLiteral("mid.c");
     QTest::newRow("C: head comment and a macro over two lines") << QStringLiteral("twice.c");

@@ -50,6 +50,8 @@ private slots:
     void answeredNo_newProceduresComeBackWhereTheyStood();
     void answeredYes_keptProceduresKeepTheirPlace_data();
     void answeredYes_keptProceduresKeepTheirPlace();
+    void formIsThatOfTheFileStored_data();
+    void formIsThatOfTheFileStored();
 };
 
 void tst_Reimport::answeredNo_newProceduresComeBackWhereTheyStood_data()
@@ -126,6 +128,42 @@ void tst_Reimport::answeredYes_keptProceduresKeepTheirPlace()
     QCOMPARE(t.count(QStringLiteral("tblCode")), procedures);
 
     QCOMPARE(exportedLines(t, file), nonBlankLines(QString::fromUtf8(whole)));
+}
+
+// A class keeps the form of the file it was stored from: a re-import
+// answered Yes stores the new file, and its form with it; one answered No
+// keeps the stored class, and the form it came in.
+void tst_Reimport::formIsThatOfTheFileStored_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("newForm");
+    QTest::newRow("Yes") << int(datastore::MessageService::Yes) << true;
+    QTest::newRow("No") << int(datastore::MessageService::No) << false;
+}
+
+void tst_Reimport::formIsThatOfTheFileStored()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, newForm);
+    TempLibrary t;
+    SourceFolder folder;
+    RecordingFace face;
+    const QString file = QStringLiteral("lines.js");
+    const QByteArray lf = fixtureBytes(QStringLiteral("fidelity/") + file);
+    const QByteArray crlf = QByteArray(lf).replace("\n", "\r\n");
+    folder.write(file, lf);
+    QVERIFY(importFiles(t, face, folder.path(), {file}, QStringLiteral("Demo")).ranToResult);
+    folder.write(file, crlf);
+    t.messages.answers = {answer};
+    QVERIFY(importFiles(t, face, folder.path(), {file}, QStringLiteral("Demo")).ranToResult);
+    QVERIFY(t.messages.unexpected.isEmpty());
+
+    QTemporaryDir out;
+    const QString path = out.filePath(file);
+    QVERIFY(importexport::exportStoredClass(t.lib(), path, classIDOf(t, QStringLiteral("lines"))));
+    QFile written(path);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), newForm ? crlf : lf);
 }
 
 QTEST_GUILESS_MAIN(tst_Reimport)

@@ -19,6 +19,8 @@ private slots:
     void onlyTextIsASource_data();
     void onlyTextIsASource();
     void windows1252BothWays();
+    void formOfAFile_data();
+    void formOfAFile();
     void everyLineEndEndsALine_data();
     void everyLineEndEndsALine();
     void positionsAreOneBasedAndClamped_data();
@@ -52,6 +54,35 @@ void tst_SourceBytes::encodingsBecomeUtf8_data()
     QTest::newRow("overlong form is no UTF-8") << QByteArray("a\xC0\xAF") << QStringLiteral("a\u00c0\u00af");
     QTest::newRow("cut character is no UTF-8") << QByteArray("a\xE2\x82") << QStringLiteral("a\u00e2\u201a");
     QTest::newRow("surrogate is no UTF-8") << QByteArray("\xED\xA0\x80") << QStringLiteral("\u00ed\u00a0\u20ac");
+}
+
+// The form a file is written back in: its encoding, its mark, and the line
+// end that ends most of its lines (CR LF among equals).
+void tst_SourceBytes::formOfAFile_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("form");
+
+    QTest::newRow("Windows-1252, CR LF") << QByteArray("Caf\xE9\r\n") << "windows-1252 crlf";
+    QTest::newRow("UTF-8 without a mark, LF") << QByteArray("Jos\xC3\xA9\n") << "utf-8 lf";
+    QTest::newRow("ASCII behind a UTF-8 mark") << QByteArray("\xEF\xBB\xBFx\r\n") << "utf-8 bom crlf";
+    QTest::newRow("ASCII alone, CR") << QByteArray("a\rb\r") << "ascii cr";
+    QTest::newRow("UTF-16 LE with a mark") << QByteArray("\xFF\xFEx\0\r\0\n\0", 8) << "utf-16le bom crlf";
+    QTest::newRow("UTF-16 BE without a mark") << QByteArray("\0x\0\n\0y\0\n", 8) << "utf-16be lf";
+    QTest::newRow("mixed line ends: the most") << QByteArray("a\nb\nc\r\nd") << "ascii lf";
+    QTest::newRow("mixed line ends, as many of each") << QByteArray("a\nb\r\n") << "ascii crlf";
+    QTest::newRow("no line end") << QByteArray("x") << "ascii";
+}
+
+void tst_SourceBytes::formOfAFile()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, form);
+    const SourceForm found = sourceFormOf(bytes);
+    QCOMPARE(sourceFormText(found), form);
+    QCOMPARE(sourceFormFromText(form), std::optional<SourceForm>(found));
+    for (const char *unknown : {"", "ascii bom lf", "utf-9 lf", "utf-8 lf bom", "utf-8 crlf lf"})
+        QVERIFY2(!sourceFormFromText(QString::fromLatin1(unknown)), unknown);
 }
 
 void tst_SourceBytes::encodingsBecomeUtf8()

@@ -23,13 +23,15 @@ QString lines(const QStringList &list)
     return text;
 }
 
-// Every procedure's code occurs exactly once in the text.
+// Every procedure's code occurs exactly once in the text of a written file,
+// whatever line ends the file keeps.
 void verifyEachProcedureOnce(TempLibrary &t, const QString &text)
 {
     auto rs = t.db().query(QStringLiteral("SELECT codeName, code FROM tblCode"));
     QVERIFY(rs.ok());
+    const QString written = QString(text).replace(CrLf, QStringLiteral("\n"));
     for (const auto &row : rs->rows())
-        QCOMPARE(text.count(row.at(1).toString()), 1);
+        QCOMPARE(written.count(row.at(1).toString().replace(CrLf, QStringLiteral("\n"))), 1);
 }
 
 // Writes the module into the folder (the fixture unless told otherwise) and
@@ -56,7 +58,7 @@ private slots:
     void reimportAnsweredNo_changesNoRow();
     void reimportAnsweredNo_addsOnlyTheNewProcedureAndItsMarker();
     void reimportAnsweredYes_keepsCountsAndReplacesKeywords();
-    void exportReproducesGoldenFile();
+    void exportGivesBackTheFile();
     void fileNamedOnlyByExtension_isReportedAndSkipped();
 };
 
@@ -218,7 +220,7 @@ void tst_VBImport::reimportAnsweredYes_keepsCountsAndReplacesKeywords()
     QCOMPARE(after.overwriteAnswer, 0);
 }
 
-void tst_VBImport::exportReproducesGoldenFile()
+void tst_VBImport::exportGivesBackTheFile()
 {
     TempLibrary t;
     SourceFolder folder;
@@ -231,12 +233,13 @@ void tst_VBImport::exportReproducesGoldenFile()
     QFile written(path);
     QVERIFY(written.open(QIODevice::ReadOnly));
     const QByteArray bytes = written.readAll();
-    if (bytes != fixtureBytes(QStringLiteral("Fixture.exported.bas"))) {
+    // The module comes back as it stood, in its own form (UTF-8, LF).
+    if (bytes != fixtureBytes(QStringLiteral("Fixture.bas"))) {
         // Left for a look with diff; never written into the source tree.
         const QString actual = QDir::temp().filePath(QStringLiteral("Fixture.exported.actual.bas"));
         QFile::remove(actual);
         QFile::copy(path, actual);
-        QFAIL(qPrintable(QStringLiteral("the written class differs from the golden file; see ") + actual));
+        QFAIL(qPrintable(QStringLiteral("the written class differs from its source; see ") + actual));
     }
     verifyEachProcedureOnce(t, text::decodeSourceText(bytes));
 }

@@ -15,10 +15,12 @@ namespace larkspan::testsupport {
 namespace {
 
 // What each upgrade step added, taken out again: the script that brings a
-// library of version v + 1 back to version v, for v = 1 to 5.
+// library of version v + 1 back to version v, for v = 1 to 6.
 QString stepUndone(int version)
 {
     switch (version) {
+    case 6: // the forms of the imported files
+        return QStringLiteral("ALTER TABLE tblClass DROP COLUMN classFileForm");
     case 5: // the class comments in the class index
         return QStringLiteral("DROP INDEX idxClassSearch;"
                               "CREATE INDEX idxClassSearch ON tblClass (classID, appID, languageID, className)");
@@ -100,7 +102,7 @@ bool capabilities(__user_cap_header_struct &header, __user_cap_data_struct (&dat
 bool makeOlderLibrary(datastore::Connection &db, int version)
 {
     // A later version brings its own step to take out here.
-    if (datastore::LibraryVersion != 6 || version < 1 || version >= datastore::LibraryVersion) {
+    if (datastore::LibraryVersion != 7 || version < 1 || version >= datastore::LibraryVersion) {
         qWarning("no library of version %d can be made from one of version %d", version, datastore::LibraryVersion);
         return false;
     }

@@ -2,8 +2,9 @@
 -- table, the reserved and supplied rows and settings row 1. The build runs
 -- this script, then the same upgrade that brings an older library up to
 -- date at open (upgrade.cpp): the name keys with their indexes, the index
--- the comment searches read, and the saved queries of savedqueries.sql in
--- tblSavedQuery.
+-- the comment searches read, the column that keeps each imported file's
+-- form with its class (tblClass.classFileForm), and the saved queries of
+-- savedqueries.sql in tblSavedQuery.
 --
 -- Text columns carry no collation of their own: statements that compare text
 -- name the UNOCASE collation, which every connection of the program

@@ -85,35 +85,6 @@ qsizetype lineEndLength(const QString &text, qsizetype pos)
     return 1;
 }
 
-// Every CR LF, lone CR and lone LF as CR LF.
-QString withCrLf(const QString &text)
-{
-    QString out;
-    out.reserve(text.size() + text.size() / 32);
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c == u'\r') {
-            out += CrLf;
-            if (i + 1 < text.size() && text.at(i + 1) == u'\n')
-                ++i;
-        } else if (c == u'\n') {
-            out += CrLf;
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
-// The line end of a text's first line; CR LF when it has none.
-QString ownLineEnd(const QString &text)
-{
-    qsizetype at = 0;
-    while (at < text.size() && text.at(at) != u'\r' && text.at(at) != u'\n')
-        ++at;
-    return at == text.size() ? CrLf : text.mid(at, lineEndLength(text, at));
-}
-
 QString systemReason(int number)
 {
     return QString::fromLocal8Bit(std::strerror(number));
@@ -485,6 +456,9 @@ std::optional<QString> pathUnderRoot(const QString &root, const QString &relativ
 
 namespace {
 
+using text::LineEnd;
+using text::SourceEncoding;
+
 const QByteArray Utf8Bom("\xEF\xBB\xBF");
 
 // The languages whose tools read ANSI text: the VB family and the pages.
@@ -507,16 +481,9 @@ QByteArray utf8WithMark(const QString &text)
     return Utf8Bom + text.toUtf8();
 }
 
-bool isAscii(QByteArrayView bytes)
+// The encoding by the language alone, for text that already has its line ends.
+QByteArray bytesByLanguage(int languageID, const QString &lines)
 {
-    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-} // namespace
-
-QByteArray codeFileBytes(int languageID, const QString &text)
-{
-    const QString lines = withCrLf(text);
     if (!writesAnsi(languageID) || declaresUtf8(languageID, lines))
         return lines.toUtf8();
     if (auto ansi = text::toWindows1252(lines))
@@ -524,36 +491,77 @@ QByteArray codeFileBytes(int languageID, const QString &text)
     return utf8WithMark(lines);
 }
 
+QByteArray utf16Mark(SourceEncoding byteOrder)
+{
+    return byteOrder == SourceEncoding::Utf16BE ? QByteArray("\xFE\xFF") : QByteArray("\xFF\xFE");
+}
+
+// The line ends a file of the form is written with: CR LF for a file that
+// has none.
+LineEnd writtenLineEnd(LineEnd lineEnd)
+{
+    return lineEnd == LineEnd::None ? LineEnd::CrLf : lineEnd;
+}
+
+} // namespace
+
+QByteArray codeFileBytes(int languageID, const QString &text, const std::optional<text::SourceForm> &form)
+{
+    if (!form)
+        return bytesByLanguage(languageID, text::withLineEnds(text, LineEnd::CrLf));
+    const QString lines = text::withLineEnds(text, writtenLineEnd(form->lineEnd));
+    const QByteArray mark = !form->byteOrderMark ? QByteArray()
+                            : form->encoding == SourceEncoding::Utf16LE || form->encoding == SourceEncoding::Utf16BE
+                                ? utf16Mark(form->encoding)
+                                : Utf8Bom;
+    switch (form->encoding) {
+    case SourceEncoding::Windows1252:
+        if (auto ansi = text::toWindows1252(lines))
+            return mark + *ansi;
+        break;
+    case SourceEncoding::Utf8:
+        return mark + lines.toUtf8();
+    case SourceEncoding::Utf16LE:
+    case SourceEncoding::Utf16BE:
+        return mark + text::toUtf16(lines, form->encoding);
+    case SourceEncoding::Ascii:
+        break;
+    }
+    return bytesByLanguage(languageID, lines);
+}
+
 QByteArray withTextAppended(const QByteArray &existing, const QString &text, int languageID)
 {
     // The text starts on a line of its own and takes the file's own line ends.
+    const text::SourceForm form = text::sourceFormOf(existing);
     const QString old = text::decodeSourceText(existing);
-    const QString lineEnd = ownLineEnd(old);
-    QString lines = withCrLf(text);
-    if (lineEnd != CrLf)
-        lines.replace(CrLf, lineEnd);
-    if (!old.isEmpty() && !endsWithLineBreak(old))
-        lines.prepend(lineEnd);
-    if (existing.startsWith(Utf8Bom))
+    const QString lines = text::withLineEnds(!old.isEmpty() && !endsWithLineBreak(old) ? CrLf + text : text,
+                                             writtenLineEnd(form.lineEnd));
+    switch (form.encoding) {
+    case SourceEncoding::Utf16LE:
+    case SourceEncoding::Utf16BE:
+        return existing + text::toUtf16(lines, form.encoding);
+    case SourceEncoding::Utf8:
         return existing + lines.toUtf8();
-    if (isAscii(existing)) {
-        // Nothing in the file tells its encoding: the language does.
-        if (!writesAnsi(languageID) || declaresUtf8(languageID, QString::fromLatin1(existing) + lines))
-            return existing + lines.toUtf8();
+    case SourceEncoding::Windows1252:
         if (auto ansi = text::toWindows1252(lines))
             return existing + *ansi;
-        return Utf8Bom + existing + lines.toUtf8();
+        return utf8WithMark(old + lines);
+    case SourceEncoding::Ascii:
+        break;
     }
-    if (text::isValidUtf8(existing))
+    // Nothing in the file tells its encoding: the language does.
+    if (!writesAnsi(languageID) || declaresUtf8(languageID, old + lines))
         return existing + lines.toUtf8();
     if (auto ansi = text::toWindows1252(lines))
         return existing + *ansi;
-    return utf8WithMark(text::fromWindows1252(existing) + lines);
+    return Utf8Bom + existing + lines.toUtf8();
 }
 
-bool writeTextFile(const QString &path, const QString &text, QString *error, int languageID)
+bool writeTextFile(const QString &path, const QString &text, QString *error, int languageID,
+                   const std::optional<text::SourceForm> &form)
 {
-    return saveBytes(path, codeFileBytes(languageID, text), error);
+    return saveBytes(path, codeFileBytes(languageID, text, form), error);
 }
 
 bool appendTextFile(const QString &path, const QString &text, QString *error, int languageID)

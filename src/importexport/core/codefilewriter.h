@@ -1,5 +1,7 @@
 #pragma once
 
+#include "text/sourcebytes.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -87,30 +89,40 @@ std::optional<QString> pathUnderRoot(const QString &root, const QString &relativ
                                      Backslash backslash = Backslash::SeparatesFolders);
 
 // The bytes of a code file of the language, so that it loads in its own
-// tools as the imported file did, with CR LF line ends (a lone LF or CR
+// tools as the imported file did.
+//
+// With the form of the file the class was imported from (text/sourcebytes.h)
+// the file goes back in that form: its encoding, its byte-order mark and its
+// line ends (CR LF for a file that had none). A file that was ASCII alone
+// takes the language's encoding as below, and so does a Windows-1252 file
+// once a character does not fit it.
+//
+// Without one (a class made by hand, or stored by an older build), and for
+// every other file the program writes, CR LF line ends (a lone LF or CR
 // becomes CR LF). The VB family (1, 8) and pages (6, 9) are written in
 // Windows-1252, what their tools read, when every character has a byte
 // there, and otherwise in UTF-8 with a byte-order mark; a page that
 // declares itself UTF-8 ("charset=utf-8", "CodePage=65001") is written in
 // UTF-8 as it says. Every other language is written in UTF-8 without a
 // mark.
-QByteArray codeFileBytes(int languageID, const QString &text);
+QByteArray codeFileBytes(int languageID, const QString &text,
+                         const std::optional<text::SourceForm> &form = std::nullopt);
 // A file's bytes with the text appended, on a line of its own (a last line
-// without a line end gets one) with the file's own line ends (those of its
-// first line, CR LF when it has none), in the file's own encoding: UTF-8
-// after a byte-order mark or other UTF-8, Windows-1252 after text that is
-// no UTF-8. A file of ASCII alone takes the language's encoding, as
-// codeFileBytes. When the text does not fit a Windows-1252 file, the
-// whole file becomes UTF-8 with a byte-order mark.
+// without a line end gets one), in the file's own form: its line ends (CR
+// LF when it has none) and its encoding, UTF-16 included. A file of ASCII
+// alone takes the language's encoding, as codeFileBytes. When the text does
+// not fit a Windows-1252 file, the whole file becomes UTF-8 with a
+// byte-order mark.
 QByteArray withTextAppended(const QByteArray &existing, const QString &text, int languageID);
 
 // Writes the text as codeFileBytes makes it for the language (0: UTF-8
-// without BOM), through a temporary file in the target's folder that is
-// renamed over the target, so a failed write leaves the old file whole.
-// False when it could not be written; `error` says why.
-bool writeTextFile(const QString &path, const QString &text, QString *error = nullptr, int languageID = 0);
+// without BOM) and the form, through a temporary file in the target's
+// folder that is renamed over the target, so a failed write leaves the old
+// file whole. False when it could not be written; `error` says why.
+bool writeTextFile(const QString &path, const QString &text, QString *error = nullptr, int languageID = 0,
+                   const std::optional<text::SourceForm> &form = std::nullopt);
 // Appends the text to an existing file the same safe way, in the file's
-// own encoding (withTextAppended).
+// own form (withTextAppended).
 bool appendTextFile(const QString &path, const QString &text, QString *error = nullptr, int languageID = 0);
 
 } // namespace larkspan::importexport

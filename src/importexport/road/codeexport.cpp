@@ -1,6 +1,7 @@
 #include "codeexport.h"
 
 #include "datastore/browsequeries.h"
+#include "datastore/items.h"
 #include "datastore/lookups.h"
 
 namespace larkspan::importexport {
@@ -45,8 +46,9 @@ bool exportClassFile(Library &lib, const QString &path, int classID, const QStri
 {
     const QString text = classFileText(languageID, classComment, classText,
                                        classProcedureTexts(lib, classID), leftOut);
+    // A class read from a file goes back in that file's form.
     QString error;
-    const bool ok = writeTextFile(path, text, &error, languageID);
+    const bool ok = writeTextFile(path, text, &error, languageID, datastore::getClassFileForm(lib, classID));
     return showError ? written(lib, ExportClassFileCode, ok, error) : ok;
 }
 

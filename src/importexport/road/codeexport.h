@@ -16,7 +16,9 @@ namespace larkspan::importexport {
 // library returns them; empty after a reported failure.
 QList<ProcedureText> classProcedureTexts(const datastore::Library &lib, int classID);
 
-// Writes the class to a new file at path (replacing one that exists).
+// Writes the class to a new file at path (replacing one that exists), in
+// the form of the file it was imported from when it keeps one, else by its
+// language's rule (codeFileBytes).
 // showError false: a failure is only answered, not shown (the caller
 // names the file in its report). `leftOut` receives the names of the
 // class's procedures that the file lacks (no marker stands for them).

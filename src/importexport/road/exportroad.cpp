@@ -40,9 +40,12 @@ void writeClass(Library &lib, const QString &path, const ClassToWrite &cls, Expo
     const bool existed = QFileInfo::exists(path);
     QStringList leftOut;
     if (exportClassFile(lib, path, cls.classID, cls.comment, cls.text, cls.languageID, run.failures == 0, &leftOut)) {
-        run.wrote(path, existed);
         run.classFiles.insert(cls.classID, path);
-        run.leftOut(cls.name, leftOut);
+        // A file that lacks a procedure of its class was not exported whole.
+        if (leftOut.isEmpty())
+            run.wrote(path, existed);
+        else
+            run.leftOut(cls.name, leftOut, path, existed);
     } else {
         run.failed(QStringLiteral("  The file ") + path + QStringLiteral(" could not be written."));
     }
@@ -145,11 +148,14 @@ void ExportRun::wrote(const QString &path, bool existed)
         overwrittenFiles.insert(path);
 }
 
-void ExportRun::leftOut(const QString &className, const QStringList &procedures)
+void ExportRun::leftOut(const QString &className, const QStringList &procedures, const QString &path, bool existed)
 {
     for (const QString &name : procedures)
         reportLines << QStringLiteral("  The procedure ") + name + QStringLiteral(" in the class ") + className
                            + QStringLiteral(" was not exported: its class text has no marker for it.");
+    reportLines << QStringLiteral("  The file ") + path + QStringLiteral(" was written without ")
+                       + (procedures.size() == 1 ? QStringLiteral("it") : QStringLiteral("them"))
+                       + (existed ? QStringLiteral(" (it replaced the file that was there).") : QStringLiteral("."));
 }
 
 QString ExportRun::failureMessage(const QString &kind) const

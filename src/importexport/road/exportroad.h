@@ -23,7 +23,7 @@ struct ExportRun
     int overwriteAnswer = ExportNone;
     QStringList classesWithoutPath;   // names of classes that have no path: not exported
     QStringList reportLines;          // refused paths, files that could not be written, procedures left out
-    QStringList exportedFiles;        // files written
+    QStringList exportedFiles;        // files written whole
     QSet<QString> overwrittenFiles;   // those of them that replaced a file that was there
     QHash<int, QString> classFiles;   // classID -> the file the class was written to
     int failures = 0;                 // files that should have been written and were not
@@ -35,8 +35,10 @@ struct ExportRun
     void failed(const QString &line);
     // A file written; `existed`: it replaced one.
     void wrote(const QString &path, bool existed);
-    // Procedures of a class that its file lacks, each named in the report.
-    void leftOut(const QString &className, const QStringList &procedures);
+    // A class file written without some of its class's procedures: each is
+    // named in the report, and so is the file, which is not listed among
+    // the files exported.
+    void leftOut(const QString &className, const QStringList &procedures, const QString &path, bool existed);
     // The closing message of an export with failures, counting them
     // ("kind" is "application", "class" or "code"); empty without one.
     QString failureMessage(const QString &kind) const;

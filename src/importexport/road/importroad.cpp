@@ -422,6 +422,7 @@ void ImportRoad::takeParsed(FileWork &work, ReadFile &read, ImportResult &result
         m_keywordTexts.clear();
     m_keywordTexts.insert(read.keywordTexts);
     work.relative = read.relative;
+    work.form = read.form;
     work.plan = std::move(read.plan);
 }
 
@@ -476,6 +477,7 @@ void ImportRoad::storePlan(FileWork &work, PendingFile &pending, bool hold, bool
     target.appName = m_appName;
     target.classPath = work.relative;
     target.languageID = work.languageID;
+    target.fileForm = work.form;
     // A stop that the user asks for while this file is stored rolls the
     // file back and ends the run at once. Files stored again answer it
     // only once they are all in again.

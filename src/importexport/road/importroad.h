@@ -150,6 +150,7 @@ private:
         QString log;            // report lines written while it was read and parsed
         bool problem = false;   // they name a problem
         std::shared_ptr<const ImportPlan> plan;   // null when there is nothing to store
+        text::SourceForm form;  // the file's form, which its class keeps
         bool stopped = false;   // the user stopped the run while it was stored
     };
     // What the report and the counts were when the last batch ended.

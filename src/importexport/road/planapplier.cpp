@@ -115,7 +115,7 @@ private:
         m_classHeld = classID == 0 && m_held;
         datastore::saveImportedClass(m_lib, m_state, m_target.appID, classID, m_className, m_target.classPath,
                                      comment, storedClassText(step), step.notes.dates, m_target.languageID,
-                                     keywordID, m_held);
+                                     keywordID, m_held, m_target.fileForm);
         if (classID == 0) {
             // The store refused the class. With its own report line (illegal
             // characters) the file is skipped; without one the store failed.

@@ -3,10 +3,12 @@
 #include "datastore/library.h"
 #include "importexport/core/importplan.h"
 #include "importstate.h"
+#include "text/sourcebytes.h"
 
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace larkspan::datastore {
 class DeferredRows;
@@ -27,6 +29,9 @@ struct PlanTarget
     QString appName;
     QString classPath;    // relative to the application's folder, with "/"
     int languageID = 0;
+    // The file's encoding, byte-order mark and line ends: a class the file
+    // stores keeps them, so the export writes the file back in them.
+    std::optional<text::SourceForm> fileForm;
 };
 
 struct ApplyOutcome

@@ -161,6 +161,7 @@ ReadFile ReadAhead::read(const QString &name)
         return file;
     }
     file.bytes = bytes.size();
+    file.form = text::sourceFormOf(bytes);
     ParseInput input;
     input.classPath = relative;
     input.baseName = baseNameOf(relative);

@@ -2,6 +2,7 @@
 
 #include "importexport/core/commentnotes.h"
 #include "importexport/core/importplan.h"
+#include "text/sourcebytes.h"
 
 #include <QHash>
 #include <QString>
@@ -27,6 +28,8 @@ struct ReadFile
     // The keyword text of each comment of the plan, when the reader makes them.
     QHash<QString, QString> keywordTexts;
     qint64 bytes = 0;
+    // The file's encoding, byte-order mark and line ends, which its class keeps.
+    text::SourceForm form;
 };
 
 // Reads and parses the files of an import run on a thread of its own, ahead
