@@ -221,6 +221,9 @@ public:
     bool writesRefused() const { return m_longRuns > 0 && m_pauses > 0; }
     // How long a statement waits for another program's lock before it
     // answers "database is locked": BusyTimeoutMs unless set otherwise.
+    // It tries again every millisecond meanwhile, so that it takes the lock
+    // in the moment another program lets it go between two of its units
+    // (an import gives such moments between its batches).
     static constexpr int BusyTimeoutMs = 2000;
     void setBusyTimeout(int milliseconds);
     // Reads take the file's pages where the system keeps them, through a
@@ -319,6 +322,7 @@ private:
     static void forgetChangedKeys(void *connection, int operation, const char *database, const char *table,
                                   long long rowid);
     static void countRollback(void *connection);
+    static int waitForLock(void *connection, int tries);
 
     // What the lasting reads were read under: the file's data version,
     // which another connection's commit changes, the rows this connection
@@ -354,6 +358,8 @@ private:
     std::function<QString(const QString &)> m_olderForm;  // readOlderLibrary
     bool m_mapAllowed = false;                             // the file is on a local disk
     bool m_mapped = false;                                 // setMappedReads(true) is in force
+    int m_busyTimeoutMs = BusyTimeoutMs;
+    qint64 m_busySinceNs = 0;                              // when the current wait for a lock began
 };
 
 // What a read answers when its rows found no memory (std::bad_alloc): the
