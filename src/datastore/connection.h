@@ -375,14 +375,15 @@ inline constexpr int LongRunRefusalNumber = 30030;
 Error longRunRefusal();
 bool isLongRunRefusal(const Error &error);
 
-// A long run (an import) keeps its units open across turns of the event
-// loop. It owns the writing for as long as it runs: while it lets the event
-// loop in (a Pause), whatever that starts may read, but every statement that
-// writes, every unit begun and every end of a transaction is refused with
-// longRunRefusal(), since it would be stored, and rolled back, with the
-// run's open units; and the library is not closed or opened again under it.
-// Nothing the program reported stored is ever taken back, and a key is
-// handed out only by a write that stays.
+// A long run (an import) writes in many units and lets the event loop in
+// between them. It owns the writing for as long as it runs: while it lets
+// the event loop in (a Pause), whatever that starts may read, but every
+// statement that writes, every unit begun and every end of a transaction is
+// refused with longRunRefusal(), since it would be stored, and rolled back,
+// with a unit the run holds open, or change what the run is filling (its
+// application) under it; and the library is not closed or opened again
+// under it. Nothing the program reported stored is ever taken back, and a
+// key is handed out only by a write that stays.
 class LongRun final
 {
 public:
