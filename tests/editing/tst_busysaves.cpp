@@ -201,8 +201,14 @@ void tst_BusySaves::saveWhileAnotherProgramWrites_data()
                 QTest::keyClick(label, Qt::Key_Return);
                 QTRY_VERIFY(!e.tree().viewport()->findChild<QLineEdit *>());
             },
-            // The node goes on naming the class as it is stored.
-            [&e, key] { return e.nodeText(key) == u"Parser"_qs; });
+            // The node goes on naming the class as it is stored, and the
+            // edit opens again holding the name typed.
+            [&e, key] {
+                return e.nodeText(key) == u"Parser"_qs && QTest::qWaitFor([&e] {
+                           auto *label = e.tree().viewport()->findChild<QLineEdit *>();
+                           return label && label->text() == u"Lexer"_qs;
+                       });
+            });
         QCOMPARE(e.nodeText(key), u"Lexer"_qs);
     }) << u"SELECT count(*) FROM tblClass WHERE classID = 2 AND className = 'Lexer'"_qs;
 }
