@@ -300,6 +300,13 @@ ImportResult ImportRoad::run(const ImportRequest &request)
     qsizetype i = 0;
     bool failedBeforeFile = false;
     for (; i < fileCount; ++i) {
+        // Rather than wait for the reader, the store writes the rows held so
+        // far, once they are enough to make a statement of their own worth it.
+        if (m_held.characters() >= HeldCharacters / 8 && !m_reader->nextReady()) {
+            writeHeldRows(result);
+            if (m_endedAt)
+                break;
+        }
         FileWork work = prepareFile(i, request.files.at(i), result);
         if (m_endedAt || m_lib.storeFailure) {
             // The batch committed while the store waited for this file
