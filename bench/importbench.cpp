@@ -5,6 +5,7 @@
 #include "datastore/dates.h"
 #include "datastore/library.h"
 #include "datastore/lookups.h"
+#include "datastore/noisewords.h"
 #include "importexport/core/folderlisting.h"
 #include "importexport/core/languages.h"
 #include "importexport/core/parsers.h"
@@ -27,7 +28,12 @@
 #include <QTextStream>
 
 #include <algorithm>
+#include <atomic>
+#include <future>
 #include <optional>
+#include <random>
+#include <thread>
+#include <vector>
 
 #include <sys/resource.h>
 
@@ -97,6 +103,73 @@ struct TimingFace : importexport::ImportFace
     }
 };
 
+// Another copy of the program on the same library file, with a connection
+// of its own on a thread of its own: while the import runs it saves a noise
+// word, as its user clicking Add would, 20 to 500 ms (at random) after its
+// last save ended, so that its saves fall anywhere in the import's batches
+// rather than just after one ends; it keeps how long each save took, the
+// wait for the library included.
+class BesideSaves
+{
+public:
+    explicit BesideSaves(const QString &folder)
+    {
+        std::promise<void> opened;
+        auto isOpen = opened.get_future();
+        m_thread = std::thread([this, folder, &opened] { run(folder, opened); });
+        isOpen.wait();
+    }
+    ~BesideSaves() { stop(); }
+    BesideSaves(const BesideSaves &) = delete;
+    BesideSaves &operator=(const BesideSaves &) = delete;
+
+    void stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    // The saves, those refused, and the median and longest time a save took.
+    void print(QTextStream &out)
+    {
+        std::vector<double> all = m_waits;
+        out << "beside_saves " << all.size() << '\n' << "beside_saves_refused " << m_refused << '\n';
+        if (all.empty())
+            return;
+        std::sort(all.begin(), all.end());
+        out << "beside_save_median_ms " << QString::number(all[all.size() / 2], 'f', 1) << '\n'
+            << "beside_save_max_ms " << QString::number(all.back(), 'f', 1) << '\n';
+    }
+
+private:
+    void run(const QString &folder, std::promise<void> &opened)
+    {
+        NullMessages messages;
+        datastore::Library lib(messages, folder);
+        datastore::openDatabase(lib);
+        opened.set_value();
+        if (!lib.connection())
+            return;
+        std::minstd_rand dice(43);
+        std::uniform_int_distribution<int> pause(20, 500);
+        for (int n = 1; !m_stop; ++n) {
+            QElapsedTimer clock;
+            clock.start();
+            if (!datastore::insertCommonWord(lib, QStringLiteral("besidesave%1").arg(n)))
+                ++m_refused;
+            m_waits.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
+            std::this_thread::sleep_for(std::chrono::milliseconds(pause(dice)));
+        }
+        datastore::closeDatabase(lib);
+    }
+
+    std::thread m_thread;
+    std::atomic<bool> m_stop = false;
+    std::vector<double> m_waits;   // read once the thread has ended
+    int m_refused = 0;
+};
+
 struct ImportedLibrary
 {
     QTemporaryDir dir;
@@ -107,6 +180,7 @@ struct ImportedLibrary
     QString appName;
     QStringList files;
     TimingFace face;
+    std::unique_ptr<BesideSaves> besideSaves;
 };
 
 bool importTree(const ImportBenchOptions &options, ImportedLibrary &imported)
@@ -134,10 +208,14 @@ bool importTree(const ImportBenchOptions &options, ImportedLibrary &imported)
     imported.appName = request.appName;
     imported.files = request.files;
     road.state().overwriteAnswer = 6;   // what Yes to the overwrite question sets
+    if (options.besideSaves)
+        imported.besideSaves = std::make_unique<BesideSaves>(imported.dir.path());
     QElapsedTimer clock;
     clock.start();
     imported.result = road.run(request);
     imported.milliseconds = clock.elapsed();
+    if (imported.besideSaves)
+        imported.besideSaves->stop();
     imported.face.lap();
     if (!imported.result.ranToResult) {
         err << "the import did not run: " << imported.messages.firstError() << Qt::endl;
@@ -674,6 +752,8 @@ int runImportBench(const ImportBenchOptions &options)
     out << "longest_pause_ms " << imported.face.longestPause << '\n';
     if (!imported.face.slowestFile.isEmpty())
         out << "slowest_file " << imported.face.slowestFile << '\n';
+    if (imported.besideSaves)
+        imported.besideSaves->print(out);
     struct rusage usage {};
     if (getrusage(RUSAGE_SELF, &usage) == 0)
         out << "peak_rss_kb " << usage.ru_maxrss << '\n';

@@ -10,10 +10,14 @@ struct ImportBenchOptions
     QString keepLibrary;   // where to leave the library afterwards; empty: nowhere
     QString templatePath;  // the supplied empty library
     QString outFolder;     // roundtrip: where the written files go; empty: a temporary folder
+    bool besideSaves = false;  // import: another copy saves on the same library meanwhile
 };
 
-// `import DIR [--keep FILE]`: the import road on DIR as the import dialog
-// runs it, against ctags on the same files; prints `name value` lines.
+// `import DIR [--keep FILE] [--beside-saves]`: the import road on DIR as
+// the import dialog runs it, against ctags on the same files; prints
+// `name value` lines. With --beside-saves another copy of the program on
+// the same library saves noise words while the import runs, and the
+// waits of its saves are printed too.
 int runImportBench(const ImportBenchOptions &options);
 // `roundtrip DIR`: import, write every class back, compare each written
 // file with its source ignoring blanks and line ends.

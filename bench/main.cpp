@@ -18,7 +18,7 @@ const char *const Usage =
     "usage:\n"
     "  larkspan-bench generate --procedures N --out DIR [--template PATH] [--seed S]\n"
     "  larkspan-bench run DIR [--repeat K] [--searches | --startup | --languages] [--unmapped]\n"
-    "  larkspan-bench import DIR [--keep FILE] [--template PATH]\n"
+    "  larkspan-bench import DIR [--keep FILE] [--template PATH] [--beside-saves]\n"
     "  larkspan-bench roundtrip DIR [--out DIR] [--template PATH]\n"
     "  larkspan-bench shapes [--template PATH]\n";
 
@@ -126,6 +126,7 @@ int importOrRoundTrip(const QStringList &args, bool roundTrip)
         options.outFolder = optionValue(args, QStringLiteral("--out")).value_or(QString());
     else
         options.keepLibrary = optionValue(args, QStringLiteral("--keep")).value_or(QString());
+    options.besideSaves = !roundTrip && args.contains(QStringLiteral("--beside-saves"));
     return roundTrip ? runRoundTripBench(options) : runImportBench(options);
 }
 

@@ -46,6 +46,7 @@ bool runCascade(Library &lib, int code, const QString &failure, Pointer pointer,
         hourglass.emplace(lib);
     std::optional<Error> ownError;
     bool done = false;
+    const int refusalsBefore = lib.refusalsTold();
     if (auto db = lib.db(); !db) {
         ownError = db.error();
     } else {
@@ -62,9 +63,12 @@ bool runCascade(Library &lib, int code, const QString &failure, Pointer pointer,
     if (done)
         return true;
     hourglass.reset();
-    // A delete refused while an import stores its files is no failure: the
-    // report says why, and nothing else.
-    if (!ownError || !isLongRunRefusal(*ownError))
+    // A delete refused while an import stores its files, or while another
+    // program holds the library, is no failure: the report says why, and
+    // nothing else.
+    const bool refused = ownError ? isLongRunRefusal(*ownError) || isBusy(*ownError)
+                                  : lib.refusalsTold() != refusalsBefore;
+    if (!refused)
         showCriticalMessage(lib.messages(), failure, ErrorTitle);
     if (ownError)
         lib.report(code, *ownError);

@@ -14,6 +14,7 @@
 #include <sys/vfs.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -41,6 +42,16 @@ constexpr const char *MapSizePragma = "PRAGMA mmap_size = 2147418112";
 // The bytes of text that a result that expects its rows takes room for, a
 // row.
 constexpr size_t ExpectedTextBytes = 16;
+
+// How long a statement that waits for another program's lock sleeps
+// between its tries.
+constexpr unsigned long BusyPollMicroseconds = 1000;
+
+qint64 monotonicNs()
+{
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 // Whether the file lies on a file system of this machine's own disks (or
 // memory); false for a network share, and for anything not known here.
@@ -777,7 +788,6 @@ Result<std::unique_ptr<Connection>> Connection::open(const QString &path, Create
         return e;
     }
     sqlite3_extended_result_codes(db, 1);
-    sqlite3_busy_timeout(db, busyTimeoutMs);
     // Savepoints of nested units keep their undo pages in memory, not in a
     // temporary file per statement.
     sqlite3_exec(db, "PRAGMA temp_store = MEMORY", nullptr, nullptr, nullptr);
@@ -786,6 +796,7 @@ Result<std::unique_ptr<Connection>> Connection::open(const QString &path, Create
         return r.error();
     }
     std::unique_ptr<Connection> connection(new Connection(db, path));
+    connection->setBusyTimeout(busyTimeoutMs);
     // Only on a disk of this machine: over a network the pages of a mapped
     // file may not follow another machine's writes.
     connection->m_mapAllowed = onLocalDisk(encoded);
@@ -1374,7 +1385,23 @@ void Connection::setMappedReads(bool on)
 
 void Connection::setBusyTimeout(int milliseconds)
 {
-    sqlite3_busy_timeout(m_db, milliseconds);
+    m_busyTimeoutMs = milliseconds;
+    sqlite3_busy_handler(m_db, milliseconds > 0 ? waitForLock : nullptr, this);
+}
+
+int Connection::waitForLock(void *connection, int tries)
+{
+    // The engine's own wait sleeps longer and longer, up to a tenth of a
+    // second between tries: it would miss the short moments in which a
+    // program that writes in batches lets the lock go.
+    auto *self = static_cast<Connection *>(connection);
+    const qint64 now = monotonicNs();
+    if (tries == 0)
+        self->m_busySinceNs = now;
+    if (now - self->m_busySinceNs >= qint64(self->m_busyTimeoutMs) * 1000000)
+        return 0;
+    QThread::usleep(BusyPollMicroseconds);
+    return 1;
 }
 
 LongRun::LongRun(Connection *db) : m_db(db)

@@ -221,6 +221,9 @@ public:
     bool writesRefused() const { return m_longRuns > 0 && m_pauses > 0; }
     // How long a statement waits for another program's lock before it
     // answers "database is locked": BusyTimeoutMs unless set otherwise.
+    // It tries again every millisecond meanwhile, so that it takes the lock
+    // in the moment another program lets it go between two of its units
+    // (an import gives such moments between its batches).
     static constexpr int BusyTimeoutMs = 2000;
     void setBusyTimeout(int milliseconds);
     // Reads take the file's pages where the system keeps them, through a
@@ -319,6 +322,7 @@ private:
     static void forgetChangedKeys(void *connection, int operation, const char *database, const char *table,
                                   long long rowid);
     static void countRollback(void *connection);
+    static int waitForLock(void *connection, int tries);
 
     // What the lasting reads were read under: the file's data version,
     // which another connection's commit changes, the rows this connection
@@ -354,6 +358,8 @@ private:
     std::function<QString(const QString &)> m_olderForm;  // readOlderLibrary
     bool m_mapAllowed = false;                             // the file is on a local disk
     bool m_mapped = false;                                 // setMappedReads(true) is in force
+    int m_busyTimeoutMs = BusyTimeoutMs;
+    qint64 m_busySinceNs = 0;                              // when the current wait for a lock began
 };
 
 // What a read answers when its rows found no memory (std::bad_alloc): the
@@ -369,14 +375,15 @@ inline constexpr int LongRunRefusalNumber = 30030;
 Error longRunRefusal();
 bool isLongRunRefusal(const Error &error);
 
-// A long run (an import) keeps its units open across turns of the event
-// loop. It owns the writing for as long as it runs: while it lets the event
-// loop in (a Pause), whatever that starts may read, but every statement that
-// writes, every unit begun and every end of a transaction is refused with
-// longRunRefusal(), since it would be stored, and rolled back, with the
-// run's open units; and the library is not closed or opened again under it.
-// Nothing the program reported stored is ever taken back, and a key is
-// handed out only by a write that stays.
+// A long run (an import) writes in many units and lets the event loop in
+// between them. It owns the writing for as long as it runs: while it lets
+// the event loop in (a Pause), whatever that starts may read, but every
+// statement that writes, every unit begun and every end of a transaction is
+// refused with longRunRefusal(), since it would be stored, and rolled back,
+// with a unit the run holds open, or change what the run is filling (its
+// application) under it; and the library is not closed or opened again
+// under it. Nothing the program reported stored is ever taken back, and a
+// key is handed out only by a write that stays.
 class LongRun final
 {
 public:

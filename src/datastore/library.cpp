@@ -221,12 +221,18 @@ Result<Connection *> Library::db() const
 void Library::report(int code, const Error &error) const
 {
     if (isLongRunRefusal(error)) {
+        ++m_refusalsTold;
         showInfoMessage(m_messages, WriteRefusedText, InfoTitle);
         return;
     }
     if (holdStoreFailures && (storeFailure || isStoreFailure(error))) {
         if (!storeFailure)
             storeFailure = error;
+        return;
+    }
+    if (isBusy(error)) {
+        ++m_refusalsTold;
+        showInfoMessage(m_messages, LibraryBusyText + QStringLiteral(" Please try again in a moment."), InfoTitle);
         return;
     }
     reportError(m_messages, code, error);

@@ -27,6 +27,9 @@ inline const QString WriteRefusedText =
                    "Your change has not been saved: please save it again when the import has finished.");
 inline const QString CompactionRefusedText =
     QStringLiteral("Larkspan is importing code.  The database can be compacted when the import has finished.");
+// The cause told when another program keeps the library longer than a
+// statement waits for it: no fault of this program.
+inline const QString LibraryBusyText = QStringLiteral("Another program is using the library just now.");
 
 // The program's folder: the executable's folder, or LARKSPAN_HOME when set.
 QString programFolder();
@@ -53,9 +56,14 @@ public:
     Result<Connection *> db() const;
 
     // Shows the error report with a full code (10828, not 828); a write
-    // refused while a long run owns the writing (isLongRunRefusal) is told
-    // in an information box instead.
+    // refused while a long run owns the writing (isLongRunRefusal), and a
+    // statement that another program kept waiting too long (isBusy), are
+    // told in an information box instead.
     void report(int code, const Error &error) const;
+    // How many such refusals report() has told: a road that says more after
+    // a failed write says nothing more after a refusal (compare the count
+    // before and after the write).
+    int refusalsTold() const { return m_refusalsTold; }
 
     // The program's own readers of the library file on threads of their own
     // (ReadAhead) tell when they start and end; a compaction waits for them,
@@ -125,6 +133,7 @@ private:
     mutable std::mutex m_readersMutex;
     mutable std::condition_variable m_readersEnded;
     mutable int m_readers = 0;
+    mutable int m_refusalsTold = 0;
 };
 
 // True while every write is refused: a long run owns the library's writing

@@ -722,9 +722,7 @@ void reportFailure(const Library &lib, int code, const Error &error)
         lib.report(code, error);
         return;
     }
-    showInfoMessage(lib.messages(),
-                    QStringLiteral("Another program is using the library just now. Please try the search again in "
-                                   "a moment."),
+    showInfoMessage(lib.messages(), LibraryBusyText + QStringLiteral(" Please try the search again in a moment."),
                     QStringLiteral("Search"));
 }
 

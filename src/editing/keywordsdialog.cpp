@@ -237,9 +237,11 @@ KeywordsDialog::Outcome KeywordsDialog::save()
         datastore::showInfoMessage(messages, SavedMessage, MsgTitle);
         return Outcome::NothingChanged;
     }
+    const int refusalsBefore = m_services.library().refusalsTold();
     if (!saveKeywords(text, separatorID)) {
-        // A refusal while an import stores its files has told why already.
-        if (!datastore::writesRefused(m_services.library()))
+        // A refusal (an import stores its files, another program holds the
+        // library) has told why already.
+        if (m_services.library().refusalsTold() == refusalsBefore)
             datastore::showInfoMessage(messages, QStringLiteral("The keyword(s) were not saved."), datastore::InfoTitle);
         return Outcome::NotSaved;
     }

@@ -155,9 +155,10 @@ void LanguagesDialog::cmdDelete_Click()
                                                         QStringLiteral("?"),
                                   datastore::PlainTitle) != datastore::MessageService::Yes)
         return;
+    const int refusalsBefore = m_lib.refusalsTold();
     if (datastore::deleteLanguageIfUnused(m_lib, datastore::getLanguageID(m_lib, name)))
         fillLanguageList();
-    else if (!datastore::writesRefused(m_lib))   // a refusal has been told already
+    else if (m_lib.refusalsTold() == refusalsBefore)   // a refusal has been told already
         inform(QStringLiteral("The ") + name + QStringLiteral(" can not be deleted, it is in use."));
 }
 

@@ -76,9 +76,10 @@ void NoiseWordsDialog::cmdAdd_Click()
     }
     // A word that is there already is left alone; the look-up and the
     // insert are one statement.
+    const int refusalsBefore = lib.refusalsTold();
     if (datastore::insertCommonWord(lib, word))
         fillNoiseWordList();
-    else if (datastore::writesRefused(lib))
+    else if (lib.refusalsTold() != refusalsBefore)
         return;   // told why; the word stays in the box
     txtAddcommonWord->clear();
 }

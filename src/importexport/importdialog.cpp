@@ -124,6 +124,11 @@ public:
     }
     void closeProgress() override { m_dialog.closeProgressWindow(); }
     void yieldToEvents() override { QCoreApplication::processEvents(); }
+    void repaintProgress() override
+    {
+        if (ImportProgressWindow *w = m_dialog.progressWindow(false))
+            w->repaint();
+    }
     void showReport(const QString &text) override
     {
         browser::WindowRequest request{ReportWindowName, QString(), browser::Modality::Modal};

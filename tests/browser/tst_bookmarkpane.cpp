@@ -88,6 +88,7 @@ private slots:
     void addFromThePage_data();
     void addFromThePage();
     void addNeedsATopicAndATag();
+    void addWhileAnotherProgramWrites();
     void clearedPageLeavesNothingToAdd();
     void addOfAnItemDeletedFromTheTree_data();
     void addOfAnItemDeletedFromTheTree();
@@ -175,6 +176,32 @@ void tst_BookmarkPane::addNeedsATopicAndATag()
     QCOMPARE(pane.topicBox().text(), u"tokenize"_qs);
     popupAdd->trigger();
     QCOMPARE(rowKeys(pane), QStringList{u"c2"_qs});
+}
+
+// Another program holds the library's writing past a statement's wait:
+// one plain box says so, nothing is added, and Add works once it is done.
+void tst_BookmarkPane::addWhileAnotherProgramWrites()
+{
+    auto started = startWithFavorites();
+    StartedWindow &s = *started;
+    QVERIFY(s.started);
+    BookmarkPane &pane = paneOf(s);
+    showOnPage(s, 1, u"c"_qs);
+    {
+        LibraryHeldElsewhere other(s.t.path(), s.t.db(), LibraryHeldElsewhere::Hold::Writing);
+        QVERIFY(other.holds());
+        QTest::mouseClick(button(s, u"cmdFvrtAdd"_qs), Qt::LeftButton);
+        QVERIFY(other.waits() > 0);
+    }
+    QCOMPARE(s.t.messages.shownTexts(),
+             QStringList{larkspan::datastore::LibraryBusyText + u" Please try again in a moment."_qs});
+    QCOMPARE(s.t.messages.last().title, u"Larkspan Information"_qs);
+    QCOMPARE(favorites(s.t), 0);
+    QCOMPARE(rowKeys(pane), QStringList());
+    s.t.messages.clear();
+    QTest::mouseClick(button(s, u"cmdFvrtAdd"_qs), Qt::LeftButton);
+    QCOMPARE(rowKeys(pane), QStringList{u"c1"_qs});
+    QVERIFY(s.t.messages.shown.isEmpty());
 }
 
 void tst_BookmarkPane::clearedPageLeavesNothingToAdd()

@@ -1,10 +1,10 @@
 #pragma once
 
 // The user's writes tried while an import stores its files and lets the
-// event loop in: each writer as the user goes about it through the
-// program's own windows, what the user saw, and whether the write is in the
-// library. Shared by the test of writes during an import and the child
-// process that test kills.
+// event loop in between them: each writer as the user goes about it
+// through the program's own windows, what the user saw, and whether the
+// write is in the library. Shared by the test of writes during an import
+// and the child process that test kills.
 #include "dialogfixture.h"
 
 #include "browser/contentspane.h"
@@ -212,9 +212,9 @@ inline QStringList writeModules(const QString &folder, int count)
     return files;
 }
 
-// The import's face: the event loop comes in (at most once a file, the
-// road's clock decides) only while M3.bas is stored, and the user's click
-// falls into the first of those turns.
+// The import's face: the road's clock moves only while M3.bas is stored,
+// so the event loop comes in right after it (between files, where the
+// road lets it in), and the user's click falls into that turn.
 struct PausingFace : importexport::ImportFace
 {
     std::function<void()> onPause;
@@ -234,13 +234,13 @@ struct PausingFace : importexport::ImportFace
 };
 
 // A clock that moves only while M3.bas is stored, and only twice: one turn
-// of the event loop falls into that file, and the batch stays open.
+// of the event loop falls after that file.
 inline std::function<qint64()> targetClock(const PausingFace &face)
 {
     return [&face, now = qint64(0), ticks = 0]() mutable {
         if (face.inTarget && ticks < 2) {
             ++ticks;
-            now += 60;
+            now += 150;
         }
         return now;
     };

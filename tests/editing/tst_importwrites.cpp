@@ -1,12 +1,11 @@
 // Writes the user makes while an import stores its files: an editor's Save
 // of a new and of an existing procedure, a delete and a rename in the tree
-// and an index word edit, each clicked while the import lets the event loop in
-// during a file, against each way the import's open batch can end: Stop
-// during that file, a refused row that makes the batch be stored again, and
-// the program killed after the write was answered. Afterwards the write is
-// in the library, or it was refused, the user was told and the window
-// still holds what was typed; and an editor never holds a key that names
-// another item.
+// and an index word edit, each clicked while the import lets the event loop
+// in after a file, against each way the run can go on: Stop there, a
+// refused row that makes a later batch be stored again, and the program
+// killed after the write was answered. Afterwards the write is in the
+// library, or it was refused, the user was told and the window still holds
+// what was typed; and an editor never holds a key that names another item.
 #include "importwrites.h"
 
 #include <QProcess>
@@ -53,7 +52,7 @@ ChildReport runAndKillChild(Writer writer)
         }
         out += child.readAllStandardOutput();
     }
-    // The write has been answered and the import's batch is still open.
+    // The write has been answered; the run is still under way.
     ::kill(static_cast<pid_t>(child.processId()), SIGKILL);
     child.waitForFinished(10000);
     for (const QByteArray &line : out.split('\n')) {
@@ -101,7 +100,7 @@ void tst_ImportWrites::writeDuringAnImport_data()
                                                        {Writer::TreeDelete, "delete from the tree"},
                                                        {Writer::IndexWord, "index word edited"},
                                                        {Writer::TreeRename, "rename in the tree"}};
-    const std::pair<Ending, const char *> endings[] = {{Ending::Stop, "stop during the file"},
+    const std::pair<Ending, const char *> endings[] = {{Ending::Stop, "stop after the file"},
                                                        {Ending::StoredAgain, "batch stored again"},
                                                        {Ending::Killed, "killed"}};
     for (const auto &[writer, writerName] : writers) {
@@ -152,7 +151,7 @@ void tst_ImportWrites::writeDuringAnImport()
     face.onPause = [&] {
         outcome = act(e, writer, prepared);
         if (ending == Ending::Stop)
-            e.t.lib().abortRequested = true;   // Cancel, Yes: the file being stored is rolled back
+            e.t.lib().abortRequested = true;   // Cancel, Yes: the files stored so far stay
     };
     importexport::ImportRoad road(e.t.lib(), face);
     road.setClock(targetClock(face));
@@ -161,7 +160,8 @@ void tst_ImportWrites::writeDuringAnImport()
     QVERIFY(result.ranToResult);
     if (ending == Ending::Stop) {
         QCOMPARE(e.t.messages.shownTexts().last(), QStringLiteral("Code import was not completed."));
-        QCOMPARE(demoClasses(e.t.db()), (QStringList{QStringLiteral("M1"), QStringLiteral("M2")}));
+        QCOMPARE(demoClasses(e.t.db()),
+                 (QStringList{QStringLiteral("M1"), QStringLiteral("M2"), QStringLiteral("M3")}));
     } else {
         QCOMPARE(face.reports.size(), 1);
         QVERIFY2(face.reports.first().contains(QStringLiteral("The file M4.bas could not be stored")),

@@ -252,10 +252,11 @@ void tst_ImportDialog::stopAtTheThirdOfFiveFiles()
              (QStringList{QStringLiteral("Some code has been imported.  Are you sure you want to stop? \r\n\r\n"
                                          "           Click Yes to stop.  Click No to continue."),
                           QStringLiteral("Code import was not completed.")}));
-    // The third file was stopped in the middle and rolled back whole; the
-    // fourth and fifth were never read.
-    QCOMPARE(classNames(win.t), (QStringList{QStringLiteral("M1"), QStringLiteral("M2")}));
-    QCOMPARE(win.t.count(QStringLiteral("tblCode")), 4);
+    // The click was answered once the third file was in (the event loop
+    // comes in between files only), and the fourth and fifth were never
+    // stored.
+    QCOMPARE(classNames(win.t), (QStringList{QStringLiteral("M1"), QStringLiteral("M2"), QStringLiteral("M3")}));
+    QCOMPARE(win.t.count(QStringLiteral("tblCode")), 6);
     QVERIFY(!win.t.lib().abortRequested);
     QVERIFY(win.reports.isEmpty() && win.unscripted.isEmpty());
     QVERIFY(!win.registry.loaded(importexport::ImportProgressName));
@@ -360,9 +361,10 @@ void tst_ImportDialog::reentryIsBlocked()
     QVERIFY(!dialog->isBusy());
 }
 
-// One long file: the road lets the event loop in (and sets the file bar) at
-// least every 100 ms, and a stop asked for meanwhile ends the run within
-// 100 ms, the file rolled back.
+// One long file: while it is stored, the road repaints the progress window
+// (and sets the file bar) at least every 100 ms, and lets the event loop in
+// only once the file is in, with nothing of the library held: a stop asked
+// for then ends the run, the file whole.
 void tst_ImportDialog::progressPacingInALongFile()
 {
     QTemporaryDir tmp;
@@ -374,19 +376,23 @@ void tst_ImportDialog::progressPacingInALongFile()
     struct PacedFace : importexport::ImportFace
     {
         FakeClock *clock = nullptr;
-        QList<qint64> yields;
+        QList<qint64> pauses;   // repaints and turns of the event loop
         QList<int> bars;
-        qint64 stopAt = -1;
-        qint64 closedAt = -1;
+        int turns = 0;
+        int turnsHoldingTheLibrary = 0;
+        bool stop = false;
         datastore::Library *lib = nullptr;
         void yieldToEvents() override
         {
-            yields << clock->now;
-            if (stopAt >= 0 && clock->now >= stopAt)
+            pauses << clock->now;
+            ++turns;
+            if (lib->connection()->inTransaction())
+                ++turnsHoldingTheLibrary;
+            if (stop)
                 lib->abortRequested = true;
         }
+        void repaintProgress() override { pauses << clock->now; }
         void fileProgress(int percent) override { bars << percent; }
-        void closeProgress() override { closedAt = clock->now; }
     };
 
     for (const bool stop : {false, true}) {
@@ -396,8 +402,7 @@ void tst_ImportDialog::progressPacingInALongFile()
         PacedFace face;
         face.clock = &clock;
         face.lib = &t.lib();
-        if (stop)
-            face.stopAt = 1000;
+        face.stop = stop;
         importexport::ImportRoad road(t.lib(), face);
         road.setClock(clock.reader());
         importexport::ImportRequest request;
@@ -406,17 +411,15 @@ void tst_ImportDialog::progressPacingInALongFile()
         request.appPath = tmp.path();
         request.languageText = QStringLiteral("Visual Basic");
         road.run(request);
-        QVERIFY(face.yields.size() > 10);
-        for (qsizetype i = 1; i < face.yields.size(); ++i)
-            QVERIFY2(face.yields.at(i) - face.yields.at(i - 1) <= 100, qPrintable(QString::number(i)));
+        QVERIFY(face.pauses.size() > 10);
+        for (qsizetype i = 1; i < face.pauses.size(); ++i)
+            QVERIFY2(face.pauses.at(i) - face.pauses.at(i - 1) <= 100, qPrintable(QString::number(i)));
         QVERIFY(std::is_sorted(face.bars.begin() + 1, face.bars.end() - 1));
-        if (stop) {
-            QVERIFY(face.closedAt - face.stopAt <= 100);
-            QCOMPARE(t.count(QStringLiteral("tblCode")), 0);
-            QCOMPARE(t.messages.last().text, QStringLiteral("Code import was not completed."));
-        } else {
-            QCOMPARE(t.count(QStringLiteral("tblCode")), 400);
-        }
+        QVERIFY(face.turns >= 1);
+        QCOMPARE(face.turnsHoldingTheLibrary, 0);
+        QCOMPARE(t.count(QStringLiteral("tblCode")), 400);
+        QCOMPARE(t.messages.last().text, stop ? QStringLiteral("Code import was not completed.")
+                                              : QStringLiteral("The code has been successfully imported."));
     }
 }
 

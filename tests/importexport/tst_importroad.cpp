@@ -3,12 +3,14 @@
 #include "importfixture.h"
 
 #include "datastore/items.h"
+#include "datastore/noisewords.h"
 #include "importexport/core/importreport.h"
 
 #include <QFileInfo>
 #include <QTest>
 #include <QThread>
 
+#include <atomic>
 #include <future>
 #include <thread>
 
@@ -89,8 +91,8 @@ QString keyedDump(TempLibrary &t)
     return out;
 }
 
-// A face that stops the run from inside the store of one file, as the
-// progress window's Cancel does while the event loop is let in.
+// A face that stops the run in the turn of the event loop the road lets in
+// after one file, as the progress window's Cancel does.
 struct StoppingFace : RecordingFace
 {
     larkspan::datastore::Library *lib = nullptr;
@@ -118,6 +120,36 @@ ImportRequest request(const QString &folder, const QStringList &files, const QSt
     return r;
 }
 
+// Another copy of the program on the same library file, saving noise words
+// (one unit each, as any save is) and keeping count of what it was told.
+struct OtherCopy
+{
+    explicit OtherCopy(const QString &folder) : lib(messages, folder) { datastore::openDatabase(lib); }
+    ~OtherCopy() { datastore::closeDatabase(lib); }
+
+    bool save(const QString &word)
+    {
+        const bool stored = datastore::insertCommonWord(lib, word);
+        (stored ? saved : refused) << word;
+        return stored;
+    }
+
+    testsupport::ScriptedMessages messages;
+    datastore::Library lib;
+    QStringList saved;
+    QStringList refused;
+};
+
+QStringList storedWords(TempLibrary &t, const QString &pattern)
+{
+    QStringList words;
+    auto rs = t.db().query(
+        QStringLiteral("SELECT commonWord FROM tblCommonWord WHERE commonWord LIKE ?1 ORDER BY rowid"), {pattern});
+    for (int r = 0; rs && r < rs->rowCount(); ++r)
+        words << rs->text(r, u"commonWord");
+    return words;
+}
+
 } // namespace
 
 class tst_ImportRoad : public QObject
@@ -140,6 +172,8 @@ private slots:
     void failedApplicationInsert_stopsTheRun();
     void anotherProgramsWrite_isWaitedFor_data();
     void anotherProgramsWrite_isWaitedFor();
+    void otherCopySaves_inPausesAndWhileABoxIsOpen();
+    void otherCopySaves_whileFilesAreStored();
     void fullDisk_endsTheRunWithOneReport();
     void storeFailureIsAReportLine_data();
     void storeFailureIsAReportLine();
@@ -404,9 +438,8 @@ void tst_ImportRoad::itemSavedDuringARun_keepsItsOwnKey()
 }
 
 // Compaction asked for of the data store while the import lets the event
-// loop in, in the middle of a file: the connection the run holds stays
-// open, the run stores every file, and the user is told why nothing was
-// compacted.
+// loop in between files: the connection the run holds stays open, the run
+// stores every file, and the user is told why nothing was compacted.
 void tst_ImportRoad::compactionDuringAPause_isRefused()
 {
     TempLibrary t;
@@ -508,6 +541,96 @@ void tst_ImportRoad::anotherProgramsWrite_isWaitedFor()
              qPrintable(face.reports.first()));
     QVERIFY(face.reports.first().contains(QStringLiteral("the 1 file(s) after it were not imported.")));
     QCOMPARE(result.problems, 1);
+}
+
+// Another copy saves in every turn of the event loop that the import lets
+// in, and while a box opened in one of them (the stop question) waits for
+// its answer: each save goes through at once, the import holding nothing
+// of the library then, and the import still stores every file whole.
+void tst_ImportRoad::otherCopySaves_inPausesAndWhileABoxIsOpen()
+{
+    TempLibrary t;
+    SourceFolder folder;
+    const QStringList files = writeNotedModules(folder, 8);
+    OtherCopy other(t.folder());
+    QVERIFY(other.lib.connection());
+    // A moment, not the two seconds a statement waits by default.
+    other.lib.connection()->setBusyTimeout(200);
+
+    struct PausingFace : RecordingFace
+    {
+        std::function<void()> onPause;
+        int pauses = 0;
+        void yieldToEvents() override
+        {
+            ++pauses;
+            onPause();
+        }
+    } face;
+    face.onPause = [&] {
+        if (face.pauses == 1) {
+            t.messages.answers = {MessageService::No};
+            t.messages.whileAsking = [&](const QString &) { other.save(QStringLiteral("asked")); };
+            importexport::askToStopImport(t.lib(), true);
+            t.messages.whileAsking = {};
+        } else {
+            other.save(QStringLiteral("paused%1").arg(face.pauses));
+        }
+    };
+    ImportRoad road(t.lib(), face);
+    qint64 now = 0;
+    road.setClock([&now] { return now += 60; });   // turns come often, in the middle of files and between them
+    const auto result = road.run(request(folder.path(), files));
+
+    QVERIFY(face.pauses >= 4);
+    QCOMPARE(other.refused, QStringList());
+    QCOMPARE(other.messages.shownTexts(), QStringList());
+    QCOMPARE(storedWords(t, QStringLiteral("asked")), QStringList{QStringLiteral("asked")});
+    QCOMPARE(storedWords(t, QStringLiteral("paused%")).size(), face.pauses - 1);
+    QCOMPARE(result.classes, 8);
+    QCOMPARE(result.procedures, 16);
+    QCOMPARE(t.messages.shownTexts().last(), QStringLiteral("The code has been successfully imported."));
+    QCOMPARE(t.count(QStringLiteral("tblClass")), 1 + 8);
+}
+
+// Another copy saves again and again while a run of a hundred and fifty
+// files stores them, each taking a while: every save is stored, none
+// waiting even half as long as a statement may.
+void tst_ImportRoad::otherCopySaves_whileFilesAreStored()
+{
+    TempLibrary t;
+    SourceFolder folder;
+    constexpr int FileCount = 150;
+    const QStringList files = writeNotedModules(folder, FileCount);
+    std::atomic<bool> importing = true;
+    QStringList refused;
+    QStringList told;
+    int saves = 0;
+    std::promise<void> started;
+    std::thread saving([&, folderPath = t.folder()] {
+        OtherCopy other(folderPath);
+        other.lib.connection()->setBusyTimeout(datastore::Connection::BusyTimeoutMs / 2);
+        started.set_value();
+        while (importing) {
+            other.save(QStringLiteral("beside%1").arg(++saves));
+            QThread::msleep(10);
+        }
+        refused = other.refused;
+        told = other.messages.shownTexts();
+    });
+    started.get_future().wait();
+    RecordingFace face;
+    face.onFileStarted = [](const QString &) { QThread::msleep(10); };
+    const auto result = importFiles(t, face, folder.path(), files, QStringLiteral("Demo"));
+    importing = false;
+    saving.join();
+
+    QVERIFY(saves > 1);
+    QCOMPARE(refused, QStringList());
+    QCOMPARE(told, QStringList());
+    QCOMPARE(storedWords(t, QStringLiteral("beside%")).size(), saves);
+    QCOMPARE(result.classes, FileCount);
+    QCOMPARE(t.messages.shownTexts(), QStringList{QStringLiteral("The code has been successfully imported.")});
 }
 
 void tst_ImportRoad::fullDisk_endsTheRunWithOneReport()
@@ -622,8 +745,8 @@ void tst_ImportRoad::refusedHeldRow_storesTheBatchAgain()
     QCOMPARE(keyedDump(t), keyedDump(reference));
 }
 
-// A batch stored again keeps a file the user stopped absent, and the files
-// before it whole.
+// A stop right after a batch that was stored again (a row of it refused)
+// keeps the files of that batch whole and ends the run there.
 void tst_ImportRoad::refusedHeldRow_afterAStop()
 {
     SourceFolder folder;
@@ -636,7 +759,7 @@ void tst_ImportRoad::refusedHeldRow_afterAStop()
     face.stopIn = QStringLiteral("Importing M4.bas");
     ImportRoad road(t.lib(), face);
     qint64 now = 0;
-    road.setClock([&] { return face.inIt ? now += 60 : now; });   // the event loop comes in only during M4
+    road.setClock([&] { return face.inIt ? now += 60 : now; });   // the event loop comes in only after M4
     road.run(request(folder.path(), files));
     QCOMPARE(t.messages.shownTitles(),
              (QStringList{QStringLiteral("Larkspan Error Message"), QStringLiteral("Import Code")}));
@@ -646,9 +769,9 @@ void tst_ImportRoad::refusedHeldRow_afterAStop()
     QStringList names;
     for (const auto &row : classes->rows())
         names << row.at(0).toString();
-    QCOMPARE(names, (QStringList{QStringLiteral("M1"), QStringLiteral("M3")}));
-    QCOMPARE(t.count(QStringLiteral("tblCode")), 4);
-    QCOMPARE(t.scalar(QStringLiteral("SELECT count(*) FROM tbl_Author_Link")).toInt(), 2);   // one for each class
+    QCOMPARE(names, (QStringList{QStringLiteral("M1"), QStringLiteral("M3"), QStringLiteral("M4")}));
+    QCOMPARE(t.count(QStringLiteral("tblCode")), 6);
+    QCOMPARE(t.scalar(QStringLiteral("SELECT count(*) FROM tbl_Author_Link")).toInt(), 3);   // one for each class
 }
 
 // Two files whose paths differ only in letter case name one class: the

@@ -55,10 +55,13 @@ void TempLibrary::exec(const QString &sql, const datastore::Params &params)
     QVERIFY2(r.ok(), qPrintable(sql));
 }
 
-LibraryHeldElsewhere::LibraryHeldElsewhere(const QString &path, datastore::Connection &waiting) : m_waiting(waiting)
+LibraryHeldElsewhere::LibraryHeldElsewhere(const QString &path, datastore::Connection &waiting, Hold hold)
+    : m_waiting(waiting)
 {
-    if (sqlite3_open_v2(path.toUtf8().constData(), &m_other, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK)
-        m_holds = sqlite3_exec(m_other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (sqlite3_open_v2(path.toUtf8().constData(), &m_other, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK) {
+        const char *begin = hold == Hold::Whole ? "BEGIN EXCLUSIVE" : "BEGIN IMMEDIATE";
+        m_holds = sqlite3_exec(m_other, begin, nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
     sqlite3_busy_handler(
         waiting.handle(),
         [](void *counted, int attempt) {

@@ -46,14 +46,16 @@ QString suppliedLibraryPath();
 QByteArray fileDigest(const QString &path);
 
 // Another program holding the library whole while the object lives, as
-// "BEGIN EXCLUSIVE;" in the sqlite3 shell does. Meanwhile each wait that
+// "BEGIN EXCLUSIVE;" in the sqlite3 shell does, or only its writing, as
+// "BEGIN IMMEDIATE;" does (reads go on). Meanwhile each wait that
 // `waiting` starts for it is counted and given up at once: a test counts
 // the waits instead of sitting through them. Afterwards `waiting` waits as
 // a connection does.
 class LibraryHeldElsewhere
 {
 public:
-    LibraryHeldElsewhere(const QString &path, datastore::Connection &waiting);
+    enum class Hold { Whole, Writing };
+    LibraryHeldElsewhere(const QString &path, datastore::Connection &waiting, Hold hold = Hold::Whole);
     ~LibraryHeldElsewhere();
     LibraryHeldElsewhere(const LibraryHeldElsewhere &) = delete;
     LibraryHeldElsewhere &operator=(const LibraryHeldElsewhere &) = delete;

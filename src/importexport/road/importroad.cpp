@@ -29,17 +29,22 @@ constexpr int ImportRoadCode = 11169;
 // milliseconds in the text indexes), the event loop comes in sooner, so
 // that the wait and the statement together stay short.
 constexpr qint64 HeldRowsYieldIntervalMs = 20;
-// A batch is committed once it is this old or holds this many files; a
-// kill loses at most the open batch.
-constexpr qint64 BatchMilliseconds = 1000;
+// A batch is committed whenever the event loop is to come in between
+// files, when the store has waited for the reader for a while, and once it
+// holds this many files; a kill loses at most the open batch. Between
+// files the event loop comes in this often: each commit writes the pages
+// the batch changed, and syncs them and their journal, so a commit every
+// tenth of a second made a large tree take a tenth longer.
+constexpr qint64 EventsIntervalMs = 250;
 constexpr int BatchFiles = 200;
 // While a batch waits for another program's write: how long each try
 // waits, and the pause between tries (the progress window stays alive).
 constexpr int BusyTryMilliseconds = 50;
 constexpr int BusyPauseMilliseconds = 20;
-// After a batch that ended on time, the pause that lets another program
-// waiting to write take its turn before the next batch begins.
-constexpr int TurnMilliseconds = 30;
+// After a batch, the pause that lets another program waiting to write
+// take its turn before the next batch begins (a waiting statement of this
+// program tries again every millisecond; see Connection::setBusyTimeout).
+constexpr int TurnMilliseconds = 2;
 // The keyword texts of this many comments are kept during a run.
 constexpr qsizetype KeywordTextsKept = 4096;
 // Held rows are written between files once they hold this many characters
@@ -146,6 +151,14 @@ bool ImportRoad::maybeYield(qint64 interval)
 
 void ImportRoad::letEventsIn()
 {
+    const datastore::Connection *db = m_lib.connection();
+    if (db && db->inTransaction()) {
+        // The open batch holds the library's write lock: the user could
+        // leave a dialog open on it, and every other program would wait.
+        m_face.repaintProgress();
+        return;
+    }
+    m_lastEvents = m_lastYield;
     std::optional<datastore::LongRun::Pause> pause;
     if (m_longRun)
         pause.emplace(*m_longRun);
@@ -273,7 +286,7 @@ ImportResult ImportRoad::run(const ImportRequest &request)
     const float step = static_cast<float>(99.0 / static_cast<double>(fileCount));
     float total = 0;
     m_face.showProgress();
-    m_lastYield = m_clock();
+    m_lastYield = m_lastEvents = m_clock();
 
     for (const QString &line : request.reportLines)
         state.importLog += line + CrLf;
@@ -285,6 +298,7 @@ ImportResult ImportRoad::run(const ImportRequest &request)
         keywordText = [&lib = m_lib](const QString &comment) { return datastore::importKeywordText(lib, comment); };
     m_reader = std::make_unique<ReadAhead>(request.files, appPath, m_isDate, std::move(keywordText));
     qsizetype i = 0;
+    bool failedBeforeFile = false;
     for (; i < fileCount; ++i) {
         // Rather than wait for the reader, the store writes the rows held so
         // far, once they are enough to make a statement of their own worth it.
@@ -294,6 +308,12 @@ ImportResult ImportRoad::run(const ImportRequest &request)
                 break;
         }
         FileWork work = prepareFile(i, request.files.at(i), result);
+        if (m_endedAt || m_lib.storeFailure) {
+            // The batch committed while the store waited for this file
+            // failed: neither this file nor the ones after it are stored.
+            failedBeforeFile = !m_endedAt;
+            break;
+        }
         storeFile(work, result, false);
         if (m_endedAt)
             break;
@@ -308,25 +328,24 @@ ImportResult ImportRoad::run(const ImportRequest &request)
         m_face.totalProgress(total);
         if (m_lib.storeFailure)
             break;
-        if (m_batch && (m_clock() - m_batchStart >= BatchMilliseconds || m_pending.size() >= BatchFiles)) {
-            const bool onTime = m_clock() - m_batchStart >= BatchMilliseconds;
+        // The event loop comes in between files only once the batch is
+        // committed (commitBatch lets it in then).
+        if (m_batch && (m_pending.size() >= BatchFiles || m_clock() - m_lastEvents >= EventsIntervalMs)) {
             if (!commitBatch(result))
                 break;
-            if (onTime && i + 1 < fileCount)
-                QThread::msleep(TurnMilliseconds);
         }
         maybeYield();
         if (m_lib.abortRequested)
             break;
     }
-    // A stop rolled back only the file in progress: the files before it stay.
+    // The files stored before a stop stay.
     commitBatch(result);
     m_reader.reset();
     if (m_endedAt)
         i = *m_endedAt;
     m_endedAt.reset();
     if (m_lib.storeFailure && !m_lib.abortRequested) {
-        const qsizetype notReached = fileCount - std::min(i + 1, fileCount);
+        const qsizetype notReached = fileCount - std::min(i + (failedBeforeFile ? 0 : 1), fileCount);
         if (notReached > 0) {
             state.importLog += QStringLiteral("  The import stopped there: the %1 file(s) after it were not imported.")
                                    .arg(notReached)
@@ -370,7 +389,12 @@ ImportRoad::FileWork ImportRoad::prepareFile(qsizetype index, const QString &fil
     work.index = index;
     work.file = file;
     const qsizetype logged = m_state.importLog.size();
-    ReadFile read = m_reader->take([this] { maybeYield(); });
+    // Rather than wait for the reader with the batch open, the store
+    // commits it; the event loop comes in then.
+    ReadFile read = m_reader->take([this, &result] {
+        if (!m_batch || commitBatch(result))
+            maybeYield();
+    });
     work.languageID = getLanguageIdByExt(read.extension, m_incNotSupported);
     if (work.languageID < 1) {
         logNotSupported(m_state, file);
@@ -467,20 +491,18 @@ void ImportRoad::storePlan(FileWork &work, PendingFile &pending, bool hold, bool
         state.fileLoggedProblem = true;
         return;
     }
-    const bool freshBatch = !m_batch;
     if (!openBatch())
         return;
-    if (freshBatch)
-        m_batchStart = m_clock();
     PlanTarget target;
     target.appID = m_appID;
     target.appName = m_appName;
     target.classPath = work.relative;
     target.languageID = work.languageID;
     target.fileForm = work.form;
-    // A stop that the user asks for while this file is stored rolls the
-    // file back and ends the run at once. Files stored again answer it
-    // only once they are all in again.
+    // The user gets in between files only (in the middle of one the road
+    // just repaints), so a stop comes from there; one set while this file
+    // is stored would roll the file back whole and end the run at once.
+    // Files stored again answer it only once they are all in again.
     const bool importedBefore = state.somethingImported;
     ApplyYield yield = [this](int, int) {
         maybeYield();
@@ -597,10 +619,11 @@ bool ImportRoad::commitBatch(ImportResult &result)
     // After a store failure the files before it are still committed when
     // the engine kept them (it rolled back only the failed statement).
     const bool failedBefore = m_lib.storeFailure.has_value();
+    const bool hadBatch = m_batch.has_value();
     bool committed = !m_batch;
     if (!committed && m_reader) {
         // Writing a batch of files out may take a tenth of a second: the
-        // event loop comes in right before it.
+        // progress window repaints right before it.
         letEventsIn();
         m_lastYield = m_clock();
     }
@@ -621,11 +644,6 @@ bool ImportRoad::commitBatch(ImportResult &result)
         QThread::msleep(BusyPauseMilliseconds);
     }
     m_batch.reset();
-    if (m_reader) {
-        // The commit itself may take some tens of milliseconds more.
-        letEventsIn();
-        m_lastYield = m_clock();
-    }
     if (m_batchWords) {
         m_batchWords->flush();
         m_batchWords.reset();
@@ -641,6 +659,13 @@ bool ImportRoad::commitBatch(ImportResult &result)
     }
     m_pending.clear();
     markCommitted(result);
+    if (m_reader && hadBatch) {
+        // Another program that waits to write takes its turn, then the
+        // event loop comes in: nothing of the library is held now.
+        QThread::msleep(TurnMilliseconds);
+        m_lastYield = m_clock();
+        letEventsIn();
+    }
     return !m_lib.storeFailure;
 }
 

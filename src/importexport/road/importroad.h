@@ -39,11 +39,19 @@ public:
     virtual void fileProgress(int percent) { (void)percent; }
     virtual void totalProgress(float value) { (void)value; }
     virtual void closeProgress() {}
-    // Lets the event loop in. The road calls it after a file and the applier
-    // between store steps, at most every ~50 ms; the progress window's Cancel
-    // question (askToStopImport) may set lib.abortRequested meanwhile. The
-    // library refuses every other write while it runs (datastore::LongRun).
+    // Lets the event loop in. The road calls it between files, about every
+    // quarter of a second, and only while it holds no write lock on the
+    // library (its batch is committed first), so that whatever the user
+    // does meanwhile, a dialog left open included, never keeps another
+    // program from writing; the progress window's Cancel question
+    // (askToStopImport) may set lib.abortRequested meanwhile. The library
+    // refuses every other write while it runs (datastore::LongRun).
     virtual void yieldToEvents() {}
+    // Where the road holds the write lock (in the middle of a file, which
+    // is stored whole or not at all): the progress window is repainted and
+    // nothing else runs; the user's clicks and keys wait for the next
+    // yieldToEvents.
+    virtual void repaintProgress() {}
     // The report window, modal: returns when the user closed it.
     virtual void showReport(const QString &text) { (void)text; }
     // The contents tree after a file whose class was stored or found.
@@ -171,12 +179,13 @@ private:
     // replay.
     void storeFile(FileWork &work, ImportResult &result, bool replaying);
     void storePlan(FileWork &work, PendingFile &pending, bool hold, bool replaying);
-    // The files are stored in batches: one transaction, committed every
-    // second or so many files, with a savepoint per file (applyPlan), so a
-    // file is whole or absent whatever happens, and a commit is paid once
-    // per batch instead of once per file. Opening waits for another
-    // program's write as opening the library does. False after a store
-    // failure (kept in lib.storeFailure) or a stop while waiting.
+    // The files are stored in batches: one transaction, committed before
+    // the event loop comes in (about every quarter of a second) or at so
+    // many files, with a savepoint per file (applyPlan), so a file is whole
+    // or absent whatever happens, and a commit is paid once per batch
+    // instead of once per file. Opening waits for another program's write
+    // as opening the library does. False after a store failure (kept in
+    // lib.storeFailure) or a stop while waiting.
     bool openBatch();
     // Writes the new class and procedure rows the batch's files hold
     // (applyPlan), many to a statement. When that fails, the batch is rolled
@@ -199,9 +208,11 @@ private:
     // time; true when it did.
     static constexpr qint64 YieldIntervalMs = 50;
     bool maybeYield(qint64 interval = YieldIntervalMs);
-    // Every turn of the event loop the run lets in goes through here: it is
-    // a pause of the run's ownership of the library's writing (LongRun), so
-    // that nothing started meanwhile writes into the run's open batch.
+    // Every turn of the event loop the run lets in goes through here. While
+    // a batch is open (in the middle of a file, or of its held rows) it only
+    // repaints the progress window: the batch holds the library's write
+    // lock, which nothing the user does may keep held. Otherwise it is a
+    // pause of the run's ownership of the library's writing (LongRun).
     void letEventsIn();
     // The keyword text of a comment, made once per run for each comment.
     QString keywordTextOf(const QString &comment);
@@ -216,6 +227,7 @@ private:
     bool m_running = false;
     bool m_incNotSupported = false;
     qint64 m_lastYield = 0;
+    qint64 m_lastEvents = 0;   // the last time the event loop came in, not only the repaint
     ImportState m_state;
     // The run's application.
     int m_appID = 1;
@@ -226,7 +238,6 @@ private:
     // Declared in this order: the batch's words outlive its transaction.
     std::optional<datastore::IndexWordsAfterCommit> m_batchWords;
     std::optional<datastore::Transaction> m_batch;
-    qint64 m_batchStart = 0;
     QList<PendingFile> m_pending;
     // The batch's held rows, and the paths of the classes among them
     // (case-folded): a file of the same path writes them first, since it

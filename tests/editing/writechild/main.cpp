@@ -1,8 +1,7 @@
-// Imports five modules into a library of its own and, while the third is
-// stored and the event loop is let in, makes one of the user's writes
-// through the program's windows. It prints what the user saw and where its
-// folders are, then waits with the import's batch still open: the test of
-// writes during an import kills it there.
+// Imports five modules into a library of its own and, when the event loop
+// is let in after the third, makes one of the user's writes through the
+// program's windows. It prints what the user saw and where its folders
+// are, then waits there: the test of writes during an import kills it.
 //
 // Usage: larkspan_writechild WRITER (the number of an importwrites::Writer)
 
@@ -37,7 +36,7 @@ int main(int argc, char *argv[])
         std::printf("outcome %d %d %d %d\nlibrary %s\nsources %s\n", int(o.claimed), int(o.told), int(o.kept), o.key,
                     qPrintable(e->t.folder()), qPrintable(sources.path()));
         std::fflush(stdout);
-        // The batch stays open until the kill.
+        // The run stays in its turn of the event loop until the kill.
         for (;;)
             QThread::sleep(1);
     };
