@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSet>
@@ -29,6 +30,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <functional>
 #include <future>
 #include <optional>
 #include <random>
@@ -242,33 +244,50 @@ qint64 ctagsMilliseconds(const QString &folder)
     return clock.elapsed();
 }
 
+bool isBraceSource(int language)
+{
+    return language == importexport::CLanguage || language == importexport::CPlusPlus
+        || language == importexport::JavaOrCSharp || language == importexport::JavaScript;
+}
+
+// `ctags -x` with the given options over the files of the run that `take`
+// accepts, each line "line<TAB>name<TAB>file<TAB>source line"; nothing
+// without ctags (or when it fails).
+std::optional<QByteArray> ctagsCrossReference(const QString &folder, const QStringList &files,
+                                              const std::function<bool(int)> &take, const QStringList &options)
+{
+    const QString ctags = QStandardPaths::findExecutable(QStringLiteral("ctags"));
+    if (ctags.isEmpty())
+        return std::nullopt;
+    QByteArray list;
+    for (const QString &file : files) {
+        if (take(importexport::getLanguageIdByExt(QFileInfo(file).suffix())))
+            list += QDir(folder).filePath(file).toUtf8() + '\n';
+    }
+    if (list.isEmpty())
+        return QByteArray();
+    QProcess process;
+    process.start(ctags, QStringList{QStringLiteral("-x"), QStringLiteral("--_xformat=%n\t%N\t%F\t%C")} + options
+                             + QStringList{QStringLiteral("-L"), QStringLiteral("-")});
+    process.write(list);
+    process.closeWriteChannel();
+    if (!process.waitForFinished(-1) || process.exitCode() != 0)
+        return std::nullopt;
+    return process.readAllStandardOutput();
+}
+
+// The kinds of ctags that are functions in the brace languages.
+const QStringList BraceFunctionKinds = {QStringLiteral("--kinds-C=f"), QStringLiteral("--kinds-C++=f"),
+                                        QStringLiteral("--kinds-Java=m"), QStringLiteral("--kinds-C#=m"),
+                                        QStringLiteral("--kinds-JavaScript=f"), QStringLiteral("--langmap=C++:+.odl")};
+
 // ctags' function tags on the files the import parses as procedures (its
 // C, C++, Java, C# and JavaScript files; header files give the import no
 // procedures, so they are left out here too), or -1 without ctags.
 qint64 ctagsFunctionCount(const QString &folder, const QStringList &files)
 {
-    const QString ctags = QStandardPaths::findExecutable(QStringLiteral("ctags"));
-    if (ctags.isEmpty())
-        return -1;
-    QByteArray list;
-    for (const QString &file : files) {
-        const int language = importexport::getLanguageIdByExt(QFileInfo(file).suffix());
-        if (language == importexport::CLanguage || language == importexport::CPlusPlus
-            || language == importexport::JavaOrCSharp || language == importexport::JavaScript)
-            list += QDir(folder).filePath(file).toUtf8() + '\n';
-    }
-    if (list.isEmpty())
-        return 0;
-    QProcess process;
-    process.start(ctags, {QStringLiteral("-x"), QStringLiteral("--kinds-C=f"), QStringLiteral("--kinds-C++=f"),
-                          QStringLiteral("--kinds-Java=m"), QStringLiteral("--kinds-C#=m"),
-                          QStringLiteral("--kinds-JavaScript=f"), QStringLiteral("--langmap=C++:+.odl"),
-                          QStringLiteral("-L"), QStringLiteral("-")});
-    process.write(list);
-    process.closeWriteChannel();
-    if (!process.waitForFinished(-1) || process.exitCode() != 0)
-        return -1;
-    return process.readAllStandardOutput().count('\n');
+    const auto tags = ctagsCrossReference(folder, files, isBraceSource, BraceFunctionKinds);
+    return tags ? tags->count('\n') : -1;
 }
 
 // The parser's plan of one file, as the import makes it; nothing for a
@@ -735,6 +754,189 @@ int runShapesBench(const ImportBenchOptions &options)
     return 0;
 }
 
+namespace {
+
+// The words of a procedure's name before its parameter list: those a
+// function's name as ctags gives it is looked for among.
+QStringList nameWords(const QString &name)
+{
+    static const QRegularExpression word(QStringLiteral("~?[A-Za-z_$][A-Za-z0-9_$]*"));
+    const QString head = name.left(name.indexOf(u'('));
+    QStringList words;
+    for (auto it = word.globalMatch(head); it.hasNext();)
+        words << it.next().captured();
+    return words;
+}
+
+struct StoredProcedure
+{
+    QStringList words;   // nameWords of its name
+    QString name;
+    QStringList lines;   // its code, each line simplified
+    bool claimed = false;
+};
+
+struct StoredClass
+{
+    std::vector<StoredProcedure> procedures;
+    QSet<QString> textLines;   // its declaration text, each line simplified
+};
+
+// The classes of the imported application by path, with their procedures.
+std::optional<QHash<QString, StoredClass>> storedClasses(ImportedLibrary &imported)
+{
+    auto rows = imported.lib->connection()->query(
+        QStringLiteral("SELECT c.classID, c.classPathInApp, c.classDI, p.codeName, p.code FROM tblClass c "
+                       "JOIN tblApplication a ON a.appID = c.appID LEFT JOIN tblCode p ON p.classID = c.classID "
+                       "WHERE a.appName = ?1 ORDER BY c.classID, p.codeID"),
+        {imported.appName});
+    if (!rows) {
+        QTextStream(stderr) << rows.error().description << Qt::endl;
+        return std::nullopt;
+    }
+    static const QRegularExpression lineEnd(QStringLiteral("\\r\\n|\\r|\\n"));
+    QHash<QString, StoredClass> classes;
+    QSet<qint64> seen;
+    for (int row = 0; row < rows->rowCount(); ++row) {
+        StoredClass &stored = classes[rows->text(row, u"classPathInApp")];
+        if (!seen.contains(rows->integer(row, u"classID"))) {
+            seen.insert(rows->integer(row, u"classID"));
+            for (const QString &line : rows->text(row, u"classDI").split(lineEnd))
+                stored.textLines.insert(line.simplified());
+        }
+        if (rows->value(row, u"codeName").isNull())
+            continue;
+        StoredProcedure procedure;
+        procedure.name = rows->text(row, u"codeName");
+        procedure.words = nameWords(procedure.name);
+        for (const QString &line : rows->text(row, u"code").split(lineEnd))
+            procedure.lines << line.simplified();
+        stored.procedures.push_back(std::move(procedure));
+    }
+    return classes;
+}
+
+struct CtagsFunction
+{
+    int line = 0;
+    QString name;
+    QString sourceLine;   // simplified
+};
+
+// The files where ctags finds a function that the import did not store as
+// a procedure. A function counts as stored when a procedure of its file,
+// not yet counted for another, has its name among the words before its
+// parameter list. Of the others: a line that begins a procedure stored
+// under another name is "stored as NAME"; a line inside a procedure's code
+// is nested in it (counted, not listed); a declaration without a body (its
+// line ends in ";" and holds no "{") is counted apart; the rest stand "in the class text"
+// or are "lost" (in neither).
+int printCtagsMissed(QTextStream &out, ImportedLibrary &imported, const QString &folder)
+{
+    const auto take = [](int language) {
+        return isBraceSource(language) || language == importexport::VisualBasic
+            || language == importexport::VBScript || language == importexport::Asp;
+    };
+    const QStringList options = BraceFunctionKinds
+        + QStringList{QStringLiteral("--kinds-Basic=f"), QStringLiteral("--langmap=Basic:+.cls.frm.ctl.dob.pag.dsr.vbs.vbi"),
+                      QStringLiteral("--kinds-Asp=fs"), QStringLiteral("--langmap=Asp:+.inc")};
+    const auto tags = ctagsCrossReference(folder, imported.files, take, options);
+    auto classes = storedClasses(imported);
+    if (!tags || !classes) {
+        QTextStream(stderr) << "ctags is not installed (Debian package universal-ctags), or the library cannot be read"
+                            << Qt::endl;
+        return 1;
+    }
+    QMap<QString, std::vector<CtagsFunction>> byFile;
+    for (const QByteArray &line : tags->split('\n')) {
+        const QList<QByteArray> fields = line.split('\t');
+        if (fields.size() < 4)
+            continue;
+        CtagsFunction function;
+        function.line = fields.at(0).toInt();
+        function.name = QString::fromUtf8(fields.at(1));
+        function.sourceLine = QString::fromUtf8(line.mid(fields.at(0).size() + fields.at(1).size() + fields.at(2).size() + 3))
+                                  .simplified();
+        byFile[QDir(folder).relativeFilePath(QString::fromUtf8(fields.at(2)))].push_back(function);
+    }
+    qsizetype missed = 0;
+    qsizetype nested = 0;
+    qsizetype bodiless = 0;
+    QStringList fileLines;
+    QStringList functionLines;
+    for (auto file = byFile.begin(); file != byFile.end(); ++file) {
+        std::vector<CtagsFunction> &functions = file.value();
+        std::sort(functions.begin(), functions.end(),
+                  [](const CtagsFunction &a, const CtagsFunction &b) { return a.line < b.line; });
+        StoredClass &stored = (*classes)[file.key()];
+        std::vector<const CtagsFunction *> unmatched;
+        for (const CtagsFunction &function : functions) {
+            // ctags names an operator "operator ==": the words before the
+            // parameter list hold "operator" alone.
+            const QString word = function.name.startsWith(QLatin1String("operator")) ? QStringLiteral("operator")
+                                                                                     : function.name;
+            const auto hit = std::find_if(stored.procedures.begin(), stored.procedures.end(), [&](const StoredProcedure &p) {
+                return !p.claimed && p.words.contains(word);
+            });
+            if (hit != stored.procedures.end())
+                hit->claimed = true;
+            else
+                unmatched.push_back(&function);
+        }
+        qsizetype fileMissed = 0;
+        qsizetype fileNested = 0;
+        for (const CtagsFunction *function : unmatched) {
+            QString where;
+            for (StoredProcedure &procedure : stored.procedures) {
+                const qsizetype at = procedure.lines.indexOf(function->sourceLine);
+                if (at == 0 && !procedure.claimed) {
+                    procedure.claimed = true;
+                    where = QStringLiteral("stored as ") + procedure.name;
+                    break;
+                }
+                if (at > 0 && where.isEmpty())
+                    where = QStringLiteral("nested in ") + procedure.name;
+            }
+            if (where.startsWith(QLatin1String("nested"))) {
+                ++fileNested;
+                continue;
+            }
+            if (where.isEmpty() && function->sourceLine.endsWith(u';') && !function->sourceLine.contains(u'{')) {
+                ++bodiless;
+                continue;
+            }
+            if (where.isEmpty())
+                where = stored.textLines.contains(function->sourceLine) ? QStringLiteral("in the class text")
+                                                                       : QStringLiteral("lost");
+            ++fileMissed;
+            functionLines << QStringLiteral("ctags_missed_function %1:%2 %3: %4")
+                                 .arg(file.key())
+                                 .arg(function->line)
+                                 .arg(function->name, where);
+        }
+        missed += fileMissed;
+        nested += fileNested;
+        if (fileMissed > 0)
+            fileLines << QStringLiteral("ctags_missed %1 ctags=%2 procedures=%3 missed=%4 nested=%5")
+                             .arg(file.key())
+                             .arg(functions.size())
+                             .arg(stored.procedures.size())
+                             .arg(fileMissed)
+                             .arg(fileNested);
+    }
+    out << "ctags_missed_files " << fileLines.size() << '\n'
+        << "ctags_missed_functions " << missed << '\n'
+        << "ctags_nested_functions " << nested << '\n'
+        << "ctags_bodiless_functions " << bodiless << '\n';
+    for (const QString &line : std::as_const(fileLines))
+        out << line << '\n';
+    for (const QString &line : std::as_const(functionLines))
+        out << line << '\n';
+    return 0;
+}
+
+} // namespace
+
 int runImportBench(const ImportBenchOptions &options)
 {
     ImportedLibrary imported;
@@ -765,6 +967,8 @@ int runImportBench(const ImportBenchOptions &options)
         out << "ctags_functions " << functions << '\n';
     else
         QTextStream(stderr) << "ctags is not installed (Debian package universal-ctags): ctags_ms left out" << Qt::endl;
+    if (options.ctagsMissed && printCtagsMissed(out, imported, QDir(options.folder).absolutePath()) != 0)
+        return 1;
     out.flush();
     if (!options.keepLibrary.isEmpty()) {
         datastore::closeDatabase(*imported.lib);

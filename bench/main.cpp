@@ -18,7 +18,7 @@ const char *const Usage =
     "usage:\n"
     "  larkspan-bench generate --procedures N --out DIR [--template PATH] [--seed S]\n"
     "  larkspan-bench run DIR [--repeat K] [--searches | --startup | --languages] [--unmapped]\n"
-    "  larkspan-bench import DIR [--keep FILE] [--template PATH] [--beside-saves]\n"
+    "  larkspan-bench import DIR [--keep FILE] [--template PATH] [--beside-saves] [--ctags-missed]\n"
     "  larkspan-bench roundtrip DIR [--out DIR] [--template PATH]\n"
     "  larkspan-bench shapes [--template PATH]\n";
 
@@ -127,6 +127,7 @@ int importOrRoundTrip(const QStringList &args, bool roundTrip)
     else
         options.keepLibrary = optionValue(args, QStringLiteral("--keep")).value_or(QString());
     options.besideSaves = !roundTrip && args.contains(QStringLiteral("--beside-saves"));
+    options.ctagsMissed = !roundTrip && args.contains(QStringLiteral("--ctags-missed"));
     return roundTrip ? runRoundTripBench(options) : runImportBench(options);
 }
 
