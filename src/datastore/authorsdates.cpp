@@ -29,14 +29,21 @@ Params authorNames(const QString &fName, const QString &mName, const QString &lN
             text::firstCharacters(lName, text::AuthorNameLength)};
 }
 
+// The one link of an item to an author, found through the item's links
+// (its handful of authors). Looked up through the author's instead, as the
+// engine would choose without the "+", it costs as much as the author has
+// items: an import of one programmer's tree, who wrote every procedure,
+// slowed down with every procedure stored.
+const QString OwnerAuthorLink = QStringLiteral("ownerTableID = ?3 AND ownerID = ?1 AND +authorID = ?2");
+
 // A link row is written once per (item, author), however often it is asked
 // for: a second row would list the author twice on the item.
 bool linkAuthorOnce(const Library &lib, int code, int ownerID, int authorID, int ownerTableID)
 {
     return runStatement(lib, code,
                         QStringLiteral("INSERT INTO tbl_Author_Link (ownerID, authorID, ownerTableID) "
-                                       "SELECT ?1, ?2, ?3 WHERE NOT EXISTS (SELECT 1 FROM tbl_Author_Link "
-                                       "WHERE ownerID = ?1 AND authorID = ?2 AND ownerTableID = ?3)"),
+                                       "SELECT ?1, ?2, ?3 WHERE NOT EXISTS (SELECT 1 FROM tbl_Author_Link WHERE ")
+                            + OwnerAuthorLink + u')',
                         {ownerID, authorID, ownerTableID});
 }
 
@@ -112,11 +119,11 @@ bool replaceAuthorLink(const Library &lib, int ownerID, int newAuthorID, int own
     WriteUnit unit(lib, ReplaceAuthorLinkCode);
     return unit
         && unit.run(QStringLiteral("UPDATE tbl_Author_Link SET authorID = ?2 "
-                                   "WHERE ownerID = ?1 AND authorID = ?4 AND ownerTableID = ?3 "
-                                   "AND NOT EXISTS (SELECT 1 FROM tbl_Author_Link "
-                                   "WHERE ownerID = ?1 AND authorID = ?2 AND ownerTableID = ?3)"),
+                                   "WHERE ownerTableID = ?3 AND ownerID = ?1 AND +authorID = ?4 "
+                                   "AND NOT EXISTS (SELECT 1 FROM tbl_Author_Link WHERE ")
+                        + OwnerAuthorLink + u')',
                     {ownerID, newAuthorID, ownerTableID, oldAuthorID})
-        && unit.run(QStringLiteral("DELETE FROM tbl_Author_Link WHERE ownerID = ?1 AND authorID = ?2 AND ownerTableID = ?3"),
+        && unit.run(QStringLiteral("DELETE FROM tbl_Author_Link WHERE ") + OwnerAuthorLink,
                     {ownerID, oldAuthorID, ownerTableID})
         && unit.commit();
 }

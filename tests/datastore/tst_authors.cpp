@@ -67,6 +67,8 @@ private slots:
     void authorIDsFromTriples();
     void authorLinksWrittenOnce();
     void replacedLinksStayOnePerAuthor();
+    void linkingCostsTheSameHoweverManyItemsAnAuthorHas_data();
+    void linkingCostsTheSameHoweverManyItemsAnAuthorHas();
 
     void sameDateSharesOneRow();
     void dateListSkipsRubbishKeepsDuplicates();
@@ -312,6 +314,55 @@ void tst_Authors::replacedLinksStayOnePerAuthor()
     // Renaming Jon into the John the item already names leaves one John.
     QVERIFY(replaceAuthorLink(lib, 4, john, App, jon));
     QCOMPARE(authorsOf(App), QList<int>{john});
+}
+
+// One programmer's own tree names one author in every procedure: linking
+// that author to one more item, or renaming one item's author to it, does as much
+// work with thousands of the author's items stored as with a few. Counted
+// in the engine's steps, not in time.
+void tst_Authors::linkingCostsTheSameHoweverManyItemsAnAuthorHas_data()
+{
+    QTest::addColumn<int>("operation");
+    QTest::newRow("import's links") << 0;
+    QTest::newRow("dialog's link") << 1;
+    QTest::newRow("dialog's rename") << 2;
+}
+
+void tst_Authors::linkingCostsTheSameHoweverManyItemsAnAuthorHas()
+{
+    QFETCH(int, operation);
+    const auto stepsWith = [&](int items) {
+        TempLibrary t;
+        Library &lib = t.lib();
+        const int ann = getOrAddAuthor(lib, u"Ann"_qs, u""_qs, u"Lee"_qs);
+        const int bob = getOrAddAuthor(lib, u"Bob"_qs, u""_qs, u"Lee"_qs);
+        t.exec(u"WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ?1) "
+               "INSERT INTO tbl_Author_Link (ownerID, authorID, ownerTableID) SELECT i, ?2, 3 FROM n"_qs,
+               {items, ann});
+        const int item = items + 1;
+        if (operation == 2)
+            insertAuthorLink(lib, item, bob, Code);
+        qint64 steps = 0;
+        sqlite3_progress_handler(
+            t.db().handle(), 1,
+            [](void *count) {
+                ++*static_cast<qint64 *>(count);
+                return 0;
+            },
+            &steps);
+        bool ok = false;
+        switch (operation) {
+        case 0: ok = addAuthorLinks(lib, item, LongArray{ann}, Code); break;
+        case 1: ok = insertAuthorLink(lib, item, ann, Code); break;
+        default: ok = replaceAuthorLink(lib, item, ann, Code, bob); break;
+        }
+        sqlite3_progress_handler(t.db().handle(), 0, nullptr, nullptr);
+        return ok ? steps : -1;
+    };
+    const qint64 few = stepsWith(10);
+    const qint64 many = stepsWith(5000);
+    QVERIFY(few > 0);
+    QVERIFY2(many < 2 * few, qPrintable(u"%1 steps against %2"_qs.arg(many).arg(few)));
 }
 
 void tst_Authors::sameDateSharesOneRow()
