@@ -22,7 +22,8 @@ constexpr qsizetype LongLine = 100;
 // A last line longer than this is broken.
 constexpr qsizetype LongLastLine = 60;
 // Where a long line is broken: the first blank behind its 60th character
-// within the next 60, so no comment line holds more than 120 characters.
+// within the next 60, else its last blank before it, so no comment line
+// holds more than 120 characters.
 constexpr qsizetype BreakWindow = 120;
 constexpr qsizetype BreakAfter = 60;
 // Banner placement: a run that ends before this position closes the
@@ -232,6 +233,10 @@ qsizetype findBreakPosition(QStringView piece, qsizetype n)
     const qsizetype next = piece.indexOf(Blank, n);
     const qsizetype after = next < 0 ? 0 : next - n + 1;
     qsizetype result = after <= n ? n + after : before;
+    // No blank behind n: the last blank before it, so that a word is cut
+    // only where the piece has no blank at all.
+    if (next < 0 && before > 0)
+        result = before;
     // A break at 0 would leave the walk where it is.
     if (result == 0)
         result = std::min<qsizetype>(std::max<qsizetype>(n, 1), piece.size());

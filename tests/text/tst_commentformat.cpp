@@ -87,7 +87,8 @@ void tst_CommentFormat::findBreakPosition_data()
     QTest::newRow("one blank") << u" "_qs << 0 << 1;
     QTest::newRow("empty") << QString() << 0 << 0;
     QTest::newRow("full window, blank at 70") << letters(120, {50, 70}) << 60 << 70;
-    QTest::newRow("full window, no blank behind 60") << letters(120, {10, 50}) << 60 << 60;
+    QTest::newRow("full window, no blank behind 60: last blank before") << letters(120, {10, 50}) << 60 << 50;
+    QTest::newRow("full window without a blank") << letters(120) << 60 << 60;
 }
 
 void tst_CommentFormat::findBreakPosition()
@@ -160,18 +161,25 @@ void tst_CommentFormat::blocks_data()
     const QString last150 = letters(150, {50, 70});
     QTest::newRow("last line: blank at 70")
         << last150 << 1 << vbBlock({u"'"_qs + last150.left(70), u"'"_qs + last150.mid(70, 60), u"'"_qs + last150.mid(130)});
-    // With a line end: no blank among 61 to 120, so cut after 60 whatever
-    // stands before; the first piece is always prefixed.
+    // With a line end: no blank among 61 to 120, so broken after the last
+    // blank before; the first piece is always prefixed. The rest, still 100
+    // characters or more and without a blank, is cut after its 60th.
     const QString line150 = u"'"_qs + letters(149, {10, 40});
-    QTest::newRow("long line: cut at 60")
+    QTest::newRow("long line: no blank behind 60, broken at the one before")
         << line150 + u"\r\nnext"_qs << 1
-        << vbBlock({u"'"_qs + line150.left(60), u"'"_qs + line150.mid(60), u"'next"_qs});
+        << vbBlock({u"'"_qs + line150.left(41), u"'"_qs + line150.mid(41, 60), u"'"_qs + line150.mid(101),
+                    u"'next"_qs});
     // A line of 110: the blank search ends at the line end instead of
     // reaching the next line's blanks; the rest keeps its own line end.
     const QString line110 = letters(110, {20});
-    QTest::newRow("line of 110 with blanks only in the next line")
+    QTest::newRow("line of 110 with blanks only before 60 and in the next line")
         << line110 + u"\r\nhas some blanks"_qs << 2
-        << cBlock({u"*"_qs + line110.left(60), u"*"_qs + line110.mid(60), u"*has some blanks"_qs});
+        << cBlock({u"*"_qs + line110.left(20), u"*"_qs + line110.mid(20), u"*has some blanks"_qs});
+    // A last line of 64 whose last blank stands before its 61st character:
+    // no word is cut in two.
+    QTest::newRow("last line of 64: broken at its last blank")
+        << u"Checks that the search pane finds a pattern, as wildcard * test."_qs << 1
+        << vbBlock({u"'Checks that the search pane finds a pattern, as wildcard * "_qs, u"'test."_qs});
     QTest::newRow("line of 100 whose blank is its last character")
         << letters(100, {100}) + u"\r\nb"_qs << 1 << vbBlock({u"'"_qs + letters(100, {100}), u"'b"_qs});
     const QString noBlank = letters(130);
