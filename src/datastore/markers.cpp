@@ -84,22 +84,31 @@ QList<qsizetype> markerPositions(const QString &text, const QString &marker)
     return found;
 }
 
-// Replaces the occurrence at `which` (AllMarkers: every one) of `marker`.
-// An index beyond the occurrences found takes the last one, so that exactly
-// one marker changes while there is any.
-QString replaceMarker(const QString &text, const QString &marker, const QString &replacement, int which)
+// The text with `change` (text, position) -> text made at the occurrence
+// at `which` of `marker`, or at every one (AllMarkers), last first, so that
+// each change leaves the places of those before it. An index beyond the
+// occurrences found takes the last one, so that exactly one marker changes
+// while there is any.
+template <class Change>
+QString changeMarkers(const QString &text, const QString &marker, int which, Change change)
 {
     const QList<qsizetype> found = markerPositions(text, marker);
     if (found.isEmpty())
         return text;
+    if (which != AllMarkers)
+        return change(text, found.at(std::min<qsizetype>(which, found.size() - 1)));
     QString result = text;
-    if (which == AllMarkers) {
-        for (auto it = found.crbegin(); it != found.crend(); ++it)
-            result.replace(*it, marker.size(), replacement);
-        return result;
-    }
-    const qsizetype at = found.at(std::min<qsizetype>(which, found.size() - 1));
-    return result.replace(at, marker.size(), replacement);
+    for (auto it = found.crbegin(); it != found.crend(); ++it)
+        result = change(result, *it);
+    return result;
+}
+
+// Replaces the occurrence at `which` (AllMarkers: every one) of `marker`.
+QString replaceMarker(const QString &text, const QString &marker, const QString &replacement, int which)
+{
+    return changeMarkers(text, marker, which, [&](QString changed, qsizetype at) {
+        return changed.replace(at, marker.size(), replacement);
+    });
 }
 
 // Where a procedure's marker stands among the markers of its name: the
@@ -296,11 +305,29 @@ std::optional<CodePlace> codePlace(const Library &lib, int code, int codeID)
     return CodePlace{rs->value(0, 0).toString(), rs->value(0, 1).toInt(), rs->value(0, 2).toInt()};
 }
 
+// The text without the marker line that holds `at`: the whole line with its
+// line end, and the line end that adding the marker brought beside it (the
+// empty line after it, or, on the text's last line, the line end before
+// it), so that adding and removing a marker leaves the text as it was.
+QString withoutMarkerLine(const QString &text, qsizetype at)
+{
+    qsizetype start = startOfLine(text, at);
+    qsizetype end = endOfLine(text, at);
+    if (end < text.size() && isLineBreak(text.at(end))) {
+        end = endOfLine(text, end);
+    } else if (end == text.size() && start > 0) {
+        --start;
+        if (start > 0 && text.at(start) == u'\n' && text.at(start - 1) == u'\r')
+            --start;
+    }
+    return QString(text).remove(start, end - start);
+}
+
 // Takes markers out of a class text read inside the open unit; `which` as
 // replaceMarker. A text without the marker is not written again.
 bool removeMarkerFrom(WriteUnit &unit, int classID, const QString &text, const QString &marker, int which)
 {
-    const QString changed = replaceMarker(text, marker, QString(), which);
+    const QString changed = changeMarkers(text, marker, which, withoutMarkerLine);
     return changed == text || writeClassDI(unit, classID, changed);
 }
 

@@ -65,8 +65,10 @@ bool renameProcedureMarker(Library &lib, int languageID, int classID, const QStr
                            const QString &oldName, int codeID = 0);
 
 // Removes the marker of a procedure that is still stored (call it before
-// deleting the row, inside the delete's transaction). Only the marker's
-// characters go, its line breaks stay. When another procedure of that name
+// deleting the row, inside the delete's transaction). Its whole line goes,
+// with the line end that adding it brought (the empty line after it, or the
+// line end before it when it is the text's last line), so that an added and
+// removed marker leaves the text as it was. When another procedure of that name
 // stays in the class only the procedure's own marker is removed, otherwise
 // every equal one.
 bool removeProcedureMarker(Library &lib, int codeID, int languageID);

@@ -328,8 +328,14 @@ void tst_Cascades::markerFollowsLanguage_data()
     const QString brace = u"/***Procedure pick***/"_qs;
     const QString page = u"<!--**Procedure pick**-->"_qs;
     const QString vb = u"'***Procedure pick()***"_qs;
+    // A removed marker takes its whole line.
     const auto text = [&](const QString &b, const QString &p) {
-        return u"head\r\n"_qs + b + u"\r\n"_qs + p + u"\r\n"_qs + vb + u"\r\n"_qs;
+        QString lines = u"head\r\n"_qs;
+        for (const QString &line : {b, p, vb}) {
+            if (!line.isEmpty())
+                lines += line + u"\r\n"_qs;
+        }
+        return lines;
     };
     for (int language : {2, 4, 5, 7})
         QTest::addRow("brace %d", language) << language << text(QString(), page);

@@ -7,6 +7,8 @@
 
 #include <QTest>
 
+#include <algorithm>
+
 using namespace larkspan::datastore;
 using larkspan::testsupport::TempLibrary;
 
@@ -65,6 +67,8 @@ private slots:
     void markerText();
     void renameIsOneUnitWithItsMarker();
     void moveIsOneUnit();
+    void addedThenRemovedLeavesTheText_data();
+    void addedThenRemovedLeavesTheText();
     void failedReadWritesNothing();
     void markersPlaced_data();
     void markersPlaced();
@@ -145,36 +149,38 @@ void tst_Markers::markerText_data()
     op(u"rename overload page"_qs, 6, P + u"|"_qs + P, ff, u"rename"_qs, 1, u"g"_qs, P + u"|"_qs + PG);
     op(u"rename keeps apostrophes"_qs, 2, u"// it's|"_qs + B + u"|'q'"_qs, f, u"rename"_qs, 0, u"g"_qs, u"// it's|"_qs + G + u"|'q'"_qs);
 
-    op(u"delete 2 leaves its line breaks"_qs, 2, u"class A {|"_qs + B + u"||}"_qs, f, u"delete"_qs, 0, u""_qs, u"class A {|||}"_qs);
-    op(u"delete 4"_qs, 4, u"|"_qs + B + u"|"_qs, f, u"delete"_qs, 0, u""_qs, u"||"_qs);
-    op(u"delete 5"_qs, 5, u"a|"_qs + B + u"|b"_qs, f, u"delete"_qs, 0, u""_qs, u"a||b"_qs);
+    op(u"delete 2 takes the empty line after it"_qs, 2, u"class A {|"_qs + B + u"||}"_qs, f, u"delete"_qs, 0, u""_qs, u"class A {|}"_qs);
+    op(u"delete 4: last line takes the line end before it"_qs, 4, u"|"_qs + B + u"|"_qs, f, u"delete"_qs, 0, u""_qs, u""_qs);
+    op(u"delete 5: its line only"_qs, 5, u"a|"_qs + B + u"|b"_qs, f, u"delete"_qs, 0, u""_qs, u"a|b"_qs);
     op(u"delete 7"_qs, 7, B, f, u"delete"_qs, 0, u""_qs, u""_qs);
-    op(u"delete 6"_qs, 6, u"<p>|"_qs + P + u"|</p>"_qs, f, u"delete"_qs, 0, u""_qs, u"<p>||</p>"_qs);
-    op(u"delete 9"_qs, 9, P + u"|"_qs, f, u"delete"_qs, 0, u""_qs, u"|"_qs);
-    op(u"delete 1"_qs, 1, u"a|"_qs + vb + u"||"_qs, f, u"delete"_qs, 0, u""_qs, u"a|||"_qs);
-    op(u"delete every copy when no overload"_qs, 5, B + u"|"_qs + B, f, u"delete"_qs, 0, u""_qs, u"|"_qs);
-    op(u"delete first overload"_qs, 5, u"x|"_qs + B + u"|y|"_qs + B + u"|"_qs, ff, u"delete"_qs, 0, u""_qs, u"x||y|"_qs + B + u"|"_qs);
-    op(u"delete second overload"_qs, 5, u"x|"_qs + B + u"|y|"_qs + B + u"|"_qs, ff, u"delete"_qs, 1, u""_qs, u"x|"_qs + B + u"|y||"_qs);
-    op(u"delete overload whose marker is missing takes one"_qs, 5, B + u"|"_qs, ff, u"delete"_qs, 1, u""_qs, u"|"_qs);
+    op(u"delete 6"_qs, 6, u"<p>|"_qs + P + u"|</p>"_qs, f, u"delete"_qs, 0, u""_qs, u"<p>|</p>"_qs);
+    op(u"delete 9"_qs, 9, P + u"|"_qs, f, u"delete"_qs, 0, u""_qs, u""_qs);
+    op(u"delete 1"_qs, 1, u"a|"_qs + vb + u"||"_qs, f, u"delete"_qs, 0, u""_qs, u"a|"_qs);
+    op(u"delete every copy when no overload"_qs, 5, B + u"|"_qs + B, f, u"delete"_qs, 0, u""_qs, u""_qs);
+    op(u"delete first overload"_qs, 5, u"x|"_qs + B + u"|y|"_qs + B + u"|"_qs, ff, u"delete"_qs, 0, u""_qs, u"x|y|"_qs + B + u"|"_qs);
+    op(u"delete second overload"_qs, 5, u"x|"_qs + B + u"|y|"_qs + B + u"|"_qs, ff, u"delete"_qs, 1, u""_qs, u"x|"_qs + B + u"|y"_qs);
+    op(u"delete overload whose marker is missing takes one"_qs, 5, B + u"|"_qs, ff, u"delete"_qs, 1, u""_qs, u""_qs);
     op(u"delete leaves the other case"_qs, 5, B + u"|"_qs + brace(u"F"_qs) + u"|"_qs, QStringList{u"f"_qs, u"F"_qs}, u"delete"_qs, 0, u""_qs,
-       u"|"_qs + brace(u"F"_qs) + u"|"_qs);
+       brace(u"F"_qs) + u"|"_qs);
     // Markers are whole lines: a name that starts like another one, or a
     // marker quoted inside a longer line, is not touched.
     const QString bb = brace(u"b***/"_qs);
     const QStringList b2{u"b"_qs, u"b***/"_qs};
     op(u"delete b leaves the marker of b***/"_qs, 5, brace(u"b"_qs) + u"|"_qs + bb + u"|"_qs, b2, u"delete"_qs, 0,
-       u""_qs, u"|"_qs + bb + u"|"_qs);
+       u""_qs, bb + u"|"_qs);
     op(u"delete b when only b***/ has a marker"_qs, 5, bb + u"|"_qs, b2, u"delete"_qs, 0, u""_qs, bb + u"|"_qs);
     op(u"rename b leaves the marker of b***/"_qs, 2, bb + u"|"_qs + brace(u"b"_qs), b2, u"rename"_qs, 0, u"c"_qs,
        bb + u"|"_qs + brace(u"c"_qs));
     op(u"rename leaves a quoted marker"_qs, 5, u"// see "_qs + B + u"|"_qs + B, f, u"rename"_qs, 0, u"g"_qs,
        u"// see "_qs + B + u"|"_qs + G);
     op(u"delete leaves a marker followed by code"_qs, 4, B + u" int x;|"_qs + B + u"|"_qs, f, u"delete"_qs, 0, u""_qs,
-       B + u" int x;||"_qs);
+       B + u" int x;"_qs);
     op(u"indented marker keeps its indent"_qs, 2, u"class A {|  "_qs + B + u"\t|}"_qs, f, u"rename"_qs, 0, u"g"_qs,
        u"class A {|  "_qs + G + u"\t|}"_qs);
-    op(u"marker after a lone LF"_qs, 6, u"<p>\n"_qs + P + u"\n</p>"_qs, f, u"delete"_qs, 0, u""_qs, u"<p>\n\n</p>"_qs);
-    op(u"delete keeps apostrophes"_qs, 9, u"<a title='x'>|"_qs + P, f, u"delete"_qs, 0, u""_qs, u"<a title='x'>|"_qs);
+    op(u"marker after a lone LF"_qs, 6, u"<p>\n"_qs + P + u"\n</p>"_qs, f, u"delete"_qs, 0, u""_qs, u"<p>\n</p>"_qs);
+    op(u"delete indented marker takes its whole line"_qs, 2, u"class A {|  "_qs + B + u"\t||}"_qs, f, u"delete"_qs, 0,
+       u""_qs, u"class A {|}"_qs);
+    op(u"delete keeps apostrophes"_qs, 9, u"<a title='x'>|"_qs + P, f, u"delete"_qs, 0, u""_qs, u"<a title='x'>"_qs);
 
     auto move = [&](const QString &tag, int language, const QString &text, const QStringList &names, int actor,
                     const QString &newName, const QString &expected, int toLanguage, const QString &toText,
@@ -182,14 +188,14 @@ void tst_Markers::markerText_data()
         QTest::newRow(qPrintable(tag)) << language << lines(text) << names << "move" << actor << newName << lines(expected)
                            << toLanguage << lines(toText) << lines(toExpected);
     };
-    move(u"move 2 to 2"_qs, 2, u"class A {|"_qs + B + u"||}"_qs, f, 0, u"f"_qs, u"class A {|||}"_qs, 2, u"class B {|}"_qs,
+    move(u"move 2 to 2"_qs, 2, u"class A {|"_qs + B + u"||}"_qs, f, 0, u"f"_qs, u"class A {|}"_qs, 2, u"class B {|}"_qs,
          u"class B {|"_qs + B + u"||}"_qs);
     move(u"move 4 to 6 changes form"_qs, 4, B, f, 0, u"f"_qs, u""_qs, 6, u"<p>"_qs, u"<p>|"_qs + P + u"|"_qs);
     move(u"move 9 to 7 with a new name"_qs, 9, P, f, 0, u"g"_qs, u""_qs, 7, u""_qs, u"|"_qs + G + u"|"_qs);
     move(u"move 1 to 5"_qs, 1, vb, f, 0, u"f"_qs, u""_qs, 5, u""_qs, u"|"_qs + B + u"|"_qs);
-    move(u"move 5 to 1"_qs, 5, u"a|"_qs + B, f, 0, u"f"_qs, u"a|"_qs, 1, u"Option Explicit"_qs,
+    move(u"move 5 to 1"_qs, 5, u"a|"_qs + B, f, 0, u"f"_qs, u"a"_qs, 1, u"Option Explicit"_qs,
          u"Option Explicit|"_qs + vb + u"|"_qs);
-    move(u"move one of two overloads"_qs, 5, B + u"|"_qs + B + u"|"_qs, ff, 1, u"f"_qs, B + u"||"_qs, 5, u""_qs, u"|"_qs + B + u"|"_qs);
+    move(u"move one of two overloads"_qs, 5, B + u"|"_qs + B + u"|"_qs, ff, 1, u"f"_qs, B, 5, u""_qs, u"|"_qs + B + u"|"_qs);
 
     // A class whose language changed: the markers of its procedures take
     // the new form; other lines stay as they were.
@@ -251,6 +257,59 @@ void tst_Markers::markerText()
     }
     QCOMPARE(classText(t, classID), expected);
     QVERIFY2(t.messages.shown.isEmpty(), qPrintable(t.messages.shownTexts().join(u'\n')));
+}
+
+// Markers added to a class and taken away again, by deletes or by moves to
+// another class, in either order: the class text is what it was.
+void tst_Markers::addedThenRemovedLeavesTheText_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QString>("text");
+    const QList<std::pair<int, QString>> rows{
+        {2, u"class A {|  int x;|}"_qs}, {2, u""_qs},          {4, u""_qs},
+        {5, u"struct s {|};|"_qs},       {7, u"var x;"_qs},    {6, u"<html>|<body>|</html>"_qs},
+        {9, u""_qs},                     {1, u"Option Explicit"_qs}, {8, u"Class C|  Private n|End Class|"_qs},
+        {10, u"#pragma once||"_qs},
+    };
+    for (const auto &[language, text] : rows)
+        QTest::addRow("language %d: %s", language, qPrintable(QString(text).replace(u'|', u'/'))) << language << lines(text);
+}
+
+void tst_Markers::addedThenRemovedLeavesTheText()
+{
+    QFETCH(int, language);
+    QFETCH(QString, text);
+    const QStringList names{u"f"_qs, u"g"_qs};
+    for (const bool firstAddedGoesFirst : {true, false}) {
+        for (const bool byMove : {false, true}) {
+            TempLibrary t;
+            QVERIFY(t.ok());
+            auto &lib = t.lib();
+            const int classID = addClass(t, language, text);
+            const int otherID = addClass(t, language, QString());
+            QList<int> codeIDs;
+            for (const QString &name : names) {
+                codeIDs << addCode(t, classID, name);
+                QVERIFY(addProcedureMarker(lib, language, classID, name));
+            }
+            if (!firstAddedGoesFirst)
+                std::reverse(codeIDs.begin(), codeIDs.end());
+            for (const int codeID : std::as_const(codeIDs)) {
+                const QString name = codeName(t, codeID);
+                if (byMove) {
+                    t.exec(u"UPDATE tblCode SET classID = ?1 WHERE codeID = ?2"_qs, {otherID, codeID});
+                    QVERIFY(moveProcedureMarker(lib, codeID, classID, name));
+                } else {
+                    QVERIFY(removeProcedureMarker(lib, codeID, language));
+                    t.exec(u"DELETE FROM tblCode WHERE codeID = ?1"_qs, {codeID});
+                }
+            }
+            QCOMPARE(classText(t, classID), text);
+            QCOMPARE(t.scalar(u"SELECT classDI IS NULL FROM tblClass WHERE classID = ?1"_qs, {classID}).toBool(),
+                     text.isEmpty());
+            QVERIFY(t.messages.shown.isEmpty());
+        }
+    }
 }
 
 void tst_Markers::renameIsOneUnitWithItsMarker()
