@@ -65,6 +65,8 @@ private slots:
     void helpMenuOpensTheStartPage();
     void shippedPageHasEveryTopic_data();
     void shippedPageHasEveryTopic();
+    void searchTopicNamesEveryWildcard_data();
+    void searchTopicNamesEveryWildcard();
     void viewerShowsTheTopic();
     void closingOrMinimisingNeverStopsTheViewer();
     void viewerFindsThePagesBesideTheExecutable();
@@ -186,6 +188,27 @@ void tst_ContextHelp::shippedPageHasEveryTopic()
     QVERIFY2(page.open(QIODevice::ReadOnly), qPrintable(page.fileName()));
     const QString html = QString::fromUtf8(page.readAll());
     QVERIFY(html.contains(u"name=\""_qs + anchor + u'"'));
+}
+
+// Every character the searches take as a wildcard is named where the help
+// tells how to search.
+void tst_ContextHelp::searchTopicNamesEveryWildcard_data()
+{
+    QTest::addColumn<QString>("wildcard");
+    for (const char *wildcard : {"*", "?", "%", "_", "[", "[!"})
+        QTest::newRow(wildcard) << QString::fromLatin1(wildcard);
+}
+
+void tst_ContextHelp::searchTopicNamesEveryWildcard()
+{
+    QFETCH(QString, wildcard);
+    QFile page(installedHelpPage());
+    QVERIFY2(page.open(QIODevice::ReadOnly), qPrintable(page.fileName()));
+    const QString html = QString::fromUtf8(page.readAll());
+    const qsizetype start = html.indexOf(u"name=\"UseFindViewFind\""_qs);
+    QVERIFY(start >= 0);
+    const QString topic = html.mid(start, html.indexOf(u"<h3>"_qs, start) - start);
+    QVERIFY2(topic.contains(u"<tt>"_qs + wildcard), qPrintable(wildcard));
 }
 
 void tst_ContextHelp::viewerShowsTheTopic()
