@@ -1,5 +1,6 @@
 #include "copydialogs.h"
 
+#include "classeditor.h"
 #include "editortree.h"
 #include "forms/formwidgets.h"
 
@@ -341,6 +342,14 @@ void CopyDialog::copySelectedCode(int classID, int codeID, const QString &classN
         browser::addNamedCodeNode(lib, *receivingTree, appID, classID, newID, name);
     if (browser::KeyedTree *contents = m_services.contentsTree())
         placeCodeNode(lib, *contents, appID, classID, newID, name);
+    // The copy gave the class text the procedure's marker: an open editor of
+    // the class and the page show the text as stored now, so that nothing
+    // writes the older text back over it.
+    if (auto *editor = qobject_cast<ClassEditor *>(m_services.registry().loaded(ClassEditorName));
+        editor && editor->recordID() == classID)
+        editor->showWhatIsStored();
+    if (m_services.pageTag() == QStringLiteral("f") + QString::number(classID))
+        m_services.openOnPage(classID, QStringLiteral("f"));
 }
 
 void CopyDialog::cmdRemove_Click()

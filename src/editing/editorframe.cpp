@@ -191,29 +191,37 @@ std::optional<EditorFrame::StoredRecord> EditorFrame::storedRecordOf(const std::
     return stored;
 }
 
-bool EditorFrame::takeInStoredChanges()
+void EditorFrame::sayDeleted()
 {
+    m_msgText = deletedSentence(m_ownerType);
+    datastore::showCriticalMessage(messages(), m_msgText, m_msgTitle);
+    if (browser::KeyedTree *tree = contentsTree(); tree && m_stored.found)
+        removeNode(*tree, nodeKeyOf(m_stored));
+}
+
+bool EditorFrame::savedRecordStillStored()
+{
+    if (m_recordID == 0)
+        return true;
     const auto now = readStored(m_recordID);
-    if (!now)
-        return false;
-    if (!now->found) {
-        m_msgText = deletedSentence(m_ownerType);
-        datastore::showCriticalMessage(messages(), m_msgText, m_msgTitle);
-        if (browser::KeyedTree *tree = contentsTree(); tree && m_stored.found)
-            removeNode(*tree, nodeKeyOf(m_stored));
-        return false;
-    }
-    StoredRecord taken = *now;
+    if (now && !now->found)
+        sayDeleted();
+    return now && now->found;
+}
+
+std::vector<const EditorFrame::Field *> EditorFrame::takeInUnchangedFields(const StoredRecord &now)
+{
+    StoredRecord taken = now;
     std::vector<const Field *> conflicts;
     for (const Field &f : m_fields) {
-        const QString stored = now->fields.value(f.storedKey);
+        const QString stored = now.fields.value(f.storedKey);
         if (f.storedKey.isEmpty() || stored == m_stored.fields.value(f.storedKey))
             continue;
         if (!isChanged(f.box)) {
             setBoxText(f.box, stored);
             setSavedValue(f.box, boxText(f.box));
             if (browser::KeyedTree *tree = contentsTree(); f.isName && tree)
-                renameNode(*tree, nodeKeyOf(*now), stored);
+                renameNode(*tree, nodeKeyOf(now), stored);
         } else if (boxText(f.box) != stored) {
             conflicts.push_back(&f);
             // Not settled until the user answers.
@@ -221,10 +229,32 @@ bool EditorFrame::takeInStoredChanges()
         }
     }
     // The keyword row is the keywords dialog's to write: the editor follows it.
-    if (now->keywordID != m_stored.keywordID)
-        m_keywords.setSavedValue(now->keywordID != 0 ? QString::number(now->keywordID) : QString());
-    storedTakenIn(*now);
+    if (now.keywordID != m_stored.keywordID)
+        m_keywords.setSavedValue(now.keywordID != 0 ? QString::number(now.keywordID) : QString());
+    storedTakenIn(now);
     m_stored = taken;
+    return conflicts;
+}
+
+void EditorFrame::showWhatIsStored()
+{
+    if (m_recordID == 0)
+        return;
+    // A field the user changed keeps the user's text; the next Save asks.
+    if (const auto now = readStored(m_recordID); now && now->found)
+        takeInUnchangedFields(*now);
+}
+
+bool EditorFrame::takeInStoredChanges()
+{
+    const auto now = readStored(m_recordID);
+    if (!now)
+        return false;
+    if (!now->found) {
+        sayDeleted();
+        return false;
+    }
+    const std::vector<const Field *> conflicts = takeInUnchangedFields(*now);
     if (conflicts.empty())
         return true;
 
@@ -375,11 +405,15 @@ void EditorFrame::recordSaved(int insertedID, int keywordID)
 
 void EditorFrame::cmdKeywords_Click()
 {
+    if (!savedRecordStillStored())
+        return;
     showKeywordsDialog(m_services.registry(), m_keywords, boxText(m_commentBox), ownerName(), this);
 }
 
 void EditorFrame::cmdAuthors_Click()
 {
+    if (!savedRecordStillStored())
+        return;
     showAuthorsDialog(m_services.registry(), m_authors, m_ownerType, ownerName(), m_recordID, this);
 }
 

@@ -74,7 +74,14 @@ public:
     KeywordOwner &keywords() { return m_keywords; }
     AuthorsQueue &authors() { return m_authors; }
 
-    // The Keyword and Author buttons.
+    // Another window changed the stored record (a procedure copied into a
+    // class changes its class text): every field the user did not change
+    // shows the stored value, as a Save would take it in; a field the user
+    // changed keeps the user's text, and the next Save asks whose stays.
+    void showWhatIsStored();
+
+    // The Keyword and Author buttons. A saved record deleted meanwhile is
+    // refused as its Save refuses it: nothing is written for it.
     void cmdKeywords_Click();
     void cmdAuthors_Click();
 
@@ -168,6 +175,10 @@ protected:
     // road must end: the record is gone (said, the dialog keeps its text and
     // the node leaves the tree), a stored value was chosen, Cancel, a failure.
     bool takeInStoredChanges();
+    // False when the saved record is gone (said as the Save road says it,
+    // and its node leaves the tree) or could not be read (reported); true
+    // for a new record.
+    bool savedRecordStillStored();
     // The fields the user changed, as the update writes them.
     datastore::ItemColumns changedColumns() const;
     // A saved record's keyword row is written only when this save made it;
@@ -237,6 +248,9 @@ protected:
     int m_lastAnswer = 0;
 
 private:
+    // "This ... has been deleted.", and the record's node leaves the tree.
+    void sayDeleted();
+
     struct Field
     {
         QWidget *box;
@@ -245,6 +259,11 @@ private:
         datastore::ItemColumn column;
         bool isName;
     };
+
+    // Takes the stored record in: each field whose stored value changed
+    // since it was loaded or last saved here shows it where the user did not
+    // change the box. Answers the fields both changed, left unsettled.
+    std::vector<const Field *> takeInUnchangedFields(const StoredRecord &now);
 
     browser::BrowserServices &m_services;
     QString m_msgTitle;

@@ -5,7 +5,9 @@
 #include "browser/pagewindow.h"
 #include "browser/printing.h"
 #include "datastore/items.h"
+#include "datastore/markers.h"
 #include "editing/classeditor.h"
+#include "editing/copydialogs.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -15,6 +17,7 @@
 using namespace larkspan;
 using namespace larkspan::testsupport;
 using editing::ClassEditor;
+using editing::EditorFrame;
 
 namespace {
 
@@ -277,6 +280,57 @@ private slots:
         QVERIFY(!e.tree().contains(u"a1f7"_qs));
         QCOMPARE(e.nodeText(u"a2f7"_qs), u"Settled"_qs);
         QCOMPARE(e.w->state().currentAppID, 2);
+    }
+
+    // A procedure copied in with the Code button gives the class text its
+    // marker: the editor's box (unless the user changed it) and the page
+    // show the text as stored, and no Save writes the older text over it
+    // unasked.
+    void procedureCopiedInWithTheCodeButton_data()
+    {
+        QTest::addColumn<bool>("typedBeforeCopy");
+        QTest::newRow("line typed after the copy") << false;
+        QTest::newRow("line typed before the copy") << true;
+    }
+
+    void procedureCopiedInWithTheCodeButton()
+    {
+        QFETCH(bool, typedBeforeCopy);
+        EditorWindow e;
+        e.selectNode(u"a2f2c1"_qs);   // the contents tree holds Parser's procedures
+        ClassEditor *d = openEdit(e, u"a2f3"_qs);
+        QVERIFY(e.w->openOnPage(3, u"f"_qs));
+        const QString typed = u"Option Explicit"_qs;
+        if (typedBeforeCopy)
+            d->txtClassDI->setPlainText(typed);
+
+        d->cmdCode->click();
+        auto *copy = e.window<editing::CopyDialog>(editing::AddCodeDialogName);
+        QVERIFY(copy);
+        copy->sourceTree->selectNode(u"a2f2c1"_qs);
+        copy->cmdCopy->click();
+        copy->close();
+        const QString marker = u"'***Procedure parse***"_qs;
+        const QString copied = datastore::getClassDI(e.t.lib(), 3);
+        QVERIFY2(copied.contains(marker), qPrintable(copied));
+        QVERIFY(e.w->page()->view()->storedText().contains(marker));
+        QCOMPARE(d->txtClassDI->toPlainText(), typedBeforeCopy ? typed : QString(copied).replace(u"\r\n"_qs, u"\n"_qs));
+
+        if (!typedBeforeCopy) {
+            d->txtClassDI->setPlainText(d->txtClassDI->toPlainText() + u"Dim depth"_qs);
+            e.t.messages.answers = {Yes};
+        } else {
+            e.t.messages.answers = {No};   // the stored text, not mine
+        }
+        e.t.messages.clear();
+        d->cmdSave->click();
+        const QString stored = datastore::getClassDI(e.t.lib(), 3);
+        QVERIFY2(stored.contains(marker), qPrintable(stored));
+        QCOMPARE(stored.contains(u"Dim depth"_qs), !typedBeforeCopy);
+        QCOMPARE(e.t.messages.shown.first().text.startsWith(u"Since this dialog loaded the class"_qs), typedBeforeCopy);
+        if (typedBeforeCopy)
+            QCOMPARE(EditorFrame::boxText(d->txtClassDI), stored);
+        QVERIFY(e.t.messages.unexpected.isEmpty());
     }
 
     void codeButton()

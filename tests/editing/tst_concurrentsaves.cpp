@@ -93,6 +93,14 @@ ItemRow itemRow(const QString &kind)
     return {u"tblApplication"_qs, u"appID"_qs, u"appName"_qs, u"appComment"_qs, 1};
 }
 
+// Deletes the item with everything under it, as the contents tree does.
+bool deleteItem(datastore::Library &lib, const QString &kind, int id)
+{
+    if (kind == u"procedure"_qs)
+        return datastore::deleteCode(lib, id);
+    return kind == u"class"_qs ? datastore::deleteClass(lib, id) : datastore::deleteApplication(lib, id);
+}
+
 QVariant stored(EditorWindow &e, const ItemRow &row, const QString &column, int id)
 {
     return e.t.scalar(u"SELECT %1 FROM %2 WHERE %3 = ?1"_qs.arg(column, row.table, row.key), {id});
@@ -246,10 +254,7 @@ private slots:
         QVERIFY(stored(e, row, u"keywordID"_qs, id).isNull());
         QCOMPARE(stored(e, otherRow, u"keywordID"_qs, otherID).toInt(), given);
 
-        const bool deleted = kind == u"procedure"_qs ? datastore::deleteCode(e.t.lib(), id)
-                           : kind == u"class"_qs   ? datastore::deleteClass(e.t.lib(), id)
-                                                   : datastore::deleteApplication(e.t.lib(), id);
-        QVERIFY(deleted);
+        QVERIFY(deleteItem(e.t.lib(), kind, id));
         QCOMPARE(e.t.scalar(u"SELECT keyword FROM tblKeyword WHERE keywordID = ?1"_qs, {given}).toString(),
                  u"fresh words"_qs);
         e.verifySound();
@@ -353,10 +358,7 @@ private slots:
         QVERIFY(d.dialog);
         QPointer<EditorFrame> guard(d.dialog);
         OtherProgram other(e.t);
-        const bool deleted = kind == u"procedure"_qs ? datastore::deleteCode(other.lib, id)
-                           : kind == u"class"_qs   ? datastore::deleteClass(other.lib, id)
-                                                   : datastore::deleteApplication(other.lib, id);
-        QVERIFY(deleted);
+        QVERIFY(deleteItem(other.lib, kind, id));
 
         d.comment->setPlainText(u"Kept words."_qs);
         e.t.messages.answers = {Yes};
@@ -376,6 +378,72 @@ private slots:
         d.dialog->close();
         QTRY_VERIFY(guard.isNull());
         QVERIFY(e.t.messages.unexpected.isEmpty());
+    }
+
+    // The item is deleted while its editor is open: the Author and Keyword
+    // buttons refuse as Save does, open no dialog and write nothing for it.
+    void buttonsOfADeletedItemWriteNothing_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("sentence");
+        struct Row
+        {
+            const char *kind;
+            const char *key;
+            int id;
+            const char *authorButton;
+            const char *sentence;
+        };
+        const Row rows[] = {{"procedure", "a2f2c1", 1, "cmdAuthor", "This code snippet has been deleted."},
+                            {"class", "a2f2", 2, "cmdAuthor", "This class has been deleted."},
+                            {"application", "a2", 2, "cmdAuthors", "This application has been deleted."}};
+        for (const Row &r : rows) {
+            for (const char *button : {r.authorButton, "cmdKeywords"})
+                QTest::addRow("%s %s", r.kind, button) << QString::fromLatin1(r.kind) << QString::fromLatin1(r.key)
+                                                      << r.id << QString::fromLatin1(button)
+                                                      << QString::fromLatin1(r.sentence);
+        }
+    }
+
+    void buttonsOfADeletedItemWriteNothing()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, key);
+        QFETCH(int, id);
+        QFETCH(QString, button);
+        QFETCH(QString, sentence);
+        EditorWindow e;
+        const Editor d = openEditor(e, kind, key);
+        QVERIFY(d.dialog);
+        // What the user would do in the dialogs: add an author, save keywords.
+        e.registry.scripts.insert(u"fAuthors"_qs, [](QWidget *w) {
+            w->findChild<QPushButton *>(u"cmdAdd"_qs)->click();
+            w->findChild<QLineEdit *>(u"txtAuthorFName"_qs)->setText(u"Ann"_qs);
+            w->findChild<QLineEdit *>(u"txtAuthorLName"_qs)->setText(u"Lee"_qs);
+            w->findChild<QPushButton *>(u"cmdSave"_qs)->click();
+        });
+        e.registry.scripts.insert(u"fKeywords"_qs, [](QWidget *w) {
+            w->findChild<QPlainTextEdit *>(u"txtKeywords"_qs)->setPlainText(u"orphan words"_qs);
+            w->findChild<QPushButton *>(u"cmdSave"_qs)->click();
+        });
+        QVERIFY(deleteItem(e.t.lib(), kind, id));
+        const QStringList tables{u"tblAuthor"_qs, u"tbl_Author_Link"_qs, u"tblKeyword"_qs, u"tblSearchWord"_qs};
+        QList<int> before;
+        for (const QString &table : tables)
+            before << e.t.count(table);
+
+        e.t.messages.clear();
+        d.dialog->findChild<QPushButton *>(button)->click();
+        QCOMPARE(e.t.messages.shownTexts(), QStringList{sentence});
+        QCOMPARE(e.t.messages.last().style & 16, 16);
+        QVERIFY(e.registry.modalOpened.isEmpty());
+        for (qsizetype i = 0; i < tables.size(); ++i)
+            QCOMPARE(e.t.count(tables.at(i)), before.at(i));
+        QVERIFY(!e.tree().contains(key));
+        e.verifySound();
     }
 
     // Both programs changed the comment: the save asks whose stays. Yes
