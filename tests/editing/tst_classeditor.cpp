@@ -313,8 +313,8 @@ private slots:
         const QString marker = u"'***Procedure parse***"_qs;
         const QString copied = datastore::getClassDI(e.t.lib(), 3);
         QVERIFY2(copied.contains(marker), qPrintable(copied));
-        QVERIFY(e.w->page()->view()->storedText().contains(marker));
         QCOMPARE(d->txtClassDI->toPlainText(), typedBeforeCopy ? typed : QString(copied).replace(u"\r\n"_qs, u"\n"_qs));
+        QVERIFY(e.w->page()->view()->storedText().contains(marker));
 
         if (!typedBeforeCopy) {
             d->txtClassDI->setPlainText(d->txtClassDI->toPlainText() + u"Dim depth"_qs);
