@@ -337,11 +337,9 @@ void tst_Copies::deletingTheCopyLeavesTheSourceIntact()
                     .toString()
                     .contains(QStringLiteral("/***Procedure f***/")));
         QVERIFY(deleteCode(lib, copyID));
-        // The marker's characters go; the empty line where it stood stays.
+        // The marker goes with the lines it brought.
         QCOMPARE(t.scalar(QStringLiteral("SELECT classDI FROM tblClass WHERE classID = ?1"), {targetClass}).toString(),
-                 QStringLiteral("class T {\r\n\r\n\r\n}"));
-        t.exec(QStringLiteral("UPDATE tblClass SET classDI = 'class T {' || char(13, 10) || '}' WHERE classID = ?1"),
-               {targetClass});
+                 QStringLiteral("class T {\r\n}"));
     }
     QVERIFY2(t.messages.shown.isEmpty(), qPrintable(t.messages.shownTexts().join(u'\n')));
     // Everything is back as it was: the source's keywords, search words,
