@@ -60,6 +60,17 @@ void tst_BraceLines::literalMask_data()
     QTest::newRow("quote in line comment") << QByteArray("f(); // don't {") << QByteArray("f(); // don't {");
     QTest::newRow("quote in block comment") << QByteArray("/* it's */ '{'") << QByteArray("/* it's */ '..");
     QTest::newRow("open literal ends at line end") << QByteArray("a = \"{\r\nb {") << QByteArray("a = \".\r\nb {");
+    QTest::newRow("regular expression") << QByteArray(R"(r = s.replace(/{'/g, "(");)")
+                                        << QByteArray(R"(r = s.replace(/...g, "..);)");
+    QTest::newRow("regular expression after return, class with a slash")
+        << QByteArray("return /[/}]/.test(s) {") << QByteArray("return /......test(s) {");
+    QTest::newRow("division") << QByteArray("x = a / b / c; n = i++ / 2 / 3; {")
+                              << QByteArray("x = a / b / c; n = i++ / 2 / 3; {");
+    QTest::newRow("template literal across lines") << QByteArray("t = `a\r\n}{`; {") << QByteArray("t = `......; {");
+    QTest::newRow("escaped line end in a string") << QByteArray("s = \"a\\\r\n}\"; {") << QByteArray("s = \"......; {");
+    QTest::newRow("raw string across lines") << QByteArray("r = R\"(\r\n})\"; {") << QByteArray("r = R\"......; {");
+    QTest::newRow("text block") << QByteArray("s = \"\"\"\r\n}\"\"\"; {") << QByteArray("s = \"........; {");
+    QTest::newRow("verbatim string across lines") << QByteArray("v = @\"\r\n}\"; {") << QByteArray("v = @\"....; {");
 }
 
 void tst_BraceLines::literalMask()

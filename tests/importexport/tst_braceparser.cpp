@@ -1,5 +1,6 @@
 // The brace-language parser alone: small files in, the plan out, compared as
 // text (planprinter.h: "|" stands for CR LF).
+#include "planfixture.h"
 #include "planprinter.h"
 
 #include "importexport/core/braceparser.h"
@@ -43,6 +44,8 @@ private slots:
     void plans();
     void procedureNames_data();
     void procedureNames();
+    void stringsSpanningLinesAreText_data();
+    void stringsSpanningLinesAreText();
     void unbalancedBraceNeverSwallowsTheFile();
     void longLinesAndManyLinesStayLinear();
 };
@@ -160,6 +163,57 @@ void tst_BraceParser::procedureNames_data()
     QTest::newRow("constructor with initializer list, exception specification")
         << int(CPlusPlus) << QByteArray("A::A(int x) : m(x) {\n}\nvoid A::f() throw(int) {\n}\n")
         << QStringList{QStringLiteral("A::A(int x)"), QStringLiteral("A::f()")};
+    QTest::newRow("C: inside an extern \"C\" block behind the __cplusplus guard")
+        << int(CLanguage)
+        << QByteArray("#ifdef __cplusplus\nextern \"C\" {\n#endif\n\nint first(void) {\n  return 1;\n}\n\n"
+                      "int second(int a) {\n  return a;\n}\n\n#ifdef __cplusplus\n}\n#endif\n")
+        << QStringList{QStringLiteral("first(void)"), QStringLiteral("second(int a)")};
+    QTest::newRow("C++: inside extern \"C\" blocks, the brace on the line or below it")
+        << int(CPlusPlus)
+        << QByteArray("extern \"C\" {\nint f(int a) {\n  return a;\n}\n}\nextern \"C\"\n{\nvoid g() {\n}\n}\n"
+                      "extern \"C\" int h(int b) {\n  return b;\n}\n")
+        << QStringList{QStringLiteral("f(int a)"), QStringLiteral("g()"), QStringLiteral("h(int b)")};
+    QTest::newRow("C++: inside inline namespaces, alone and within namespace a::b")
+        << int(CPlusPlus)
+        << QByteArray("namespace a::b {\ninline namespace v1 {\nint f() {\n  return 1;\n}\n}\n}\n"
+                      "inline namespace v2 {\nvoid g() {\n}\n}\n")
+        << QStringList{QStringLiteral("f()"), QStringLiteral("g()")};
+    QTest::newRow("C: an unbalanced brace under #if 0, in the file and in a body")
+        << int(CLanguage)
+        << QByteArray("#if 0\nvoid broken( {\n#endif\nint f(void) {\n  return 1;\n}\n"
+                      "#if 0\nvoid old( {\n#else\nint g(void) {\n  return 2;\n}\n#endif\n"
+                      "int h(int x) {\n#if 0\n  if (x) {\n#endif\n  return 3;\n}\nint k(void) {\n}\n")
+        << QStringList{QStringLiteral("f(void)"), QStringLiteral("g(void)"), QStringLiteral("h(int x)"),
+                       QStringLiteral("k(void)")};
+    QTest::newRow("JavaScript: regular expressions holding braces and quotes")
+        << int(JavaScript)
+        << QByteArray("function f(s) {\n  return s.replace(/{/g, \"(\");\n}\nfunction g(s) {\n"
+                      "  if (/}/.test(s)) return s.replace(/[/}']/g, '');\n  return s;\n}\nfunction h(a, b) {\n"
+                      "  return a / b / 2;\n}\nfunction k() {\n}\n")
+        << QStringList{QStringLiteral("f(s)"), QStringLiteral("g(s)"), QStringLiteral("h(a, b)"), QStringLiteral("k()")};
+    QTest::newRow("JavaScript: braces in the parameter list")
+        << int(JavaScript)
+        << QByteArray("function f(o = {a: 1}) {\n  return o.a;\n}\nfunction g({a, b}) {\n  return a + b;\n}\n"
+                      "function h({\n  a\n}) {\n  return a;\n}\nfunction k() {\n}\n")
+        << QStringList{QStringLiteral("f(o = {a: 1})"), QStringLiteral("g({a, b})"), QStringLiteral("h({ a })"),
+                       QStringLiteral("k()")};
+    QTest::newRow("C#: attributes belong to the member they precede")
+        << int(JavaOrCSharp)
+        << QByteArray("class C {\n  [System.ComponentModel.Browsable(false)]\n  public bool Hidden\n  {\n"
+                      "    get { return true; }\n  }\n  [Serializable()]\n  public class Inner1 {\n    void A() {\n    }\n"
+                      "  }\n  [Serializable()]\n  public class Inner2 {\n    [Obsolete(\"no\")]\n    void B() {\n    }\n  }\n}\n")
+        << QStringList{QStringLiteral("A()"), QStringLiteral("B()")};
+    QTest::newRow("Java: an annotation with arguments before a nested class")
+        << int(JavaOrCSharp)
+        << QByteArray("class A {\n  @SuppressWarnings(\"unchecked\")\n  static class Node {\n    void run() {\n    }\n  }\n}\n")
+        << QStringList{QStringLiteral("run()")};
+    QTest::newRow("C: procedures that return function pointers")
+        << int(CLanguage)
+        << QByteArray("int (*pick(int n))(int) {\n  return table[n];\n}\n"
+                      "void (*signal(int sig, void (*func)(int)))(int) {\n  return func;\n}\n"
+                      "bool F::operator()(int x) {\n  return x;\n}\n")
+        << QStringList{QStringLiteral("pick(int n)"), QStringLiteral("signal(int sig, void (*func)(int))"),
+                       QStringLiteral("F::operator()(int x)")};
 }
 
 void tst_BraceParser::procedureNames()
@@ -170,11 +224,59 @@ void tst_BraceParser::procedureNames()
     QCOMPARE(namesOf(parse(source, language)), names);
 }
 
+void tst_BraceParser::stringsSpanningLinesAreText_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QByteArray>("source");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("firstCode");
+    QTest::newRow("JavaScript: a template literal in the file")
+        << int(JavaScript)
+        << QByteArray("var html = `\nfunction fake() {\n`;\nfunction real() {\n  return 1;\n}\nfunction other() {\n}\n")
+        << QStringList{QStringLiteral("real()"), QStringLiteral("other()")}
+        << QStringLiteral("function real() {|\n  return 1;|\n}");
+    QTest::newRow("JavaScript: a template literal in a function")
+        << int(JavaScript)
+        << QByteArray("function f() {\n  var s = `\n}\n${a} {`;\n  return s;\n}\nfunction g() {\n}\n")
+        << QStringList{QStringLiteral("f()"), QStringLiteral("g()")}
+        << QStringLiteral("function f() {|\n  var s = `|\n}|\n${a} {`;|\n  return s;|\n}");
+    QTest::newRow("C++: a raw string in the file")
+        << int(CPlusPlus) << QByteArray("const char *s = R\"x(\nint fake() {\n)x\";\nint real() {\n  return 1;\n}\n")
+        << QStringList{QStringLiteral("real()")} << QStringLiteral("int real() {|\n  return 1;|\n}");
+    QTest::newRow("Java: a text block in the class")
+        << int(JavaOrCSharp)
+        << QByteArray("class A {\n  String s = \"\"\"\n    void fake() {\n    \"\"\";\n  void real() {\n  }\n}\n")
+        << QStringList{QStringLiteral("real()")} << QStringLiteral("  void real() {|\n  }");
+    QTest::newRow("C#: a verbatim string in a method")
+        << int(JavaOrCSharp)
+        << QByteArray("class A {\n  void M() {\n    var s = @\"\n}\";\n    Use(s);\n  }\n  void N() {\n  }\n}\n")
+        << QStringList{QStringLiteral("M()"), QStringLiteral("N()")}
+        << QStringLiteral("  void M() {|\n    var s = @\"|\n}\";|\n    Use(s);|\n  }");
+    QTest::newRow("C: a string continued with a backslash")
+        << int(CLanguage) << QByteArray("int f(void) {\n  puts(\"a \\\n}\");\n  return 1;\n}\nint g(void) {\n}\n")
+        << QStringList{QStringLiteral("f(void)"), QStringLiteral("g(void)")}
+        << QStringLiteral("int f(void) {|\n  puts(\"a \\|\n}\");|\n  return 1;|\n}");
+}
+
+// A string that runs on over several lines is read to its end: what it
+// holds opens no procedure and closes none.
+void tst_BraceParser::stringsSpanningLinesAreText()
+{
+    QFETCH(int, language);
+    QFETCH(QByteArray, source);
+    QFETCH(QStringList, names);
+    QFETCH(QString, firstCode);
+    const ImportPlan plan = parse(source, language);
+    QCOMPARE(namesOf(plan), names);
+    const QList<ProcedureStep> procedures = plantest::stepsOf<ProcedureStep>(plan);
+    QCOMPARE(importtest::shown(procedures.first().code), firstCode);
+}
+
 void tst_BraceParser::unbalancedBraceNeverSwallowsTheFile()
 {
-    // A "}" in a regular expression ends the body early; what follows is
-    // still read line by line and the next function is found.
-    const ImportPlan plan = parse("function f(s) {\n  var r = /}/;\n  return s;\n}\nfunction g() {\n  return 1;\n}\n",
+    // A "}" too many ends the body early; what follows is still read line
+    // by line and the next function is found.
+    const ImportPlan plan = parse("function f(s) {\n  var r = 1; };\n  return s;\n}\nfunction g() {\n  return 1;\n}\n",
                                   JavaScript);
     QCOMPARE(namesOf(plan), QStringList{QStringLiteral("g()")});
     const QString text = planText(plan);

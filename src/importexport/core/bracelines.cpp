@@ -52,54 +52,181 @@ bool isVerbatimQuote(QByteArrayView t, qsizetype i)
     return i >= 2 && t[i - 1] == '$' && t[i - 2] == '@';
 }
 
-void markRange(QByteArray &mask, qsizetype from, qsizetype to)
+void markRange(char *mask, qsizetype from, qsizetype to)
 {
-    char *data = mask.data();
+    if (!mask)
+        return;
     for (qsizetype k = from; k < to; ++k)
-        data[k] = LiteralByte;
+        mask[k] = LiteralByte;
 }
 
-// The end (one past the closing quote, or the line end) of the literal
-// whose opening quote stands at i.
-qsizetype literalEnd(QByteArrayView t, qsizetype i)
+// Past the line end (CR LF, LF or CR) that begins at i.
+qsizetype pastLineEnd(QByteArrayView t, qsizetype i)
+{
+    if (t[i] == '\r' && i + 1 < t.size() && t[i + 1] == '\n')
+        return i + 2;
+    return i + 1;
+}
+
+// Scans the body of the literal `lit` from j, a byte inside it, and returns
+// the end: one past its closer, or where a line end ends a quoted string.
+// When the text ends first, lit stays open if the literal goes on on the
+// next line (the kinds that span lines, and a quoted string whose line end
+// is escaped); otherwise lit is closed.
+qsizetype literalBodyEnd(QByteArrayView t, qsizetype j, OpenLiteral &lit)
+{
+    const qsizetype n = t.size();
+    const auto close = [&lit](qsizetype end) {
+        lit = {};
+        return end;
+    };
+    switch (lit.kind) {
+    case OpenLiteral::Quoted:
+        while (j < n) {
+            const char c = t[j];
+            if (c == '\\') {
+                if (j + 1 == n)
+                    return n;   // the line end is escaped: the string goes on
+                j = isLineEnd(t[j + 1]) ? pastLineEnd(t, j + 1) : j + 2;
+                continue;
+            }
+            if (isLineEnd(c))
+                return close(j);
+            if (c == lit.closer[0])
+                return close(j + 1);
+            ++j;
+        }
+        return close(n);
+    case OpenLiteral::Escaped:
+        while (j < n) {
+            const char c = t[j];
+            if (c == '\\') {
+                j += 2;
+                continue;
+            }
+            if (c == lit.closer[0] && lit.closer.size() == 1)
+                return close(j + 1);
+            if (c == lit.closer[0]) {
+                qsizetype run = j;
+                while (run < n && t[run] == c)
+                    ++run;
+                if (run - j >= lit.closer.size())
+                    return close(run);
+                j = run;
+                continue;
+            }
+            ++j;
+        }
+        return n;
+    case OpenLiteral::Verbatim:
+        while (j < n) {
+            if (t[j] == '"') {
+                if (j + 1 < n && t[j + 1] == '"') {
+                    j += 2;
+                    continue;
+                }
+                return close(j + 1);
+            }
+            ++j;
+        }
+        return n;
+    case OpenLiteral::Raw: {
+        const qsizetype at = t.indexOf(lit.closer, j);
+        return at < 0 ? n : close(at + lit.closer.size());
+    }
+    case OpenLiteral::None:
+        break;
+    }
+    return j;
+}
+
+// The literal whose opening quote stands at i, and where its body begins.
+OpenLiteral literalAt(QByteArrayView t, qsizetype i, qsizetype *bodyFrom)
 {
     const char quote = t[i];
-    const qsizetype lineEnd = lineEndFrom(t, i + 1);
-    if (quote == '"' && isRawStringQuote(t, i)) {
+    *bodyFrom = i + 1;
+    if (quote == '`')
+        return {OpenLiteral::Escaped, QByteArray(1, '`')};
+    if (quote == '\'')
+        return {OpenLiteral::Quoted, QByteArray(1, '\'')};
+    if (isRawStringQuote(t, i)) {
+        const qsizetype lineEnd = lineEndFrom(t, i + 1);
         const qsizetype paren = t.indexOf('(', i + 1);
         if (paren > i && paren < lineEnd && paren - i - 1 <= 16) {
             QByteArray closer(")");
             closer += t.sliced(i + 1, paren - i - 1);
             closer += '"';
-            const qsizetype close = t.first(lineEnd).indexOf(closer, paren + 1);
-            return close < 0 ? lineEnd : close + closer.size();
+            return {OpenLiteral::Raw, closer};
         }
     }
-    if (quote == '"' && isVerbatimQuote(t, i)) {
-        qsizetype j = i + 1;
-        while (j < lineEnd) {
-            if (t[j] == '"') {
-                if (j + 1 < lineEnd && t[j + 1] == '"') {
-                    j += 2;
-                    continue;
-                }
-                return j + 1;
-            }
+    if (isVerbatimQuote(t, i))
+        return {OpenLiteral::Verbatim, {}};
+    // Three quotes or more open a text block, closed by as many.
+    qsizetype run = i;
+    while (run < t.size() && t[run] == '"')
+        ++run;
+    if (run - i >= 3) {
+        *bodyFrom = run;
+        return {OpenLiteral::Escaped, QByteArray(run - i, '"')};
+    }
+    return {OpenLiteral::Quoted, QByteArray(1, '"')};
+}
+
+bool isBlankByte(char c)
+{
+    return isSpaceOrTab(c) || isLineEnd(c) || c == '\f' || c == '\v';
+}
+
+// A "/" where a value is expected begins a regular expression literal
+// (JavaScript): after an operator, an opening bracket or a keyword such as
+// return, and at the text's start. After a name, a number, a literal or a
+// closing bracket it divides. `previous` is the last code byte before it,
+// -1 for none.
+bool regexMayStart(QByteArrayView t, qsizetype previous)
+{
+    if (previous < 0)
+        return true;
+    const char p = t[previous];
+    if (p == '+' || p == '-')
+        return previous == 0 || t[previous - 1] != p;   // "i++ / 2" divides
+    if (QByteArrayView("(,=:[!&|?{;*%~^").contains(p))
+        return true;
+    if (!isIdentifierByte(p))
+        return false;
+    qsizetype start = previous;
+    while (start > 0 && isIdentifierByte(t[start - 1]))
+        --start;
+    const QByteArrayView word = t.sliced(start, previous + 1 - start);
+    for (const char *keyword : {"return", "typeof", "case", "in", "of", "delete", "void", "throw", "new", "else",
+                                "do", "yield", "await", "instanceof"}) {
+        if (word == keyword)
+            return true;
+    }
+    return false;
+}
+
+// One past the "/" that closes the regular expression opened at i, or -1
+// when the line holds none: a regular expression never spans lines.
+qsizetype regexEnd(QByteArrayView t, qsizetype i)
+{
+    bool inClass = false;
+    for (qsizetype j = i + 1; j < t.size(); ++j) {
+        const char c = t[j];
+        if (isLineEnd(c))
+            return -1;
+        if (c == '\\') {
+            if (j + 1 >= t.size() || isLineEnd(t[j + 1]))
+                return -1;
             ++j;
-        }
-        return lineEnd;
-    }
-    qsizetype j = i + 1;
-    while (j < lineEnd) {
-        if (t[j] == '\\') {
-            j += 2;
-            continue;
-        }
-        if (t[j] == quote)
+        } else if (inClass) {
+            inClass = c != ']';
+        } else if (c == '[') {
+            inClass = true;
+        } else if (c == '/') {
             return j + 1;
-        ++j;
+        }
     }
-    return qMin(j, lineEnd);
+    return -1;
 }
 
 int balanceOf(QByteArrayView mask, char open, char close)
@@ -116,11 +243,19 @@ int balanceOf(QByteArrayView mask, char open, char close)
 
 } // namespace
 
-QByteArray maskLiterals(QByteArrayView t)
+OpenLiteral scanLiterals(QByteArrayView t, qsizetype from, OpenLiteral lit, char *mask)
 {
-    QByteArray mask = t.toByteArray();
     const qsizetype n = t.size();
-    qsizetype i = 0;
+    qsizetype i = from;
+    qsizetype previous = -1;   // the last code byte, for a "/"
+    if (lit.isOpen()) {
+        const qsizetype end = literalBodyEnd(t, i, lit);
+        markRange(mask, i, end);
+        if (lit.isOpen())
+            return lit;
+        i = end;
+        previous = end - 1;
+    }
     while (i < n) {
         const char c = t[i];
         if (c == '/' && i + 1 < n && t[i + 1] == '/') {
@@ -130,16 +265,39 @@ QByteArray maskLiterals(QByteArrayView t)
             i = close < 0 ? n : close + 2;
         } else if (c == '"' || c == '`' || c == '\'') {
             if (c == '\'' && i > 0 && isDigit(t[i - 1]) && i + 1 < n && isIdentifierByte(t[i + 1])) {
-                ++i;   // a digit separator: 1'000'000
+                previous = i++;   // a digit separator: 1'000'000
                 continue;
             }
-            const qsizetype end = literalEnd(t, i);
+            qsizetype bodyFrom = i + 1;
+            lit = literalAt(t, i, &bodyFrom);
+            const qsizetype end = literalBodyEnd(t, bodyFrom, lit);
+            markRange(mask, i + 1, end);
+            if (lit.isOpen())
+                return lit;
+            i = end;
+            previous = end - 1;
+        } else if (c == '/' && regexMayStart(t, previous)) {
+            const qsizetype end = regexEnd(t, i);
+            if (end < 0) {
+                previous = i++;
+                continue;
+            }
             markRange(mask, i + 1, end);
             i = end;
+            previous = end - 1;
         } else {
+            if (!isBlankByte(c))
+                previous = i;
             ++i;
         }
     }
+    return {};
+}
+
+QByteArray maskLiterals(QByteArrayView t)
+{
+    QByteArray mask = t.toByteArray();
+    scanLiterals(t, 0, {}, mask.data());
     return mask;
 }
 
@@ -252,6 +410,66 @@ Preprocessor preprocessorKind(QByteArrayView trimmed)
     if (equalsNoCase(word, "endif"))
         return Preprocessor::Close;
     return Preprocessor::Other;
+}
+
+bool opensDisabledBranch(QByteArrayView trimmed)
+{
+    if (preprocessorKind(trimmed) != Preprocessor::Open)
+        return false;
+    qsizetype i = 1;
+    while (i < trimmed.size() && isSpaceOrTab(trimmed[i]))
+        ++i;
+    if (!startsWithNoCase(trimmed.sliced(i), "if"))
+        return false;
+    QByteArrayView condition = trimmed.sliced(i + 2);
+    for (const char *comment : {"//", "/*"}) {
+        if (const qsizetype at = condition.indexOf(comment); at >= 0)
+            condition = condition.first(at);
+    }
+    return trimAllBytes(condition) == "0";
+}
+
+qsizetype attributePrefixEnd(QByteArrayView t, QByteArrayView mask)
+{
+    const auto skipBlanks = [&t](qsizetype i) {
+        while (i < t.size() && isBlankByte(t[i]))
+            ++i;
+        return i;
+    };
+    // One past the bracket that closes the one at i (outside literals), -1
+    // when none does.
+    const auto closing = [&mask](qsizetype i, char open, char close) -> qsizetype {
+        int depth = 0;
+        for (qsizetype k = i; k < mask.size(); ++k) {
+            if (mask[k] == open)
+                ++depth;
+            else if (mask[k] == close && --depth == 0)
+                return k + 1;
+        }
+        return -1;
+    };
+    qsizetype end = 0;
+    qsizetype i = 0;
+    while (i < t.size()) {
+        if (t[i] == '[') {
+            i = closing(i, '[', ']');
+        } else if (t[i] == '@' && i + 1 < t.size() && isIdentifierByte(t[i + 1])) {
+            qsizetype k = i + 1;
+            while (k < t.size() && (isIdentifierByte(t[k]) || t[k] == '.'))
+                ++k;
+            if (t.sliced(i + 1, k - i - 1) == "interface")
+                break;   // an annotation type, not an annotation
+            const qsizetype paren = skipBlanks(k);
+            i = paren < t.size() && t[paren] == '(' ? closing(paren, '(', ')') : k;
+        } else {
+            break;
+        }
+        if (i < 0)
+            break;
+        i = skipBlanks(i);
+        end = i;
+    }
+    return end;
 }
 
 void skipBlockComment(text::LineReader &lines, QByteArray &line, int &balance)

@@ -15,17 +15,44 @@ namespace larkspan::importexport {
 // every byte that lies inside a literal: "..." and '...' with backslash
 // escapes, JavaScript template literals `...`, C# verbatim strings @"..."
 // (a doubled quote inside), C++ raw strings R"x(...)x" and their L, u, U and
-// u8 forms, and C++ digit separators (1'000) left alone. The opening quote
-// is outside its literal, the closing one inside, as "the text before it is
-// inside a literal" would say. Comments are known to the scan: a quote in a
-// "//" or "/* */" comment opens nothing (their bytes stay unmarked). A line
-// break ends every literal; a literal left open at it runs to the line end.
+// u8 forms, text blocks opened and closed by three quotes or more ("""), and
+// JavaScript regular expressions /.../ where a value is expected; C++ digit
+// separators (1'000) are left alone. The opening quote is outside its
+// literal, the closing one inside, as "the text before it is inside a
+// literal" would say. Comments are known to the scan: a quote in a "//" or
+// "/* */" comment opens nothing (their bytes stay unmarked). A line break
+// ends a quoted string unless a backslash escapes it; template literals,
+// verbatim and raw strings and text blocks run on across lines to their
+// closer, or to the text's end.
 //
 // The mask has the text's length; a marked byte is LiteralByte, every other
 // byte is the text's own, so searching the mask for "{", ";" or "//" finds
 // only those outside literals.
 inline constexpr char LiteralByte = '\x01';
 QByteArray maskLiterals(QByteArrayView text);
+
+// A literal that a text leaves open at its end, to be followed into the
+// next line: what kind of literal, and the text that closes it.
+struct OpenLiteral
+{
+    enum Kind : char {
+        None,
+        Quoted,     // "..." or '...' whose line end is escaped
+        Escaped,    // a template literal or a text block: backslash escapes
+        Verbatim,   // @"...": a doubled quote stands for one
+        Raw,        // R"x(...)x": no escapes
+    };
+    Kind kind = None;
+    QByteArray closer;
+
+    bool isOpen() const { return kind != None; }
+};
+
+// The scan of maskLiterals from `from`, begun inside `open` (or outside any
+// literal and comment), marking into `mask` when it is given (the text's
+// length). Returns the literal left open at the text's end, for the scan of
+// the next line to go on with.
+OpenLiteral scanLiterals(QByteArrayView text, qsizetype from, OpenLiteral open, char *mask = nullptr);
 
 // A text with its mask, grown line by line without scanning again what was
 // scanned (each appended piece starts outside any literal).
@@ -73,6 +100,17 @@ bool isCCommentLine(QByteArrayView text, bool *oneLine = nullptr, qsizetype *clo
 // and the word must end there (a blank, a comment or the line's end).
 enum class Preprocessor { None, Open, Switch, Close, Other };
 Preprocessor preprocessorKind(QByteArrayView trimmed);
+
+// "#if 0": a branch that is never compiled, to its "#elif", "#else" or
+// "#endif" (blanks and a comment after the 0 aside).
+bool opensDisabledBranch(QByteArrayView trimmed);
+
+// The end of the attributes that begin a trimmed header: C# sections
+// ("[Serializable()]", "[A, B(1)]") and Java annotations ("@Override",
+// "@SuppressWarnings(\"x\")"), with the blanks and line ends after them; 0
+// when it begins with none. `mask` is the text's literal mask. An attribute
+// belongs to the member that follows it: it names nothing.
+qsizetype attributePrefixEnd(QByteArrayView trimmed, QByteArrayView mask);
 
 // Steps over a block comment that opens on `line` and is not closed on it,
 // for readers of brace code in other files (script blocks of pages): lines

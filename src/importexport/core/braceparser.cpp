@@ -89,6 +89,30 @@ struct LineFacts
     }
 };
 
+bool isBlankOrLineEnd(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// extern "C" { (or "C++"): a block of declarations and procedures that C
+// links by name.
+bool opensLinkageBlock(QByteArrayView t, QByteArrayView mask)
+{
+    if (!t.startsWith("extern"))
+        return false;
+    qsizetype i = 6;
+    while (i < t.size() && isBlankOrLineEnd(t[i]))
+        ++i;
+    if (i == 6 || i >= t.size() || t[i] != '"')
+        return false;
+    ++i;
+    while (i < mask.size() && mask[i] == LiteralByte)
+        ++i;
+    while (i < t.size() && isBlankOrLineEnd(t[i]))
+        ++i;
+    return i < t.size() && t[i] == '{';
+}
+
 bool rejectScanned(BraceReader &reader, ScannedText &line, QByteArray &rawText, qsizetype start,
                    LineFacts *knownFacts = nullptr)
 {
@@ -118,14 +142,19 @@ bool rejectScanned(BraceReader &reader, ScannedText &line, QByteArray &rawText, 
 
     if (t.startsWith('#')) {
         const bool continued = t.endsWith('\\');
-        if (preprocessorKind(t) == Preprocessor::Switch) {
+        // An "#else" branch is read to its "#endif"; a branch that is never
+        // compiled ("#if 0") to the line that ends it, whatever it holds.
+        const bool disabled = opensDisabledBranch(t);
+        if (disabled || preprocessorKind(t) == Preprocessor::Switch) {
             int level = 1;
-            readBlockUntil(reader, line, rawText, [&level](QByteArrayView l) {
+            readBlockUntil(reader, line, rawText, [&level, disabled](QByteArrayView l) {
                 const Preprocessor kind = preprocessorKind(l);
                 if (kind == Preprocessor::Open)
                     ++level;
                 else if (kind == Preprocessor::Close)
                     --level;
+                else if (disabled && kind == Preprocessor::Switch && level == 1)
+                    return true;
                 return level == 0;
             });
         }
@@ -160,12 +189,16 @@ bool rejectScanned(BraceReader &reader, ScannedText &line, QByteArray &rawText, 
         return after.isEmpty() || (after.size() <= end && t.first(end - 1 + after.size()).indexOf(after) >= 0);
     }
     const bool brace = facts.firstBrace >= 0;
-    if (startsWithNoCase(t, "namespace ") && brace)
+    // The procedures of a namespace or of an extern "C" block are read
+    // inside it: the line that opens it is no header.
+    if ((startsWithNoCase(t, "namespace ") || startsWithNoCase(t, "inline namespace ") || opensLinkageBlock(t, m))
+        && brace)
         return true;
     if (startsWithNoCase(t, "class ") && brace)
         return true;
+    // A parenthesis in the attributes before a class makes no parameter list.
     if (const qsizetype c = facts.firstClass; c >= 1 && brace)
-        return c < facts.firstBrace && !facts.paren;
+        return c < facts.firstBrace && !(facts.paren && m.sliced(attributePrefixEnd(t, m)).contains('('));
     return t.startsWith('}');
 }
 
@@ -181,6 +214,28 @@ qsizetype matchingOpenParen(QByteArrayView mask, qsizetype closePos)
         }
     }
     return -1;
+}
+
+// The first "{" of a mask that stands outside parentheses, the mask's start
+// lying `parenDepth` parentheses deep; -1 when none does.
+qsizetype braceOutsideParentheses(QByteArrayView mask, int parenDepth)
+{
+    for (qsizetype i = 0; i < mask.size(); ++i) {
+        const char c = mask[i];
+        if (c == '(')
+            ++parenDepth;
+        else if (c == ')')
+            --parenDepth;
+        else if (c == '{' && parenDepth <= 0)
+            return i;
+    }
+    return -1;
+}
+
+bool isIdentifierChar(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'
+           || static_cast<unsigned char>(c) >= 0x80;
 }
 
 // Reads the lines of a block whose "{" was met, while the depth is above 0;
@@ -859,21 +914,23 @@ bool detectProcedureHeader(BraceReader &reader, QByteArray &lineText, QByteArray
     LineFacts facts;
     if (rejectScanned(reader, line, rawText, 0, &facts))
         return give(false);
-    qsizetype bracePos = line.mask.indexOf('{');
-    if (bracePos >= 0)
-        depth = braceBalanceOfMask(line.mask);
+    // The body's "{" stands outside the parentheses: one inside them is a
+    // parameter's (a default value, a destructured object).
+    qsizetype bracePos = braceOutsideParentheses(line.mask, 0);
     int parenDepth = parenBalanceOfMask(line.mask);
 
     // Lines read while parentheses stay open belong to the header. False
     // when the last of them ends a call or a prototype (")" then ";").
     const auto readOpenParentheses = [&]() {
         qsizetype lastFrom = -1;
+        int lastDepth = 0;
         while (parenDepth > 0 && !reader.atEnd()) {
             QByteArray ignored;
             const QByteArray code = reader.readCodeLine(ignored, rawText);
             if (code.isEmpty())
                 continue;
             lastFrom = line.text.size();
+            lastDepth = parenDepth;
             line.append(code);
             parenDepth += parenBalanceOfMask(QByteArrayView(line.mask).sliced(lastFrom));
         }
@@ -884,10 +941,8 @@ bool detectProcedureHeader(BraceReader &reader, QByteArray &lineText, QByteArray
         if (semicolon > 0 && lastMask[semicolon - 1] == ')')
             return false;
         const QByteArrayView tail = QByteArrayView(line.mask).sliced(lastFrom);
-        if (const qsizetype brace = tail.indexOf('{'); brace >= 0) {
+        if (const qsizetype brace = braceOutsideParentheses(tail, lastDepth); brace >= 0)
             bracePos = lastFrom + brace;
-            depth += braceBalanceOfMask(tail);
-        }
         return true;
     };
 
@@ -940,14 +995,17 @@ bool detectProcedureHeader(BraceReader &reader, QByteArray &lineText, QByteArray
         // Only the new line can bring a ";" that was not judged before.
         if (rejectScanned(reader, line, rawText, from - trimmedOf(line).offset, &facts))
             return give(false);
-        if (const qsizetype brace = added.indexOf('{'); brace >= 0) {
+        if (const qsizetype brace = braceOutsideParentheses(added, 0); brace >= 0)
             bracePos = from + brace;
-            depth += braceBalanceOfMask(added);
-        }
     }
+    depth = braceBalanceOfMask(line.mask);
 
-    const qsizetype closePos = QByteArrayView(line.mask).first(bracePos).lastIndexOf(')');
-    if (closePos < 0) {
+    // The parameter list ends before the "{", after the attributes that
+    // precede the member (a property under "[Browsable(false)]" has none).
+    const TrimmedView trimmed = trimmedOf(line);
+    const qsizetype attributesEnd = trimmed.offset + attributePrefixEnd(trimmed.text, trimmed.mask);
+    qsizetype closePos = QByteArrayView(line.mask).first(bracePos).lastIndexOf(')');
+    if (closePos < attributesEnd) {
         // A struct, enum, initializer or the like: its block stays with it.
         line.text += skipBlock(reader, rawText, depth);
         return give(false);
@@ -957,10 +1015,43 @@ bool detectProcedureHeader(BraceReader &reader, QByteArray &lineText, QByteArray
         line.text += CrLf;
         return give(false);
     }
-    const qsizetype openPos = matchingOpenParen(line.mask, closePos);
+    qsizetype openPos = matchingOpenParen(line.mask, closePos);
     if (openPos < 0)
         return give(false);
-    signature = trimSpaces(getCSignature(line.text, openPos, closePos)).toByteArray();
+    // A procedure that returns a function pointer, "int (*pick(int n))(int)":
+    // the list after the parenthesized declarator belongs to the pointer's
+    // type, the procedure's own is the last one inside the declarator.
+    bool declarator = false;
+    for (;;) {
+        qsizetype group = openPos - 1;
+        while (group >= 0 && isBlankOrLineEnd(line.mask[group]))
+            --group;
+        if (group < 0 || line.mask[group] != ')')
+            break;
+        const qsizetype groupOpen = matchingOpenParen(line.mask, group);
+        const qsizetype inner =
+            groupOpen < 0 ? -1 : QByteArrayView(line.mask).sliced(groupOpen, group - groupOpen).lastIndexOf(')');
+        if (inner < 0)
+            break;   // "operator()(int x)", "(f)(int x)"
+        closePos = groupOpen + inner;
+        openPos = matchingOpenParen(line.mask, closePos);
+        if (openPos < 0)
+            return give(false);
+        declarator = true;
+    }
+    if (declarator) {
+        // The name alone, without the "(*" before it.
+        qsizetype start = openPos;
+        while (start > 0 && isBlankOrLineEnd(line.text[start - 1]))
+            --start;
+        while (start > 0 && (isIdentifierChar(line.text[start - 1]) || line.text[start - 1] == ':'
+                             || line.text[start - 1] == '~'))
+            --start;
+        const QByteArrayView named = QByteArrayView(line.text).sliced(start);
+        signature = trimSpaces(getCSignature(named, openPos - start, closePos - start)).toByteArray();
+    } else {
+        signature = trimSpaces(getCSignature(line.text, openPos, closePos)).toByteArray();
+    }
     if (signature.isEmpty() || isReservedCallName(signature))
         return give(false);
     return give(true);
@@ -972,19 +1063,24 @@ QByteArray readProcedureBody(BraceReader &reader, QByteArray &rawText, int &dept
     QByteArray lastCode;
     QByteArray raw;
     bool skipping = false;
+    bool disabled = false;   // skipping an "#if 0" branch
     int nesting = 0;
     while (!reader.atEnd() && depth > 0) {
         const QByteArrayView t = reader.readTrimmedLine(raw);
         QByteArray code;
         const Preprocessor kind = preprocessorKind(t);
         if (skipping) {
-            // A later branch of a conditional: its braces do not count.
+            // A later branch of a conditional, or one never compiled: its
+            // braces do not count. The branch after an "#if 0" does.
             if (kind == Preprocessor::Open)
                 ++nesting;
             else if (kind == Preprocessor::Close && --nesting == 0)
                 skipping = false;
-        } else if (kind == Preprocessor::Switch) {
+            else if (disabled && kind == Preprocessor::Switch && nesting == 1)
+                skipping = false;
+        } else if (kind == Preprocessor::Switch || opensDisabledBranch(t)) {
             skipping = true;
+            disabled = kind != Preprocessor::Switch;
             nesting = 1;
         } else {
             qsizetype lineComment = -1;

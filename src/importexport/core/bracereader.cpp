@@ -9,6 +9,25 @@ namespace {
 
 const QByteArrayView CrLf("\r\n", 2);
 
+// Only a line that holds one of these can end inside a string: a backtick,
+// R" (a raw string), @" (a verbatim string), three quotes, or a backslash
+// at its end.
+bool mayLeaveLiteralOpen(QByteArrayView line)
+{
+    if (line.endsWith('\\'))
+        return true;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const char c = line[i];
+        if (c == '`')
+            return true;
+        if (c == '"' && i > 0 && (line[i - 1] == 'R' || line[i - 1] == '@'))
+            return true;
+        if (c == '"' && i + 2 < line.size() && line[i + 1] == '"' && line[i + 2] == '"')
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 bool findComment(QByteArrayView text, qsizetype *lineCommentPos, qsizetype *blockCommentPos)
@@ -25,7 +44,23 @@ QByteArrayView BraceReader::readTrimmedLine(QByteArray &raw)
         raw.clear();
         return {};
     }
-    const QByteArrayView line = m_lines.next();
+    QByteArrayView line = m_lines.next();
+    if (mayLeaveLiteralOpen(line)) {
+        // A string that the line leaves open (a template literal, a raw
+        // string, a text block, an escaped line end) takes the lines up to
+        // its closer with it: what they hold is text, not code.
+        OpenLiteral open = scanLiterals(line, 0, {});
+        if (open.isOpen()) {
+            m_joined = line.toByteArray();
+            while (open.isOpen() && !m_lines.atEnd()) {
+                m_joined += CrLf;
+                const qsizetype from = m_joined.size();
+                m_joined += m_lines.next();
+                open = scanLiterals(m_joined, from, open);
+            }
+            line = m_joined;
+        }
+    }
     const QByteArrayView trimmed = trimAllBytes(line);
     if (trimmed.isEmpty())
         raw.clear();

@@ -29,7 +29,10 @@ public:
     // The next physical line as read, without its line end.
     QByteArrayView readRawLine() { return m_lines.next(); }
     // The next physical line trimmed (trimAll); raw gets the line as read,
-    // or "" when it is blank. At the end: "" and raw "".
+    // or "" when it is blank. At the end: "" and raw "". A line that leaves
+    // a string open at its end comes with the lines up to the string's
+    // closer, joined by CR LF (in raw too). The text is valid up to the
+    // next read.
     QByteArrayView readTrimmedLine(QByteArray &raw);
 
     // Splits one trimmed line into code (appended to code, the line's pieces
@@ -62,6 +65,7 @@ private:
     QByteArray codeOfLine(QByteArrayView text, QByteArray &raw, QByteArray &comment, QByteArray &rawText);
 
     text::LineReader m_lines;
+    QByteArray m_joined;   // the lines of a string that spans lines
     qsizetype m_codeLineCommentFrom = 0;
     qsizetype m_codeLineRawFrom = 0;
 };
