@@ -121,8 +121,8 @@ void tst_BraceImport::fixtureImportsAsExactRowsAndExportsBack_data()
     QTest::addColumn<QString>("className");
     QTest::addColumn<int>("procedures");
     QTest::newRow("C") << QStringLiteral("sample.c") << QStringLiteral("sample") << 3;
-    QTest::newRow("C++") << QStringLiteral("sample.cpp") << QStringLiteral("sample") << 4;
-    QTest::newRow("JavaScript") << QStringLiteral("sample.js") << QStringLiteral("sample") << 2;
+    QTest::newRow("C++") << QStringLiteral("sample.cpp") << QStringLiteral("sample") << 5;
+    QTest::newRow("JavaScript") << QStringLiteral("sample.js") << QStringLiteral("sample") << 3;
     QTest::newRow("Java") << QStringLiteral("Shape.java") << QStringLiteral("Shape") << 2;
     QTest::newRow("C#") << QStringLiteral("Point.cs") << QStringLiteral("Point") << 1;
     QTest::newRow("header") << QStringLiteral("sample.h") << QStringLiteral("sample.h") << 0;

@@ -4,13 +4,13 @@
 
 namespace larkspan::importexport {
 
-namespace {
-
 bool isIdentifierByte(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'
            || static_cast<unsigned char>(c) >= 0x80;
 }
+
+namespace {
 
 bool isDigit(char c)
 {

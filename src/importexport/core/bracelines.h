@@ -11,6 +11,10 @@ namespace larkspan::importexport {
 // by the brace-language parser and by the script blocks of pages. Texts are
 // the UTF-8 bytes of sourcebytes.h; positions are 0-based, -1 for none.
 
+// A byte of a name: an ASCII letter or digit, "_", or a byte of a UTF-8
+// character beyond ASCII.
+bool isIdentifierByte(char c);
+
 // String and character literals. One left-to-right scan of the text marks
 // every byte that lies inside a literal: "..." and '...' with backslash
 // escapes, JavaScript template literals `...`, C# verbatim strings @"..."

@@ -37,13 +37,15 @@ void appendStepped(ScannedText &line, QByteArray &rawText, QByteArrayView text, 
     rawText += CrLf;
 }
 
-// Reads lines until one satisfies `ends` (that line included) or the text ends.
+// Reads lines until one satisfies `ends` (that line included) or the text
+// ends. They are macro lines or a branch the compiler passes over: their
+// quotes open no strings.
 template <typename Ends>
 void readBlockUntil(BraceReader &reader, ScannedText &line, QByteArray &rawText, Ends ends)
 {
     QByteArray raw;
     while (!reader.atEnd()) {
-        const QByteArrayView t = reader.readTrimmedLine(raw);
+        const QByteArrayView t = reader.readTrimmedLine(raw, false);
         appendStepped(line, rawText, t, raw);
         if (ends(t))
             return;
@@ -230,12 +232,6 @@ qsizetype braceOutsideParentheses(QByteArrayView mask, int parenDepth)
             return i;
     }
     return -1;
-}
-
-bool isIdentifierChar(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'
-           || static_cast<unsigned char>(c) >= 0x80;
 }
 
 // Reads the lines of a block whose "{" was met, while the depth is above 0;
@@ -1044,7 +1040,7 @@ bool detectProcedureHeader(BraceReader &reader, QByteArray &lineText, QByteArray
         qsizetype start = openPos;
         while (start > 0 && isBlankOrLineEnd(line.text[start - 1]))
             --start;
-        while (start > 0 && (isIdentifierChar(line.text[start - 1]) || line.text[start - 1] == ':'
+        while (start > 0 && (isIdentifierByte(line.text[start - 1]) || line.text[start - 1] == ':'
                              || line.text[start - 1] == '~'))
             --start;
         const QByteArrayView named = QByteArrayView(line.text).sliced(start);
@@ -1066,7 +1062,7 @@ QByteArray readProcedureBody(BraceReader &reader, QByteArray &rawText, int &dept
     bool disabled = false;   // skipping an "#if 0" branch
     int nesting = 0;
     while (!reader.atEnd() && depth > 0) {
-        const QByteArrayView t = reader.readTrimmedLine(raw);
+        const QByteArrayView t = reader.readTrimmedLine(raw, !skipping);
         QByteArray code;
         const Preprocessor kind = preprocessorKind(t);
         if (skipping) {

@@ -38,14 +38,14 @@ bool findComment(QByteArrayView text, qsizetype *lineCommentPos, qsizetype *bloc
     return *lineCommentPos >= 0 || *blockCommentPos >= 0;
 }
 
-QByteArrayView BraceReader::readTrimmedLine(QByteArray &raw)
+QByteArrayView BraceReader::readTrimmedLine(QByteArray &raw, bool followStrings)
 {
     if (m_lines.atEnd()) {
         raw.clear();
         return {};
     }
     QByteArrayView line = m_lines.next();
-    if (mayLeaveLiteralOpen(line)) {
+    if (followStrings && mayLeaveLiteralOpen(line)) {
         // A string that the line leaves open (a template literal, a raw
         // string, a text block, an escaped line end) takes the lines up to
         // its closer with it: what they hold is text, not code.

@@ -31,9 +31,10 @@ public:
     // The next physical line trimmed (trimAll); raw gets the line as read,
     // or "" when it is blank. At the end: "" and raw "". A line that leaves
     // a string open at its end comes with the lines up to the string's
-    // closer, joined by CR LF (in raw too). The text is valid up to the
+    // closer, joined by CR LF (in raw too), unless followStrings is false
+    // (a branch the preprocessor passes over). The text is valid up to the
     // next read.
-    QByteArrayView readTrimmedLine(QByteArray &raw);
+    QByteArrayView readTrimmedLine(QByteArray &raw, bool followStrings = true);
 
     // Splits one trimmed line into code (appended to code, the line's pieces
     // joined and followed by one CR LF; nothing when all pieces are empty)
