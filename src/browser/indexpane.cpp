@@ -45,6 +45,9 @@ const QString WordWindow = QStringLiteral("fEditSearchWord");
 // made current first, so that going back up brings the entry to the top.
 constexpr int ScrollLead = 50;
 
+// The report of a topics list that found no memory for its rows.
+constexpr int FillTopicListCode = 10700;
+
 // Capitals of each character on its own, so that lengths never change
 // ("ß" stays one character).
 QString upper(QStringView text)
@@ -233,14 +236,22 @@ void IndexPane::findInList(const QString &text)
 void IndexPane::display()
 {
     QString word = currentWord();
-    const auto rows = datastore::findCodeBySearchWordName(m_lib, word);
+    auto rows = datastore::findCodeBySearchWordName(m_lib, word);
     if (!rows)
         return;   // the look-up has reported its failure
     WindowRegistry &registry = m_main.registry();
     if (rows->rowCount() > 1) {
         if (QWidget *topics = registry.window(TopicsWindow)) {
-            if (auto *list = topics->findChild<QTreeWidget *>(QStringLiteral("lstVwTopic")))
-                fillTopicList(*rows, *list);
+            if (auto *list = topics->findChild<QTreeWidget *>(QStringLiteral("lstVwTopic"))) {
+                try {
+                    fillTopicList(*rows, *list);
+                } catch (const std::bad_alloc &) {
+                    // The list keeps its rows; the program goes on.
+                    rows.reset();
+                    m_lib.report(FillTopicListCode, datastore::outOfMemory());
+                    return;
+                }
+            }
         }
         registry.open({TopicsWindow, QString(), Modality::Modeless});
     } else if (rows->rowCount() == 1) {

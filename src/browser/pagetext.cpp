@@ -4,6 +4,8 @@
 
 #include <limits>
 
+#include <memory>
+
 namespace larkspan::browser {
 
 namespace {
@@ -77,7 +79,6 @@ QString topicKeyOf(const QTreeWidgetItem *row)
 
 void fillTopicList(const datastore::RecordSet &records, QTreeWidget &list)
 {
-    list.clear();
     const int codeName = records.columnIndex(u"codeName");
     const int className = records.columnIndex(u"className");
     const int appName = records.columnIndex(u"appName");
@@ -85,15 +86,22 @@ void fillTopicList(const datastore::RecordSet &records, QTreeWidget &list)
     const int classID = records.columnIndex(u"classID");
     const int codeID = records.columnIndex(u"codeID");
     QList<QTreeWidgetItem *> rows;
-    for (const int r : datastore::distinctTopics(records)) {
-        const QString key = topicKey(records.integer(r, appID), records.integer(r, classID),
-                                     records.integer(r, codeID));
-        auto *row = new QTreeWidgetItem(QStringList{records.value(r, codeName).toString(),
-                                                    records.value(r, className).toString(),
-                                                    records.value(r, appName).toString()});
-        row->setData(0, TopicKeyRole, key);
-        rows.append(row);
+    try {
+        for (const int r : datastore::distinctTopics(records)) {
+            const QString key = topicKey(records.integer(r, appID), records.integer(r, classID),
+                                         records.integer(r, codeID));
+            auto row = std::make_unique<QTreeWidgetItem>(QStringList{records.value(r, codeName).toString(),
+                                                                     records.value(r, className).toString(),
+                                                                     records.value(r, appName).toString()});
+            row->setData(0, TopicKeyRole, key);
+            rows.append(row.get());
+            row.release();
+        }
+    } catch (const std::bad_alloc &) {
+        qDeleteAll(rows);
+        throw;
     }
+    list.clear();
     list.addTopLevelItems(rows);
 }
 

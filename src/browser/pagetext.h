@@ -46,7 +46,8 @@ QString topicKeyOf(const QTreeWidgetItem *row);
 
 // Replaces the list's rows by one row per record: procedure name, class,
 // application, keyed by topicKey. A record whose key is already listed is
-// skipped.
+// skipped. Throws std::bad_alloc, the list unchanged, when there is no
+// memory for the rows.
 void fillTopicList(const datastore::RecordSet &records, QTreeWidget &list);
 
 } // namespace larkspan::browser

@@ -231,7 +231,8 @@ void Connection::readOlderLibrary(std::function<QString(const QString &)> olderF
 
 Error outOfMemory()
 {
-    return Error{-SQLITE_NOMEM, QString::fromUtf8(sqlite3_errstr(SQLITE_NOMEM))};
+    // The engine's own words, from the program's data: no memory is taken.
+    return Error{-SQLITE_NOMEM, QStringLiteral("out of memory")};
 }
 
 Error longRunRefusal()

@@ -2,6 +2,12 @@
 
 #include <QLoggingCategory>
 
+#include <sqlite3.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+
 Q_LOGGING_CATEGORY(lcDatastore, "larkspan.datastore")
 
 namespace larkspan::datastore {
@@ -69,9 +75,30 @@ QString errorReportText(int code, const Error &error)
         + QStringLiteral("Web: ") + SupportWeb;
 }
 
+namespace {
+
+// The log line of a failed allocation, made on the stack and written as it
+// is: the logger's own text would take memory, and a failure to get it
+// inside the logger ends the program.
+void logOutOfMemory(int code)
+{
+    if (!lcDatastore().isWarningEnabled())
+        return;
+    char line[80];
+    const int length = std::snprintf(line, sizeof line, "%s: error %d %d out of memory\n",
+                                     lcDatastore().categoryName(), code, -SQLITE_NOMEM);
+    if (length > 0)
+        (void)!::write(STDERR_FILENO, line, std::min(static_cast<size_t>(length), sizeof line - 1));
+}
+
+} // namespace
+
 void reportError(MessageService &messages, int code, const Error &error)
 {
-    qCWarning(lcDatastore).noquote() << "error" << code << error.number << error.description;
+    if (error.number == -SQLITE_NOMEM)
+        logOutOfMemory(code);
+    else
+        qCWarning(lcDatastore).noquote() << "error" << code << error.number << error.description;
     messages.messageBox(errorReportText(code, error), MessageService::Critical | MessageService::OkOnly, ErrorTitle);
 }
 

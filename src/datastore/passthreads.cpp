@@ -2,6 +2,10 @@
 
 #include "connection.h"
 
+#include <QThread>
+
+#include <memory>
+
 namespace larkspan::datastore {
 
 size_t passThreads(size_t rows)
@@ -9,15 +13,77 @@ size_t passThreads(size_t rows)
     return rows < ThreadedRowsFrom ? 1 : static_cast<size_t>(Connection::splitWays());
 }
 
-QThreadPool &passThreadPool()
+bool PassThreadPool::tryStart(std::function<void()> task)
 {
-    static QThreadPool pool;
-    static const bool sized = [] {
-        pool.setMaxThreadCount(MaxSplitReaders);
+    const std::lock_guard lock(m_mutex);
+    if (m_waiting > 0) {
+        --m_waiting;
+        m_tasks.push_back(std::move(task));
+        m_wake.notify_one();
         return true;
-    }();
-    Q_UNUSED(sized);
-    return pool;
+    }
+    if (static_cast<int>(m_threads.size()) >= m_maxThreads)
+        return false;
+    auto thread = std::unique_ptr<QThread>(QThread::create([this, first = std::move(task)]() mutable {
+        work(std::move(first));
+    }));
+    thread->setStackSize(m_stackSize);
+    thread->start();
+    // A thread the system refused has ended before it began.
+    if (!thread->isRunning())
+        return false;
+    m_threads.push_back(thread.release());
+    return true;
+}
+
+void PassThreadPool::work(std::function<void()> task)
+{
+    for (;;) {
+        task();
+        task = nullptr;
+        std::unique_lock lock(m_mutex);
+        ++m_waiting;
+        m_waitingNow.notify_all();
+        m_wake.wait(lock, [this] { return !m_tasks.empty() || m_ending; });
+        if (m_tasks.empty())
+            return;
+        task = std::move(m_tasks.front());
+        m_tasks.pop_front();
+    }
+}
+
+void PassThreadPool::setStackSize(uint bytes)
+{
+    const std::lock_guard lock(m_mutex);
+    m_stackSize = bytes;
+}
+
+void PassThreadPool::waitForDone()
+{
+    std::vector<QThread *> threads;
+    {
+        std::unique_lock lock(m_mutex);
+        m_waitingNow.wait(lock, [this] {
+            return m_tasks.empty() && m_waiting == static_cast<int>(m_threads.size());
+        });
+        m_ending = true;
+        threads.swap(m_threads);
+    }
+    m_wake.notify_all();
+    for (QThread *thread : threads) {
+        thread->wait();
+        delete thread;
+    }
+    const std::lock_guard lock(m_mutex);
+    m_ending = false;
+    m_waiting = 0;
+}
+
+PassThreadPool &passThreadPool()
+{
+    // Never destroyed: its threads wait for work until the program ends.
+    static PassThreadPool *const pool = new PassThreadPool(MaxSplitReaders);
+    return *pool;
 }
 
 } // namespace larkspan::datastore

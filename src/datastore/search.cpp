@@ -321,6 +321,8 @@ std::optional<RecordSet> runSplit(const Library &lib, int code, const Make &make
             if (order == Order::Distinct)
                 rows->orderDistinct();
         } catch (const std::bad_alloc &) {
+            // Its rows go before the report, which needs memory of its own.
+            rows.reset();
             reportFailure(lib, code, outOfMemory());
             return std::nullopt;
         }

@@ -9,6 +9,7 @@
 #include "browser/pagewindow.h"
 #include "browser/panewindow.h"
 #include "datastore/keywords.h"
+#include "datastore/resultmemory.h"
 #include "panefixture.h"
 
 #include <QAction>
@@ -23,6 +24,8 @@
 #include <QStandardPaths>
 #include <QTest>
 #include <QTreeWidget>
+
+#include <atomic>
 
 using namespace larkspan::browser;
 using namespace larkspan::testsupport;
@@ -116,6 +119,7 @@ private slots:
     void displayShowsWhatTheWordIndexes_data();
     void displayShowsWhatTheWordIndexes();
     void displayOfAWordWithoutItemsReloadsTheList();
+    void displayWithoutMemory_oneMessageListKept();
     void enterOpensOnlyWithACurrentWord();
     void indexItemsFollowTheSelection();
     void deleteSelectedWords();
@@ -306,6 +310,59 @@ void tst_IndexPane::displayOfAWordWithoutItemsReloadsTheList()
     QCOMPARE(s.w->page()->view()->tag(), u"c2"_qs);
     QCOMPARE(s.w->state().currentCodeID, before.currentCodeID);
     QVERIFY(s.registry.requests.isEmpty());
+}
+
+// The result memory runs out at each of Display's requests in turn, from
+// the look-up's to the topics list's own: each time one message says so,
+// the topics list keeps the rows it had, and nothing is thrown.
+void tst_IndexPane::displayWithoutMemory_oneMessageListKept()
+{
+    StartedWindow s(smallLibraryWith(IndexAndFavorites), paneWindowNames());
+    QVERIFY(s.started);
+    s.registry.registerWindow(u"fTopicsFound"_qs, topicsStandIn);
+    IndexPane &pane = paneOf(s);
+    QTest::keyClicks(&pane.wordBox(), u"sha"_qs);
+    QTest::mouseClick(&pane.displayButton(), Qt::LeftButton);
+    auto *list = s.registry.loaded(u"fTopicsFound"_qs)->findChild<QTreeWidget *>(u"lstVwTopic"_qs);
+    const auto keys = [list] {
+        QStringList listed;
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            listed << topicKeyOf(list->topLevelItem(i));
+        return listed;
+    };
+    const QStringList before = keys();
+    QCOMPARE(before.size(), 3);
+    QVERIFY(s.t.messages.shown.isEmpty());
+
+    static std::atomic<int> granted{0};
+    static std::atomic<int> refused{0};
+    QStringList failures;
+    for (int k = 0;; ++k) {
+        granted = k;
+        refused = 0;
+        larkspan::datastore::setResultMemoryCheck([](size_t) {
+            if (granted-- > 0)
+                return true;
+            ++refused;
+            return false;
+        });
+        s.t.messages.clear();
+        try {
+            QTest::mouseClick(&pane.displayButton(), Qt::LeftButton);
+        } catch (const std::bad_alloc &) {
+            failures << u"request %1: thrown"_qs.arg(k);
+        }
+        larkspan::datastore::setResultMemoryCheck(nullptr);
+        if (refused == 0)
+            break;   // every request granted: nothing left to refuse
+        const QStringList told = s.t.messages.shownTexts();
+        if (told.size() != 1 || !told.first().contains(u"Error Description: out of memory"_qs) || keys() != before)
+            failures << u"request %1: "_qs.arg(k) + told.join(u" / "_qs) + u" / "_qs + keys().join(u' ');
+        QVERIFY(k < 1000);
+    }
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
+    QVERIFY(s.t.messages.shown.isEmpty());
+    QCOMPARE(keys(), before);
 }
 
 void tst_IndexPane::enterOpensOnlyWithACurrentWord()

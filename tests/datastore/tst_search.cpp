@@ -2,16 +2,23 @@
 // groups, conditions whose values never change a statement, the brackets of
 // the joined-words search, date ranges and the length cuts of names and words.
 #include "datastore/browsequeries.h"
+#include "datastore/passthreads.h"
 #include "datastore/search.h"
 #include "datastore/textmatch.h"
 #include "searchfixture.h"
 #include "templibrary.h"
 
+#include <QFile>
+#include <QMap>
 #include <QTest>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <functional>
+#include <new>
 #include <thread>
 
 using namespace larkspan::datastore;
@@ -165,6 +172,78 @@ public:
     MemoryRunsOut &operator=(const MemoryRunsOut &) = delete;
 };
 
+// While this lasts, no new thread can start, as for a program whose
+// address space has no room for a thread's stack: each thread of the pass
+// threads' pool gets a stack of a gigabyte, and the process may grow by a
+// quarter of one. The pool's idle threads are ended first, so that a part
+// needs a new one. The system's refusals are counted as Qt reports them.
+class ThreadsCannotStart final
+{
+public:
+    ThreadsCannotStart()
+    {
+        passThreadPool().waitForDone();
+        passThreadPool().setStackSize(1u << 30);
+        QFile statm(u"/proc/self/statm"_qs);
+        const qlonglong pages = statm.open(QIODevice::ReadOnly) ? statm.readAll().split(' ').value(0).toLongLong() : 0;
+        m_held = pages > 0 && getrlimit(RLIMIT_AS, &m_was) == 0;
+        if (m_held) {
+            const rlim_t now = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
+            const rlimit lowered{now + (rlim_t(1) << 28), m_was.rlim_max};
+            m_held = setrlimit(RLIMIT_AS, &lowered) == 0;
+        }
+        refusals = 0;
+        m_handler = qInstallMessageHandler(count);
+    }
+    ~ThreadsCannotStart()
+    {
+        qInstallMessageHandler(m_handler);
+        if (m_held)
+            setrlimit(RLIMIT_AS, &m_was);
+        passThreadPool().setStackSize(0);
+    }
+    ThreadsCannotStart(const ThreadsCannotStart &) = delete;
+    ThreadsCannotStart &operator=(const ThreadsCannotStart &) = delete;
+
+    bool held() const { return m_held; }
+    static inline std::atomic<int> refusals{0};
+
+private:
+    static void count(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        if (text.contains(u"Thread creation error"_qs))
+            ++refusals;
+        else if (m_handler)
+            m_handler(type, context, text);
+    }
+    static inline QtMessageHandler m_handler = nullptr;
+
+    rlimit m_was{};
+    bool m_held = false;
+};
+
+// While this lasts, a log line of the data store cannot get the memory for
+// its text: the logger throws std::bad_alloc, as it does when the system
+// refuses its allocation. Other lines are written as before.
+class DatastoreLogHasNoMemory final
+{
+public:
+    DatastoreLogHasNoMemory() { m_handler = qInstallMessageHandler(refuse); }
+    ~DatastoreLogHasNoMemory() { qInstallMessageHandler(m_handler); }
+    DatastoreLogHasNoMemory(const DatastoreLogHasNoMemory &) = delete;
+    DatastoreLogHasNoMemory &operator=(const DatastoreLogHasNoMemory &) = delete;
+
+private:
+    static void refuse(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        if (context.category && qstrcmp(context.category, "larkspan.datastore") == 0)
+            throw std::bad_alloc();
+        if (m_handler)
+            m_handler(type, context, text);
+    }
+    static inline QtMessageHandler m_handler = nullptr;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Search)
@@ -202,6 +281,7 @@ private slots:
     void languageLinksWithoutStatistics_lookedUpByTheProcedure();
     void memoryRunsOut_failsTheSearchAlone_data();
     void memoryRunsOut_failsTheSearchAlone();
+    void threadsCannotStart_partsReadHere();
     void byteOrderMark_keptInNamesAndWords();
     void joinedWordsNot_excludesTheItem();
 
@@ -810,6 +890,10 @@ void tst_Search::memoryRunsOut_failsTheSearchAlone_data()
             << search << lang << Refused::ReadersParts;
         QTest::addRow("%s, language %d, every part", qPrintable(search), lang) << search << lang << Refused::EveryPart;
     }
+    // Searches read whole, and one through a saved query.
+    QTest::newRow("keywordWhere, language 0, read whole") << u"keywordWhere"_qs << 0 << Refused::EveryPart;
+    QTest::newRow("authorWhere, language 7, read whole") << u"authorWhere"_qs << 7 << Refused::EveryPart;
+    QTest::newRow("name, language 0, a saved query") << u"name"_qs << 0 << Refused::EveryPart;
 }
 
 void tst_Search::memoryRunsOut_failsTheSearchAlone()
@@ -826,6 +910,8 @@ void tst_Search::memoryRunsOut_failsTheSearchAlone()
 
     std::optional<RecordSet> rs;
     {
+        // The report's log line finds no memory either.
+        DatastoreLogHasNoMemory log;
         MemoryRunsOut out(where);
         rs = find(lib, languageID);
     }
@@ -845,6 +931,32 @@ void tst_Search::memoryRunsOut_failsTheSearchAlone()
     rs = find(lib, languageID);
     QVERIFY(rs);
     QCOMPARE(rowsOf(*rs), rowsOf(*expected));
+}
+
+void tst_Search::threadsCannotStart_partsReadHere()
+{
+    Library &lib = m_t->lib();
+    lib.splitFromProcedures = 1;
+    lib.splitParts = 3;
+    const std::pair<QString, int> searches[] = {{u"comment"_qs, 0}, {u"comment"_qs, 7}, {u"codeWhere"_qs, 0}};
+    QMap<QString, QStringList> expected;
+    for (const auto &[search, lang] : searches) {
+        const auto rs = everythingSearches().value(search)(lib, lang);
+        QVERIFY(rs && rs->rowCount() > 0);
+        expected[search + QString::number(lang)] = rowsOf(*rs);
+    }
+    QStringList failures;
+    {
+        ThreadsCannotStart refused;
+        QVERIFY(refused.held());
+        for (const auto &[search, lang] : searches) {
+            const auto rs = everythingSearches().value(search)(lib, lang);
+            if (!rs || rowsOf(*rs) != expected.value(search + QString::number(lang)))
+                failures << search + u' ' + QString::number(lang);
+        }
+    }
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u", "_qs)));
+    QVERIFY(ThreadsCannotStart::refusals > 0);
 }
 
 void tst_Search::byteOrderMark_keptInNamesAndWords()
