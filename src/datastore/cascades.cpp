@@ -63,10 +63,10 @@ bool runCascade(Library &lib, int code, const QString &failure, Pointer pointer,
     if (done)
         return true;
     hourglass.reset();
-    // A delete refused while an import stores its files, or while another
-    // program holds the library, is no failure: the report says why, and
-    // nothing else.
-    const bool refused = ownError ? isLongRunRefusal(*ownError) || isBusy(*ownError)
+    // A delete refused while an import stores its files, while another
+    // program holds the library, or by a library that cannot be written
+    // here, is no failure: the report says why, and nothing else.
+    const bool refused = ownError ? isLongRunRefusal(*ownError) || isBusy(*ownError) || cannotBeWritten(*ownError)
                                   : lib.refusalsTold() != refusalsBefore;
     if (!refused)
         showCriticalMessage(lib.messages(), failure, ErrorTitle);

@@ -14,6 +14,9 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace larkspan::datastore {
 
@@ -118,13 +121,6 @@ Result<LockState> compactThroughCopy(const Library &lib, const QString &temporar
     return LockState::Free;
 }
 
-// A failure of a write that no write to this library can get past: the
-// file, or its folder, cannot be written.
-bool cannotBeWritten(const Error &error)
-{
-    return error.number < 0 && (-error.number & 0xff) == SQLITE_READONLY;
-}
-
 // Opens a library file and checks that it is one. Another program that
 // writes without pause can keep a reader out for longer than a statement
 // waits; opening waits longer for it rather than give up a sound library.
@@ -167,20 +163,43 @@ Result<std::unique_ptr<Connection>> openLibraryFile(const QString &path, bool &u
     }
 }
 
+// True for a file that could not be made because its folder, or the
+// medium, cannot be written.
+bool refusedByTheFolder(int number)
+{
+    return number == EACCES || number == EPERM || number == EROFS;
+}
+
+// False when the folder of `path` takes no new file; the file made to see
+// is removed again.
+bool folderTakesFile(const QString &path)
+{
+    const QByteArray encoded = QFile::encodeName(path);
+    const int fd = ::open(encoded.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0)
+        return !refusedByTheFolder(errno);
+    ::close(fd);
+    ::unlink(encoded.constData());
+    return true;
+}
+
 // Takes the library's lock exclusive, then compacts. The temporary file is
 // touched only under that lock, so two programs compacting at once never
-// meet in it.
+// meet in it. A library whose folder cannot be written is refused as the
+// engine refuses a write to it: it cannot be changed here.
 Result<LockState> writeCompactedCopy(const Library &lib)
 {
     auto lock = LibraryLock::exclusive(lib.databasePath(), lib.lockWaitMilliseconds);
     if (!lock)
-        return lock.error();
+        return refusedByTheFolder(lock.error().number) ? readOnlyRefusal() : lock.error();
     if (!lock->held())
         return LockState::HeldElsewhere;
     const QString temporary = lib.compactionPath();
     // A file of that name is left over from a compaction that failed.
     if (QFileInfo::exists(temporary) && !QFile::remove(temporary))
         return Error{EACCES, QStringLiteral("Cannot remove %1.").arg(temporary)};
+    if (!folderTakesFile(temporary))
+        return readOnlyRefusal();
     auto result = compactThroughCopy(lib, temporary);
     QFile::remove(temporary);
     return result;
@@ -235,6 +254,11 @@ void Library::report(int code, const Error &error) const
         showInfoMessage(m_messages, LibraryBusyText + QStringLiteral(" Please try again in a moment."), InfoTitle);
         return;
     }
+    if (cannotBeWritten(error)) {
+        ++m_refusalsTold;
+        showInfoMessage(m_messages, LibraryReadOnlyText, InfoTitle);
+        return;
+    }
     reportError(m_messages, code, error);
 }
 
@@ -242,6 +266,11 @@ bool isBusy(const Error &error)
 {
     const int code = -error.number & 0xff;
     return error.number < 0 && (code == SQLITE_BUSY || code == SQLITE_LOCKED);
+}
+
+bool cannotBeWritten(const Error &error)
+{
+    return error.number < 0 && (-error.number & 0xff) == SQLITE_READONLY;
 }
 
 void Library::readerStarted() const

@@ -30,6 +30,10 @@ inline const QString CompactionRefusedText =
 // The cause told when another program keeps the library longer than a
 // statement waits for it: no fault of this program.
 inline const QString LibraryBusyText = QStringLiteral("Another program is using the library just now.");
+// What a write, or a compaction, is told where the library's file or its
+// folder cannot be written (a read-only share, a CD, mode 0444).
+inline const QString LibraryReadOnlyText =
+    QStringLiteral("The library cannot be changed here: its file, or the folder that holds it, is read-only.");
 
 // The program's folder: the executable's folder, or LARKSPAN_HOME when set.
 QString programFolder();
@@ -56,8 +60,9 @@ public:
     Result<Connection *> db() const;
 
     // Shows the error report with a full code (10828, not 828); a write
-    // refused while a long run owns the writing (isLongRunRefusal), and a
-    // statement that another program kept waiting too long (isBusy), are
+    // refused while a long run owns the writing (isLongRunRefusal), a
+    // statement that another program kept waiting too long (isBusy), and a
+    // write to a library that cannot be written here (cannotBeWritten), are
     // told in an information box instead.
     void report(int code, const Error &error) const;
     // How many such refusals report() has told: a road that says more after
@@ -146,6 +151,9 @@ bool writesRefused(const Library &lib);
 bool isStoreFailure(const Error &error);
 // True when another program held the library longer than a statement waits.
 bool isBusy(const Error &error);
+// True for a write refused because the library's file, or its folder,
+// cannot be written: no write to this library can get past it.
+bool cannotBeWritten(const Error &error);
 
 // Opening, closing and compaction of the library file.
 void openDatabase(Library &lib);

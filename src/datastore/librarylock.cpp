@@ -46,9 +46,14 @@ Result<int> openLockFile(const QString &libraryPath)
             fd = ::open(encoded.constData(), O_RDWR | Flags);
     }
     // A lock file made by another user may be read-only to us; a shared or
-    // exclusive lock needs no write access.
-    if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS))
+    // exclusive lock needs no write access. Where there is none and none can
+    // be made, the refusal to make it is the cause to tell.
+    if (fd < 0 && (errno == EACCES || errno == EPERM || errno == EROFS)) {
+        const int refused = errno;
         fd = ::open(encoded.constData(), O_RDONLY | Flags);
+        if (fd < 0 && errno == ENOENT)
+            errno = refused;
+    }
     if (fd < 0)
         return systemError(errno, path);
     struct stat info {};

@@ -16,6 +16,22 @@ Params geometry(int width, int height, int left, int top, int leftIndex, int rig
     return {width, height, left, top, leftIndex, rightIndex, wrap, leftWidth, rightWidth};
 }
 
+// The key is written as 1: every other statement addresses row 1, and
+// the table's own numbering would give 2 once row 1 had ever existed.
+QString insertStatement()
+{
+    return QStringLiteral("INSERT INTO tblWindowSize (w_hID, tWidth, tHeight, tLeft, tTop, leftChildIndex, "
+                          "rightChildIndex, wrap, leftChildWidth, rightChildWidth) "
+                          "VALUES (1, ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)");
+}
+
+QString updateStatement()
+{
+    return QStringLiteral("UPDATE tblWindowSize SET tWidth = ?1, tHeight = ?2, tLeft = ?3, tTop = ?4, "
+                          "leftChildIndex = ?5, rightChildIndex = ?6, wrap = ?7, leftChildWidth = ?8, "
+                          "rightChildWidth = ?9 WHERE w_hID = 1");
+}
+
 } // namespace
 
 std::optional<RecordSet> openPanePositions(const Library &lib)
@@ -34,22 +50,14 @@ bool windowSizeRowExists(const Library &lib)
 bool insertWindowSize(const Library &lib, int width, int height, int left, int top, int leftIndex, int rightIndex,
                       bool wrap, int leftWidth, int rightWidth)
 {
-    // The key is written as 1: every other statement addresses row 1, and
-    // the table's own numbering would give 2 once row 1 had ever existed.
-    return runStatement(lib, InsertWindowSizeCode,
-                        QStringLiteral("INSERT INTO tblWindowSize (w_hID, tWidth, tHeight, tLeft, tTop, leftChildIndex, "
-                                       "rightChildIndex, wrap, leftChildWidth, rightChildWidth) "
-                                       "VALUES (1, ?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)"),
+    return runStatement(lib, InsertWindowSizeCode, insertStatement(),
                         geometry(width, height, left, top, leftIndex, rightIndex, wrap, leftWidth, rightWidth));
 }
 
 bool updateWindowSize(const Library &lib, int width, int height, int left, int top, int leftIndex, int rightIndex,
                       bool wrap, int leftWidth, int rightWidth)
 {
-    return runStatement(lib, UpdateWindowSizeCode,
-                        QStringLiteral("UPDATE tblWindowSize SET tWidth = ?1, tHeight = ?2, tLeft = ?3, tTop = ?4, "
-                                       "leftChildIndex = ?5, rightChildIndex = ?6, wrap = ?7, leftChildWidth = ?8, "
-                                       "rightChildWidth = ?9 WHERE w_hID = 1"),
+    return runStatement(lib, UpdateWindowSizeCode, updateStatement(),
                         geometry(width, height, left, top, leftIndex, rightIndex, wrap, leftWidth, rightWidth));
 }
 
@@ -91,9 +99,18 @@ std::optional<WindowSettings> readWindowSettings(const Library &lib)
 
 bool saveWindowSize(const Library &lib, const WindowSettings &s)
 {
-    const auto write = windowSizeRowExists(lib) ? updateWindowSize : insertWindowSize;
-    return write(lib, s.width, s.height, s.left, s.top, s.leftChildIndex, s.rightChildIndex, s.wrap,
-                 s.leftChildWidth, s.rightChildWidth);
+    const bool exists = windowSizeRowExists(lib);
+    auto db = lib.db();
+    if (!db)
+        return false;   // told by the look-up
+    auto written = (*db)->execute(exists ? updateStatement() : insertStatement(),
+                                  geometry(s.width, s.height, s.left, s.top, s.leftChildIndex, s.rightChildIndex,
+                                           s.wrap, s.leftChildWidth, s.rightChildWidth));
+    // A library that cannot be written here keeps the row it has, and
+    // nothing is said: the window's place is no change the user asked for.
+    if (!written && !cannotBeWritten(written.error()))
+        lib.report(exists ? UpdateWindowSizeCode : InsertWindowSizeCode, written.error());
+    return written.ok();
 }
 
 } // namespace larkspan::datastore

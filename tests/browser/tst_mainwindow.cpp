@@ -10,6 +10,7 @@
 #include "browser/statuspanels.h"
 #include "browser/windowregistry.h"
 #include "libraryfixture.h"
+#include "olderlibrary.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,7 +24,10 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <sys/stat.h>
+
 using namespace larkspan::browser;
+using larkspan::testsupport::FileModesHold;
 using larkspan::testsupport::TempLibrary;
 
 namespace {
@@ -158,6 +162,8 @@ private slots:
     void menuTreeIsComplete();
     void commandsWithoutTheirWindowAreDisabled();
     void exitTakesTheClosingRoad();
+    void exitFromAReadOnlyLibrary_savesAndSaysNothing_data();
+    void exitFromAReadOnlyLibrary_savesAndSaysNothing();
     void deleteFromTheTreeRunsTheCascade();
 };
 
@@ -746,6 +752,39 @@ void tst_MainWindow::exitTakesTheClosingRoad()
     QVERIFY(!t.lib().connection());
     larkspan::datastore::openDatabase(t.lib());
     QCOMPARE(savedRow(t).value(7).toInt(), layout::toTwips(260));
+}
+
+void tst_MainWindow::exitFromAReadOnlyLibrary_savesAndSaysNothing_data()
+{
+    QTest::addColumn<bool>("folder");   // the folder read-only, else the file
+    QTest::newRow("file") << false;
+    QTest::newRow("folder") << true;
+}
+
+void tst_MainWindow::exitFromAReadOnlyLibrary_savesAndSaysNothing()
+{
+    QFETCH(bool, folder);
+    TempLibrary t;
+    QVERIFY(t.ok());
+    writeSettings(t, Settings{12000, 9000, 0, 0, 1, 0, false, 3000, 0, Left, Left, Right, Right});
+    larkspan::datastore::closeDatabase(t.lib());
+    const QByteArray before = larkspan::testsupport::fileDigest(t.path());
+    const QString locked = folder ? t.folder() : t.path();
+    QCOMPARE(::chmod(QFile::encodeName(locked).constData(), folder ? 0555 : 0444), 0);
+    {
+        FileModesHold modes;
+        RecordingRegistry registry;
+        MainWindow w(t.lib(), registry);
+        QVERIFY(w.startUp());
+        // The user widens the contents pane, then leaves.
+        PaneWindow *contents = w.loadedPane(Pane::Contents);
+        contents->resize(260, contents->height());
+        w.menus().action(u"mnuFileExit"_qs)->trigger();
+        QVERIFY(w.state().mainUnloaded);
+    }
+    QCOMPARE(::chmod(QFile::encodeName(locked).constData(), folder ? 0755 : 0644), 0);
+    QVERIFY2(t.messages.shown.isEmpty(), qPrintable(t.messages.shownTexts().join(u'\n')));
+    QCOMPARE(larkspan::testsupport::fileDigest(t.path()), before);
 }
 
 void tst_MainWindow::deleteFromTheTreeRunsTheCascade()

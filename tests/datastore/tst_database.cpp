@@ -2,9 +2,11 @@
 // error report's exact text.
 #include "datastore/browsequeries.h"
 #include "datastore/library.h"
+#include "datastore/librarylock.h"
 #include "datastore/msgutil.h"
 #include "datastore/search.h"
 #include "datastore/searchcondition.h"
+#include "olderlibrary.h"
 #include "templibrary.h"
 
 #include <QDir>
@@ -20,6 +22,7 @@
 #include <unistd.h>
 
 using namespace larkspan::datastore;
+using larkspan::testsupport::FileModesHold;
 using larkspan::testsupport::ScriptedMessages;
 using larkspan::testsupport::fileDigest;
 using larkspan::testsupport::TempLibrary;
@@ -68,7 +71,8 @@ private slots:
     void compaction_shrinksAndLeavesNoTemporaryFile();
     void compaction_removesLeftOverTemporaryFileFirst();
     void compaction_failureLeavesLibraryUnchanged();
-    void compaction_readOnlyFolderLeavesLibraryUnchanged();
+    void compaction_readOnlyLibrary_saysItCannotBeChanged_data();
+    void compaction_readOnlyLibrary_saysItCannotBeChanged();
     void compaction_writeLockElsewhere_isReported();
     void compaction_waitsForTheProgramsOwnReader();
     void compaction_writeElsewhereBeforeCopyBack_isKept();
@@ -178,19 +182,41 @@ void tst_Database::compaction_failureLeavesLibraryUnchanged()
     QVERIFY(t.lib().connection());
 }
 
-void tst_Database::compaction_readOnlyFolderLeavesLibraryUnchanged()
+void tst_Database::compaction_readOnlyLibrary_saysItCannotBeChanged_data()
 {
-    if (::geteuid() == 0)
-        QSKIP("a read-only folder does not stop root; the folder-in-the-way case covers the road");
+    QTest::addColumn<bool>("folder");     // the folder read-only, else the file
+    QTest::addColumn<bool>("lockFile");   // the lock file made before
+    QTest::newRow("file") << false << true;
+    QTest::newRow("folder") << true << true;
+    QTest::newRow("folder without a lock file") << true << false;
+}
+
+void tst_Database::compaction_readOnlyLibrary_saysItCannotBeChanged()
+{
+    QFETCH(bool, folder);
+    QFETCH(bool, lockFile);
     TempLibrary t;
     QVERIFY(t.ok());
+    addDeletedBulk(t);
     closeDatabase(t.lib());
     const QByteArray before = fileDigest(t.path());
-    QFile::setPermissions(t.folder(), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    compactDatabase(t.lib());
-    QFile::setPermissions(t.folder(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (!lockFile)
+        QVERIFY(QFile::remove(LibraryLock::lockPath(t.path())));
+    const QString locked = folder ? t.folder() : t.path();
+    QCOMPARE(::chmod(QFile::encodeName(locked).constData(), folder ? 0555 : 0444), 0);
+    {
+        FileModesHold modes;
+        openDatabase(t.lib());
+        QVERIFY(t.lib().connection());
+        compactAndReopenDatabase(t.lib());
+        QVERIFY(t.lib().connection());
+        closeDatabase(t.lib());
+    }
+    QCOMPARE(::chmod(QFile::encodeName(locked).constData(), folder ? 0755 : 0644), 0);
+    QCOMPARE(t.messages.shownTexts(), QStringList{LibraryReadOnlyText});
+    QCOMPARE(t.messages.last().title, InfoTitle);
     QCOMPARE(fileDigest(t.path()), before);
-    QVERIFY(t.messages.last().text.contains(u"BVQ Error Code: 11153"_qs));
+    QVERIFY(!QFile::exists(t.lib().compactionPath()));
 }
 
 void tst_Database::compaction_writeLockElsewhere_isReported()

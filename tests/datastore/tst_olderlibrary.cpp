@@ -1,14 +1,16 @@
 // A library of an older version that cannot be written (a read-only share, a
 // CD, mode 0444) opens for reading without its upgrade: the tree, the page,
 // the index and every search read it as they read the same library brought
-// up to date, and a write is refused with one box, the file unchanged. A
+// up to date, and a write is refused with one plain box, the file unchanged. A
 // failed upgrade of one that can be written says what failed.
 //
 // The tests run as root here and in CI, and root writes a file of mode 0444:
 // FileModesHold sets that right aside for the thread that opens the library.
 #include "datastore/browsequeries.h"
+#include "datastore/cascades.h"
 #include "datastore/favorites.h"
 #include "datastore/items.h"
+#include "datastore/msgutil.h"
 #include "datastore/search.h"
 #include "datastore/upgrade.h"
 #include "olderlibrary.h"
@@ -145,7 +147,7 @@ void tst_OlderLibrary::cannotBeWritten_readAsItIs()
             QCOMPARE(read.value(it.key()), it.value());
 
         // Writes of each kind: a unit, a statement naming a name key, a
-        // plain insert. Each is refused with one box.
+        // plain insert, a cascade. Each is refused with one plain box.
         const std::pair<const char *, std::function<bool()>> writes[] = {
             {"a unit", [&] {
                  QString name = u"New"_qs;
@@ -153,13 +155,13 @@ void tst_OlderLibrary::cannotBeWritten_readAsItIs()
              }},
             {"a rename", [&] { return renameApplication(lib, 3, u"Gamma2"_qs); }},
             {"a favorite", [&] { return addFavorite(lib, u"c11"_qs); }},
+            {"a delete", [&] { return deleteApplication(lib, 3); }},
         };
         for (const auto &[what, write] : writes) {
             t.messages.clear();
             QVERIFY2(!write(), what);
-            QCOMPARE(t.messages.shown.size(), 1);
-            QVERIFY2(t.messages.last().text.contains(u"attempt to write a readonly database"_qs),
-                     qPrintable(t.messages.last().text));
+            QCOMPARE(t.messages.shownTexts(), QStringList{LibraryReadOnlyText});
+            QCOMPARE(t.messages.last().title, InfoTitle);
         }
         t.messages.clear();
         closeDatabase(lib);
