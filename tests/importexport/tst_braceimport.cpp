@@ -257,6 +257,11 @@ void tst_BraceImport::exportGivesBackEveryLine_data()
         << QStringLiteral("Money.cs") << fixture(u"Money.cs"_qs)
         << QStringList{u"Cents()"_qs, u"OldCents()"_qs, u"Convert<T, U>(T token)"_qs,
                        u"Check(string name = \"\", int tries = 3 > 2 ? 1 : 0)"_qs, u"operator decimal(Money m)"_qs};
+    QTest::newRow("strings over lines, regular expressions, braces in parameters")
+        << QStringLiteral("spans.js") << fixture(u"spans.js"_qs)
+        << QStringList{u"escape(s)"_qs, u"render({title, body} = {title: '', body: ''})"_qs, u"last()"_qs};
+    QTest::newRow("extern \"C\" guard, #if 0, a returned function pointer, continued strings")
+        << QStringLiteral("linkage.c") << fixture(u"linkage.c"_qs) << QStringList{u"pick(int n)"_qs, u"run(int argc)"_qs};
 }
 
 // Imported and written back, a file gives every non-blank line it had, in
