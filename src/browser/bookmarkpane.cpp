@@ -143,6 +143,15 @@ void BookmarkPane::fillFavorites()
     m_list->addTopLevelItems(items);
 }
 
+void BookmarkPane::refill()
+{
+    const QString selected = keyOf(selectedRow());
+    fillFavorites();
+    if (QTreeWidgetItem *kept = selected.isEmpty() ? nullptr : row(selected))
+        m_list->setCurrentItem(kept);
+    adjustButton();
+}
+
 void BookmarkPane::updateFavoriteTopic()
 {
     if (pageHasText())

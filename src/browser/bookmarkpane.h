@@ -35,6 +35,9 @@ public:
     void adjustButton();
     // Reads the favorites from the library again.
     void fillFavorites();
+    // The same, keeping the selected row when it is still listed, and the
+    // buttons in step.
+    void refill();
     // The topic box shows the title of the item on the page, if any.
     void updateFavoriteTopic();
 

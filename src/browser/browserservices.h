@@ -55,6 +55,9 @@ public:
     virtual void clearPage() = 0;
     // Puts the title of the item on the page into the favorites pane, when shown.
     virtual void updateFavoriteTopic() = 0;
+    // After a delete: the favorites pane, when loaded, lists the favorites
+    // still stored; those of the items deleted are gone with them.
+    virtual void refreshFavorites() = 0;
 
     // The index list: reloaded whole, or one word added in its sorted place
     // (when not there yet) or removed.

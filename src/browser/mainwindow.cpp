@@ -436,7 +436,10 @@ void MainWindow::refreshIndex()
 void MainWindow::deleteSelectedItem()
 {
     if (KeyedTree *tree = browser::contentsTree(paneWindow(Pane::Contents)))
-        browser::deleteSelectedItem(m_lib, m_state, *tree, m_deletes, [this] { refreshIndex(); });
+        browser::deleteSelectedItem(m_lib, m_state, *tree, m_deletes, [this] {
+            refreshIndex();
+            refreshFavorites();
+        });
 }
 
 void MainWindow::contentsExpanded(QTreeWidgetItem *item)
@@ -895,6 +898,12 @@ void MainWindow::updateFavoriteTopic()
 {
     if (m_state.bookmarkShown)
         browser::updateFavoriteTopic(*this);
+}
+
+void MainWindow::refreshFavorites()
+{
+    if (BookmarkPane *favorites = bookmarkPaneOf(loadedPane(Pane::Bookmark)))
+        favorites->refill();
 }
 
 void MainWindow::addIndexWord(const QString &word)

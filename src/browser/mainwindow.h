@@ -75,6 +75,7 @@ public:
     QString pageTag() override;
     void clearPage() override;
     void updateFavoriteTopic() override;
+    void refreshFavorites() override;
     void addIndexWord(const QString &word) override;
     void removeIndexWord(const QString &word) override;
     bool editIndexWord(int keywordID, const QString &oldWord, const QString &newWord) override;

@@ -361,7 +361,10 @@ void CopyDialog::cmdRemove_Click()
     const browser::ItemDeletes deletes{[&lib](int id) { return datastore::deleteCode(lib, id); },
                                        [&lib](int id) { return datastore::deleteClass(lib, id); },
                                        [&lib](int id) { return datastore::deleteApplication(lib, id); }};
-    browser::deleteSelectedItem(lib, m_services.state(), *receivingTree, deletes, [this] { m_services.refreshIndex(); });
+    browser::deleteSelectedItem(lib, m_services.state(), *receivingTree, deletes, [this] {
+        m_services.refreshIndex();
+        m_services.refreshFavorites();
+    });
     if (receivingTree->contains(key))
         return;
     // Gone from the library: gone from the contents tree too, and nothing

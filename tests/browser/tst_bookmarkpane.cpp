@@ -97,6 +97,8 @@ private slots:
     void displayOfADeletedItemKeepsThePage();
     void removeByTheFavoritesOwnIdentifiers_data();
     void removeByTheFavoritesOwnIdentifiers();
+    void deleteTakesItsFavoritesFromTheList_data();
+    void deleteTakesItsFavoritesFromTheList();
     void emptyListDisablesDisplayAndRemove();
     void enabledFromTheFirstMomentOfASession_data();
     void enabledFromTheFirstMomentOfASession();
@@ -359,6 +361,44 @@ void tst_BookmarkPane::removeByTheFavoritesOwnIdentifiers()
     QCOMPARE(keys, left);
     QCOMPARE(favorites(s.t), left.size());
     QVERIFY(s.t.messages.shown.isEmpty());
+}
+
+void tst_BookmarkPane::deleteTakesItsFavoritesFromTheList_data()
+{
+    QTest::addColumn<QString>("deleted");   // the node deleted from the contents tree
+    QTest::addColumn<QStringList>("left");
+
+    QTest::newRow("procedure") << u"a2f2c2"_qs << QStringList{u"c1"_qs, u"c4"_qs, u"f2"_qs};
+    QTest::newRow("class with its procedures") << u"a2f2"_qs << QStringList{u"c4"_qs};
+    QTest::newRow("application") << u"a4"_qs << QStringList{u"c1"_qs, u"c2"_qs, u"f2"_qs};
+}
+
+// An item deleted from the tree takes its favorites, and those of the
+// procedures below it, out of the open list at once; the row the user had
+// selected stays selected, and Display never meets a favorite that is gone.
+void tst_BookmarkPane::deleteTakesItsFavoritesFromTheList()
+{
+    QFETCH(QString, deleted);
+    QFETCH(QStringList, left);
+
+    auto started = startWithFavorites(u"(2, 2, NULL), (2, 2, 1), (2, 2, 2), (4, 4, 4)"_qs);
+    StartedWindow &s = *started;
+    QVERIFY(s.started);
+    BookmarkPane &pane = paneOf(s);
+    const QString kept = left.first();
+    pane.list().setCurrentItem(pane.row(kept));
+    s.selectNode(deleted);
+    s.t.messages.answers = {6};
+    s.action(u"mnuFileDelete"_qs)->trigger();
+    QVERIFY(s.t.messages.last().text.endsWith(u"has been successfully deleted."_qs));
+
+    QStringList keys = rowKeys(pane);
+    keys.sort();
+    QCOMPARE(keys, left);
+    QCOMPARE(favorites(s.t), left.size());
+    QCOMPARE(selectedKey(pane), kept);
+    QVERIFY(button(s, u"cmdFvrtDisplay"_qs)->isEnabled());
+    QVERIFY(s.t.messages.unexpected.isEmpty());
 }
 
 void tst_BookmarkPane::emptyListDisablesDisplayAndRemove()
