@@ -157,6 +157,10 @@ MainWindow::MainWindow(datastore::Library &lib, WindowRegistry &registry, const 
     const auto deleting = [this](bool (*cascade)(datastore::Library &, int)) {
         return [this, cascade](int id) {
             ProgressScope scope(m_progress, QStringLiteral("Deleting"));
+            // The cascade runs without a turn of the event loop: the window
+            // is painted now or not before it closes.
+            if (ProgressWindow *window = m_progress.loaded())
+                paintWhenShown(*window);
             return cascade(m_lib, id);
         };
     };

@@ -138,8 +138,16 @@ void ProgressHost::showProgressWindow(const QString &title)
     ProgressWindow *w = window();
     if (!w)
         return;
-    centerWindow(*w);
-    w->move(w->x(), w->y() + w->frameGeometry().height());
+    // Over the window whose work it shows, when that is shown: a window in
+    // the middle of the screen may stand half outside a main window placed
+    // elsewhere, as if it belonged to none.
+    const QWidget *owner = w->parentWidget();
+    if (owner && owner->window()->isVisible()) {
+        centerOverOwner(*w);
+    } else {
+        centerWindow(*w);
+        w->move(w->x(), w->y() + w->frameGeometry().height());
+    }
     placeOnScreen(*w);
     w->setTitle(title);
     w->show();

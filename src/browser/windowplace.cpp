@@ -52,6 +52,29 @@ QMargins frameMargins(const QWidget &window)
                                                                                               : margins;
 }
 
+// The frame the window has, or, for a window that was never shown and has
+// no frame yet, about the one the window manager gives it: the frame of the
+// window it belongs to.
+QMargins expectedFrame(const QWidget &window, const QWidget *owner)
+{
+    const QMargins margins = frameMargins(window);
+    return margins.isNull() && owner && owner != &window ? frameMargins(*owner) : margins;
+}
+
+// Puts the window's frame, of the given margins, with its top left corner at
+// `corner`. Placed by its own area inside that frame: a move places the
+// frame only while the window does not exist yet and keeps its size as it
+// is shown; otherwise Qt takes the point for the window's own area, and the
+// window manager puts the title bar above it: a title bar higher than
+// placed, off the screen at its top edge.
+void placeFrame(QWidget &window, const QPoint &corner, const QMargins &margins)
+{
+    const bool resized = window.testAttribute(Qt::WA_Resized);
+    window.setGeometry(QRect(corner + QPoint(margins.left(), margins.top()), window.size()));
+    // Qt still fits a window that nobody sized to its contents as it shows it.
+    window.setAttribute(Qt::WA_Resized, resized);
+}
+
 // The frame moved in from the edges of the area it crosses; one larger than
 // the area keeps its top left corner (and so its title bar) in it.
 QRect moveInto(const QRect &area, QRect frame)
@@ -99,12 +122,8 @@ void placeOnScreen(QWidget &window)
             window.move(area.topLeft());
         return;
     }
-    // A window that was never shown has no frame yet: the window manager
-    // gives it about the frame of the window it belongs to.
     QWidget *owner = window.parentWidget() ? window.parentWidget()->window() : shownMainWindow();
-    QMargins margins = frameMargins(window);
-    if (margins.isNull() && owner && owner != &window)
-        margins = frameMargins(*owner);
+    const QMargins margins = expectedFrame(window, owner);
     const QRect own = window.geometry().marginsAdded(margins);
     const bool placed = window.testAttribute(Qt::WA_Moved) || window.testAttribute(Qt::WA_WState_ExplicitShowHide);
     if (placed && area.contains(own))
@@ -118,15 +137,18 @@ void placeOnScreen(QWidget &window)
         // A window that cannot be made that small stays larger.
         frame = moveInto(area, QRect(frame.topLeft(), window.size().grownBy(margins)));
     }
-    // Placed by its own area inside that frame. A move places the frame only
-    // while the window does not exist yet and keeps its size as it is shown;
-    // otherwise Qt takes the point for the window's own area, and the window
-    // manager puts the title bar above it: a title bar higher than placed,
-    // off the screen at its top edge.
-    const bool resized = window.testAttribute(Qt::WA_Resized);
-    window.setGeometry(QRect(frame.topLeft() + QPoint(margins.left(), margins.top()), window.size()));
-    // Qt still fits a window that nobody sized to its contents as it shows it.
-    window.setAttribute(Qt::WA_Resized, resized);
+    placeFrame(window, frame.topLeft(), margins);
+}
+
+void centerOverOwner(QWidget &window)
+{
+    QWidget *owner = window.parentWidget() ? window.parentWidget()->window() : nullptr;
+    if (!window.isWindow() || !owner || !owner->isVisible())
+        return;
+    const QMargins margins = expectedFrame(window, owner);
+    QRect frame = window.geometry().marginsAdded(margins);
+    frame.moveCenter(owner->frameGeometry().center());
+    placeFrame(window, frame.topLeft(), margins);
 }
 
 QWidget *askingWindow(QWidget *fallback)

@@ -31,6 +31,12 @@ QScreen *mainWindowScreen(const QWidget &window);
 // the screen is made smaller. The place is the frame's, title bar included.
 void placeOnScreen(QWidget &window);
 
+// Puts a top-level window, frame included, centred over the window it
+// belongs to, as a dialog of that window stands; a window that belongs to
+// none, or to one not shown, keeps its place. placeOnScreen then keeps it on
+// the screen.
+void centerOverOwner(QWidget &window);
+
 // The window a modal box or dialog asked now belongs to: the modal dialog
 // that runs, else the active window, else the window that was last handed
 // the focus back by a closing box or dialog (or the nearest shown window it

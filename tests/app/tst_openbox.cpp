@@ -245,17 +245,23 @@ QString placeText(const QString &name, const QRect &frame)
            + QString::number(frame.width()) + u'x' + QString::number(frame.height());
 }
 
-// The share of the pixels, in percent, that two pictures of one size have alike.
-int alikePercent(const QImage &a, const QImage &b)
+// The share of the pixels, in percent, that two pictures of one size have
+// alike, leaving out those in `skipped`; -1 when none are left.
+int alikePercent(const QImage &a, const QImage &b, const QRect &skipped = QRect())
 {
     if (a.size() != b.size() || a.isNull())
         return 0;
     qint64 alike = 0;
+    qint64 compared = 0;
     for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x)
+        for (int x = 0; x < a.width(); ++x) {
+            if (skipped.contains(x, y))
+                continue;
+            ++compared;
             alike += a.pixel(x, y) == b.pixel(x, y) ? 1 : 0;
+        }
     }
-    return static_cast<int>(alike * 100 / (qint64(a.width()) * a.height()));
+    return compared == 0 ? -1 : static_cast<int>(alike * 100 / compared);
 }
 
 void keepScreenShot(const QString &name)
@@ -401,6 +407,7 @@ private slots:
     void exportProgressIsPainted();
     void dialogsOpenWhereTheyArePlaced_data();
     void dialogsOpenWhereTheyArePlaced();
+    void deleteProgressIsPaintedOverItsOwner();
 };
 
 // File > New > Procedure, Save without a comment: the keywords question, the
@@ -665,6 +672,59 @@ void tst_Openbox::dialogsOpenWhereTheyArePlaced()
         p.windows.unload(name);
         settle();
     }
+}
+
+// Deleting an application runs without a turn of the event loop. Its
+// progress window is on the screen as it draws itself while the rows go,
+// centred over the main window, and the question answered before it is no
+// longer drawn beside it: the main window shows there what it holds.
+void tst_Openbox::deleteProgressIsPaintedOverItsOwner()
+{
+    Program p(QRect(60, 80, 1000, 700));
+    QVERIFY(p.started);
+    QVERIFY(QTest::qWaitForWindowExposed(p.main.get()));
+    settle();
+    clickNode(*p.main, u"a2"_qs);
+    QWidget *progress = p.windows.window(browser::ProgressHost::WindowName);
+    QVERIFY(progress);
+    auto *bar = progress->findChild<QProgressBar *>(u"prgTotal"_qs);
+    auto *title = progress->findChild<QLabel *>(u"lblTitle"_qs);
+    QVERIFY(bar && title);
+    QRect question;
+    int titleAlike = -1;
+    int besideAlike = -1;
+    QRect place;
+    QRect owner;
+    QObject::connect(bar, &QProgressBar::valueChanged, progress, [&] {
+        if (titleAlike >= 0)
+            return;
+        place = frameOf(*progress);
+        owner = frameOf(*p.main);
+        keepScreenShot(u"delete-progress"_qs);
+        const QRect line(clientOf(*progress).topLeft() + title->pos(), title->size());
+        titleAlike = alikePercent(grabScreen(line), title->grab().toImage().convertToFormat(QImage::Format_RGB32));
+        // Where the question stood, but for the progress window.
+        const QRect beside = question.intersected(clientOf(*p.main));
+        const QRect inMain(p.main->mapFromGlobal(beside.topLeft()), beside.size());
+        besideAlike = alikePercent(grabScreen(beside), p.main->grab(inMain).toImage().convertToFormat(QImage::Format_RGB32),
+                                   place.translated(-beside.topLeft()));
+    });
+    const auto yes = [&question](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        QVERIFY(box && box->text().contains(u"Alpha"_qs));
+        question = frameOf(*box);
+        box->button(QMessageBox::Yes)->click();
+    };
+    User user({yes, answer(u"has been successfully deleted."_qs, QMessageBox::Ok)});
+    p.action(u"mnuFileDelete"_qs)->trigger();
+    QVERIFY(user.done());
+    QVERIFY(titleAlike >= 0);
+    QVERIFY2(titleAlike >= 90, qPrintable(QString::number(titleAlike) + u"% of the title line on the screen"_qs));
+    QVERIFY2(besideAlike != -1, qPrintable(placeText(u"question"_qs, question) + placeText(u" progress"_qs, place)));
+    QVERIFY2(besideAlike >= 90, qPrintable(QString::number(besideAlike) + u"% of the main window beside it"_qs));
+    const QPoint off = place.center() - owner.center();
+    QVERIFY2(std::abs(off.x()) <= 2 && std::abs(off.y()) <= 2,
+             qPrintable(placeText(u"progress"_qs, place) + u" over "_qs + placeText(u"main window"_qs, owner)));
 }
 
 // Qt's connection to the session bus, which it opens on an X display only,
