@@ -8,6 +8,7 @@
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLayout>
 #include <QMessageBox>
 #include <QPrintDialog>
@@ -42,6 +43,25 @@ class TitledBox final : public QMessageBox
 public:
     using QMessageBox::QMessageBox;
 
+private:
+    // A word wider than the widest box (a name of 255 characters) is broken
+    // anywhere, but the text keeps the height of its lines as broken at
+    // blanks only, and the lines past that height were cut off: the text is
+    // given the height of its lines as drawn.
+    void fitBrokenWords()
+    {
+        auto *text = findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+        if (!text)
+            return;
+        const QRect room = text->contentsRect();
+        const int needed = text->fontMetrics()
+                               .boundingRect(QRect(0, 0, room.width(), QWIDGETSIZE_MAX), Qt::TextWrapAnywhere,
+                                             text->text())
+                               .height();
+        if (needed > room.height())
+            text->setMinimumHeight(text->height() - room.height() + needed);
+    }
+
 protected:
     bool event(QEvent *event) override
     {
@@ -54,7 +74,12 @@ protected:
                 QLayout *box = layout();
                 setFixedSize(wide, box && box->hasHeightForWidth() ? box->totalHeightForWidth(wide) : height());
             }
+            fitBrokenWords();
         }
+        // Qt centres the box over its window, and a box wider than that
+        // window (as wide as a box gets) may cross the screen's edge.
+        if (event->type() == QEvent::Show)
+            browser::placeOnScreen(*this);
         return handled;
     }
 };

@@ -82,6 +82,7 @@ ClassEditor::ClassEditor(browser::BrowserServices &services, QWidget *parent)
     for (QComboBox *combo : {cmbAppName, cmbLanguage}) {
         combo->setEditable(true);
         combo->setInsertPolicy(QComboBox::NoInsert);
+        forms::keepNarrow(combo);
     }
     txtClassID->setEnabled(false);
     for (QPlainTextEdit *box : {txtClassComment, txtClassDI}) {

@@ -92,8 +92,10 @@ CodeEditor::CodeEditor(browser::BrowserServices &services, QWidget *parent)
 
     cboAppName->setEditable(true);
     cboClassName->setEditable(true);
-    cboAppName->setInsertPolicy(QComboBox::NoInsert);
-    cboClassName->setInsertPolicy(QComboBox::NoInsert);
+    for (QComboBox *box : {cboAppName, cboClassName}) {
+        box->setInsertPolicy(QComboBox::NoInsert);
+        forms::keepNarrow(box);
+    }
     setDisplayOnly(txtCodeID);
     setDisplayOnly(txtClassPath);
     setDisplayOnly(txtLanguage);

@@ -27,6 +27,8 @@ namespace larkspan::importexport {
 namespace {
 
 const QString HelpAnchor = QStringLiteral("UseReuseExport");
+// The label's width as the dialog opens: the dialog's 376 pixels less its margins.
+constexpr int LabelWidth = 376 - 2 * 16;
 
 // The export road's face in the running program: the five-button question
 // through the window registry and the shared progress window.
@@ -165,8 +167,9 @@ ExportDialog::ExportDialog(browser::BrowserServices &services, QWidget *parent) 
 
 void ExportDialog::prepare(const QString &label, int appID, int classID, int codeID)
 {
+    // A long name is cut short to the label's width, whole in its tool tip.
     if (!label.isEmpty())
-        m_label->setText(label);
+        forms::setFittedCaption(m_label, label, LabelWidth);
     m_appID = appID;
     m_classID = classID;
     m_codeID = codeID;

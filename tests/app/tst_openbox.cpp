@@ -407,6 +407,9 @@ private slots:
     void exportProgressIsPainted();
     void dialogsOpenWhereTheyArePlaced_data();
     void dialogsOpenWhereTheyArePlaced();
+    void longNamesKeepWindowsOnTheScreen_data();
+    void longNamesKeepWindowsOnTheScreen();
+    void deleteQuestionShowsALongNameWhole();
     void deleteProgressIsPaintedOverItsOwner();
 };
 
@@ -672,6 +675,106 @@ void tst_Openbox::dialogsOpenWhereTheyArePlaced()
         p.windows.unload(name);
         settle();
     }
+}
+
+// A name as long as a name may be, without a blank where it could wrap.
+QString longName(const QString &start)
+{
+    QString name = start;
+    while (name.size() < 255)
+        name += u"Wide"_qs;
+    return name.left(255);
+}
+
+void giveLongNames(TempLibrary &files)
+{
+    files.exec(u"UPDATE tblApplication SET appName = ?1 WHERE appID = 2"_qs, {longName(u"Alpha"_qs)});
+    files.exec(u"UPDATE tblClass SET className = ?1 WHERE classID = 2"_qs, {longName(u"Parser"_qs)});
+}
+
+// An application and a class named by 255 characters: the windows that
+// show their names open wholly on the screen, every button in sight, and a
+// label too narrow for the name shows it cut short, whole in its tool tip.
+void tst_Openbox::longNamesKeepWindowsOnTheScreen_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("window");
+    QTest::newRow("Add New Procedure") << u"mnuClassHideAdd"_qs << editing::CodeEditorName;
+    QTest::newRow("Edit Class") << u"mnuEditClass"_qs << editing::ClassEditorName;
+    QTest::newRow("Export Selected Content") << u"mnuFileExportSel"_qs << importexport::ExportDialogName;
+}
+
+void tst_Openbox::longNamesKeepWindowsOnTheScreen()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, window);
+    Program p(QRect(100, 100, 800, 600));
+    giveLongNames(p.files);
+    QVERIFY(p.started);
+    QVERIFY(QTest::qWaitForWindowExposed(p.main.get()));
+    clickNode(*p.main, u"a2f2"_qs);
+    p.action(command)->trigger();
+    QWidget *w = p.windows.loaded(window);
+    QVERIFY(w);
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    settle();
+    keepScreenShot(u"long-names-"_qs + window);
+    const QRect frame = frameOf(*w);
+    QVERIFY2(Screen.contains(frame), qPrintable(placeText(window, frame)));
+    for (const QAbstractButton *b : w->findChildren<QAbstractButton *>()) {
+        const QRect place(b->mapToGlobal(QPoint(0, 0)), b->size());
+        QVERIFY2(b->isHidden() || Screen.contains(place), qPrintable(placeText(b->objectName(), place)));
+    }
+    if (window == importexport::ExportDialogName) {
+        const auto *label = w->findChild<QLabel *>(u"lblExport"_qs);
+        const QString whole = u"Export class: "_qs + longName(u"Parser"_qs);
+        QCOMPARE(label->toolTip(), whole);
+        QVERIFY(label->text().startsWith(u"Export class: Parser"_qs));
+        QVERIFY2(label->text().contains(QChar(0x2026)), qPrintable(label->text()));
+        QVERIFY(label->width() <= label->parentWidget()->contentsRect().width());
+    }
+    p.windows.unload(window);
+}
+
+// The delete question names a class of 255 characters whole: the name
+// wraps inside the box, which stays on the screen.
+void tst_Openbox::deleteQuestionShowsALongNameWhole()
+{
+    Program p(QRect(100, 100, 800, 600));
+    giveLongNames(p.files);
+    QVERIFY(p.started);
+    QVERIFY(QTest::qWaitForWindowExposed(p.main.get()));
+    clickNode(*p.main, u"a2f2"_qs);
+    const QString name = longName(u"Parser"_qs);
+    QRect frame;
+    QRect room;
+    QRect needed;
+    QString text;
+    const auto look = [&](QWidget *modal) {
+        auto *box = qobject_cast<QMessageBox *>(modal);
+        QVERIFY(box);
+        if (QTest::qWaitForWindowExposed(box)) {
+            settle();
+            keepScreenShot(u"delete-question-long-name"_qs);
+            frame = frameOf(*box);
+            if (const auto *label = box->findChild<QLabel *>(u"qt_msgbox_label"_qs)) {
+                text = label->text();
+                room = label->contentsRect();
+                needed = label->fontMetrics().boundingRect(QRect(QPoint(0, 0), QSize(room.width(), 5000)),
+                                                           Qt::TextWrapAnywhere, text);
+            }
+        }
+        box->button(QMessageBox::No)->click();
+    };
+    User user({look});
+    p.action(u"mnuFileDelete"_qs)->trigger();
+    QVERIFY(user.done());
+    QVERIFY2(Screen.contains(frame), qPrintable(placeText(u"question"_qs, frame)));
+    QVERIFY(text.contains(name));
+    // Drawn whole: the lines of the text, the name broken where it must be,
+    // take no more room than the box gives them.
+    QVERIFY2(needed.width() <= room.width() && needed.height() <= room.height(),
+             qPrintable(placeText(u"text"_qs, needed) + u" in "_qs + placeText(u"label"_qs, room)));
 }
 
 // Deleting an application runs without a turn of the event loop. Its
