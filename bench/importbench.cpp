@@ -475,6 +475,61 @@ QString formChange(const QString &sourcePath, const QString &writtenPath)
     return changes.join(QStringLiteral(", "));
 }
 
+// The kinds of line end a text holds.
+QSet<QStringView> lineEndKinds(const QString &text)
+{
+    QSet<QStringView> kinds;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text.at(i) == u'\r' && i + 1 < text.size() && text.at(i + 1) == u'\n')
+            kinds.insert(QStringView(text).sliced(i++, 2));
+        else if (text.at(i) == u'\r' || text.at(i) == u'\n')
+            kinds.insert(QStringView(text).sliced(i, 1));
+    }
+    return kinds;
+}
+
+bool endsWithLineEnd(const QString &text)
+{
+    return text.endsWith(u'\n') || text.endsWith(u'\r');
+}
+
+// The text with LF line ends and one after its last line.
+QString withLfLines(const QString &text)
+{
+    QString lines = text::withLineEnds(text, text::LineEnd::Lf);
+    if (!lines.isEmpty() && !lines.endsWith(u'\n'))
+        lines += u'\n';
+    return lines;
+}
+
+// How the written file's bytes differ from its source's, by the names of
+// the differences the README lists apart ("form": its encoding, byte-order
+// mark or line ends as formChange tells them; "mixed line ends" made one;
+// "last line end added") and "text" for everything else; empty when the
+// bytes are the same.
+QStringList bytesDiffer(const QString &sourcePath, const QString &writtenPath)
+{
+    const QByteArray sourceBytes = readBytes(sourcePath);
+    const QByteArray writtenBytes = readBytes(writtenPath);
+    if (sourceBytes == writtenBytes)
+        return {};
+    const QString source = text::decodeSourceText(sourceBytes);
+    const QString written = text::decodeSourceText(writtenBytes);
+    QStringList why;
+    if (!formChange(sourcePath, writtenPath).isEmpty())
+        why << QStringLiteral("form");
+    if (lineEndKinds(source).size() > 1 && lineEndKinds(written).size() <= 1)
+        why << QStringLiteral("mixed line ends");
+    if (!source.isEmpty() && !endsWithLineEnd(source) && endsWithLineEnd(written))
+        why << QStringLiteral("last line end added");
+    if (withLfLines(source) != withLfLines(written))
+        why << QStringLiteral("text");
+    // Bytes that differ where the texts read alike (the encoding of ASCII).
+    if (why.isEmpty())
+        why << QStringLiteral("form");
+    return why;
+}
+
 // The kind of page text a character stands in, as the page's tools read it:
 // the server reads "<%@ %>" directives and "<% %>" blocks first, wherever
 // they stand; the browser then reads HTML with its client scripts and
@@ -1051,6 +1106,8 @@ int runRoundTripBench(const ImportBenchOptions &options)
     QList<std::pair<qsizetype, QString>> pagesMoving;
     QStringList bytesChanged;
     QList<std::pair<QString, QString>> formsChanged;   // path, what changed
+    QList<std::pair<QString, QString>> bytesDiffering; // path, how
+    QMap<QString, qsizetype> differencesByName;
     for (const QString &relative : std::as_const(imported.files)) {
         if (imported.result.notText.contains(relative))
             continue;
@@ -1082,6 +1139,11 @@ int runRoundTripBench(const ImportBenchOptions &options)
             bytesChanged << relative;
         if (const QString change = formChange(sourcePath, writtenPath); !change.isEmpty())
             formsChanged.append({relative, change});
+        if (const QStringList why = bytesDiffer(sourcePath, writtenPath); !why.isEmpty()) {
+            bytesDiffering.append({relative, why.join(QStringLiteral(", "))});
+            for (const QString &name : why)
+                ++differencesByName[name];
+        }
     }
     // The second pass: the written files imported and written again must
     // come back byte for byte.
@@ -1104,7 +1166,12 @@ int runRoundTripBench(const ImportBenchOptions &options)
         << "roundtrip_page_lines_moved " << pageLines << '\n'
         << "roundtrip_bytes_changed " << bytesChanged.size() << '\n'
         << "roundtrip_form_changed " << formsChanged.size() << '\n'
-        << "roundtrip_second_pass_differ " << secondDiffer.size() << '\n';
+        << "roundtrip_second_pass_differ " << secondDiffer.size() << '\n'
+        << "roundtrip_bytes_differ " << bytesDiffering.size() << '\n';
+    for (const char *name : {"form", "mixed line ends", "last line end added", "text"}) {
+        out << "roundtrip_bytes_differ_" << QString::fromLatin1(name).replace(u' ', u'_') << ' '
+            << differencesByName.value(QString::fromLatin1(name)) << '\n';
+    }
     for (const auto &[path, reason] : std::as_const(skipped))
         out << "skipped " << path << ": " << reason << '\n';
     for (const QString &path : std::as_const(differ))
@@ -1123,6 +1190,8 @@ int runRoundTripBench(const ImportBenchOptions &options)
         out << "form_changed " << path << ": " << change << '\n';
     for (const QString &path : std::as_const(secondDiffer))
         out << "second_pass_differs " << path << '\n';
+    for (const auto &[path, why] : std::as_const(bytesDiffering))
+        out << "bytes_differ " << path << ": " << why << '\n';
     printNotText(out, imported.result);
     // What the export reported: classes it could not write (two classes of
     // one file among them) and procedures it left out.

@@ -217,7 +217,16 @@ int copyCode(Library &lib, int classID, int codeID, const QString &newName)
     if (!copyCodeDateLinks(lib, {{codeID, newCodeID}}))
         return 0;
     const auto languageID = lookUp(lib, CopyCodeCode, QStringLiteral("qryLanguageIDByClassID"), targetClass);
-    if (!languageID || !addProcedureMarker(lib, *languageID, targetClass, name) || !unit.commit())
+    // A script copied into a page goes into a server block of its own language.
+    const auto sourceScript = runQuery(lib, CopyCodeCode,
+                                       QStringLiteral("SELECT coalesce((SELECT languageID FROM tblCode_Link_Language "
+                                                      "WHERE codeID = ?1), c.languageID) FROM tblCode cd "
+                                                      "JOIN tblClass c ON c.classID = cd.classID WHERE cd.codeID = ?1"),
+                                       {codeID});
+    if (!languageID || !sourceScript)
+        return 0;
+    const int scriptLanguageID = sourceScript->isEmpty() ? 0 : sourceScript->value(0, 0).toInt();
+    if (!addProcedureMarker(lib, *languageID, targetClass, name, scriptLanguageID) || !unit.commit())
         return 0;
     return newCodeID;
 }

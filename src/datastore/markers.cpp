@@ -5,6 +5,7 @@
 #include "writeunit.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QSet>
 
 #include <algorithm>
@@ -154,16 +155,295 @@ std::optional<qsizetype> lastEndClassLine(const QString &text)
     return start;
 }
 
-QString withMarkerAdded(int languageID, const QString &text, const QString &marker)
+// A marker line of one form, blanks and tabs around it aside: where the
+// marker stands in the text and the name it gives.
+struct MarkerLine
 {
+    qsizetype at = 0;
+    qsizetype size = 0;
+    QString name;
+};
+
+// Every marker line of the form, in text order.
+QList<MarkerLine> markerLines(const QString &text, MarkerForm form)
+{
+    const QString bare = procedureMarker(form, QString());
+    const QString head = bare.left(bare.indexOf(u' ') + 1);   // up to "Procedure "
+    const QString tail = bare.mid(head.size());
+    QList<MarkerLine> lines;
+    qsizetype at = 0;
+    while (at < text.size()) {
+        qsizetype end = at;
+        while (end < text.size() && !isLineBreak(text.at(end)))
+            ++end;
+        qsizetype first = at;
+        qsizetype last = end;
+        while (first < last && isIndent(text.at(first)))
+            ++first;
+        while (last > first && isIndent(text.at(last - 1)))
+            --last;
+        const QStringView line = QStringView(text).mid(first, last - first);
+        if (line.size() >= head.size() + tail.size() && line.startsWith(head) && line.endsWith(tail))
+            lines.append({first, line.size(), line.mid(head.size(), line.size() - head.size() - tail.size()).toString()});
+        at = end + 1;
+    }
+    return lines;
+}
+
+bool isWordChar(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_' || c == u'$';
+}
+
+// The word at `at` and the place after it.
+QStringView wordAt(QStringView text, qsizetype at)
+{
+    qsizetype end = at;
+    while (end < text.size() && isWordChar(text.at(end)))
+        ++end;
+    return text.sliced(at, end - at);
+}
+
+// A block of Java or C# code, from its "{" to its "}".
+struct CodeBlock
+{
+    qsizetype open = 0;
+    qsizetype close = 0;
+    int parent = -1;        // index of the block around it
+    QString typeName;       // a class, interface, enum, record or struct: its name
+    bool isNamespace = false;
+};
+
+// What a block's header (its code since the last ";", "{" or "}") declares.
+void readHeader(CodeBlock &block, const QString &header)
+{
+    static const QStringList typeWords{QStringLiteral("class"), QStringLiteral("interface"), QStringLiteral("enum"), QStringLiteral("record"), QStringLiteral("struct")};
+    const QStringView h(header);
+    for (qsizetype i = 0; i < h.size();) {
+        if (!isWordChar(h.at(i))) {
+            ++i;
+            continue;
+        }
+        const QStringView word = wordAt(h, i);
+        i += word.size();
+        if (word == u"namespace") {
+            block.isNamespace = true;
+            return;
+        }
+        if (!typeWords.contains(word))
+            continue;
+        // The type's name follows its keyword; "where T : class" names none.
+        qsizetype at = i;
+        while (at < h.size() && h.at(at).isSpace())
+            ++at;
+        const QStringView name = at < h.size() ? wordAt(h, at) : QStringView();
+        if (!name.isEmpty() && !name.front().isDigit()) {
+            block.typeName = name.toString();
+            return;
+        }
+    }
+}
+
+// The blocks of Java or C# code, in the order they open; a block left open
+// has no close (-1). Braces in comments, strings (C# verbatim strings and
+// text blocks included) and character literals are no code.
+QList<CodeBlock> codeBlocks(const QString &text)
+{
+    QList<CodeBlock> blocks;
+    QList<int> open;   // the blocks open at the scan's place, innermost last
+    QString header;
+    const qsizetype n = text.size();
+    const auto at = [&text, n](qsizetype i, QStringView what) {
+        return i + what.size() <= n && QStringView(text).sliced(i, what.size()) == what;
+    };
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = text.at(i);
+        if (at(i, u"//")) {
+            while (i < n && !isLineBreak(text.at(i)))
+                ++i;
+        } else if (at(i, u"/*")) {
+            const qsizetype end = text.indexOf(u"*/", i + 2);
+            i = end < 0 ? n : end + 2;
+        } else if (at(i, u"\"\"\"")) {
+            const qsizetype end = text.indexOf(u"\"\"\"", i + 3);
+            i = end < 0 ? n : end + 3;
+        } else if (at(i, u"@\"") || at(i, u"$@\"") || at(i, u"@$\"")) {
+            // Verbatim: a doubled quote stands for one, no escapes.
+            i = text.indexOf(u'"', i) + 1;
+            while (i < n && !(text.at(i) == u'"' && !at(i, u"\"\"")))
+                i += at(i, u"\"\"") ? 2 : 1;
+            ++i;
+        } else if (c == u'"' || c == u'\'') {
+            ++i;
+            while (i < n && text.at(i) != c && !isLineBreak(text.at(i)))
+                i += text.at(i) == u'\\' ? 2 : 1;
+            ++i;
+        } else {
+            if (c == u'{') {
+                CodeBlock block;
+                block.open = i;
+                block.close = -1;
+                block.parent = open.isEmpty() ? -1 : open.back();
+                readHeader(block, header);
+                open.append(static_cast<int>(blocks.size()));
+                blocks.append(block);
+                header.clear();
+            } else if (c == u'}') {
+                header.clear();
+                if (!open.isEmpty())
+                    blocks[open.takeLast()].close = i;
+            } else if (c == u';') {
+                header.clear();
+            } else {
+                header += c;
+            }
+            ++i;
+        }
+    }
+    return blocks;
+}
+
+// The "}" that closes the class a new method of a Java or C# class text
+// belongs in, -1 when the text has none. The class is a type declared at
+// the top (a C# namespace around it aside): the one named like the stored
+// class (the file's name), else the one that holds the markers of the
+// procedures already there, else the first. Without a type, the last "}"
+// of code.
+qsizetype classClosingBrace(const QString &text, const QString &className)
+{
+    const QList<CodeBlock> blocks = codeBlocks(text);
+    const auto topLevelType = [&blocks](const CodeBlock &block) {
+        if (block.typeName.isEmpty() || block.close < 0)
+            return false;
+        for (int p = block.parent; p >= 0; p = blocks.at(p).parent) {
+            if (!blocks.at(p).isNamespace)
+                return false;
+        }
+        return true;
+    };
+    QList<CodeBlock> types;
+    for (const CodeBlock &block : blocks) {
+        if (topLevelType(block))
+            types.append(block);
+    }
+    const QString baseName = className.section(u'.', 0, 0);
+    for (const CodeBlock &type : std::as_const(types)) {
+        if (type.typeName == className || type.typeName == baseName)
+            return type.close;
+    }
+    const QList<MarkerLine> markers = markerLines(text, MarkerForm::Brace);
+    for (const CodeBlock &type : std::as_const(types)) {
+        if (!markers.isEmpty() && type.open < markers.first().at && markers.first().at < type.close)
+            return type.close;
+    }
+    if (!types.isEmpty())
+        return types.first().close;
+    qsizetype last = -1;
+    for (const CodeBlock &block : blocks)
+        last = std::max(last, block.close);
+    return last;
+}
+
+constexpr int JavaScriptLanguage = 7;
+constexpr int VBScriptLanguage = 8;
+
+// The language of an ASP page's "<% %>" blocks: its "<%@ Language %>"
+// directive, VBScript without one.
+int pageScriptLanguage(const QString &text)
+{
+    static const QRegularExpression directive(
+        QStringLiteral("<%@[^%]*\\blanguage\\s*=\\s*[\"']?\\s*(\\w+)"), QRegularExpression::CaseInsensitiveOption);
+    const QString name = directive.match(text).captured(1);
+    return name.compare(u"JScript", Qt::CaseInsensitive) == 0 || name.compare(u"JavaScript", Qt::CaseInsensitive) == 0
+               ? JavaScriptLanguage
+               : VBScriptLanguage;
+}
+
+// An ASP page runs a procedure only inside a server block: the marker goes
+// on a line before the "%>" of the page's last "<% %>" block when that
+// closer begins its line; otherwise into a server block of its own at the
+// page's end, "<% %>" in the page's language, a server script in another.
+QString withPageMarkerAdded(const QString &text, const QString &marker, int scriptLanguageID)
+{
+    const int pageLanguage = pageScriptLanguage(text);
+    const int language = scriptLanguageID == JavaScriptLanguage || scriptLanguageID == VBScriptLanguage
+                             ? scriptLanguageID
+                             : pageLanguage;
+    if (language == pageLanguage) {
+        // The server reads "<%" to the next "%>", whatever stands between.
+        qsizetype lastClose = -1;
+        for (qsizetype open = text.indexOf(u"<%"); open >= 0;) {
+            const qsizetype close = text.indexOf(u"%>", open + 2);
+            const QChar kind = open + 2 < text.size() ? text.at(open + 2) : QChar();
+            if (close < 0) {
+                // A block the text leaves open takes the marker at its end.
+                if (kind != u'@' && kind != u'=')
+                    return text + CrLf + marker + CrLf;
+                break;
+            }
+            lastClose = kind != u'@' && kind != u'=' ? close : lastClose;
+            open = text.indexOf(u"<%", close + 2);
+        }
+        if (lastClose >= 0) {
+            qsizetype lineStart = lastClose;
+            while (lineStart > 0 && isIndent(text.at(lineStart - 1)))
+                --lineStart;
+            if (lineStart > 0 && isLineBreak(text.at(lineStart - 1)))
+                return QString(text).insert(lineStart, marker + CrLf);
+        }
+        return text + CrLf + QStringLiteral("<%") + CrLf + marker + CrLf + QStringLiteral("%>") + CrLf;
+    }
+    const QString tag = language == JavaScriptLanguage ? QStringLiteral("<script language=\"JScript\" runat=\"server\">")
+                                                       : QStringLiteral("<script language=\"VBScript\" runat=\"server\">");
+    return text + CrLf + tag + CrLf + marker + CrLf + QStringLiteral("</script>") + CrLf;
+}
+
+// What tells where a procedure's marker goes: its class's name and, in a
+// page, the script language of the procedure of that name stored last.
+struct MarkerPlace
+{
+    QString className;
+    int scriptLanguageID = 0;
+};
+
+std::optional<MarkerPlace> markerPlace(const Library &lib, int code, int classID, const QString &name)
+{
+    const auto rs = runQuery(lib, code,
+                             QStringLiteral("SELECT c.className, (SELECT l.languageID FROM tblCode cd "
+                                            "JOIN tblCode_Link_Language l ON l.codeID = cd.codeID "
+                                            "WHERE cd.classID = c.classID AND cd.codeName = ?2 COLLATE BINARY "
+                                            "ORDER BY cd.codeID DESC LIMIT 1) FROM tblClass c WHERE c.classID = ?1"),
+                             {classID, name});
+    if (!rs)
+        return std::nullopt;
+    if (rs->isEmpty())
+        return MarkerPlace{};
+    return MarkerPlace{rs->value(0, 0).toString(), rs->value(0, 1).toInt()};
+}
+
+// Where a new, copied or moved-in procedure's marker goes in its class's
+// text. className and scriptLanguageID (a page procedure's own script
+// language, 0 for the page's) tell which class body or server block.
+QString withMarkerAdded(int languageID, const QString &text, const QString &marker, const QString &className,
+                        int scriptLanguageID)
+{
+    if (languageID == 6)
+        return withPageMarkerAdded(text, marker, scriptLanguageID);
     // A Java or C# class keeps its methods inside its body: the marker goes
-    // before the closing brace, with an empty line between it and the brace.
+    // on a line of its own before the class's closing brace, with an empty
+    // line between it and the brace.
     if (languageID == 2) {
         if (text.isEmpty())
             return marker + CrLf;
-        const qsizetype brace = text.lastIndexOf(u'}');
-        if (brace >= 0)
-            return QString(text).insert(brace, marker + CrLf + CrLf);
+        const qsizetype brace = classClosingBrace(text, className);
+        if (brace >= 0) {
+            qsizetype lineStart = brace;
+            while (lineStart > 0 && isIndent(text.at(lineStart - 1)))
+                --lineStart;
+            if (lineStart == 0 || isLineBreak(text.at(lineStart - 1)))
+                return QString(text).insert(lineStart, marker + CrLf + CrLf);
+            return QString(text).insert(brace, CrLf + marker + CrLf + CrLf);
+        }
     }
     // So does a VBScript class: the marker goes on a line before "End Class".
     if (markerFormOf(languageID) == MarkerForm::VB) {
@@ -313,6 +593,27 @@ QString withoutMarkerLine(const QString &text, qsizetype at)
 {
     qsizetype start = startOfLine(text, at);
     qsizetype end = endOfLine(text, at);
+    // A server block that holds the marker alone, as adding it to a page
+    // brought it, goes with it.
+    if (start > 0 && end < text.size()) {
+        qsizetype previousEnd = start;
+        if (previousEnd > 0 && text.at(previousEnd - 1) == u'\n')
+            --previousEnd;
+        if (previousEnd > 0 && text.at(previousEnd - 1) == u'\r')
+            --previousEnd;
+        const qsizetype previousStart = startOfLine(text, previousEnd);
+        const QStringView previous = QStringView(text).sliced(previousStart, previousEnd - previousStart).trimmed();
+        const qsizetype nextEnd = endOfLine(text, end);
+        const QStringView next = QStringView(text).sliced(end, nextEnd - end).trimmed();
+        const bool percentBlock = previous == u"<%" && next == u"%>";
+        const bool serverScript = previous.startsWith(u"<script", Qt::CaseInsensitive)
+                                  && previous.contains(u"runat=\"server\"", Qt::CaseInsensitive)
+                                  && next.compare(u"</script>", Qt::CaseInsensitive) == 0;
+        if (percentBlock || serverScript) {
+            start = previousStart;
+            end = nextEnd;
+        }
+    }
     if (end < text.size() && isLineBreak(text.at(end))) {
         end = endOfLine(text, end);
     } else if (end == text.size() && start > 0) {
@@ -343,41 +644,6 @@ bool renameMarkerIn(const Library &lib, WriteUnit &unit, int languageID, int cla
     const QString changed =
         replaceMarker(*text, procedureMarker(form, oldName), procedureMarker(form, newName), which);
     return changed == *text || writeClassDI(unit, classID, changed);
-}
-
-// A marker line of one form, blanks and tabs around it aside: where the
-// marker stands in the text and the name it gives.
-struct MarkerLine
-{
-    qsizetype at = 0;
-    qsizetype size = 0;
-    QString name;
-};
-
-// Every marker line of the form, in text order.
-QList<MarkerLine> markerLines(const QString &text, MarkerForm form)
-{
-    const QString bare = procedureMarker(form, QString());
-    const QString head = bare.left(bare.indexOf(u' ') + 1);   // up to "Procedure "
-    const QString tail = bare.mid(head.size());
-    QList<MarkerLine> lines;
-    qsizetype at = 0;
-    while (at < text.size()) {
-        qsizetype end = at;
-        while (end < text.size() && !isLineBreak(text.at(end)))
-            ++end;
-        qsizetype first = at;
-        qsizetype last = end;
-        while (first < last && isIndent(text.at(first)))
-            ++first;
-        while (last > first && isIndent(text.at(last - 1)))
-            --last;
-        const QStringView line = QStringView(text).mid(first, last - first);
-        if (line.size() >= head.size() + tail.size() && line.startsWith(head) && line.endsWith(tail))
-            lines.append({first, line.size(), line.mid(head.size(), line.size() - head.size() - tail.size()).toString()});
-        at = end + 1;
-    }
-    return lines;
 }
 
 // The names of the text's marker lines in the form, in text order.
@@ -439,14 +705,19 @@ bool appendClassDI(Library &lib, int classID, const QString &text)
     return writeClassDI(unit, classID, *stored + CrLf + text) && unit.commit();
 }
 
-bool addProcedureMarker(Library &lib, int languageID, int classID, const QString &name)
+bool addProcedureMarker(Library &lib, int languageID, int classID, const QString &name, int scriptLanguageID)
 {
     const MarkerForm form = markerFormOf(languageID);
     WriteUnit unit(lib, AddProcedureMarkerCode);
     if (!unit)
         return false;
     const auto text = readClassDI(lib, AddProcedureMarkerCode, classID);
-    return text && writeClassDI(unit, classID, withMarkerAdded(languageID, *text, procedureMarker(form, name)))
+    const auto place = markerPlace(lib, AddProcedureMarkerCode, classID, name);
+    if (!text || !place)
+        return false;
+    const int script = scriptLanguageID > 0 ? scriptLanguageID : place->scriptLanguageID;
+    return writeClassDI(unit, classID,
+                        withMarkerAdded(languageID, *text, procedureMarker(form, name), place->className, script))
            && unit.commit();
 }
 
@@ -643,7 +914,14 @@ bool keepProcedureMarkers(Library &lib, int classID, int languageID, const QStri
         placed.insert(name);
         // Beside its old neighbours when the new text has any of them;
         // otherwise where a new procedure's marker goes.
-        changed = neighbour ? withMarkersPlaced(changed, {placement}) : withMarkerAdded(languageID, changed, marker);
+        if (neighbour) {
+            changed = withMarkersPlaced(changed, {placement});
+            continue;
+        }
+        const auto where = markerPlace(lib, AddProcedureMarkerCode, classID, name);
+        if (!where)
+            return false;
+        changed = withMarkerAdded(languageID, changed, marker, where->className, where->scriptLanguageID);
     }
     return writeClassDI(unit, classID, changed) && unit.commit();
 }

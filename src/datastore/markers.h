@@ -49,11 +49,19 @@ bool setClassDI(Library &lib, int classID, const QString &text);
 // long it grows.
 bool appendClassDI(Library &lib, int classID, const QString &text);
 
-// Adds the marker of a new, copied or moved-in procedure. Language 2 puts it
-// with an empty line before the text's last "}" (inside the class body), the
-// VB form before a last line "End Class" (a VBScript class); otherwise it is
-// appended on a line of its own.
-bool addProcedureMarker(Library &lib, int languageID, int classID, const QString &name);
+// Adds the marker of a new, copied or moved-in procedure, on a line of its
+// own. Language 2 puts it with an empty line before the "}" that closes the
+// class body (the type named like the class, else the one holding the
+// class's markers, else the first; braces in comments and strings are no
+// code). An ASP page (6) puts it inside a server block: before the "%>" of
+// the page's last "<% %>" block when that closer begins its line, else in a
+// block of its own appended ("<% %>", or a server script when the
+// procedure's script language is not the page's). scriptLanguageID: the
+// procedure's script language when its row does not carry it yet (a copy);
+// 0 takes the one stored for the procedure of that name. The VB form goes
+// before a last line "End Class" (a VBScript class); otherwise the marker
+// is appended.
+bool addProcedureMarker(Library &lib, int languageID, int classID, const QString &name, int scriptLanguageID = 0);
 
 // Renames a procedure's marker. With codeID (the renamed procedure, before
 // or after its row took the new name) the marker that stands for it is

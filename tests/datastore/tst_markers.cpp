@@ -72,6 +72,8 @@ private slots:
     void failedReadWritesNothing();
     void markersPlaced_data();
     void markersPlaced();
+    void pageProcedureGoesIntoAServerBlock_data();
+    void pageProcedureGoesIntoAServerBlock();
     void appendClassDI_data();
     void appendClassDI();
     void appendKeepsALongTextWhole();
@@ -111,10 +113,22 @@ void tst_Markers::markerText_data()
     add(u"add 2 before the last of several braces"_qs, 2, u"class A {| class In {| }|}| // end"_qs,
         u"class A {| class In {| }|"_qs + B + u"||}| // end"_qs);
     add(u"add 2 without brace appends"_qs, 2, u"int x;"_qs, u"int x;|"_qs + B + u"|"_qs);
+    // The class's own closing brace: a brace in a comment or string is no
+    // code, a namespace or a second class is not the class.
+    add(u"add 2 not into a comment after the class"_qs, 2, u"class C {|  String s = \"}\";|}|/* } */"_qs,
+        u"class C {|  String s = \"}\";|"_qs + B + u"||}|/* } */"_qs);
+    add(u"add 2 inside the class in a namespace"_qs, 2, u"namespace N {|  class C {|  }|}"_qs,
+        u"namespace N {|  class C {|"_qs + B + u"||  }|}"_qs);
+    add(u"add 2 into the class of the class's name, not the last"_qs, 2, u"class C {|}|class D {|}"_qs,
+        u"class C {|"_qs + B + u"||}|class D {|}"_qs);
+    add(u"add 2 into the class that holds the markers"_qs, 2,
+        u"namespace N {|  class A {|"_qs + G + u"|  }|  class Z {|  }|}"_qs,
+        u"namespace N {|  class A {|"_qs + G + u"|"_qs + B + u"||  }|  class Z {|  }|}"_qs);
+    add(u"add 2 on a line of its own"_qs, 2, u"class C { int x; }"_qs, u"class C { int x; |"_qs + B + u"||}"_qs);
     add(u"add 4 empty"_qs, 4, u""_qs, u"|"_qs + B + u"|"_qs);
     add(u"add 5 appends even after a brace"_qs, 5, u"struct s {|};"_qs, u"struct s {|};|"_qs + B + u"|"_qs);
     add(u"add 7 empty"_qs, 7, u""_qs, u"|"_qs + B + u"|"_qs);
-    add(u"add 6 page form"_qs, 6, u"<html>"_qs, u"<html>|"_qs + P + u"|"_qs);
+    add(u"add 6 page form, in a server block"_qs, 6, u"<html>"_qs, u"<html>|<%|"_qs + P + u"|%>|"_qs);
     add(u"add 9 page form"_qs, 9, u""_qs, u"|"_qs + P + u"|"_qs);
     // Every other language keeps the VB form, the one its export expands.
     add(u"add 1 VB form"_qs, 1, u"Option Explicit"_qs, u"Option Explicit|"_qs + vb + u"|"_qs);
@@ -190,7 +204,7 @@ void tst_Markers::markerText_data()
     };
     move(u"move 2 to 2"_qs, 2, u"class A {|"_qs + B + u"||}"_qs, f, 0, u"f"_qs, u"class A {|}"_qs, 2, u"class B {|}"_qs,
          u"class B {|"_qs + B + u"||}"_qs);
-    move(u"move 4 to 6 changes form"_qs, 4, B, f, 0, u"f"_qs, u""_qs, 6, u"<p>"_qs, u"<p>|"_qs + P + u"|"_qs);
+    move(u"move 4 to 6 changes form"_qs, 4, B, f, 0, u"f"_qs, u""_qs, 6, u"<p>"_qs, u"<p>|<%|"_qs + P + u"|%>|"_qs);
     move(u"move 9 to 7 with a new name"_qs, 9, P, f, 0, u"g"_qs, u""_qs, 7, u""_qs, u"|"_qs + G + u"|"_qs);
     move(u"move 1 to 5"_qs, 1, vb, f, 0, u"f"_qs, u""_qs, 5, u""_qs, u"|"_qs + B + u"|"_qs);
     move(u"move 5 to 1"_qs, 5, u"a|"_qs + B, f, 0, u"f"_qs, u"a"_qs, 1, u"Option Explicit"_qs,
@@ -310,6 +324,42 @@ void tst_Markers::addedThenRemovedLeavesTheText()
             QVERIFY(t.messages.shown.isEmpty());
         }
     }
+}
+
+// An ASP page runs a procedure only inside a server block: its last
+// "<% %>" block, one of its own, or a server script of another language.
+void tst_Markers::pageProcedureGoesIntoAServerBlock_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("scriptLanguage");
+    QTest::addColumn<QString>("expected");
+
+    const QString P = page(QStringLiteral("f"));
+    QTest::newRow("the last block, not a directive or an expression")
+        << lines(u"<%@ Language=\"VBScript\" %>|<%|Dim x|%>|<html><p><%= x %></p>|</html>"_qs) << 8
+        << lines(u"<%@ Language=\"VBScript\" %>|<%|Dim x|"_qs + P + u"|%>|<html><p><%= x %></p>|</html>"_qs);
+    QTest::newRow("a block of its own when the last closes on a line of code")
+        << lines(u"<html>|<% Response.Write 1 %>|</html>"_qs) << 0
+        << lines(u"<html>|<% Response.Write 1 %>|</html>|<%|"_qs + P + u"|%>|"_qs);
+    QTest::newRow("JavaScript in a VBScript page: a server script")
+        << lines(u"<%|Dim x|%>|</html>"_qs) << 7
+        << lines(u"<%|Dim x|%>|</html>|<script language=\"JScript\" runat=\"server\">|"_qs + P + u"|</script>|"_qs);
+    QTest::newRow("JavaScript in a JScript page: its last block")
+        << lines(u"<%@ LANGUAGE=JScript %>|<%|var x;|  %>"_qs) << 7
+        << lines(u"<%@ LANGUAGE=JScript %>|<%|var x;|"_qs + P + u"|  %>"_qs);
+}
+
+void tst_Markers::pageProcedureGoesIntoAServerBlock()
+{
+    QFETCH(QString, text);
+    QFETCH(int, scriptLanguage);
+    QFETCH(QString, expected);
+
+    TempLibrary t;
+    QVERIFY(t.ok());
+    const int classID = addClass(t, 6, text);
+    QVERIFY(addProcedureMarker(t.lib(), 6, classID, QStringLiteral("f"), scriptLanguage));
+    QCOMPARE(classText(t, classID), expected);
 }
 
 void tst_Markers::renameIsOneUnitWithItsMarker()

@@ -367,6 +367,11 @@ void tst_CodeFileWriter::appendingKeepsTheFilesEncoding_data()
     QTest::newRow("Windows-1252 file") << QByteArray("cr\xE8me\r\n") << 5 << cafe << QByteArray("cr\xE8me\r\nCaf\xE9\r\n");
     QTest::newRow("Windows-1252 file, a character beyond it")
         << QByteArray("cr\xE8me\r\n") << 1 << omega << QByteArray("\xEF\xBB\xBF" "cr\xC3\xA8me\r\n\xCE\xA9\r\n");
+    // The brace languages' files are UTF-8 without a mark, as their export writes them.
+    QTest::newRow("Windows-1252 Java file, a character beyond it")
+        << QByteArray("cr\xE8me\r\n") << 2 << omega << QByteArray("cr\xC3\xA8me\r\n\xCE\xA9\r\n");
+    QTest::newRow("Windows-1252 JavaScript file, a character beyond it")
+        << QByteArray("cr\xE8me\n") << 7 << omega << QByteArray("cr\xC3\xA8me\n\xCE\xA9\n");
     QTest::newRow("UTF-8 file with a mark") << QByteArray("\xEF\xBB\xBFx\r\n") << 1 << cafe
                                             << QByteArray("\xEF\xBB\xBFx\r\nCaf\xC3\xA9\r\n");
     QTest::newRow("UTF-8 file") << QByteArray("cr\xC3\xA8me\n") << 1 << cafe << QByteArray("cr\xC3\xA8me\nCaf\xC3\xA9\n");
@@ -388,6 +393,11 @@ void tst_CodeFileWriter::appendingKeepsTheFilesEncoding()
     QFETCH(QString, text);
     QFETCH(QByteArray, bytes);
     QCOMPARE(withTextAppended(existing, text, languageID), bytes);
+    // A Windows-1252 file that the text no longer fits is written as the
+    // export writes its class.
+    const auto form = larkspan::text::sourceFormOf(existing);
+    if (form.encoding == larkspan::text::SourceEncoding::Windows1252 && !larkspan::text::toWindows1252(text))
+        QCOMPARE(codeFileBytes(languageID, larkspan::text::decodeSourceText(existing) + text, form), bytes);
 }
 
 void tst_CodeFileWriter::pathsStayUnderTheRoot()

@@ -4,8 +4,12 @@
 // the same (an export of an export changes nothing).
 #include "importfixture.h"
 
+#include "datastore/items.h"
+#include "datastore/markers.h"
 #include "importexport/road/codeexport.h"
 
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTest>
 
 using namespace larkspan;
@@ -45,7 +49,11 @@ QByteArray importAndExport(const QString &file, const QByteArray &bytes)
         return "<import failed: " + face.reports.join(u' ').toUtf8() + '>';
     QTemporaryDir out;
     const QString path = out.filePath(file);
-    if (!importexport::exportStoredClass(t.lib(), path, classIDOf(t, QFileInfo(file).completeBaseName())))
+    // A header file's class is named with its extension.
+    int classID = classIDOf(t, QFileInfo(file).completeBaseName());
+    if (classID == 0)
+        classID = classIDOf(t, file);
+    if (!importexport::exportStoredClass(t.lib(), path, classID))
         return "<not exported>";
     QFile written(path);
     return written.open(QIODevice::ReadOnly) ? written.readAll() : QByteArray("<unreadable>");
@@ -55,6 +63,39 @@ QByteArray readBytes(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+// Imports the file, adds a procedure to its class as the procedure editor
+// does (the row, its script language, its marker) and writes the class
+// back; the written file's path, or "" when a step failed.
+QString exportWithAddedProcedure(TempLibrary &t, const QTemporaryDir &out, const QString &file,
+                                 const QString &name, const QString &code, int scriptLanguage)
+{
+    SourceFolder folder;
+    RecordingFace face;
+    folder.write(file, fixtureBytes(QStringLiteral("fidelity/") + file));
+    const auto result = importFiles(t, face, folder.path(), {file}, QStringLiteral("Demo"));
+    int classID = classIDOf(t, QFileInfo(file).completeBaseName());
+    if (!result.ranToResult || classID == 0)
+        return {};
+    const int language = t.scalar(QStringLiteral("SELECT languageID FROM tblClass WHERE classID = ?1"), {classID}).toInt();
+    QString stored = name;
+    const int codeID = datastore::insertCode(t.lib(), stored, code, QString(), {}, classID, 0);
+    if (codeID == 0 || (scriptLanguage > 0 && !datastore::insertCodeLanguage(t.lib(), codeID, scriptLanguage))
+        || !datastore::addProcedureMarker(t.lib(), language, classID, stored))
+        return {};
+    const QString path = out.filePath(file);
+    return importexport::exportStoredClass(t.lib(), path, classID) ? path : QString();
+}
+
+// True when the line that begins with `line` stands inside a "<% %>" block.
+bool insideServerBlock(const QString &page, const QString &line)
+{
+    const qsizetype at = page.indexOf(QStringLiteral("\r\n") + line);
+    if (at < 0)
+        return false;
+    const QStringView before = QStringView(page).first(at);
+    return before.count(u"<%") > before.count(u"%>");
 }
 
 } // namespace
@@ -67,7 +108,11 @@ private slots:
     void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
     void fileComesBackAsItStood_data();
     void fileComesBackAsItStood();
+    void lastLinesKeepTheirBlanks_data();
+    void lastLinesKeepTheirBlanks();
     void procedureFilesKeepTheirEncoding();
+    void addedMethodCompilesInItsClass();
+    void addedPageProcedureRunsAtTheServer();
 };
 
 void tst_ExportFidelity::fileComesBackAsItStood_data()
@@ -102,6 +147,29 @@ void tst_ExportFidelity::fileComesBackAsItStood_data()
     QTest::newRow("C: head comment and a macro over two lines") << QStringLiteral("twice.c");
     QTest::newRow("JavaScript: comments and functions") << QStringLiteral("greet.js");
     QTest::newRow("Java: methods apart") << QStringLiteral("Counter.java");
+    QTest::newRow("C: a separator joined to the next comment stays one line") << QStringLiteral("separator.c");
+    QTest::newRow("header of a comment alone") << QStringLiteral("comment.h");
+    QTest::newRow("JavaScript of reference comments alone") << QStringLiteral("refs.js");
+    QTest::newRow("JavaScript of a comment alone, UTF-16 LE with a mark") << QStringLiteral("wide.js");
+}
+
+// A last line without a line end gets one, and keeps its trailing blanks,
+// as does the last line of the class comment.
+void tst_ExportFidelity::lastLinesKeepTheirBlanks_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("C: class comment and procedure") << QStringLiteral("tail.c");
+    QTest::newRow("page") << QStringLiteral("tail.asp");
+}
+
+void tst_ExportFidelity::lastLinesKeepTheirBlanks()
+{
+    QFETCH(QString, file);
+    const QByteArray source = fixtureBytes(QStringLiteral("fidelity/") + file);
+    const QByteArray first = importAndExport(file, source);
+    QVERIFY2(first == source + "\r\n", qPrintable(firstDifference(source + "\r\n", first)));
+    const QByteArray second = importAndExport(file, first);
+    QVERIFY2(second == first, qPrintable(QStringLiteral("second pass: ") + firstDifference(first, second)));
 }
 
 void tst_ExportFidelity::fileComesBackAsItStood()
@@ -135,6 +203,45 @@ void tst_ExportFidelity::procedureFilesKeepTheirEncoding()
     QCOMPARE(readBytes(path), once);
     QVERIFY(importexport::appendProcedureFile(t.lib(), path, codeID));
     QCOMPARE(readBytes(path), once + once);
+}
+
+// A method added to a Java class goes into its class's body: not into the
+// comment after it, nor into the file's last class. The file compiles, and
+// the class's own method finds the new one.
+void tst_ExportFidelity::addedMethodCompilesInItsClass()
+{
+    const QString javac = QStandardPaths::findExecutable(QStringLiteral("javac"));
+    if (javac.isEmpty())
+        QSKIP("javac is not installed");
+    TempLibrary t;
+    QTemporaryDir out;
+    const QString path = exportWithAddedProcedure(
+        t, out, QStringLiteral("Adder.java"), QStringLiteral("twice(int n)"),
+        QStringLiteral("    int twice(int n) {\r\n        return 2 * n;\r\n    }\r\n"), 0);
+    QVERIFY(!path.isEmpty());
+    QProcess compiler;
+    compiler.setProcessChannelMode(QProcess::MergedChannels);
+    compiler.start(javac, {QStringLiteral("-d"), out.filePath(QStringLiteral("classes")), path});
+    QVERIFY(compiler.waitForFinished(-1));
+    QVERIFY2(compiler.exitStatus() == QProcess::NormalExit && compiler.exitCode() == 0,
+             qPrintable(QString::fromLocal8Bit(compiler.readAll()) + readText(path)));
+}
+
+// A procedure added to an ASP page is server code: it stands inside a
+// server block, where the server defines it, not after the page's HTML,
+// where every visitor would read its source.
+void tst_ExportFidelity::addedPageProcedureRunsAtTheServer()
+{
+    TempLibrary t;
+    QTemporaryDir out;
+    const QString path =
+        exportWithAddedProcedure(t, out, QStringLiteral("hello.asp"), QStringLiteral("Hello()"),
+                                 QStringLiteral("Function Hello()\r\n    Hello = \"Hi\"\r\nEnd Function\r\n"), 8);
+    QVERIFY(!path.isEmpty());
+    const QString written = readText(path);
+    QVERIFY2(insideServerBlock(written, QStringLiteral("Function Hello()")), qPrintable(written));
+    QVERIFY2(insideServerBlock(written, QStringLiteral("End Function")), qPrintable(written));
+    QVERIFY2(written.trimmed().endsWith(QStringLiteral("</html>")), qPrintable(written));
 }
 
 QTEST_GUILESS_MAIN(tst_ExportFidelity)

@@ -524,6 +524,10 @@ private:
 
     bool classTextEmpty() const { return m_classText.isEmpty(); }
 
+    // The last read ended at a blank line, not at the file's end: its raw
+    // lines end with the blank line's own line end.
+    bool stoppedAtBlankLine() const { return m_raw == CrLf || m_raw.endsWith("\r\n\r\n"); }
+
     std::optional<FoundProcedure> readCClassHeader()
     {
         bool firstRead = true;
@@ -679,7 +683,8 @@ private:
                         m_classText += m_raw;
                 } else if (!m_comment.isEmpty()) {
                     m_classComment += m_comment;
-                    m_classComment += CrLf;
+                    if (stoppedAtBlankLine())
+                        m_classComment += CrLf;
                 }
                 clearLine();
                 continue;
@@ -749,7 +754,8 @@ private:
                     if (classTextEmpty()) {
                         if (!m_comment.isEmpty()) {
                             m_classComment += m_comment;
-                            m_classComment += CrLf;
+                            if (stoppedAtBlankLine())
+                                m_classComment += CrLf;
                         }
                     } else {
                         m_classText += m_raw;

@@ -3,6 +3,8 @@
 #include "bracelines.h"
 #include "bytetext.h"
 
+#include <algorithm>
+
 namespace larkspan::importexport {
 
 namespace {
@@ -26,6 +28,22 @@ bool mayLeaveLiteralOpen(QByteArrayView line)
             return true;
     }
     return false;
+}
+
+// The blanks after a block comment's closer when another block comment
+// follows them on the line ("/**********//**"): the two stay one line of
+// the comment. -1 otherwise.
+qsizetype blanksBeforeNextComment(QByteArrayView afterCloser)
+{
+    qsizetype gap = 0;
+    while (gap < afterCloser.size() && (afterCloser[gap] == ' ' || afterCloser[gap] == '\t'))
+        ++gap;
+    return afterCloser.sliced(gap).startsWith("/*") ? gap : -1;
+}
+
+bool onlyBlanks(QByteArrayView text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t'; });
 }
 
 } // namespace
@@ -103,6 +121,11 @@ void BraceReader::splitCommentFromLine(QByteArrayView text, QByteArray &raw, QBy
         const qsizetype close = rest.indexOf("*/", blockComment + 2);
         if (close >= 0) {
             comment += rest.sliced(blockComment, close + 2 - blockComment);
+            if (const qsizetype gap = blanksBeforeNextComment(rest.sliced(close + 2)); gap >= 0) {
+                comment += rest.sliced(close + 2, gap);
+                at += close + 2 + gap;
+                continue;
+            }
             comment += CrLf;
             at += close + 2;
             continue;
@@ -126,8 +149,16 @@ void BraceReader::splitCommentFromLine(QByteArrayView text, QByteArray &raw, QBy
                 comment += CrLf;
                 continue;
             }
-            comment += line.first(closer + 2);
-            comment += CrLf;
+            // Blanks after the closer are the comment's; so is a comment
+            // that follows it at once.
+            const QByteArrayView after = line.sliced(closer + 2);
+            const qsizetype gap = blanksBeforeNextComment(after);
+            if (gap >= 0) {
+                comment += line.first(closer + 2 + gap);
+            } else {
+                comment += onlyBlanks(after) ? line : line.first(closer + 2);
+                comment += CrLf;
+            }
             // What follows the closer is the last code of the line, or
             // another comment.
             current = trimAllBytes(line.sliced(closer + 2)).toByteArray();

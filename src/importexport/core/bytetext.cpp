@@ -166,7 +166,11 @@ QByteArrayView trimKeepingIndent(QByteArrayView text)
     qsizetype begin = trimmed.data() - text.data();
     while (begin > 0 && text[begin - 1] != '\n' && text[begin - 1] != '\r')
         --begin;
-    return text.sliced(begin, trimmed.data() + trimmed.size() - text.data() - begin);
+    // The last line keeps its trailing blanks too; only its line end goes.
+    qsizetype end = trimmed.data() + trimmed.size() - text.data();
+    while (end < text.size() && (text[end] == ' ' || text[end] == '\t'))
+        ++end;
+    return text.sliced(begin, end - begin);
 }
 
 QByteArrayView trimSpaces(QByteArrayView text)

@@ -41,8 +41,9 @@ QByteArrayView right(QByteArrayView text, qsizetype count);
 // the bytes up to 32, DEL (127) and the Unicode spaces (the no-break space
 // among them); letters of any script are text.
 QByteArrayView trimAllBytes(QByteArrayView text);
-// trimAll that keeps the first line's indentation: the blank lines before
-// the first text go, the blanks that begin its line stay.
+// trimAll that keeps the first line's indentation and the last line's
+// trailing blanks: the blank lines before the first text and after the
+// last go, the blanks that begin the first line and end the last stay.
 QByteArrayView trimKeepingIndent(QByteArrayView text);
 // The text without blanks (32) at its ends only.
 QByteArrayView trimSpaces(QByteArrayView text);

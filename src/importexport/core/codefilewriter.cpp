@@ -406,7 +406,9 @@ QString classFileText(int languageID, const QString &classComment, const QString
     } else {
         if (!classComment.isEmpty())
             file += asLines(classComment);
-        file += asLines(text);
+        // A file of its comment alone gets no empty line after it.
+        if (!text.isEmpty() || file.isEmpty())
+            file += asLines(text);
     }
     return file;
 }
@@ -546,7 +548,8 @@ QByteArray withTextAppended(const QByteArray &existing, const QString &text, int
     case SourceEncoding::Windows1252:
         if (auto ansi = text::toWindows1252(lines))
             return existing + *ansi;
-        return utf8WithMark(old + lines);
+        // The whole file in the encoding the language's files are written in.
+        return bytesByLanguage(languageID, old + lines);
     case SourceEncoding::Ascii:
         break;
     }

@@ -111,8 +111,9 @@ QByteArray codeFileBytes(int languageID, const QString &text,
 // without a line end gets one), in the file's own form: its line ends (CR
 // LF when it has none) and its encoding, UTF-16 included. A file of ASCII
 // alone takes the language's encoding, as codeFileBytes. When the text does
-// not fit a Windows-1252 file, the whole file becomes UTF-8 with a
-// byte-order mark.
+// not fit a Windows-1252 file, the whole file takes the language's encoding
+// as codeFileBytes gives it (UTF-8 with a byte-order mark for the VB family
+// and pages, without one for the brace languages).
 QByteArray withTextAppended(const QByteArray &existing, const QString &text, int languageID);
 
 // Writes the text as codeFileBytes makes it for the language (0: UTF-8

@@ -119,7 +119,12 @@ QList<ClassTextPiece> ClassText::finishTrimmed(bool keepLeadingLines)
     }
     while (!pieces.isEmpty() && pieces.constLast().procedure < 0) {
         QString &text = pieces.last().text;
-        text.truncate(text::lastNonBlankEnd(text));
+        // The blank lines and line ends after the text go; its last line
+        // keeps its trailing blanks.
+        qsizetype end = text::lastNonBlankEnd(text);
+        while (end > 0 && end < text.size() && (text.at(end) == u' ' || text.at(end) == u'\t'))
+            ++end;
+        text.truncate(end);
         if (!text.isEmpty())
             break;
         pieces.removeLast();
