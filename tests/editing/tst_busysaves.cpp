@@ -15,6 +15,7 @@
 #include "editing/noisewordsdialog.h"
 
 #include <QLineEdit>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QPushButton>
 
@@ -91,6 +92,17 @@ void inDialog(EditorWindow &e, const QString &window, const std::function<void()
         act(*d);
     };
     open();
+}
+
+// The edit of a node's name that the user sees in the tree; one that has
+// closed stays a child of the tree until it is deleted.
+QLineEdit *nameEdit(EditorWindow &e)
+{
+    for (auto *edit : e.tree().viewport()->findChildren<QLineEdit *>()) {
+        if (!edit->isHidden())
+            return edit;
+    }
+    return nullptr;
 }
 
 editing::ClassEditor *classEditor(EditorWindow &e)
@@ -195,17 +207,20 @@ void tst_BusySaves::saveWhileAnotherProgramWrites_data()
             [&e, key] {
                 e.selectNode(key);
                 e.action(u"mnuClassHideRename"_qs)->trigger();
-                auto *label = e.tree().viewport()->findChild<QLineEdit *>();
+                const QPointer<QLineEdit> label = nameEdit(e);
                 QVERIFY(label);
                 label->setText(u"Lexer"_qs);
                 QTest::keyClick(label, Qt::Key_Return);
-                QTRY_VERIFY(!e.tree().viewport()->findChild<QLineEdit *>());
+                // The edit typed into closes as the rename is tried; a
+                // refused one may open the next edit before a moment
+                // without one.
+                QTRY_VERIFY(!label || label->isHidden());
             },
             // The node goes on naming the class as it is stored, and the
             // edit opens again holding the name typed.
             [&e, key] {
                 return e.nodeText(key) == u"Parser"_qs && QTest::qWaitFor([&e] {
-                           auto *label = e.tree().viewport()->findChild<QLineEdit *>();
+                           auto *label = nameEdit(e);
                            return label && label->text() == u"Lexer"_qs;
                        });
             });
