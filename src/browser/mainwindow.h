@@ -90,7 +90,6 @@ public:
     PaneWindow *loadedPane(Pane pane) const;
     PageWindow *page();
 
-    void setItemDeletes(ItemDeletes deletes) { m_deletes = std::move(deletes); }
     void deleteSelectedItem();
     void refreshIndex() override;
 

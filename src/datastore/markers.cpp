@@ -16,7 +16,6 @@ namespace larkspan::datastore {
 namespace {
 
 constexpr int AppendClassDICode = 10955;
-constexpr int SetClassDICode = 10956;
 constexpr int AddProcedureMarkerCode = 10957;
 constexpr int RenameProcedureMarkerCode = 10958;
 constexpr int RemoveProcedureMarkerCode = 10959;
@@ -686,12 +685,6 @@ QString procedureMarker(MarkerForm form, const QString &name)
 QString getClassDI(const Library &lib, int classID)
 {
     return readClassDI(lib, GetClassDICode, classID).value_or(QString());
-}
-
-bool setClassDI(Library &lib, int classID, const QString &text)
-{
-    WriteUnit unit(lib, SetClassDICode);
-    return unit && writeClassDI(unit, classID, text) && unit.commit();
 }
 
 bool appendClassDI(Library &lib, int classID, const QString &text)

@@ -42,9 +42,6 @@ QString procedureMarker(MarkerForm form, const QString &name);
 // reported failure).
 QString getClassDI(const Library &lib, int classID);
 
-// Writes text as the whole declaration text (an empty text stores Null).
-bool setClassDI(Library &lib, int classID, const QString &text);
-
 // Appends imported text after a line break; the text is kept whole however
 // long it grows.
 bool appendClassDI(Library &lib, int classID, const QString &text);
