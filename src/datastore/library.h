@@ -78,6 +78,11 @@ public:
     void waitForReaders() const;
 
     bool abortRequested = false;
+    // Stop was pressed while a long run held the library's write lock (in
+    // the middle of a file): a question waiting for its answer then would
+    // keep every other program waiting, so the run asks it once it has let
+    // the lock go.
+    bool stopAsked = false;
     // While set (an import stores its files), a failure of the disk or of
     // the library file (isStoreFailure) shows no box: the first one is kept
     // in storeFailure, and every report after it is dropped, since it only

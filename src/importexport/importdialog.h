@@ -104,6 +104,9 @@ private:
     bool m_moving = false;
     bool m_indexDirty = false;
     std::function<void()> m_afterStop;
+    // The program's close came while the run held the library: it is made
+    // again at the run's next turn that holds nothing.
+    bool m_closeAgain = false;
     std::function<qint64()> m_clock;   // paces the listing's yields
     QString m_lastFolder;
     QStringList m_listingProblems;

@@ -62,6 +62,7 @@ private slots:
     void timeLabelFollowsTheClock();
     void reentryIsBlocked();
     void progressPacingInALongFile();
+    void inputWhileAFileIsStored();
     void closingTheMainWindowDuringARun_data();
     void closingTheMainWindowDuringARun();
     void compactionDuringWork_data();
@@ -232,6 +233,7 @@ void tst_ImportDialog::stopAtTheThirdOfFiveFiles()
     ImportDialog *dialog = win.openImport(tmp.path());
     win.child<QPushButton>(importexport::ImportDialogName, QStringLiteral("cmdAddAll"))->click();
 
+    win.recordReports();
     // The user presses Cancel while the third file is stored and answers Yes.
     FakeClock clock;
     bool pressed = false;
@@ -252,13 +254,18 @@ void tst_ImportDialog::stopAtTheThirdOfFiveFiles()
              (QStringList{QStringLiteral("Some code has been imported.  Are you sure you want to stop? \r\n\r\n"
                                          "           Click Yes to stop.  Click No to continue."),
                           QStringLiteral("Code import was not completed.")}));
-    // The click was answered once the third file was in (the event loop
-    // comes in between files only), and the fourth and fifth were never
-    // stored.
-    QCOMPARE(classNames(win.t), (QStringList{QStringLiteral("M1"), QStringLiteral("M2"), QStringLiteral("M3")}));
-    QCOMPARE(win.t.count(QStringLiteral("tblCode")), 6);
+    // The click came in the middle of the third file, which was rolled back
+    // whole before the question; the fourth and fifth were never stored.
+    // The report says so.
+    QCOMPARE(classNames(win.t), (QStringList{QStringLiteral("M1"), QStringLiteral("M2")}));
+    QCOMPARE(win.t.count(QStringLiteral("tblCode")), 4);
     QVERIFY(!win.t.lib().abortRequested);
-    QVERIFY(win.reports.isEmpty() && win.unscripted.isEmpty());
+    QCOMPARE(win.reports, QStringList{QStringLiteral(
+                              "The following error(s) occurred during code import:\r\n\r\n"
+                              "  The import was stopped: the 3 file(s) from M3.bas on were not imported.\r\n"
+                              "\r\nThe following files were successfully imported:\r\n\r\n"
+                              "  M1.bas\r\n  M2.bas\r\n")});
+    QVERIFY(win.unscripted.isEmpty());
     QVERIFY(!win.registry.loaded(importexport::ImportProgressName));
 }
 
@@ -361,10 +368,10 @@ void tst_ImportDialog::reentryIsBlocked()
     QVERIFY(!dialog->isBusy());
 }
 
-// One long file: while it is stored, the road repaints the progress window
-// (and sets the file bar) at least every 100 ms, and lets the event loop in
+// One long file: while it is stored, the road lets the event loop in (and
+// sets the file bar) at least every 100 ms, and lets it in for every window
 // only once the file is in, with nothing of the library held: a stop asked
-// for then ends the run, the file whole.
+// for then finds nothing left to stop, and the run tells its result.
 void tst_ImportDialog::progressPacingInALongFile()
 {
     QTemporaryDir tmp;
@@ -391,7 +398,7 @@ void tst_ImportDialog::progressPacingInALongFile()
             if (stop)
                 lib->abortRequested = true;
         }
-        void repaintProgress() override { pauses << clock->now; }
+        void yieldWhileStoring() override { pauses << clock->now; }
         void fileProgress(int percent) override { bars << percent; }
     };
 
@@ -418,9 +425,74 @@ void tst_ImportDialog::progressPacingInALongFile()
         QVERIFY(face.turns >= 1);
         QCOMPARE(face.turnsHoldingTheLibrary, 0);
         QCOMPARE(t.count(QStringLiteral("tblCode")), 400);
-        QCOMPARE(t.messages.last().text, stop ? QStringLiteral("Code import was not completed.")
-                                              : QStringLiteral("The code has been successfully imported."));
+        QCOMPARE(t.messages.last().text, QStringLiteral("The code has been successfully imported."));
     }
+}
+
+// While a long file is stored the event loop comes in: the progress window
+// takes Cancel, but a click in any other window waits, whole, until nothing
+// of the library is held, and so does the stop question: the file is
+// rolled back first, and going on stores it again, whole.
+void tst_ImportDialog::inputWhileAFileIsStored()
+{
+    QTemporaryDir tmp;
+    QByteArray text;
+    for (int i = 0; i < 400; ++i)
+        text += "Sub P" + QByteArray::number(i) + "()\nEnd Sub\n";
+    writeFile(QDir(tmp.path()).filePath(QStringLiteral("Long.bas")), text);
+    ImportExportWindow win;
+    ImportDialog *dialog = win.openImport(tmp.path());
+    win.child<QPushButton>(importexport::ImportDialogName, QStringLiteral("cmdAddAll"))->click();
+    const datastore::Connection &db = *win.t.lib().connection();
+
+    // Another window, and whether the library was held at each of its clicks.
+    QPushButton other(QStringLiteral("Other"));
+    other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
+    QList<bool> otherClicks;
+    QObject::connect(&other, &QPushButton::clicked, [&] { otherClicks << db.inTransaction(); });
+
+    FakeClock clock;
+    clock.step = 7;
+    bool clicked = false;
+    bool otherWaited = false;
+    int askedMeanwhile = -1;
+    clock.onRead = [&] {
+        auto *progress = qobject_cast<ImportProgressWindow *>(win.registry.loaded(importexport::ImportProgressName));
+        if (clicked || !db.inTransaction() || !progress || progress->content() != QStringLiteral("Importing Long.bas"))
+            return;
+        clicked = true;
+        // Both clicks come from the window system in the road's next turn.
+        QMetaObject::invokeMethod(
+            progress,
+            [&, progress] {
+                QTest::mouseClick(other.windowHandle(), Qt::LeftButton, {}, other.rect().center());
+                auto *cancel = progress->findChild<QPushButton *>(QStringLiteral("cmdCancel"));
+                QTest::mouseClick(progress->windowHandle(), Qt::LeftButton, {},
+                                  cancel->mapTo(progress, cancel->rect().center()));
+                otherWaited = otherClicks.isEmpty();
+                askedMeanwhile = int(win.t.messages.shown.size());
+            },
+            Qt::QueuedConnection);
+    };
+    dialog->setClock(clock.reader());
+    win.t.messages.answers = {MessageService::No};
+    QList<bool> heldWhileAsking;
+    win.t.messages.whileAsking = [&](const QString &) {
+        heldWhileAsking << db.inTransaction() << (win.t.count(QStringLiteral("tblCode")) > 0);
+    };
+    win.child<QPushButton>(importexport::ImportDialogName, QStringLiteral("cmdImport"))->click();
+
+    QVERIFY(clicked);
+    QVERIFY(otherWaited);
+    QCOMPARE(askedMeanwhile, 0);
+    QCOMPARE(heldWhileAsking, (QList<bool>{false, false}));   // nothing held, nothing of the file in
+    QTRY_COMPARE(otherClicks, QList<bool>{false});
+    QCOMPARE(win.t.messages.shownTexts(),
+             (QStringList{QStringLiteral("No code has been imported yet.  Are you sure you want to stop? \r\n\r\n"
+                                         "           Click Yes to stop.  Click No to continue."),
+                          QStringLiteral("The code has been successfully imported.")}));
+    QCOMPARE(win.t.count(QStringLiteral("tblCode")), 400);
 }
 
 // The main window is closed (its close box, File Exit) while an import or

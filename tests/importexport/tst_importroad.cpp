@@ -167,6 +167,10 @@ private slots:
     void reportListsProblemsAndImportedFiles();
     void fileThatIsNotTextIsNotStored();
     void stopDuringARun_keepsWholeFiles();
+    void stopInTheMiddleOfAFile_data();
+    void stopInTheMiddleOfAFile();
+    void stopTellsWhatWasStored_data();
+    void stopTellsWhatWasStored();
     void itemSavedDuringARun_keepsItsOwnKey();
     void compactionDuringAPause_isRefused();
     void failedApplicationInsert_stopsTheRun();
@@ -285,8 +289,8 @@ void tst_ImportRoad::resultMessages_data()
                               << QStringLiteral("The code has been successfully imported.");
     QTest::newRow("empty file") << QByteArray() << QStringLiteral("M.bas") << false
                                 << QStringLiteral("No code was found in the file(s).");
-    QTest::newRow("stopped, even with report lines") << Module << QStringLiteral("M.txt") << true
-                                                     << QStringLiteral("Code import was not completed.");
+    // Stop pressed during the only file, which was then dealt with whole.
+    QTest::newRow("stopped after the last file") << Module << QStringLiteral("M.txt") << true << QString();
     QTest::newRow("report") << Module << QStringLiteral("M.txt") << false << QString();
 }
 
@@ -401,6 +405,142 @@ void tst_ImportRoad::stopDuringARun_keepsWholeFiles()
     QCOMPARE(t.messages.shownTexts(), QStringList{QStringLiteral("Code import was not completed.")});
     QCOMPARE(t.count(QStringLiteral("tblClass")), 1 + 3);
     QCOMPARE(t.count(QStringLiteral("tblCode")), 2 * 3);
+}
+
+// Stop pressed in the middle of a long file: the road lets the event loop
+// in while it stores the file (the user's clicks waiting in any window but
+// the progress window), and asks nothing while it holds the library. It
+// rolls the file back whole, commits the files before it and asks with
+// nothing held: another copy saves meanwhile, and nobody sees half the
+// file. Going on stores the file again from its start; stopping leaves it
+// out, and the report says what was stored and what was not.
+void tst_ImportRoad::stopInTheMiddleOfAFile_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("go on") << int(MessageService::No);
+    QTest::newRow("stop") << int(MessageService::Yes);
+}
+
+void tst_ImportRoad::stopInTheMiddleOfAFile()
+{
+    QFETCH(int, answer);
+    TempLibrary t;
+    SourceFolder folder;
+    folder.write(QStringLiteral("A.bas"), Module);
+    QByteArray big = "Attribute VB_Name = \"Big\"\n";
+    for (int i = 0; i < 300; ++i)
+        big += "' Does step " + QByteArray::number(i) + "\n' Author: Ann Lee\nSub P" + QByteArray::number(i)
+               + "()\nEnd Sub\n";
+    folder.write(QStringLiteral("Big.bas"), big);
+    folder.write(QStringLiteral("C.bas"), "Attribute VB_Name = \"C\"\nSub C()\nEnd Sub\n");
+    OtherCopy other(t.folder());
+    other.lib.connection()->setBusyTimeout(200);
+
+    struct StoppingInAFile : RecordingFace
+    {
+        TempLibrary *t = nullptr;
+        int turnsInBig = 0;
+        QStringList askedAt;   // the classes stored when Stop was pressed
+        void yieldWhileStoring() override
+        {
+            if (contents.isEmpty() || contents.last() != QStringLiteral("Importing Big.bas"))
+                return;
+            // Cancel, pressed once the file is well under way.
+            if (++turnsInBig == 3) {
+                QVERIFY(!importexport::askToStopImport(t->lib(), true));
+                askedAt = t->messages.shownTexts();
+            }
+        }
+    } face;
+    face.t = &t;
+    t.messages.answers = {answer};
+    QStringList seenWhileAsking;
+    t.messages.whileAsking = [&](const QString &) {
+        other.save(QStringLiteral("asked"));
+        seenWhileAsking << QString::number(t.count(QStringLiteral("tblClass")) - 1)
+                        << QString::number(t.count(QStringLiteral("tblCode")));
+    };
+    ImportRoad road(t.lib(), face);
+    qint64 now = 0;
+    road.setClock([&now] { return now += 20; });
+    const auto result = road.run(request(folder.path(), {QStringLiteral("A.bas"), QStringLiteral("Big.bas"),
+                                                         QStringLiteral("C.bas")}));
+
+    QVERIFY2(face.turnsInBig >= 3, qPrintable(QString::number(face.turnsInBig)));
+    QCOMPARE(face.askedAt, QStringList());   // nothing asked while the file was half stored
+    // Asked once Big was rolled back and A committed: A alone is in.
+    QCOMPARE(seenWhileAsking, (QStringList{QStringLiteral("1"), QStringLiteral("1")}));
+    QCOMPARE(other.saved, QStringList{QStringLiteral("asked")});
+    QCOMPARE(t.messages.shownTexts().first(),
+             QStringLiteral("Some code has been imported.  Are you sure you want to stop? \r\n\r\n"
+                            "           Click Yes to stop.  Click No to continue."));
+    if (answer == MessageService::No) {
+        QCOMPARE(t.messages.shownTexts().last(), QStringLiteral("The code has been successfully imported."));
+        QCOMPARE(result.classes, 3);
+        QCOMPARE(t.count(QStringLiteral("tblCode")), 1 + 300 + 1);
+        QCOMPARE(t.scalar(QStringLiteral("SELECT count(*) FROM tbl_Author_Link")).toInt(), 300);
+        QVERIFY(face.reports.isEmpty());
+    } else {
+        QCOMPARE(t.messages.shownTexts().last(), QStringLiteral("Code import was not completed."));
+        QCOMPARE(result.classes, 1);
+        QCOMPARE(t.count(QStringLiteral("tblCode")), 1);
+        QCOMPARE(t.scalar(QStringLiteral("SELECT count(*) FROM tbl_Author_Link")).toInt(), 0);
+        QCOMPARE(face.reports, QStringList{QStringLiteral(
+                                   "The following error(s) occurred during code import:\r\n\r\n"
+                                   "  The import was stopped: the 2 file(s) from Big.bas on were not imported.\r\n"
+                                   "\r\nThe following files were successfully imported:\r\n\r\n"
+                                   "  A.bas\r\n")});
+    }
+    QVERIFY(!t.lib().abortRequested);
+    QVERIFY(!t.lib().stopAsked);
+}
+
+// A stop tells what was stored and what was not. One seen after the last
+// file was stored whole stopped nothing: the run tells its result as any
+// other.
+void tst_ImportRoad::stopTellsWhatWasStored_data()
+{
+    QTest::addColumn<QString>("stopIn");
+    QTest::addColumn<QString>("report");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("files left") << QStringLiteral("Importing M2.bas")
+                                << QStringLiteral("The following error(s) occurred during code import:\r\n\r\n"
+                                                  "  x.txt was not imported as its extension is not supported.\r\n"
+                                                  "  The import was stopped: the 1 file(s) from M3.bas on were not "
+                                                  "imported.\r\n"
+                                                  "\r\nThe following files were successfully imported:\r\n\r\n"
+                                                  "  M1.bas\r\n  M2.bas\r\n")
+                                << QStringLiteral("Code import was not completed.");
+    QTest::newRow("after the last file") << QStringLiteral("Importing M3.bas")
+                                         << QStringLiteral("The following error(s) occurred during code import:\r\n\r\n"
+                                                           "  x.txt was not imported as its extension is not "
+                                                           "supported.\r\n"
+                                                           "\r\nThe following files were successfully imported:"
+                                                           "\r\n\r\n  M1.bas\r\n  M2.bas\r\n  M3.bas\r\n")
+                                         << QString();
+}
+
+void tst_ImportRoad::stopTellsWhatWasStored()
+{
+    QFETCH(QString, stopIn);
+    QFETCH(QString, report);
+    QFETCH(QString, message);
+    TempLibrary t;
+    SourceFolder folder;
+    QStringList files = writeModules(folder, 3);
+    files.prepend(QStringLiteral("x.txt"));
+    folder.write(QStringLiteral("x.txt"), "x");
+    StoppingFace face;
+    face.lib = &t.lib();
+    face.stopIn = stopIn;
+    ImportRoad road(t.lib(), face);
+    qint64 now = 0;
+    road.setClock([&] { return face.inIt ? now += 60 : now; });   // the event loop comes in only after that file
+    road.run(request(folder.path(), files));
+    QCOMPARE(face.reports, QStringList{report});
+    QCOMPARE(t.messages.shownTexts(), message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(t.count(QStringLiteral("tblClass")), 1 + (message.isEmpty() ? 3 : 2));
+    QVERIFY(!t.lib().abortRequested);
 }
 
 // A new class and procedure written beside the run's own steps (outside

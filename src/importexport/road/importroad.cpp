@@ -151,18 +151,26 @@ bool ImportRoad::maybeYield(qint64 interval)
 
 void ImportRoad::letEventsIn()
 {
+    std::optional<datastore::LongRun::Pause> pause;
+    if (m_longRun)
+        pause.emplace(*m_longRun);
     const datastore::Connection *db = m_lib.connection();
     if (db && db->inTransaction()) {
         // The open batch holds the library's write lock: the user could
         // leave a dialog open on it, and every other program would wait.
-        m_face.repaintProgress();
+        m_face.yieldWhileStoring();
         return;
     }
     m_lastEvents = m_lastYield;
-    std::optional<datastore::LongRun::Pause> pause;
-    if (m_longRun)
-        pause.emplace(*m_longRun);
+    askStopAsked();
     m_face.yieldToEvents();
+}
+
+void ImportRoad::askStopAsked()
+{
+    if (!std::exchange(m_lib.stopAsked, false) || m_lib.abortRequested)
+        return;
+    askToStopImport(m_lib, m_state.somethingImported);
 }
 
 void ImportRoad::closingSteps()
@@ -299,6 +307,7 @@ ImportResult ImportRoad::run(const ImportRequest &request)
     m_reader = std::make_unique<ReadAhead>(request.files, appPath, m_isDate, std::move(keywordText));
     qsizetype i = 0;
     bool failedBeforeFile = false;
+    qsizetype firstNotStored = fileCount;   // after a stop
     for (; i < fileCount; ++i) {
         // Rather than wait for the reader, the store writes the rows held so
         // far, once they are enough to make a statement of their own worth it.
@@ -315,6 +324,23 @@ ImportResult ImportRoad::run(const ImportRequest &request)
             break;
         }
         storeFile(work, result, false);
+        while (work.stopped && !m_endedAt && !m_lib.storeFailure) {
+            // Stop was pressed in the middle of the file, which was rolled
+            // back whole. The files before it are committed, and the question
+            // is asked with nothing of the library held; if the user goes on,
+            // the file is stored again from its start.
+            if (!commitBatch(result))
+                break;
+            askStopAsked();
+            if (m_lib.abortRequested)
+                break;
+            work.stopped = false;
+            storeFile(work, result, false);
+        }
+        if (work.stopped) {
+            firstNotStored = i;
+            break;
+        }
         if (m_endedAt)
             break;
         m_sinceCommit.push_back(std::move(work));
@@ -335,11 +361,15 @@ ImportResult ImportRoad::run(const ImportRequest &request)
                 break;
         }
         maybeYield();
-        if (m_lib.abortRequested)
+        if (m_lib.abortRequested) {
+            firstNotStored = i + 1;
             break;
+        }
     }
     // The files stored before a stop stay.
     commitBatch(result);
+    // Stop pressed while the last of them was stored: nothing is left to stop.
+    m_lib.stopAsked = false;
     m_reader.reset();
     if (m_endedAt)
         i = *m_endedAt;
@@ -363,9 +393,18 @@ ImportResult ImportRoad::run(const ImportRequest &request)
     result.timeLabel = timeLabel(seconds);
     m_incNotSupported = false;
 
-    if (m_lib.abortRequested) {
+    // A stop that came when every file was stored, the last one whole,
+    // stopped nothing: the run tells its result as any other.
+    const bool stopped = m_lib.abortRequested && firstNotStored < fileCount;
+    m_lib.abortRequested = false;
+    if (stopped) {
+        // What was stored, and what was not.
+        state.importLog += QStringLiteral("  The import was stopped: the %1 file(s) from %2 on were not imported.")
+                               .arg(fileCount - firstNotStored)
+                               .arg(request.files.at(firstNotStored))
+            + CrLf;
         datastore::showInfoMessage(messages, QStringLiteral("Code import was not completed."), ImportResultTitle);
-        m_lib.abortRequested = false;
+        m_face.showReport(importReportText(state.importLog, state.importedFiles));
     } else if (state.importLog.isEmpty() && state.somethingImported) {
         datastore::showInfoMessage(messages, QStringLiteral("The code has been successfully imported."),
                                    ImportResultTitle);
@@ -468,12 +507,20 @@ void ImportRoad::storeFile(FileWork &work, ImportResult &result, bool replaying)
         if (m_endedAt)
             return;
     }
+    const qsizetype logged = state.importLog.size();
     state.importLog += work.log;
     state.fileLoggedProblem = work.problem;
     PendingFile pending;
     pending.file = work.file;
     if (work.plan)
         storePlan(work, pending, hold, replaying);
+    if (work.stopped) {
+        // Stored again from its start, or not at all, once the user has
+        // answered the stop question.
+        state.importLog.truncate(logged);
+        state.fileLoggedProblem = false;
+        return;
+    }
     if (m_lib.storeFailure)
         logNotStored(m_lib, state, work.file);
     pending.problem = state.fileLoggedProblem || m_lib.storeFailure;
@@ -486,11 +533,6 @@ void ImportRoad::storeFile(FileWork &work, ImportResult &result, bool replaying)
 void ImportRoad::storePlan(FileWork &work, PendingFile &pending, bool hold, bool replaying)
 {
     auto &state = m_state;
-    if (work.stopped) {
-        // Stored again after its batch was rolled back: it stays absent.
-        state.fileLoggedProblem = true;
-        return;
-    }
     if (!openBatch())
         return;
     PlanTarget target;
@@ -499,10 +541,9 @@ void ImportRoad::storePlan(FileWork &work, PendingFile &pending, bool hold, bool
     target.classPath = work.relative;
     target.languageID = work.languageID;
     target.fileForm = work.form;
-    // The user gets in between files only (in the middle of one the road
-    // just repaints), so a stop comes from there; one set while this file
-    // is stored would roll the file back whole and end the run at once.
-    // Files stored again answer it only once they are all in again.
+    // Stop pressed while the file is stored rolls it back whole (the run
+    // asks then). Files stored again answer it only once they are all in
+    // again.
     const bool importedBefore = state.somethingImported;
     ApplyYield yield = [this](int, int) {
         maybeYield();
@@ -510,11 +551,9 @@ void ImportRoad::storePlan(FileWork &work, PendingFile &pending, bool hold, bool
     };
     if (!replaying) {
         yield = [this](int done, int total) {
-            const bool stopBefore = m_lib.abortRequested;
-            if (!maybeYield())
-                return false;
-            m_face.fileProgress(50 + 50 * done / std::max(total, 1));
-            return !stopBefore && m_lib.abortRequested;
+            if (maybeYield())
+                m_face.fileProgress(50 + 50 * done / std::max(total, 1));
+            return m_lib.stopAsked;
         };
     }
     const ApplyOutcome outcome =
@@ -703,6 +742,13 @@ void ImportRoad::markCommitted(const ImportResult &result)
 
 bool askToStopImport(Library &lib, bool somethingImported)
 {
+    // In the middle of a file the run holds the library's write lock: the
+    // box would keep every other program waiting for as long as it is open.
+    // The run asks once it has let the lock go.
+    if (const datastore::Connection *db = lib.connection(); db && db->inTransaction()) {
+        lib.stopAsked = true;
+        return false;
+    }
     // Asked during a listing too, and before a run stored anything: it says
     // what has happened so far.
     const QString sofar = somethingImported ? QStringLiteral("Some code has been imported.")

@@ -47,11 +47,16 @@ public:
     // (askToStopImport) may set lib.abortRequested meanwhile. The library
     // refuses every other write while it runs (datastore::LongRun).
     virtual void yieldToEvents() {}
-    // Where the road holds the write lock (in the middle of a file, which
-    // is stored whole or not at all): the progress window is repainted and
-    // nothing else runs; the user's clicks and keys wait for the next
-    // yieldToEvents.
-    virtual void repaintProgress() {}
+    // Lets the event loop in where the road holds the write lock: in the
+    // middle of a file, which is stored whole or not at all, about every
+    // twentieth of a second. The windows paint and move, and the progress
+    // window takes the user's input; input to every other window waits for
+    // the next yieldToEvents, since what it started could leave a box or a
+    // dialog waiting with the lock held. Cancel asks nothing now either
+    // (askToStopImport sets lib.stopAsked): the road rolls the file back,
+    // commits the files before it, asks, and stores the file again from its
+    // start if the user goes on.
+    virtual void yieldWhileStoring() {}
     // The report window, modal: returns when the user closed it.
     virtual void showReport(const QString &text) { (void)text; }
     // The contents tree after a file whose class was stored or found.
@@ -159,7 +164,7 @@ private:
         bool problem = false;   // they name a problem
         std::shared_ptr<const ImportPlan> plan;   // null when there is nothing to store
         text::SourceForm form;  // the file's form, which its class keeps
-        bool stopped = false;   // the user stopped the run while it was stored
+        bool stopped = false;   // rolled back whole at a stop asked while it was stored
     };
     // What the report and the counts were when the last batch ended.
     struct Committed
@@ -208,12 +213,15 @@ private:
     // time; true when it did.
     static constexpr qint64 YieldIntervalMs = 50;
     bool maybeYield(qint64 interval = YieldIntervalMs);
-    // Every turn of the event loop the run lets in goes through here. While
-    // a batch is open (in the middle of a file, or of its held rows) it only
-    // repaints the progress window: the batch holds the library's write
-    // lock, which nothing the user does may keep held. Otherwise it is a
+    // Every turn of the event loop the run lets in goes through here, as a
     // pause of the run's ownership of the library's writing (LongRun).
+    // While a batch is open (in the middle of a file, or of its held rows)
+    // the batch holds the library's write lock, which nothing the user does
+    // may keep held: only the progress window takes input then
+    // (yieldWhileStoring). Otherwise a stop asked meanwhile is asked first.
     void letEventsIn();
+    // Asks the stop question that Stop asked for while the lock was held.
+    void askStopAsked();
     // The keyword text of a comment, made once per run for each comment.
     QString keywordTextOf(const QString &comment);
     void closingSteps();
