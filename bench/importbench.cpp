@@ -57,7 +57,8 @@ QStringList sourceFiles(const QString &folder)
 // The longest time between two files of the run: the slowest file's parse
 // and store. And the longest time the event loop was kept out while the
 // progress window showed: the window repaints and its Stop is answered
-// only when the road lets the event loop in.
+// only when the road lets the event loop in, between files or in the
+// middle of one.
 struct TimingFace : importexport::ImportFace
 {
     QElapsedTimer clock;
@@ -90,6 +91,7 @@ struct TimingFace : importexport::ImportFace
     }
     void showProgress() override { lastYield = now(); }
     void yieldToEvents() override { pause(); }
+    void yieldWhileStoring() override { pause(); }
     void closeProgress() override
     {
         pause();
@@ -991,6 +993,82 @@ int printCtagsMissed(QTextStream &out, ImportedLibrary &imported, const QString 
 }
 
 } // namespace
+
+namespace {
+
+// A module of `procedures` procedures, each with a comment of words that
+// every procedure shares, and `notes` (an Author or a Date line) under it.
+QByteArray authoredModule(int module, int procedures, const QByteArray &notes)
+{
+    const QByteArray name = "Module" + QByteArray::number(module);
+    QByteArray text = "Attribute VB_Name = \"" + name + "\"\r\n' Keeps the work of " + name + "\r\n" + notes
+                      + "Option Explicit\r\n";
+    for (int p = 0; p < procedures; ++p) {
+        const QByteArray proc = "Step" + QByteArray::number(p);
+        text += "' Does the work number " + QByteArray::number(p) + " for the module\r\n" + notes
+                + "Public Function " + proc + "(ByVal a As Long) As Long\r\n    " + proc + " = a + "
+                + QByteArray::number(p) + "\r\nEnd Function\r\n";
+    }
+    return text;
+}
+
+} // namespace
+
+int runAuthorsBench(const ImportBenchOptions &options, int procedures, int moduleProcedures)
+{
+    // The same tree three times: as one programmer writes it, naming
+    // themselves in every comment; with a date in every comment instead;
+    // and with neither. Storing costs the same per procedure in all three.
+    const std::pair<const char *, QByteArray> trees[] = {
+        {"without_authors", QByteArray()},
+        {"with_authors", "' Author: Ann Lee\r\n"},
+        {"with_dates", "' Date: 1/2/2003\r\n"},
+    };
+    QTextStream out(stdout);
+    out << "procedures " << procedures << '\n' << "module_procedures " << moduleProcedures << '\n';
+    qint64 without = 0;
+    for (const auto &[name, notes] : trees) {
+        QTemporaryDir folder;
+        if (!folder.isValid()) {
+            QTextStream(stderr) << "cannot make a folder for the tree" << Qt::endl;
+            return 1;
+        }
+        for (int module = 0, left = procedures; left > 0; ++module, left -= moduleProcedures) {
+            const QString file = folder.filePath(QStringLiteral("Module%1.bas").arg(module));
+            if (!writeFile(file, authoredModule(module, std::min(left, moduleProcedures), notes))) {
+                QTextStream(stderr) << "cannot write " << file << Qt::endl;
+                return 1;
+            }
+        }
+        ImportBenchOptions tree = options;
+        tree.folder = folder.path();
+        ImportedLibrary imported;
+        if (!importTree(tree, imported))
+            return 1;
+        if (imported.result.procedures != procedures) {
+            QTextStream(stderr) << name << ": " << imported.result.procedures << " procedures stored" << Qt::endl;
+            return 1;
+        }
+        const QString prefix = QString::fromLatin1(name) + u'_';
+        out << prefix << "ms " << imported.milliseconds << '\n'
+            << prefix << "longest_pause_ms " << imported.face.longestPause << '\n';
+        if (without == 0)
+            without = std::max<qint64>(imported.milliseconds, 1);
+        else
+            out << prefix << "ratio " << QString::number(double(imported.milliseconds) / double(without), 'f', 2)
+                << '\n';
+        if (imported.besideSaves) {
+            QString saves;
+            QTextStream savesOut(&saves);
+            imported.besideSaves->print(savesOut);
+            savesOut.flush();
+            for (const QString &line : saves.split(u'\n', Qt::SkipEmptyParts))
+                out << prefix << line << '\n';
+        }
+        out.flush();
+    }
+    return 0;
+}
 
 int runImportBench(const ImportBenchOptions &options)
 {

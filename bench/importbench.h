@@ -29,5 +29,11 @@ int runRoundTripBench(const ImportBenchOptions &options);
 // `shapes`: imports a one-megabyte single-line file and a file with one
 // line continued over 100,000 lines; prints the time of each.
 int runShapesBench(const ImportBenchOptions &options);
+// `authors [--procedures N] [--module-procedures M] [--beside-saves]`: a
+// tree of N procedures in modules of M, imported as one programmer's (an
+// Author line in every comment), with a Date line in every comment
+// instead, and with neither; prints the time and the longest pause of the
+// event loop of each, and each time against the one without.
+int runAuthorsBench(const ImportBenchOptions &options, int procedures, int moduleProcedures);
 
 } // namespace larkspan::bench

@@ -20,7 +20,8 @@ const char *const Usage =
     "  larkspan-bench run DIR [--repeat K] [--searches | --startup | --languages] [--unmapped]\n"
     "  larkspan-bench import DIR [--keep FILE] [--template PATH] [--beside-saves] [--ctags-missed]\n"
     "  larkspan-bench roundtrip DIR [--out DIR] [--template PATH]\n"
-    "  larkspan-bench shapes [--template PATH]\n";
+    "  larkspan-bench shapes [--template PATH]\n"
+    "  larkspan-bench authors [--procedures N] [--module-procedures M] [--beside-saves] [--template PATH]\n";
 
 // The value after `option`, or nothing when the option is absent or bare.
 std::optional<QString> optionValue(const QStringList &args, const QString &option)
@@ -150,6 +151,22 @@ int main(int argc, char *argv[])
         ImportBenchOptions options;
         options.templatePath = suppliedLibrary(args);
         return runShapesBench(options);
+    }
+    if (command == QLatin1String("authors")) {
+        ImportBenchOptions options;
+        options.templatePath = suppliedLibrary(args);
+        options.besideSaves = args.contains(QStringLiteral("--beside-saves"));
+        const auto procedures = args.contains(QStringLiteral("--procedures"))
+                                    ? positiveNumber(optionValue(args, QStringLiteral("--procedures")))
+                                    : std::optional<int>(20000);
+        const auto moduleProcedures = args.contains(QStringLiteral("--module-procedures"))
+                                          ? positiveNumber(optionValue(args, QStringLiteral("--module-procedures")))
+                                          : std::optional<int>(500);
+        if (!procedures || !moduleProcedures) {
+            QTextStream(stderr) << Usage;
+            return 2;
+        }
+        return runAuthorsBench(options, *procedures, *moduleProcedures);
     }
     QTextStream(stderr) << Usage;
     return 2;
