@@ -89,6 +89,14 @@ void tst_CodeFileWriter::classFiles_data()
     QTest::newRow("VB: unknown marker stays, empty comment adds a line")
         << 1 << QString() << QStringLiteral("'***Procedure Gone()***\r\n'***Procedure B()***\r\n")
         << QStringLiteral("'***Procedure Gone()***\r\n\r\nSub B()\r\n");
+    // A marker that names nothing is no line of the file.
+    QTest::newRow("VB: marker without a name")
+        << 1 << QString() << QStringLiteral("Option Explicit\r\n'***Procedure ***\r\n\r\nEnd Sub\r\n")
+        << QStringLiteral("Option Explicit\r\n\r\nEnd Sub\r\n");
+    QTest::newRow("page: marker without a name") << 6 << QString() << QStringLiteral("<%\r\n  <!--**Procedure **-->\r\n%>\r\n")
+                                                 << QStringLiteral("<%\r\n%>\r\n");
+    QTest::newRow("brace: marker without a name") << 5 << QString() << QStringLiteral("int x;\r\n/***Procedure ***/\r\n")
+                                                  << QStringLiteral("int x;\r\n");
     QTest::newRow("brace: marker's line end stays")
         << 5 << QStringLiteral("/* c */") << QStringLiteral("int x;\r\n/***Procedure f()***/\r\n")
         << QStringLiteral("/* c */\r\nint x;\r\n/* f */\r\nint f() {}\r\n");

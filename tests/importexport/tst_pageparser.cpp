@@ -54,6 +54,7 @@ class tst_PageParser : public QObject
 private slots:
     void scriptBlockWithTwoJavaScriptFunctions();
     void vbscriptBlockWithSubFunctionAndProperty();
+    void propertyGetLetSetOfOneNameAreThreeProcedures();
     void multiLineHeaderAndBlockCommentHoldingTheBrace();
     void headerWithoutNameInHtmlPage();
     void headerWithoutNameGivesUpAnIncFile();
@@ -126,7 +127,7 @@ void tst_PageParser::scriptBlockWithTwoJavaScriptFunctions()
 
 // A "<%" block under a directive without a Language attribute speaks
 // VBScript; each procedure ends at its End line, a property is named
-// without its verb, and a procedure without dates of its own takes the
+// with its verb, and a procedure without dates of its own takes the
 // page's.
 void tst_PageParser::vbscriptBlockWithSubFunctionAndProperty()
 {
@@ -178,7 +179,7 @@ void tst_PageParser::vbscriptBlockWithSubFunctionAndProperty()
     // End line with its comment ends the body.
     QCOMPARE(procedures[1].code.count(CrLf), 3);
     QCOMPARE(procedures[1].scriptLanguageID, 8);
-    QCOMPARE(procedures[2].name, QStringLiteral("Count()"));
+    QCOMPARE(procedures[2].name, QStringLiteral("Get Count()"));
     QCOMPARE(procedures[2].code, lines({QStringLiteral("  Public Property Get Count"), QStringLiteral("    Count = 0"),
                                         QStringLiteral("  End Property"), QString()}));
     QCOMPARE(procedures[2].scriptLanguageID, 8);
@@ -187,12 +188,37 @@ void tst_PageParser::vbscriptBlockWithSubFunctionAndProperty()
              lines({QStringLiteral("<%@ EnableSessionState=False %>"), QStringLiteral("<%"), QString(),
                     QStringLiteral("Dim total"), QString(), QStringLiteral("<!--**Procedure AddItem(price)**-->"),
                     QString(), QStringLiteral("<!--**Procedure WithTax(rate)**-->"), QStringLiteral("Class Basket"),
-                    QStringLiteral("<!--**Procedure Count()**-->"), QStringLiteral("End Class"), QStringLiteral("%>"),
+                    QStringLiteral("<!--**Procedure Get Count()**-->"), QStringLiteral("End Class"), QStringLiteral("%>"),
                     QStringLiteral("<p>Done</p>")}));
 }
 
 // A JavaScript header over two lines is named on one line; a block
 // comment whose last line holds the function's closing brace ends it.
+// Get, Let and Set of one property are three procedures, as in a .cls
+// file: none of them is refused as a second of its name.
+void tst_PageParser::propertyGetLetSetOfOneNameAreThreeProcedures()
+{
+    const ImportPlan plan = parse(page({
+        QStringLiteral("<%"),
+        QStringLiteral("Class Bag"),
+        QStringLiteral("  Public Property Get Item(k)"),
+        QStringLiteral("  End Property"),
+        QStringLiteral("  Public Property Let Item(k, v)"),
+        QStringLiteral("  End Property"),
+        QStringLiteral("  Public Property Set Item(k, v)"),
+        QStringLiteral("  End Property"),
+        QStringLiteral("End Class"),
+        QStringLiteral("%>"),
+    }), QStringLiteral("Bag.asp"));
+    QStringList names;
+    for (const ProcedureStep &procedure : stepsOf<ProcedureStep>(plan))
+        names << procedure.name;
+    QCOMPARE(names, (QStringList{QStringLiteral("Get Item(k)"), QStringLiteral("Let Item(k, v)"),
+                                 QStringLiteral("Set Item(k, v)")}));
+    QVERIFY(stepsOf<ReportStep>(plan).isEmpty());
+    QVERIFY(pageText(plan).contains(QStringLiteral("<!--**Procedure Set Item(k, v)**-->")));
+}
+
 void tst_PageParser::multiLineHeaderAndBlockCommentHoldingTheBrace()
 {
     const ImportPlan plan = parse(page({
@@ -243,7 +269,8 @@ void tst_PageParser::headerWithoutNameInHtmlPage()
     QVERIFY(stepsOf<ProcedureStep>(plan).isEmpty());
     const auto reports = stepsOf<ReportStep>(plan);
     QCOMPARE(reports.size(), 1);
-    QCOMPARE(reports[0].line, QStringLiteral("  Procedure name missing in one of the code units in the class Notes."));
+    QCOMPARE(reports[0].line, QStringLiteral("  Procedure name missing in one of the code units in the class Notes. "
+                                             "Line 4 stays in the class text: Sub Broken(a"));
     QCOMPARE(pageText(plan), lines({QStringLiteral("Sub X"), QStringLiteral("<script language=VBScript>"),
                                     QStringLiteral("Sub Broken(a"), QStringLiteral("  MsgBox a"),
                                     QStringLiteral("End Sub"), QStringLiteral("</script>")}));
@@ -474,7 +501,8 @@ void tst_PageParser::signature_data()
 
     QTest::newRow("sub") << QByteArray("Private Sub Foo(a, b)") << QByteArray("Foo(a, b)");
     QTest::newRow("function") << QByteArray("function go(x) {") << QByteArray("go(x)");
-    QTest::newRow("property loses its verb") << QByteArray("Public Property Let Name(v)") << QByteArray("Name(v)");
+    QTest::newRow("property keeps its verb") << QByteArray("Public Property Let Name(v)") << QByteArray("Let Name(v)");
+    QTest::newRow("property set") << QByteArray("Property Set Item(k, v)") << QByteArray("Set Item(k, v)");
     QTest::newRow("continuation taken out") << QByteArray("Sub Foo(a, _\r\n b)") << QByteArray("Foo(a,  b)");
     QTest::newRow("continuation with blanks after it") << QByteArray("Sub Foo(a, _  \r\nb)") << QByteArray("Foo(a, b)");
     QTest::newRow("line break becomes one blank") << QByteArray("function f(a,  \r\n\t  b,\r\n c) {")

@@ -52,6 +52,8 @@ private slots:
     void classCommentOrFirstProcedureComment_data();
     void classCommentOrFirstProcedureComment();
     void continuedHeaderIsOneHeader();
+    void continuationOverEmptyLines_data();
+    void continuationOverEmptyLines();
     void declarationBetweenProceduresAndConditionalBlock();
     void endLineWithCommentEndsTheProcedure();
     void headerWithoutNameIsReported();
@@ -243,6 +245,40 @@ void tst_VBParser::continuedHeaderIsOneHeader()
     QCOMPARE(plan.lineCount, 4);
 }
 
+// An empty line inside a continued header is part of it, also where every
+// line of the file ends in CR CR LF; a comment ends at an empty line.
+void tst_VBParser::continuationOverEmptyLines_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("code");
+
+    QTest::newRow("first header") << QByteArray("Sub Save(a As Integer, _\n\n    b As Integer)\nEnd Sub\n")
+                                  << QStringLiteral("Save(a As Integer, b As Integer)")
+                                  << QStringLiteral("Sub Save(a As Integer, _\r\n\r\n    b As Integer)\r\nEnd Sub\r\n");
+    QTest::newRow("later header") << QByteArray("Sub A()\nEnd Sub\nSub Save(a As Integer, _\n\n\n  b As Integer)\nEnd Sub\n")
+                                  << QStringLiteral("Save(a As Integer, b As Integer)")
+                                  << QStringLiteral("Sub Save(a As Integer, _\r\n\r\n\r\n  b As Integer)\r\nEnd Sub\r\n");
+    QTest::newRow("CR CR LF") << QByteArray("Option Explicit\r\r\nSub Save(a As Integer, _\r\r\n    b As Integer)\r\r\nEnd Sub\r\r\n")
+                              << QStringLiteral("Save(a As Integer, b As Integer)")
+                              << QStringLiteral("Sub Save(a As Integer, _\r\n\r\n    b As Integer)\r\n\r\nEnd Sub\r\n");
+    QTest::newRow("comment") << QByteArray("' see below _\n\nSub A()\nEnd Sub\n") << QStringLiteral("A()")
+                             << QStringLiteral("Sub A()\r\nEnd Sub\r\n");
+}
+
+void tst_VBParser::continuationOverEmptyLines()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, name);
+    QFETCH(QString, code);
+    const ImportPlan plan = parse(text);
+    const auto procedures = stepsOf<ProcedureStep>(plan);
+    QCOMPARE(procedures.size() > 0 ? procedures.last().name : QString(), name);
+    QCOMPARE(procedures.last().code, code);
+    QVERIFY(stepsOf<ReportStep>(plan).isEmpty());
+    QVERIFY(!classText(plan).contains(QStringLiteral("'***Procedure ***")));
+}
+
 void tst_VBParser::declarationBetweenProceduresAndConditionalBlock()
 {
     const ImportPlan plan = parse("Sub A()\nEnd Sub\n\nDim x As Long\n\n#If Win32 Then\nSub B()\nEnd Sub\n#End If\n"
@@ -275,10 +311,10 @@ void tst_VBParser::headerWithoutNameIsReported()
     const ImportPlan bad = parse("Option Explicit\nSub Broken(a As Long\nEnd Sub\n");
     const auto reports = stepsOf<ReportStep>(bad);
     QCOMPARE(reports.size(), 1);
-    QCOMPARE(reports.first().line,
-             QStringLiteral("  Procedure name missing in one of the code units in the class Module1."));
+    QCOMPARE(reports.first().line, QStringLiteral("  Procedure name missing in one of the code units in the class "
+                                                  "Module1. Line 2 stays in the class text: Sub Broken(a As Long"));
     QCOMPARE(stepsOf<ProcedureStep>(bad).size(), 0);
-    QCOMPARE(classText(bad), QStringLiteral("'***Procedure ***\r\n\r\nEnd Sub\r\n"));
+    QCOMPARE(classText(bad), QStringLiteral("Sub Broken(a As Long\r\nEnd Sub\r\n"));
 }
 
 void tst_VBParser::longNamesAreCutAlikeInMarkerAndName()

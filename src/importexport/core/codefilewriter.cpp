@@ -186,6 +186,32 @@ ExportGroup exportGroupOf(int languageID)
     }
 }
 
+namespace {
+
+bool isBlankChar(QChar c)
+{
+    return c == u' ' || c == u'\t';
+}
+
+// A marker without a name on a line of its own: only blanks before its
+// prefix at `at` and after its suffix, which follows the prefix at once.
+bool isBareMarkerLine(const QString &text, qsizetype at, qsizetype nameStart, qsizetype lineEnd, const QString &suffix)
+{
+    if (!QStringView(text).sliced(nameStart, lineEnd - nameStart).startsWith(suffix))
+        return false;
+    for (qsizetype i = nameStart + suffix.size(); i < lineEnd; ++i) {
+        if (!isBlankChar(text.at(i)))
+            return false;
+    }
+    for (qsizetype i = at; i > 0 && text.at(i - 1) != u'\n' && text.at(i - 1) != u'\r'; --i) {
+        if (!isBlankChar(text.at(i - 1)))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 QString expandMarkers(ExportGroup group, const QString &classText, const QList<ProcedureText> &procedures,
                       QStringList *leftOut)
 {
@@ -229,6 +255,16 @@ QString expandMarkers(ExportGroup group, const QString &classText, const QList<P
                 end = s + form.suffix.size();
                 break;
             }
+        }
+        if (!found && isBareMarkerLine(classText, at, nameStart, lineEnd, form.suffix)) {
+            // A marker that names nothing stands for no procedure: its line
+            // is not written.
+            qsizetype lineStart = at;
+            while (lineStart > pos && (classText.at(lineStart - 1) == u' ' || classText.at(lineStart - 1) == u'\t'))
+                --lineStart;
+            out += QStringView(classText).mid(pos, lineStart - pos);
+            pos = lineEnd + lineEndLength(classText, lineEnd);
+            continue;
         }
         if (!found) {
             out += QStringView(classText).mid(pos, nameStart - pos);

@@ -305,6 +305,7 @@ private:
             m_headerLine = squeezed.toByteArray();
             m_headerKind = kind;
             m_headerRaw = raw.toByteArray();
+            m_headerLineNo = m_lines.lineCount() - raw.count('\n');
             m_haveHeader = true;
             return;
         }
@@ -346,9 +347,7 @@ private:
                 m_gaveUp = true;
                 return;
             }
-            m_plan.steps.emplace_back(ReportStep{
-                QStringLiteral("  Procedure name missing in one of the code units in the class ") + m_className
-                + QLatin1Char('.')});
+            m_plan.steps.emplace_back(ReportStep{nameMissingReport(m_className, m_headerLineNo, raw)});
             // The header stays where it stood, as text of the page.
             appendPageLine(raw);
             m_pending.clear();
@@ -498,6 +497,7 @@ private:
     QByteArray m_headerLine;   // squeezed
     ProcedureKind m_headerKind = ProcedureKind::Sub;
     QByteArray m_headerRaw;
+    qsizetype m_headerLineNo = 0;
 };
 
 } // namespace
@@ -569,7 +569,7 @@ QByteArray getPageSignature(QByteArrayView rawHeader)
     } else if ((start = inStrNoCase(rawHeader, "function ")) > 0) {
         start += 8;
     } else if ((start = inStrNoCase(rawHeader, "property ")) > 0) {
-        start += 12;   // the verb (Get, Let, Set) is no part of the name
+        start += 8;   // the verb stays: Get, Let and Set of one name are three procedures
     } else {
         return {};
     }

@@ -26,15 +26,32 @@ void LogicalLines::next(QByteArray &raw, QByteArray &squeezed, bool join)
     }
     raw = first.toByteArray();
     QByteArray text = trimmed.toByteArray();
+    // A comment ends at an empty line; a statement goes on over empty lines
+    // to the line that continues it (a file whose lines all end in CR CR LF
+    // has an empty line after each one).
+    const bool comment = text.startsWith('\'') || (startsWithNoCase(text, "rem") && (text.size() == 3 || isSpaceOrTab(text[3])));
     while (!text.isEmpty() && text.endsWith('_') && !m_reader.atEnd()) {
-        const QByteArrayView more = m_reader.next();
+        QByteArrayView more = m_reader.next();
         raw += CrLf;
         raw += more;
+        while (!comment && trimAllBytes(more).isEmpty() && !m_reader.atEnd()) {
+            more = m_reader.next();
+            raw += CrLf;
+            raw += more;
+        }
         text.chop(1);
         text += ' ';
         text += trimAllBytes(more);
     }
     squeezed = squeezeSpaces(text);
+}
+
+QString nameMissingReport(const QString &className, qsizetype lineNo, QByteArrayView raw)
+{
+    const qsizetype end = raw.indexOf('\r');
+    return QStringLiteral("  Procedure name missing in one of the code units in the class ") + className
+        + QStringLiteral(". Line %1 stays in the class text: ").arg(lineNo)
+        + text::toText(trimAllBytes(end < 0 ? raw : raw.first(end)));
 }
 
 void ClassText::dropLastLineEndOfPair()

@@ -71,4 +71,9 @@ private:
     QByteArray m_pending;   // plain text not yet decoded into the last piece
 };
 
+// The report line of a procedure header that names no procedure: the
+// number and text of its first line, which stays in the class text with the
+// lines after it.
+QString nameMissingReport(const QString &className, qsizetype lineNo, QByteArrayView raw);
+
 } // namespace larkspan::importexport

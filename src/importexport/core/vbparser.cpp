@@ -41,7 +41,13 @@ public:
     {
         if (readClassHeader()) {
             if (m_haveHeaderLine) {
-                importProcedure(m_headerLine, m_headerRaw, m_headerKind);
+                if (!importProcedure(m_headerLine, m_headerRaw, m_headerKind, m_headerLineNo)) {
+                    // Its comment and its lines stay where they stood.
+                    QByteArray text = m_pending.takeComment();
+                    text += m_headerRaw;
+                    text += CrLf;
+                    m_classText.appendPlain(text);
+                }
                 m_plan.procedureMark = QStringLiteral("hasCode");
             }
             readProcedures();
@@ -84,6 +90,7 @@ private:
                 m_headerLine = squeezed;
                 m_headerRaw = raw;
                 m_headerKind = kind;
+                m_headerLineNo = firstLineNumber(raw);
                 m_haveHeaderLine = true;
                 break;
             }
@@ -146,11 +153,11 @@ private:
                 m_pending.addCommentLine(raw);
                 all += raw;
                 all += CrLf;
-            } else if (isVBProcedureHeader(squeezed, &kind)) {
+            } else if (isVBProcedureHeader(squeezed, &kind) && !signatureOf(squeezed, kind).isEmpty()) {
                 m_classText.appendPlain(lines);
                 lines.clear();
                 all.clear();
-                importProcedure(squeezed, raw, kind);
+                importProcedure(squeezed, raw, kind, firstLineNumber(raw));
             } else if (equalsNoCase(squeezed, "#end if")) {
                 // A procedure inside a conditional block keeps its #End If
                 // directly under its marker.
@@ -163,6 +170,10 @@ private:
                     *text += TwoCrLf;
                 }
             } else {
+                // A header that names no procedure stays among these lines,
+                // and so does its body.
+                if (isVBProcedureHeader(squeezed, &kind))
+                    reportNameMissing(firstLineNumber(raw), raw);
                 for (QByteArray *text : {&lines, &all}) {
                     *text += raw;
                     *text += CrLf;
@@ -176,19 +187,29 @@ private:
         m_pending.clear();
     }
 
-    // header: the squeezed header line.
-    void importProcedure(const QByteArray &header, const QByteArray &raw, ProcedureKind kind)
+    static QString signatureOf(const QByteArray &header, ProcedureKind kind)
     {
-        const QString signature = cutName(text::toText(getVBSignature(ensureParentheses(headerStatement(header)), kind)));
-        const QString marker = QStringLiteral("'***Procedure ") + signature + QStringLiteral("***\r\n\r\n");
+        return cutName(text::toText(getVBSignature(ensureParentheses(headerStatement(header)), kind)));
+    }
+
+    // The number of the first line of a logical line just read.
+    qsizetype firstLineNumber(const QByteArray &raw) const { return m_lines.lineCount() - raw.count('\n'); }
+
+    void reportNameMissing(qsizetype lineNo, const QByteArray &raw)
+    {
+        m_plan.steps.emplace_back(ReportStep{nameMissingReport(m_className, lineNo, raw)});
+    }
+
+    // header: the squeezed header line. False, with the report line written,
+    // for a header that names no procedure: the caller keeps its lines.
+    bool importProcedure(const QByteArray &header, const QByteArray &raw, ProcedureKind kind, qsizetype lineNo)
+    {
+        const QString signature = signatureOf(header, kind);
         if (signature.isEmpty()) {
-            m_classText.appendMarker(marker, -1);
-            m_plan.steps.emplace_back(ReportStep{
-                QStringLiteral("  Procedure name missing in one of the code units in the class ") + m_className
-                + QLatin1Char('.')});
-            m_pending.clear();
-            return;
+            reportNameMissing(lineNo, raw);
+            return false;
         }
+        const QString marker = QStringLiteral("'***Procedure ") + signature + QStringLiteral("***\r\n\r\n");
         m_classText.appendMarker(marker, m_procedureCount++);
         QByteArray body = raw;
         body += CrLf;
@@ -201,6 +222,7 @@ private:
         }
         m_plan.steps.emplace_back(ProcedureStep{signature, m_pending.notes(), text::toText(body), 0});
         m_pending.clear();
+        return true;
     }
 
     LogicalLines m_lines;
@@ -214,6 +236,7 @@ private:
     bool m_haveHeaderLine = false;
     QByteArray m_headerLine;
     QByteArray m_headerRaw;
+    qsizetype m_headerLineNo = 0;
     ProcedureKind m_headerKind = ProcedureKind::Sub;
 };
 
