@@ -178,6 +178,28 @@ bool isTextSource(QByteArrayView bytes)
     return true;
 }
 
+bool hasBrokenUtf16(QByteArrayView bytes)
+{
+    const Utf16Form form = utf16Form(bytes);
+    if (form == Utf16Form::None)
+        return false;
+    if (hasUtf16Bom(bytes))
+        bytes = bytes.sliced(2);
+    if (bytes.size() % 2 != 0)
+        return true;
+    const int high = form == Utf16Form::BigEndian ? 0 : 1;
+    bool lowDue = false;
+    for (qsizetype i = 0; i < bytes.size(); i += 2) {
+        const auto unit = static_cast<char16_t>((static_cast<unsigned char>(bytes[i + high]) << 8)
+                                                | static_cast<unsigned char>(bytes[i + 1 - high]));
+        const bool low = QChar::isLowSurrogate(unit);
+        if (low != lowDue)
+            return true;
+        lowDue = QChar::isHighSurrogate(unit);
+    }
+    return lowDue;
+}
+
 QString decodeSourceText(QByteArrayView bytes)
 {
     if (const Utf16Form form = utf16Form(bytes); form != Utf16Form::None)

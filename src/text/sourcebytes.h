@@ -32,6 +32,11 @@ QString decodeSourceText(QByteArrayView bytes);
 // source file is never stored as one.
 bool isTextSource(QByteArrayView bytes);
 
+// True for a file read as UTF-16 that holds bytes no UTF-16 character
+// stands for: an unpaired surrogate, or an odd last byte. Its text cannot
+// give those bytes back.
+bool hasBrokenUtf16(QByteArrayView bytes);
+
 // The form a source file is written in: its encoding, its byte-order mark
 // and its line ends, so that a file written back can take the form of the
 // file it came from.

@@ -166,6 +166,7 @@ private slots:
     void resultMessages();
     void reportListsProblemsAndImportedFiles();
     void fileThatIsNotTextIsNotStored();
+    void utf16ThatCannotComeBackIsNamed();
     void stopDuringARun_keepsWholeFiles();
     void stopInTheMiddleOfAFile_data();
     void stopInTheMiddleOfAFile();
@@ -389,6 +390,31 @@ void tst_ImportRoad::fileThatIsNotTextIsNotStored()
                                      "WHERE classID > 1 ORDER BY className)")).toString(),
              QStringLiteral("plain,wide"));
     QCOMPARE(t.scalar(QStringLiteral("SELECT count(*) FROM tblCode WHERE code LIKE '%main%'")).toInt(), 0);
+}
+
+// UTF-16 with an unpaired surrogate or an odd last byte is stored, and the
+// report names it, as its bytes cannot come back.
+void tst_ImportRoad::utf16ThatCannotComeBackIsNamed()
+{
+    TempLibrary t;
+    SourceFolder folder;
+    const QString wide = QStringLiteral("int wide(void) { return 1; }\r\n");
+    const QByteArray text = QByteArray("\xFF\xFE", 2) + QByteArray(reinterpret_cast<const char *>(wide.utf16()), wide.size() * 2);
+    folder.write(QStringLiteral("lone.c"), text + QByteArray("/\0/\0\x3D\xD8\r\0\n\0", 10));
+    folder.write(QStringLiteral("odd.c"), text + "x");
+    folder.write(QStringLiteral("whole.c"), text);
+    RecordingFace face;
+    importFiles(t, face, folder.path(), {QStringLiteral("lone.c"), QStringLiteral("odd.c"), QStringLiteral("whole.c")},
+                QStringLiteral("Demo"));
+    const QString named = QStringLiteral(" holds bytes that are no UTF-16 characters (an unpaired surrogate or an odd "
+                                         "last byte): they are stored changed, and the file will not be written back "
+                                         "as it was.\r\n");
+    QCOMPARE(face.reports,
+             QStringList{QStringLiteral("The following error(s) occurred during code import:\r\n\r\n"
+                                        "  The file lone.c") + named + QStringLiteral("  The file odd.c") + named
+                         + QStringLiteral("\r\nThe following files were successfully imported:\r\n\r\n"
+                                          "  whole.c\r\n")});
+    QCOMPARE(t.scalar(QStringLiteral("SELECT count(*) FROM tblCode WHERE codeName = 'wide(void)'")).toInt(), 3);
 }
 
 void tst_ImportRoad::stopDuringARun_keepsWholeFiles()
@@ -914,9 +940,10 @@ void tst_ImportRoad::refusedHeldRow_afterAStop()
     QCOMPARE(t.scalar(QStringLiteral("SELECT count(*) FROM tbl_Author_Link")).toInt(), 3);   // one for each class
 }
 
-// Two files whose paths differ only in letter case name one class: the
-// second finds the class the first stored, though its row was still held,
-// and adds its procedure and marker to it.
+// Two files whose paths differ only in letter case would name one class:
+// the second finds the class the first stored, though its row was still
+// held, and is refused with a report line naming it rather than merged
+// into that class.
 void tst_ImportRoad::fileOfAHeldClassPath_findsIt()
 {
     SourceFolder folder;
@@ -927,10 +954,16 @@ void tst_ImportRoad::fileOfAHeldClassPath_findsIt()
     const auto result = importFiles(t, face, folder.path(), {QStringLiteral("Same.bas"), QStringLiteral("same.bas")},
                                     QStringLiteral("Demo"));
     QCOMPARE(t.count(QStringLiteral("tblClass")), 1 + 1);
-    QCOMPARE(t.count(QStringLiteral("tblCode")), 2);
+    QCOMPARE(t.count(QStringLiteral("tblCode")), 1);
     QCOMPARE(result.classes, 1);
+    QCOMPARE(face.reports,
+             QStringList{QStringLiteral("The following error(s) occurred during code import:\r\n\r\n"
+                                        "  The file same.bas was not imported: its class would be the class of the "
+                                        "file Same.bas, whose path differs from its own only in letter case.\r\n"
+                                        "\r\nThe following files were successfully imported:\r\n\r\n"
+                                        "  Same.bas\r\n")});
     const QString text = classDI(t, QStringLiteral("Same"));
-    QVERIFY2(text.contains(QStringLiteral("'***Procedure A()***")) && text.contains(QStringLiteral("'***Procedure B()***")),
+    QVERIFY2(text.contains(QStringLiteral("'***Procedure A()***")) && !text.contains(QStringLiteral("B()")),
              qPrintable(text));
 }
 

@@ -18,6 +18,8 @@ private slots:
     void encodingsBecomeUtf8();
     void onlyTextIsASource_data();
     void onlyTextIsASource();
+    void brokenUtf16_data();
+    void brokenUtf16();
     void windows1252BothWays();
     void formOfAFile_data();
     void formOfAFile();
@@ -91,6 +93,31 @@ void tst_SourceBytes::encodingsBecomeUtf8()
     QFETCH(QString, text);
     QCOMPARE(QString::fromUtf8(sourceBytesAsUtf8(bytes)), text);
     QCOMPARE(decodeSourceText(bytes), text);
+}
+
+// UTF-16 whose bytes its text cannot give back: a surrogate without its
+// partner, or a byte left over at the end.
+void tst_SourceBytes::brokenUtf16_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("broken");
+    const QByteArray le("\xFF\xFE" "a\0b\0", 6);
+    const QByteArray be("\xFE\xFF" "\0a\0b", 6);
+    QTest::newRow("whole, little endian") << le + QByteArray("\x3D\xD8\x00\xDE\r\0\n\0", 8) << false;
+    QTest::newRow("whole, big endian") << be + QByteArray("\xD8\x3D\xDE\x00\0\n", 6) << false;
+    QTest::newRow("high surrogate alone") << le + QByteArray("\x3D\xD8z\0", 4) << true;
+    QTest::newRow("high surrogate last") << be + QByteArray("\xD8\x3D", 2) << true;
+    QTest::newRow("low surrogate alone") << le + QByteArray("\x00\xDEz\0", 4) << true;
+    QTest::newRow("odd last byte") << le + QByteArray("z", 1) << true;
+    QTest::newRow("odd last byte without a mark") << QByteArray("a\0b\0c\0d\0\n\0x", 11) << true;
+    QTest::newRow("not UTF-16") << QByteArray("Jos\xE9\r\n") << false;
+}
+
+void tst_SourceBytes::brokenUtf16()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, broken);
+    QCOMPARE(hasBrokenUtf16(bytes), broken);
 }
 
 void tst_SourceBytes::onlyTextIsASource_data()

@@ -239,6 +239,7 @@ ImportResult ImportRoad::run(const ImportRequest &request)
     QString &appName = m_appName;
     appName = isBlankText(request.appName) ? QString() : request.appName;
     const QString appPath = request.appPath;
+    m_appPath = appPath;
 
     int &appID = m_appID;
     appID = 1;
@@ -481,6 +482,13 @@ void ImportRoad::takeParsed(FileWork &work, ReadFile &read, ImportResult &result
         state.fileLoggedProblem = true;
         return;
     }
+    if (read.brokenUtf16) {
+        state.importLog += QStringLiteral("  The file ") + file
+            + QStringLiteral(" holds bytes that are no UTF-16 characters (an unpaired surrogate or an odd last byte): "
+                             "they are stored changed, and the file will not be written back as it was.")
+            + CrLf;
+        state.fileLoggedProblem = true;
+    }
     if (m_keywordTexts.size() + read.keywordTexts.size() > KeywordTextsKept)
         m_keywordTexts.clear();
     m_keywordTexts.insert(read.keywordTexts);
@@ -539,6 +547,7 @@ void ImportRoad::storePlan(FileWork &work, PendingFile &pending, bool hold, bool
     target.appID = m_appID;
     target.appName = m_appName;
     target.classPath = work.relative;
+    target.appFolder = m_appPath;
     target.languageID = work.languageID;
     target.fileForm = work.form;
     // Stop pressed while the file is stored rolls it back whole (the run

@@ -240,6 +240,7 @@ private:
     // The run's application.
     int m_appID = 1;
     QString m_appName;
+    QString m_appPath;   // the folder the run's files are read from
     bool m_appInTree = false;
     // Held from the start of a run to its last commit.
     std::optional<datastore::LongRun> m_longRun;

@@ -10,7 +10,11 @@
 #include "datastore/msgutil.h"
 #include "datastore/namekeys.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSet>
+
+#include <filesystem>
 
 namespace larkspan::importexport {
 
@@ -98,6 +102,14 @@ private:
     {
         m_className = step.name;
         int classID = datastore::getClassIDByNamePath(m_lib, m_className, m_target.classPath, m_target.appID);
+        if (classID != 0) {
+            if (const QString other = otherFileOf(classID); !other.isEmpty()) {
+                m_state.addReportLine(QStringLiteral("  The file ") + m_target.classPath
+                                      + QStringLiteral(" was not imported: its class would be the class of the file ")
+                                      + other + QStringLiteral(", whose path differs from its own only in letter case."));
+                return true;
+            }
+        }
         if (classID != 0 && !overwrite()) {
             m_outcome.classID = classID;
             m_state.somethingImported = true;
@@ -128,6 +140,27 @@ private:
         m_outcome.classStored = true;
         m_state.somethingImported = true;
         return true;
+    }
+
+    // The path of the class's file when it is another file of the folder
+    // than the one being imported (its path differs in letter case alone);
+    // empty when the class is this file's.
+    QString otherFileOf(int classID) const
+    {
+        if (m_target.appFolder.isEmpty())
+            return {};
+        const QString stored = datastore::getClassPathByID(m_lib, classID);
+        if (stored == m_target.classPath)
+            return {};
+        const QDir folder(m_target.appFolder);
+        std::error_code ec;
+        const auto pathOf = [&folder](const QString &relative) {
+            return std::filesystem::path(QFile::encodeName(folder.filePath(relative)).toStdString());
+        };
+        const bool both = std::filesystem::exists(pathOf(stored), ec) && std::filesystem::exists(pathOf(m_target.classPath), ec);
+        if (!both || ec || std::filesystem::equivalent(pathOf(stored), pathOf(m_target.classPath), ec) || ec)
+            return {};
+        return stored;
     }
 
     bool storeProcedure(const ProcedureStep &step, int number)

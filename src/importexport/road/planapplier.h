@@ -28,6 +28,9 @@ struct PlanTarget
     int appID = 1;
     QString appName;
     QString classPath;    // relative to the application's folder, with "/"
+    // The application's folder the file was read from; empty when the
+    // file is not there to be looked at.
+    QString appFolder;
     int languageID = 0;
     // The file's encoding, byte-order mark and line ends: a class the file
     // stores keeps them, so the export writes the file back in them.
@@ -63,6 +66,11 @@ using ApplyYield = std::function<bool(int done, int total)>;
 // declaration text of a class the file stored. An overwritten class takes
 // the file's text; a procedure of the class that the file does not hold
 // stays, and keeps its marker (datastore::keepProcedureMarkers).
+//
+// A class found under the file's path in another letter case is the class
+// of another file when both files are in the application's folder (two
+// files whose names differ only in case): the file is then not imported,
+// and a report line names it.
 //
 // Report lines of the plan go to state.importLog and mark the file as
 // having a problem; so do procedures the store refused. Texts are stored

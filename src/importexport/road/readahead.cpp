@@ -162,6 +162,7 @@ ReadFile ReadAhead::read(const QString &name)
     }
     file.bytes = bytes.size();
     file.form = text::sourceFormOf(bytes);
+    file.brokenUtf16 = text::hasBrokenUtf16(bytes);
     ParseInput input;
     input.classPath = relative;
     input.baseName = baseNameOf(relative);

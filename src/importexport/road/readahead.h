@@ -30,6 +30,8 @@ struct ReadFile
     qint64 bytes = 0;
     // The file's encoding, byte-order mark and line ends, which its class keeps.
     text::SourceForm form;
+    // UTF-16 with bytes its text cannot give back (text::hasBrokenUtf16).
+    bool brokenUtf16 = false;
 };
 
 // Reads and parses the files of an import run on a thread of its own, ahead
