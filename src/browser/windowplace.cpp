@@ -4,6 +4,7 @@
 #include <QMainWindow>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -40,16 +41,32 @@ QWidget *nearestShown(QWidget *window)
 }
 
 // The frame the window manager gave the window; none before it had one.
+// A shown window's is asked of its own handle, which reads it again whenever
+// the window manager changes it: the widget only takes it over at its next
+// move or resize, and a busy window manager that frames a window after the
+// last of these leaves the widget with no frame at all.
 QMargins frameMargins(const QWidget &window)
 {
     if (!window.testAttribute(Qt::WA_WState_Created))
         return {};
+    const auto known = [](const QMargins &m) {
+        return m.left() >= 0 && m.top() >= 0 && m.right() >= 0 && m.bottom() >= 0 ? m : QMargins();
+    };
+    if (const QWindow *handle = window.windowHandle(); handle && window.isVisible()) {
+        const QMargins margins = known(handle->frameMargins());
+        if (!margins.isNull())
+            return margins;
+    }
     const QRect inner = window.geometry();
     const QRect outer = window.frameGeometry();
-    const QMargins margins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
-                           outer.bottom() - inner.bottom());
-    return margins.left() < 0 || margins.top() < 0 || margins.right() < 0 || margins.bottom() < 0 ? QMargins()
-                                                                                              : margins;
+    return known(QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                          outer.bottom() - inner.bottom()));
+}
+
+// The window with its frame, title bar included.
+QRect outerFrame(const QWidget &window)
+{
+    return window.geometry().marginsAdded(frameMargins(window));
 }
 
 // The frame the window has, or, for a window that was never shown and has
@@ -130,7 +147,7 @@ void placeOnScreen(QWidget &window)
         return;
     QRect frame = own;
     if (!placed && owner && owner != &window && owner->isVisible())
-        frame.moveCenter(owner->frameGeometry().center());
+        frame.moveCenter(outerFrame(*owner).center());
     frame = fitInto(area, frame);
     if (frame.size() != own.size()) {
         window.resize(frame.size().shrunkBy(margins));
@@ -147,7 +164,7 @@ void centerOverOwner(QWidget &window)
         return;
     const QMargins margins = expectedFrame(window, owner);
     QRect frame = window.geometry().marginsAdded(margins);
-    frame.moveCenter(owner->frameGeometry().center());
+    frame.moveCenter(outerFrame(*owner).center());
     placeFrame(window, frame.topLeft(), margins);
 }
 

@@ -46,6 +46,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <functional>
+#include <utility>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -211,6 +212,22 @@ QRect frameOf(const QWidget &window)
         return inner;
     return inner.marginsAdded(QMargins(parts.at(0).trimmed().toInt(), parts.at(2).trimmed().toInt(),
                                        parts.at(1).trimmed().toInt(), parts.at(3).trimmed().toInt()));
+}
+
+// The window's _NET_FRAME_EXTENTS as xprop prints them ("1, 1, 20, 5"), and
+// the same set as a window manager sets them.
+QString frameExtents(const QWidget &window)
+{
+    const QString extents = output(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window.winId()),
+                                                             QStringLiteral("_NET_FRAME_EXTENTS")});
+    return extents.contains(u'=') ? extents.section(u'=', 1).trimmed() : QString();
+}
+
+void setFrameExtents(const QWidget &window, const QString &extents)
+{
+    output(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window.winId()), QStringLiteral("-f"),
+                                     QStringLiteral("_NET_FRAME_EXTENTS"), QStringLiteral("32c"),
+                                     QStringLiteral("-set"), QStringLiteral("_NET_FRAME_EXTENTS"), extents});
 }
 
 int frameTop(const QWidget &window)
@@ -400,6 +417,7 @@ class tst_Openbox : public QObject
 private slots:
     void editorStaysInFrontAfterItsBoxes_data();
     void editorStaysInFrontAfterItsBoxes();
+    void windowsOpenOnTheScreen_data();
     void windowsOpenOnTheScreen();
     void boxTitleShowsWhole();
     void progressWindowsStayAboveTheMainWindow_data();
@@ -462,13 +480,34 @@ void tst_Openbox::editorStaysInFrontAfterItsBoxes()
 // The main window stands low and to the right: the import dialog, the help
 // window and the import progress window open wholly on the screen. A window
 // the user left wholly on it comes back where it was; one left partly off
-// it comes back wholly on it.
+// it comes back wholly on it. A busy window manager may publish the main
+// window's frame only after the last move of it the program was told of;
+// the windows opened over it still open wholly on the screen.
+void tst_Openbox::windowsOpenOnTheScreen_data()
+{
+    QTest::addColumn<bool>("frameCameLate");
+    QTest::newRow("main window framed as it was shown") << false;
+    QTest::newRow("main window's frame published after its last move") << true;
+}
+
 void tst_Openbox::windowsOpenOnTheScreen()
 {
+    QFETCH(bool, frameCameLate);
     Program p(QRect(900, 550, 600, 400));
     QVERIFY(p.started);
     QVERIFY(QTest::qWaitForWindowExposed(p.main.get()));
     settle();
+    if (frameCameLate) {
+        const QString extents = frameExtents(*p.main);
+        QVERIFY(!extents.isEmpty());
+        setFrameExtents(*p.main, u"0, 0, 0, 0"_qs);
+        settle();
+        p.main->move(p.main->pos() + QPoint(0, -1));
+        QTRY_COMPARE(p.main->frameGeometry(), p.main->geometry());
+        setFrameExtents(*p.main, extents);
+        settle();
+        QCOMPARE(frameExtents(*p.main), extents);
+    }
     const auto onScreen = [](const QWidget &w) {
         const QRect frame = frameOf(w);
         return Screen.contains(frame) ? QString() : placeText(w.objectName(), frame);
@@ -542,10 +581,21 @@ void tst_Openbox::boxTitleShowsWhole()
             QVERIFY(box);
             QVERIFY(QTest::qWaitForWindowActive(box));
             settle();
-            const QRect frame = frameOf(*box);
-            const QImage bar = grabScreen(QRect(frame.topLeft(), QSize(frame.width(), frameTop(*box))));
+            // The window manager draws the title bar when it gets to it: a
+            // busy one later than the box is active. Read once it is drawn
+            // and stays as drawn.
+            QImage bar;
+            int last = -1;
+            QElapsedTimer waited;
+            waited.start();
+            do {
+                if (last >= 0)
+                    QTest::qWait(100);
+                const QRect frame = frameOf(*box);
+                bar = grabScreen(QRect(frame.topLeft(), QSize(frame.width(), frameTop(*box))));
+                last = std::exchange(ink, titleInk(bar));
+            } while ((ink == 0 || ink != last) && waited.elapsed() < 5000);
             keepShot(bar, shot);
-            ink = titleInk(bar);
             box->button(QMessageBox::Ok)->click();
         };
     };
