@@ -228,6 +228,14 @@ bool importTree(const ImportBenchOptions &options, ImportedLibrary &imported)
     return true;
 }
 
+// The same, with the files of `folder` instead of those the options name.
+bool importTree(const ImportBenchOptions &options, const QString &folder, ImportedLibrary &imported)
+{
+    ImportBenchOptions other = options;
+    other.folder = folder;
+    return importTree(other, imported);
+}
+
 // ctags over the same tree, or -1 when ctags is not installed.
 qint64 ctagsMilliseconds(const QString &folder)
 {
@@ -800,10 +808,8 @@ int runShapesBench(const ImportBenchOptions &options)
             QTextStream(stderr) << "cannot write the file " << name << Qt::endl;
             return 1;
         }
-        ImportBenchOptions shape = options;
-        shape.folder = folder.path();
         ImportedLibrary imported;
-        if (!importTree(shape, imported))
+        if (!importTree(options, folder.path(), imported))
             return 1;
         out << name << "_ms " << imported.milliseconds << '\n'
             << name << "_procedures " << imported.result.procedures << '\n';
@@ -1040,10 +1046,8 @@ int runAuthorsBench(const ImportBenchOptions &options, int procedures, int modul
                 return 1;
             }
         }
-        ImportBenchOptions tree = options;
-        tree.folder = folder.path();
         ImportedLibrary imported;
-        if (!importTree(tree, imported))
+        if (!importTree(options, folder.path(), imported))
             return 1;
         if (imported.result.procedures != procedures) {
             QTextStream(stderr) << name << ": " << imported.result.procedures << " procedures stored" << Qt::endl;
@@ -1225,11 +1229,9 @@ int runRoundTripBench(const ImportBenchOptions &options)
     }
     // The second pass: the written files imported and written again must
     // come back byte for byte.
-    ImportBenchOptions second = options;
-    second.folder = outFolder;
     ImportedLibrary again;
     QTemporaryDir secondWritten;
-    if (!importTree(second, again) || !secondWritten.isValid())
+    if (!importTree(options, outFolder, again) || !secondWritten.isValid())
         return 1;
     exportTree(again, secondWritten.path());
     const QStringList secondDiffer = filesDiffering(outFolder, secondWritten.path());

@@ -260,7 +260,7 @@ QString expandMarkers(ExportGroup group, const QString &classText, const QList<P
             // A marker that names nothing stands for no procedure: its line
             // is not written.
             qsizetype lineStart = at;
-            while (lineStart > pos && (classText.at(lineStart - 1) == u' ' || classText.at(lineStart - 1) == u'\t'))
+            while (lineStart > pos && isBlankChar(classText.at(lineStart - 1)))
                 --lineStart;
             out += QStringView(classText).mid(pos, lineStart - pos);
             pos = lineEnd + lineEndLength(classText, lineEnd);

@@ -305,7 +305,7 @@ private:
             m_headerLine = squeezed.toByteArray();
             m_headerKind = kind;
             m_headerRaw = raw.toByteArray();
-            m_headerLineNo = m_lines.lineCount() - raw.count('\n');
+            m_headerLineNo = m_lines.firstLineOf(raw);
             m_haveHeader = true;
             return;
         }

@@ -23,6 +23,9 @@ public:
 
     bool atEnd() const { return m_reader.atEnd(); }
     qsizetype lineCount() const { return m_reader.lineCount(); }
+    // The number of the first physical line of the logical line just read,
+    // given as its raw lines.
+    qsizetype firstLineOf(QByteArrayView raw) const { return lineCount() - raw.count('\n'); }
     QByteArrayView physicalLine() { return m_reader.next(); }
 
     // Reads the next logical line into raw and squeezed. With join false a

@@ -90,7 +90,7 @@ private:
                 m_headerLine = squeezed;
                 m_headerRaw = raw;
                 m_headerKind = kind;
-                m_headerLineNo = firstLineNumber(raw);
+                m_headerLineNo = m_lines.firstLineOf(raw);
                 m_haveHeaderLine = true;
                 break;
             }
@@ -157,7 +157,7 @@ private:
                 m_classText.appendPlain(lines);
                 lines.clear();
                 all.clear();
-                importProcedure(squeezed, raw, kind, firstLineNumber(raw));
+                importProcedure(squeezed, raw, kind, m_lines.firstLineOf(raw));
             } else if (equalsNoCase(squeezed, "#end if")) {
                 // A procedure inside a conditional block keeps its #End If
                 // directly under its marker.
@@ -173,7 +173,7 @@ private:
                 // A header that names no procedure stays among these lines,
                 // and so does its body.
                 if (isVBProcedureHeader(squeezed, &kind))
-                    reportNameMissing(firstLineNumber(raw), raw);
+                    reportNameMissing(m_lines.firstLineOf(raw), raw);
                 for (QByteArray *text : {&lines, &all}) {
                     *text += raw;
                     *text += CrLf;
@@ -191,9 +191,6 @@ private:
     {
         return cutName(text::toText(getVBSignature(ensureParentheses(headerStatement(header)), kind)));
     }
-
-    // The number of the first line of a logical line just read.
-    qsizetype firstLineNumber(const QByteArray &raw) const { return m_lines.lineCount() - raw.count('\n'); }
 
     void reportNameMissing(qsizetype lineNo, const QByteArray &raw)
     {
