@@ -759,9 +759,10 @@ void MainWindow::closeEvent(QCloseEvent *event)
         event->ignore();
         if (!m_closeAfterRun) {
             m_closeAfterRun = true;
-            m_closeAfterRun = work->askToStopForClose([this] {
+            work->askToStopForClose([this](bool stopped) {
                 m_closeAfterRun = false;
-                QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+                if (stopped)
+                    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
             });
         }
         return;

@@ -19,9 +19,11 @@ public:
     // meanwhile.
     virtual bool usesLibrary() const { return isRunning(); }
     // The program is to end while the work runs: asks the user whether to
-    // stop it, as the work's own stop does. True when it will stop; then
-    // `stopped` is called once the work has ended and let go of everything.
-    virtual bool askToStopForClose(std::function<void()> stopped) = 0;
+    // stop it, as the work's own stop does (an import asks once it holds
+    // nothing of the library). `answered(true)` follows once the work has
+    // ended and let go of everything, `answered(false)` when the user
+    // chose to go on; either may come before this returns.
+    virtual void askToStopForClose(std::function<void(bool stopped)> answered) = 0;
 };
 
 } // namespace larkspan::browser

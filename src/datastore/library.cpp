@@ -375,6 +375,28 @@ void openDatabase(Library &lib)
     lib.report(OpenDatabaseCode, failure);
 }
 
+Result<void> openAlongside(Library &second, const Library &first)
+{
+    if (!first.connection())
+        return first.db().error();
+    second.m_connection.reset();
+    second.m_lock.release();
+    const QString path = first.databasePath();
+    second.m_lock = LibraryLock::shared(path);
+    bool upgradeFailed = false;
+    auto opened = openLibraryFile(path, upgradeFailed);
+    if (!opened) {
+        second.m_lock.release();
+        return openFailure(path, opened.error(), upgradeFailed);
+    }
+    second.m_connection = std::move(*opened);
+    second.mappedReads = false;
+    second.textIndexed = first.textIndexed;
+    second.commonWords = first.commonWords;
+    second.writeWaitMilliseconds = first.writeWaitMilliseconds;
+    return {};
+}
+
 void closeDatabase(Library &lib)
 {
     if (connectionHeld(lib)) {

@@ -133,6 +133,7 @@ public:
 private:
     friend void openDatabase(Library &);
     friend void closeDatabase(Library &);
+    friend Result<void> openAlongside(Library &, const Library &);
 
     MessageService &m_messages;
     QString m_folder;
@@ -164,6 +165,12 @@ bool cannotBeWritten(const Error &error);
 void openDatabase(Library &lib);
 void closeDatabase(Library &lib);
 void releaseConnection(Library &lib);
+// Opens `second` on the library that `first` has open, with a connection
+// of its own for a writer on a thread of its own (an import's store): the
+// same file, the same noise words, the same way of reading an older
+// library. Its reads copy pages rather than map the file; `second` reports
+// through its own message service. The failure is returned, not told.
+Result<void> openAlongside(Library &second, const Library &first);
 void releaseSharedRecordset(Library &lib);
 void compactAndReopenDatabase(Library &lib);
 void compactDatabase(Library &lib);

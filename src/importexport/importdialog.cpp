@@ -91,47 +91,6 @@ QString getLanguageSummary(const QStringList &items)
     return summary.isEmpty() ? QString() : summary.left(summary.size() - 2);
 }
 
-// The user's input while the import holds the library's write lock: the
-// progress window takes its own; what comes for any other window is kept,
-// in order, and handed to it at the next turn that holds nothing, since
-// what it starts could leave a box or a dialog waiting with the lock held.
-// Input reaches a window first as an event of its QWindow; held there, none
-// of its widgets sees it before it is handed on.
-class HeldInput final : public QObject
-{
-public:
-    // Lets the event loop in once, input of `open` alone taken.
-    void yieldFor(const QWidget *open)
-    {
-        m_open = open ? open->windowHandle() : nullptr;
-        QCoreApplication::instance()->installEventFilter(this);
-        QCoreApplication::processEvents();
-        QCoreApplication::instance()->removeEventFilter(this);
-    }
-    // Hands what was held to its windows, before any newer input.
-    void release()
-    {
-        for (auto &[window, event] : std::exchange(m_held, {})) {
-            if (window)
-                QCoreApplication::postEvent(window, event.release());
-        }
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        auto *window = qobject_cast<QWindow *>(watched);
-        if (!window || window == m_open || !(event->isInputEvent() || event->type() == QEvent::Close))
-            return false;
-        m_held.emplace_back(window, std::unique_ptr<QEvent>(event->clone()));
-        return true;
-    }
-
-private:
-    QPointer<QWindow> m_open;
-    std::vector<std::pair<QPointer<QWindow>, std::unique_ptr<QEvent>>> m_held;
-};
-
 } // namespace
 
 // The import road's face: the progress window, the report window, the
@@ -167,17 +126,14 @@ public:
         if (ImportProgressWindow *w = m_dialog.progressWindow(false))
             w->setTotal(value);
     }
-    void closeProgress() override
+    void closeProgress() override { m_dialog.closeProgressWindow(); }
+    void yieldToEvents() override { QCoreApplication::processEvents(); }
+    void yieldWhileStoring() override { QCoreApplication::processEvents(); }
+    void stopAnswered(bool stopping) override
     {
-        m_dialog.closeProgressWindow();
-        handBack();
+        if (!stopping)
+            m_dialog.closeDeclined();
     }
-    void yieldToEvents() override
-    {
-        handBack();
-        QCoreApplication::processEvents();
-    }
-    void yieldWhileStoring() override { m_held.yieldFor(m_dialog.progressWindow(false)); }
     void showReport(const QString &text) override
     {
         browser::WindowRequest request{ReportWindowName, QString(), browser::Modality::Modal};
@@ -197,19 +153,7 @@ public:
     void refreshIndex() override { m_dialog.m_services.refreshIndex(); }
 
 private:
-    // What came while the library was held goes on now that it is not.
-    void handBack()
-    {
-        m_held.release();
-        if (std::exchange(m_dialog.m_closeAgain, false)) {
-            // The program's close, and its stop question with it.
-            if (QWidget *main = m_dialog.m_services.mainWidget())
-                QMetaObject::invokeMethod(main, &QWidget::close, Qt::QueuedConnection);
-        }
-    }
-
     ImportDialog &m_dialog;
-    HeldInput m_held;
 };
 
 // The subfolder listing's face: the same progress window with the texts of
@@ -412,6 +356,11 @@ void ImportDialog::setClock(std::function<qint64()> milliseconds)
     m_road->setClock(std::move(milliseconds));
 }
 
+void ImportDialog::setStepHook(std::function<void(const QString &file, int done, int total)> hook)
+{
+    m_road->setStepHook(std::move(hook));
+}
+
 QString ImportDialog::folder() const
 {
     return m_folders->path();
@@ -465,29 +414,40 @@ void ImportDialog::closeProgressWindow()
     m_services.registry().unload(ImportProgressName);
 }
 
-bool ImportDialog::askToStopForClose(std::function<void()> stopped)
+void ImportDialog::askToStopForClose(std::function<void(bool stopped)> answered)
 {
-    if (!isBusy())
-        return false;
-    if (const datastore::Connection *db = m_services.library().connection();
-        m_road->isRunning() && db && db->inTransaction()) {
-        // In the middle of a file the question would wait with the
-        // library's write lock held: the close comes back between files.
-        m_closeAgain = true;
-        return false;
+    if (!isBusy()) {
+        answered(true);
+        return;
     }
-    // A stop asked for already needs no second question.
-    if (!m_services.library().abortRequested && !askToStopImport(m_services.library(), m_road->isRunning() && m_road->state().somethingImported))
-        return false;
-    m_afterStop = std::move(stopped);
-    return true;
+    datastore::Library &lib = m_services.library();
+    // A run asks once its store holds nothing of the library (the question
+    // is answered through its face); the close follows its end, also when
+    // it ran to its end before it could ask. A listing asks now.
+    if (m_road->isRunning()) {
+        m_closeAnswer = std::move(answered);
+        if (!lib.abortRequested)
+            askToStopImport(lib, m_road->state().somethingImported);
+        return;
+    }
+    if (!lib.abortRequested && !askToStopImport(lib, false)) {
+        answered(false);
+        return;
+    }
+    m_closeAnswer = std::move(answered);
 }
 
 void ImportDialog::workEnded()
 {
-    if (isBusy() || !m_afterStop)
+    if (isBusy() || !m_closeAnswer)
         return;
-    std::exchange(m_afterStop, {})();
+    std::exchange(m_closeAnswer, {})(true);
+}
+
+void ImportDialog::closeDeclined()
+{
+    if (m_closeAnswer)
+        std::exchange(m_closeAnswer, {})(false);
 }
 
 bool ImportDialog::deferToRun()
@@ -579,7 +539,7 @@ void ImportDialog::refreshSourceList(int dedupeFrom)
         const FolderListing found = listSubfolderFiles(folder, face);
         m_listing = false;
         lib.abortRequested = false;
-        if (m_afterStop) {
+        if (m_closeAnswer) {
             // The program ends: what was found is of no more use.
             workEnded();
             return;

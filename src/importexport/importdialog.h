@@ -51,7 +51,7 @@ public:
     // (the progress window's question) and ends once it has.
     bool isRunning() const override { return isBusy(); }
     bool usesLibrary() const override;
-    bool askToStopForClose(std::function<void()> stopped) override;
+    void askToStopForClose(std::function<void(bool stopped)> answered) override;
 
     QStringList sourceItems() const;
     QStringList selectedItems() const;
@@ -62,6 +62,9 @@ public:
     // The clock that paces the yields of the import and of the subfolder
     // listing (tests put in their own).
     void setClock(std::function<qint64()> milliseconds);
+    // Called on the import's store thread between the steps of each file
+    // (tests hold the store in the middle of a file).
+    void setStepHook(std::function<void(const QString &file, int done, int total)> hook);
 
 protected:
     void keyReleaseEvent(QKeyEvent *event) override;
@@ -96,6 +99,8 @@ private:
     void closeProgressWindow();
     // After a run or a listing: tells a close that waits for it.
     void workEnded();
+    // The stop question a close asked for was answered No: the close is off.
+    void closeDeclined();
 
     browser::BrowserServices &m_services;
     std::unique_ptr<ImportRoad> m_road;
@@ -103,10 +108,8 @@ private:
     bool m_listing = false;
     bool m_moving = false;
     bool m_indexDirty = false;
-    std::function<void()> m_afterStop;
-    // The program's close came while the run held the library: it is made
-    // again at the run's next turn that holds nothing.
-    bool m_closeAgain = false;
+    // The program's close waits for the work to end, or for No.
+    std::function<void(bool stopped)> m_closeAnswer;
     std::function<qint64()> m_clock;   // paces the listing's yields
     QString m_lastFolder;
     QStringList m_listingProblems;

@@ -240,7 +240,7 @@ inline std::function<qint64()> targetClock(const PausingFace &face)
     return [&face, now = qint64(0), ticks = 0]() mutable {
         if (face.inTarget && ticks < 2) {
             ++ticks;
-            now += 150;
+            now += 300;
         }
         return now;
     };

@@ -141,7 +141,7 @@ void tst_ImportWrites::writeDuringAnImport()
     QTemporaryDir sources;
     const QStringList files = writeModules(sources.path(), 5);
     if (ending == Ending::StoredAgain)
-        e.t.exec(QStringLiteral("CREATE TEMP TRIGGER refuseM4 BEFORE INSERT ON main.tblClass WHEN NEW.className = 'M4' "
+        e.t.exec(QStringLiteral("CREATE TRIGGER refuseM4 BEFORE INSERT ON tblClass WHEN NEW.className = 'M4' "
                                 "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     const Prepared prepared = prepare(e, writer);
     e.t.messages.clear();

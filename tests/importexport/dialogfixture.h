@@ -11,6 +11,7 @@
 #include "importexport/importexportwindows.h"
 #include "importexport/importprogress.h"
 #include "importexport/reportwindow.h"
+#include "otherprogram.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -23,6 +24,7 @@
 namespace importtest {
 
 using namespace larkspan;
+using testsupport::OtherProgram;
 
 inline void writeFile(const QString &path, const QByteArray &bytes)
 {

@@ -2,12 +2,15 @@
 // progress window's Cancel, the report window and its Save As, with
 // scripted answers and an injected clock.
 #include "dialogfixture.h"
+#include "holdthread.h"
 
 #include "importexport/road/importroad.h"
 
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <atomic>
 
 using namespace larkspan;
 using namespace importtest;
@@ -247,6 +250,19 @@ void tst_ImportDialog::stopAtTheThirdOfFiveFiles()
         }
     };
     dialog->setClock(clock.reader());
+    // The store waits in the third file until the turn that took the click
+    // has ended.
+    std::atomic<int> readsSincePressed = 0;
+    const auto countRead = clock.onRead;
+    clock.onRead = [&] {
+        countRead();
+        if (pressed)
+            ++readsSincePressed;
+    };
+    dialog->setStepHook([&](const QString &file, int done, int) {
+        if (file == QStringLiteral("M3.bas") && done == 1)
+            testsupport::holdUntil([&] { return readsSincePressed >= 2; });
+    });
     win.t.messages.answers = {MessageService::Yes};
     win.child<QPushButton>(importexport::ImportDialogName, QStringLiteral("cmdImport"))->click();
     QVERIFY(pressed);
@@ -347,7 +363,7 @@ void tst_ImportDialog::reentryIsBlocked()
     FakeClock clock;
     int tries = 0;
     clock.onRead = [&] {
-        if (tries++ != 3)
+        if (!win.registry.loaded(importexport::ImportProgressName) || tries++ != 3)
             return;
         // In the middle of the run: a second Import, the moves, a folder
         // change and Include Subfolder change nothing.
@@ -368,10 +384,11 @@ void tst_ImportDialog::reentryIsBlocked()
     QVERIFY(!dialog->isBusy());
 }
 
-// One long file: while it is stored, the road lets the event loop in (and
-// sets the file bar) at least every 100 ms, and lets it in for every window
-// only once the file is in, with nothing of the library held: a stop asked
-// for then finds nothing left to stop, and the run tells its result.
+// One long file: while the store's thread stores it, the road lets the
+// event loop in (and sets the file bar) at least every 100 ms of its clock;
+// the user's thread holds nothing of the library in any turn. A stop asked
+// for once the file is in finds nothing left to stop, and the run tells its
+// result.
 void tst_ImportDialog::progressPacingInALongFile()
 {
     QTemporaryDir tmp;
@@ -383,22 +400,32 @@ void tst_ImportDialog::progressPacingInALongFile()
     struct PacedFace : importexport::ImportFace
     {
         FakeClock *clock = nullptr;
-        QList<qint64> pauses;   // repaints and turns of the event loop
+        QList<qint64> pauses;   // turns of the event loop
+        std::atomic<int> pauseCount = 0;
         QList<int> bars;
         int turns = 0;
         int turnsHoldingTheLibrary = 0;
         bool stop = false;
         datastore::Library *lib = nullptr;
-        void yieldToEvents() override
+        bool shown = false;   // the pace is that of a file being stored
+        void showProgress() override { shown = true; }
+        void pause()
         {
+            if (!shown)
+                return;
             pauses << clock->now;
-            ++turns;
+            ++pauseCount;
             if (lib->connection()->inTransaction())
                 ++turnsHoldingTheLibrary;
-            if (stop)
+        }
+        void yieldToEvents() override
+        {
+            pause();
+            ++turns;
+            if (stop && bars.contains(100))   // the file is in
                 lib->abortRequested = true;
         }
-        void yieldWhileStoring() override { pauses << clock->now; }
+        void yieldWhileStoring() override { pause(); }
         void fileProgress(int percent) override { bars << percent; }
     };
 
@@ -412,16 +439,25 @@ void tst_ImportDialog::progressPacingInALongFile()
         face.stop = stop;
         importexport::ImportRoad road(t.lib(), face);
         road.setClock(clock.reader());
+        // The store waits half way through until the event loop came in
+        // often enough to show its pace.
+        road.setStepHook([&](const QString &, int done, int) {
+            if (done == 200)
+                testsupport::holdUntil([&] { return face.pauseCount > 10; });
+        });
         importexport::ImportRequest request;
         request.files = {QStringLiteral("Long.bas")};
         request.appName = QStringLiteral("Paced");
         request.appPath = tmp.path();
         request.languageText = QStringLiteral("Visual Basic");
         road.run(request);
-        QVERIFY(face.pauses.size() > 10);
+        QVERIFY2(face.pauses.size() > 10, qPrintable(QString::number(face.pauses.size())));
         for (qsizetype i = 1; i < face.pauses.size(); ++i)
-            QVERIFY2(face.pauses.at(i) - face.pauses.at(i - 1) <= 100, qPrintable(QString::number(i)));
+            QVERIFY2(face.pauses.at(i) - face.pauses.at(i - 1) <= 100,
+                     qPrintable(QString::number(i) + u' ' + QString::number(face.pauses.at(i - 1)) + u' '
+                                + QString::number(face.pauses.at(i))));
         QVERIFY(std::is_sorted(face.bars.begin() + 1, face.bars.end() - 1));
+        QVERIFY(std::any_of(face.bars.begin(), face.bars.end(), [](int bar) { return bar > 50 && bar < 100; }));
         QVERIFY(face.turns >= 1);
         QCOMPARE(face.turnsHoldingTheLibrary, 0);
         QCOMPARE(t.count(QStringLiteral("tblCode")), 400);
@@ -429,10 +465,10 @@ void tst_ImportDialog::progressPacingInALongFile()
     }
 }
 
-// While a long file is stored the event loop comes in: the progress window
-// takes Cancel, but a click in any other window waits, whole, until nothing
-// of the library is held, and so does the stop question: the file is
-// rolled back first, and going on stores it again, whole.
+// While a long file is stored the event loop comes in: a click in another
+// window is taken at once, the user's thread holding nothing of the
+// library; the stop question waits for the store to roll the file back
+// and let the library go, and going on stores the file again, whole.
 void tst_ImportDialog::inputWhileAFileIsStored()
 {
     QTemporaryDir tmp;
@@ -445,7 +481,8 @@ void tst_ImportDialog::inputWhileAFileIsStored()
     win.child<QPushButton>(importexport::ImportDialogName, QStringLiteral("cmdAddAll"))->click();
     const datastore::Connection &db = *win.t.lib().connection();
 
-    // Another window, and whether the library was held at each of its clicks.
+    // Another window, and whether the user's thread held the library at
+    // each of its clicks.
     QPushButton other(QStringLiteral("Other"));
     other.show();
     QVERIFY(QTest::qWaitForWindowExposed(&other));
@@ -454,12 +491,12 @@ void tst_ImportDialog::inputWhileAFileIsStored()
 
     FakeClock clock;
     clock.step = 7;
-    bool clicked = false;
-    bool otherWaited = false;
-    int askedMeanwhile = -1;
+    std::atomic<bool> inTheFile = false;   // the store waits in the middle of Long.bas
+    std::atomic<bool> clicked = false;
+    std::atomic<int> askedMeanwhile = -1;
     clock.onRead = [&] {
         auto *progress = qobject_cast<ImportProgressWindow *>(win.registry.loaded(importexport::ImportProgressName));
-        if (clicked || !db.inTransaction() || !progress || progress->content() != QStringLiteral("Importing Long.bas"))
+        if (clicked || !inTheFile || !progress)
             return;
         clicked = true;
         // Both clicks come from the window system in the road's next turn.
@@ -470,24 +507,30 @@ void tst_ImportDialog::inputWhileAFileIsStored()
                 auto *cancel = progress->findChild<QPushButton *>(QStringLiteral("cmdCancel"));
                 QTest::mouseClick(progress->windowHandle(), Qt::LeftButton, {},
                                   cancel->mapTo(progress, cancel->rect().center()));
-                otherWaited = otherClicks.isEmpty();
                 askedMeanwhile = int(win.t.messages.shown.size());
             },
             Qt::QueuedConnection);
     };
     dialog->setClock(clock.reader());
+    dialog->setStepHook([&](const QString &, int done, int) {
+        if (done != 200 || clicked)
+            return;
+        inTheFile = true;
+        testsupport::holdUntil([&] { return askedMeanwhile >= 0; });
+    });
     win.t.messages.answers = {MessageService::No};
     QList<bool> heldWhileAsking;
+    OtherProgram another(win.t.path());
     win.t.messages.whileAsking = [&](const QString &) {
-        heldWhileAsking << db.inTransaction() << (win.t.count(QStringLiteral("tblCode")) > 0);
+        heldWhileAsking << db.inTransaction() << (win.t.count(QStringLiteral("tblCode")) > 0) << another.canWrite();
     };
     win.child<QPushButton>(importexport::ImportDialogName, QStringLiteral("cmdImport"))->click();
 
     QVERIFY(clicked);
-    QVERIFY(otherWaited);
-    QCOMPARE(askedMeanwhile, 0);
-    QCOMPARE(heldWhileAsking, (QList<bool>{false, false}));   // nothing held, nothing of the file in
-    QTRY_COMPARE(otherClicks, QList<bool>{false});
+    QCOMPARE(otherClicks, QList<bool>{false});
+    QCOMPARE(askedMeanwhile.load(), 0);
+    // Nothing held, nothing of the file in, another program writes.
+    QCOMPARE(heldWhileAsking, (QList<bool>{false, false, true}));
     QCOMPARE(win.t.messages.shownTexts(),
              (QStringList{QStringLiteral("No code has been imported yet.  Are you sure you want to stop? \r\n\r\n"
                                          "           Click Yes to stop.  Click No to continue."),

@@ -1,5 +1,6 @@
 // The headless import road: its checks, questions, result messages, report
 // text and what it leaves behind, with scripted answers.
+#include "holdthread.h"
 #include "importfixture.h"
 
 #include "datastore/items.h"
@@ -172,11 +173,13 @@ private slots:
     void stopInTheMiddleOfAFile();
     void stopTellsWhatWasStored_data();
     void stopTellsWhatWasStored();
-    void itemSavedDuringARun_keepsItsOwnKey();
+    void writesDuringARun();
     void compactionDuringAPause_isRefused();
     void failedApplicationInsert_stopsTheRun();
     void anotherProgramsWrite_isWaitedFor_data();
     void anotherProgramsWrite_isWaitedFor();
+    void stopWhileAnotherProgramWrites();
+    void stopAnsweredBeforeTheNextFile();
     void otherCopySaves_inPausesAndWhileABoxIsOpen();
     void otherCopySaves_whileFilesAreStored();
     void fullDisk_endsTheRunWithOneReport();
@@ -433,13 +436,13 @@ void tst_ImportRoad::stopDuringARun_keepsWholeFiles()
     QCOMPARE(t.count(QStringLiteral("tblCode")), 2 * 3);
 }
 
-// Stop pressed in the middle of a long file: the road lets the event loop
-// in while it stores the file (the user's clicks waiting in any window but
-// the progress window), and asks nothing while it holds the library. It
-// rolls the file back whole, commits the files before it and asks with
-// nothing held: another copy saves meanwhile, and nobody sees half the
-// file. Going on stores the file again from its start; stopping leaves it
-// out, and the report says what was stored and what was not.
+// Stop pressed in the middle of a long file: the event loop comes in while
+// the store's thread stores the file, and the stop question waits: the
+// store rolls the file back whole, the files before it are committed, and
+// the question is asked with nothing held: another copy saves meanwhile,
+// and nobody sees half the file. Going on stores the file again from its
+// start; stopping leaves it out, and the report says what was stored and
+// what was not.
 void tst_ImportRoad::stopInTheMiddleOfAFile_data()
 {
     QTest::addColumn<int>("answer");
@@ -465,7 +468,7 @@ void tst_ImportRoad::stopInTheMiddleOfAFile()
     struct StoppingInAFile : RecordingFace
     {
         TempLibrary *t = nullptr;
-        int turnsInBig = 0;
+        std::atomic<int> turnsInBig = 0;
         QStringList askedAt;   // the classes stored when Stop was pressed
         void yieldWhileStoring() override
         {
@@ -489,6 +492,12 @@ void tst_ImportRoad::stopInTheMiddleOfAFile()
     ImportRoad road(t.lib(), face);
     qint64 now = 0;
     road.setClock([&now] { return now += 20; });
+    // The store waits half way through Big until Stop was pressed and the
+    // turn that took it has ended.
+    road.setStepHook([&](const QString &file, int done, int) {
+        if (file == QStringLiteral("Big.bas") && done == 150)
+            testsupport::holdUntil([&] { return face.turnsInBig >= 4; });
+    });
     const auto result = road.run(request(folder.path(), {QStringLiteral("A.bas"), QStringLiteral("Big.bas"),
                                                          QStringLiteral("C.bas")}));
 
@@ -561,7 +570,7 @@ void tst_ImportRoad::stopTellsWhatWasStored()
     face.stopIn = stopIn;
     ImportRoad road(t.lib(), face);
     qint64 now = 0;
-    road.setClock([&] { return face.inIt ? now += 60 : now; });   // the event loop comes in only after that file
+    road.setClock([&] { return face.inIt ? now += 300 : now; });   // the event loop comes in only after that file
     road.run(request(folder.path(), files));
     QCOMPARE(face.reports, QStringList{report});
     QCOMPARE(t.messages.shownTexts(), message.isEmpty() ? QStringList() : QStringList{message});
@@ -569,38 +578,66 @@ void tst_ImportRoad::stopTellsWhatWasStored()
     QVERIFY(!t.lib().abortRequested);
 }
 
-// A new class and procedure written beside the run's own steps (outside
-// its turns of the event loop, where writes are refused), with rows of
-// earlier files not yet written: each row keeps a key of its own, and the
-// run and those rows both stay whole.
-void tst_ImportRoad::itemSavedDuringARun_keepsItsOwnKey()
+// While a run stores its files, the user's own writes are refused with the
+// plain box, nothing of them stored, whether the event loop came in between
+// files or while the store's thread stored one: the store writes on a
+// connection of its own. Another copy of the program saves a class and a
+// procedure in a turn between files: each row keeps a key of its own, and
+// the run and those rows both stay whole.
+void tst_ImportRoad::writesDuringARun()
 {
     TempLibrary t;
     SourceFolder folder;
-    const QStringList files = writeModules(folder, 4);
-    RecordingFace face;
+    const QStringList files = writeNotedModules(folder, 4);
+    OtherCopy other(t.folder());
+    struct WritingFace : RecordingFace
+    {
+        std::function<void(bool storing)> onTurn;
+        std::atomic<int> storingTurns = 0;
+        void yieldToEvents() override { onTurn(false); }
+        void yieldWhileStoring() override
+        {
+            onTurn(true);
+            ++storingTurns;
+        }
+    } face;
+    QList<int> userKeys;   // what the user's thread was given for its classes
     int savedClass = 0;
     int savedCode = 0;
-    face.onFileStarted = [&](const QString &content) {
-        if (!content.endsWith(QStringLiteral("M3.bas")))
-            return;
+    face.onTurn = [&](bool storing) {
         QString className = QStringLiteral("Typed");
         int appID = 1;
-        savedClass = datastore::insertClass(t.lib(), className, {}, appID, {}, {}, {QString()}, 1, 0);
-        QString codeName = QStringLiteral("Typed()");
-        int classID = savedClass;
-        savedCode = datastore::insertCode(t.lib(), codeName, QStringLiteral("x"), {}, {QString()}, classID, 0);
+        if (userKeys.size() < int(storing) + 1)
+            userKeys << datastore::insertClass(t.lib(), className, {}, appID, {}, {}, {QString()}, 1, 0);
+        if (!storing && savedClass == 0) {
+            savedClass = datastore::insertClass(other.lib, className, {}, appID, {}, {}, {QString()}, 1, 0);
+            QString codeName = QStringLiteral("Typed()");
+            int classID = savedClass;
+            savedCode = datastore::insertCode(other.lib, codeName, QStringLiteral("x"), {}, {QString()}, classID, 0);
+        }
     };
-    const auto result = importFiles(t, face, folder.path(), files, QStringLiteral("Demo"));
+    ImportRoad road(t.lib(), face);
+    qint64 now = 0;
+    road.setClock([&now] { return now += 60; });
+    // The store waits in M3 until the event loop has come in while it stores.
+    road.setStepHook([&](const QString &file, int done, int) {
+        if (file == QStringLiteral("M3.bas") && done == 1)
+            testsupport::holdUntil([&] { return face.storingTurns >= 1; });
+    });
+    const auto result = road.run(request(folder.path(), files));
     QVERIFY(result.ranToResult);
+    QVERIFY(face.storingTurns >= 1);
+    QCOMPARE(userKeys, (QList<int>{0, 0}));
     QVERIFY(savedClass > 1 && savedCode > 0);
-    QCOMPARE(t.messages.shownTexts(), QStringList{QStringLiteral("The code has been successfully imported.")});
+    QCOMPARE(t.messages.shownTexts(), (QStringList{datastore::WriteRefusedText, datastore::WriteRefusedText,
+                                                   QStringLiteral("The code has been successfully imported.")}));
     QCOMPARE(t.count(QStringLiteral("tblClass")), 1 + 4 + 1);
     QCOMPARE(t.count(QStringLiteral("tblCode")), 2 * 4 + 1);
     QCOMPARE(t.scalar(QStringLiteral("SELECT className FROM tblClass WHERE classID = ?1"), {savedClass}).toString(),
              QStringLiteral("Typed"));
     QCOMPARE(t.scalar(QStringLiteral("SELECT codeName FROM tblCode WHERE codeID = ?1"), {savedCode}).toString(),
              QStringLiteral("Typed()"));
+    QCOMPARE(t.scalar(QStringLiteral("SELECT count(*) FROM tblClass WHERE className LIKE 'M_'")).toInt(), 4);
 }
 
 // Compaction asked for of the data store while the import lets the event
@@ -612,12 +649,15 @@ void tst_ImportRoad::compactionDuringAPause_isRefused()
     SourceFolder folder;
     const QStringList files = writeNotedModules(folder, 5);
     datastore::Connection *db = t.lib().connection();
-    // Its yield runs the compaction instead of a stop.
+    // Its turns of the event loop, between files or while a file is
+    // stored, run the compaction instead of a stop.
     struct CompactingFace : StoppingFace
     {
         TempLibrary *t = nullptr;
         bool asked = false;
-        void yieldToEvents() override
+        void yieldToEvents() override { compact(); }
+        void yieldWhileStoring() override { compact(); }
+        void compact()
         {
             if (inIt && !asked) {
                 asked = true;
@@ -629,7 +669,7 @@ void tst_ImportRoad::compactionDuringAPause_isRefused()
     compacting.stopIn = QStringLiteral("Importing M3.bas");
     ImportRoad road(t.lib(), compacting);
     qint64 now = 0;
-    road.setClock([&] { return compacting.inIt ? now += 60 : now; });
+    road.setClock([&] { return compacting.inIt ? now += 300 : now; });
     const auto result = road.run(request(folder.path(), files));
     QVERIFY(compacting.asked);
     QCOMPARE(t.lib().connection(), db);
@@ -709,6 +749,95 @@ void tst_ImportRoad::anotherProgramsWrite_isWaitedFor()
     QCOMPARE(result.problems, 1);
 }
 
+// Stop pressed while the first file's batch waits for another program's
+// write, answered Yes: nothing was stored, so the report names no file as
+// imported, and the files from the first on as not imported.
+void tst_ImportRoad::stopWhileAnotherProgramWrites()
+{
+    TempLibrary t;
+    SourceFolder folder;
+    folder.write(QStringLiteral("A.bas"), "Attribute VB_Name = \"A\"\nSub A()\nEnd Sub\n");
+    folder.write(QStringLiteral("B.bas"), "Attribute VB_Name = \"B\"\nSub B()\nEnd Sub\n");
+    t.exec(QStringLiteral("INSERT INTO tblApplication (appName, appNameKey) VALUES ('Demo', 'demo')"));
+    // The other program holds its write until the import has stopped.
+    std::promise<void> locked;
+    std::atomic<bool> importDone = false;
+    std::thread other([&, path = t.path()] {
+        auto db = datastore::Connection::open(path);
+        const bool began = db && (*db)->executeScript(QStringLiteral("BEGIN IMMEDIATE"));
+        locked.set_value();
+        while (!importDone)
+            QThread::msleep(5);
+        if (began)
+            (void)(*db)->executeScript(QStringLiteral("ROLLBACK"));
+    });
+    locked.get_future().wait();
+    struct StopWhileWaiting : RecordingFace
+    {
+        TempLibrary *t = nullptr;
+        int turns = 0;
+        void yieldToEvents() override { turn(); }
+        void yieldWhileStoring() override { turn(); }
+        void turn()
+        {
+            // Cancel, once the first file waits to be stored.
+            if (!contents.isEmpty() && ++turns == 3)
+                importexport::askToStopImport(t->lib(), false);
+        }
+    } face;
+    face.t = &t;
+    t.messages.answers = {MessageService::No, MessageService::Yes};   // the overwrite question, then Stop
+    ImportRoad road(t.lib(), face);
+    qint64 now = 0;
+    road.setClock([&now] { return now += 60; });
+    road.run(request(folder.path(), {QStringLiteral("A.bas"), QStringLiteral("B.bas")}));
+    importDone = true;
+    other.join();
+    QVERIFY(face.turns >= 3);
+    QCOMPARE(t.messages.shownTexts().last(), QStringLiteral("Code import was not completed."));
+    QCOMPARE(t.messages.shownTexts().size(), 3);
+    QCOMPARE(t.count(QStringLiteral("tblClass")), 1);
+    QCOMPARE(face.reports, QStringList{QStringLiteral(
+                               "The following error(s) occurred during code import:\r\n\r\n"
+                               "  The import was stopped: the 2 file(s) from A.bas on were not imported.\r\n")});
+}
+
+// Stop pressed as a small file is stored whole, answered Yes once nothing
+// is held: the large file after it is neither stored nor begun.
+void tst_ImportRoad::stopAnsweredBeforeTheNextFile()
+{
+    TempLibrary t;
+    SourceFolder folder;
+    folder.write(QStringLiteral("A.bas"), Module);
+    QByteArray big = "Attribute VB_Name = \"Big\"\n";
+    for (int i = 0; i < 20000; ++i)
+        big += "Sub P" + QByteArray::number(i) + "()\nEnd Sub\n";
+    folder.write(QStringLiteral("Big.bas"), big);
+    struct StopAsAIsIn : RecordingFace
+    {
+        TempLibrary *t = nullptr;
+        void fileProgress(int percent) override
+        {
+            if (percent == 100 && contents.size() == 1)
+                importexport::askToStopImport(t->lib(), true);
+        }
+    } face;
+    face.t = &t;
+    t.messages.answers = {MessageService::Yes};
+    importFiles(t, face, folder.path(), {QStringLiteral("A.bas"), QStringLiteral("Big.bas")}, QStringLiteral("Demo"));
+    QCOMPARE(t.messages.shownTexts(),
+             (QStringList{QStringLiteral("Some code has been imported.  Are you sure you want to stop? \r\n\r\n"
+                                         "           Click Yes to stop.  Click No to continue."),
+                          QStringLiteral("Code import was not completed.")}));
+    QCOMPARE(face.contents, QStringList{QStringLiteral("Importing A.bas")});
+    QCOMPARE(t.count(QStringLiteral("tblClass")), 1 + 1);
+    QCOMPARE(t.count(QStringLiteral("tblCode")), 1);
+    QCOMPARE(face.reports, QStringList{QStringLiteral(
+                               "The following error(s) occurred during code import:\r\n\r\n"
+                               "  The import was stopped: the 1 file(s) from Big.bas on were not imported.\r\n"
+                               "\r\nThe following files were successfully imported:\r\n\r\n  A.bas\r\n")});
+}
+
 // Another copy saves in every turn of the event loop that the import lets
 // in, and while a box opened in one of them (the stop question) waits for
 // its answer: each save goes through at once, the import holding nothing
@@ -733,12 +862,16 @@ void tst_ImportRoad::otherCopySaves_inPausesAndWhileABoxIsOpen()
             onPause();
         }
     } face;
+    bool asked = false;
     face.onPause = [&] {
         if (face.pauses == 1) {
+            // Stop, answered No; the question comes right after this turn.
             t.messages.answers = {MessageService::No};
-            t.messages.whileAsking = [&](const QString &) { other.save(QStringLiteral("asked")); };
+            t.messages.whileAsking = [&](const QString &) {
+                if (!std::exchange(asked, true))
+                    other.save(QStringLiteral("asked"));
+            };
             importexport::askToStopImport(t.lib(), true);
-            t.messages.whileAsking = {};
         } else {
             other.save(QStringLiteral("paused%1").arg(face.pauses));
         }
@@ -862,7 +995,7 @@ void tst_ImportRoad::storeFailureIsAReportLine()
     SourceFolder folder;
     folder.write(QStringLiteral("M.bas"), Module);
     folder.write(QStringLiteral("Bad.bas"), "Attribute VB_Name = \"Bad\"\nSub B()\nEnd Sub\n");
-    t.exec(QStringLiteral("CREATE TEMP TRIGGER failBad BEFORE INSERT ON main.tblClass WHEN NEW.className = 'Bad' "
+    t.exec(QStringLiteral("CREATE TRIGGER failBad BEFORE INSERT ON tblClass WHEN NEW.className = 'Bad' "
                           "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"));
     RecordingFace face;
     const auto result = importFiles(t, face, folder.path(), files, QStringLiteral("Demo"));
@@ -894,7 +1027,7 @@ void tst_ImportRoad::refusedHeldRow_storesTheBatchAgain()
         importFiles(reference, face, folder.path(), without, QStringLiteral("Demo"));
     }
     TempLibrary t;
-    t.exec(QStringLiteral("CREATE TEMP TRIGGER refuseM3 BEFORE INSERT ON main.tblClass WHEN NEW.className = 'M3' "
+    t.exec(QStringLiteral("CREATE TRIGGER refuseM3 BEFORE INSERT ON tblClass WHEN NEW.className = 'M3' "
                           "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     RecordingFace face;
     const auto result = importFiles(t, face, folder.path(), files, QStringLiteral("Demo"));
@@ -918,14 +1051,14 @@ void tst_ImportRoad::refusedHeldRow_afterAStop()
     SourceFolder folder;
     const QStringList files = writeNotedModules(folder, 5);
     TempLibrary t;
-    t.exec(QStringLiteral("CREATE TEMP TRIGGER refuseM2 BEFORE INSERT ON main.tblClass WHEN NEW.className = 'M2' "
+    t.exec(QStringLiteral("CREATE TRIGGER refuseM2 BEFORE INSERT ON tblClass WHEN NEW.className = 'M2' "
                           "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     StoppingFace face;
     face.lib = &t.lib();
     face.stopIn = QStringLiteral("Importing M4.bas");
     ImportRoad road(t.lib(), face);
     qint64 now = 0;
-    road.setClock([&] { return face.inIt ? now += 60 : now; });   // the event loop comes in only after M4
+    road.setClock([&] { return face.inIt ? now += 300 : now; });   // the event loop comes in only after M4
     road.run(request(folder.path(), files));
     QCOMPARE(t.messages.shownTitles(),
              (QStringList{QStringLiteral("Larkspan Error Message"), QStringLiteral("Import Code")}));

@@ -16,6 +16,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <mutex>
 
 namespace larkspan::importexport {
 
@@ -23,12 +24,9 @@ namespace {
 
 using datastore::CrLf;
 using datastore::Library;
+using datastore::MessageService;
 
 constexpr int ImportRoadCode = 11169;
-// Before each statement of held rows (a statement may take some tens of
-// milliseconds in the text indexes), the event loop comes in sooner, so
-// that the wait and the statement together stay short.
-constexpr qint64 HeldRowsYieldIntervalMs = 20;
 // A batch is committed whenever the event loop is to come in between
 // files, when the store has waited for the reader for a while, and once it
 // holds this many files; a kill loses at most the open batch. Between
@@ -37,8 +35,14 @@ constexpr qint64 HeldRowsYieldIntervalMs = 20;
 // tenth of a second made a large tree take a tenth longer.
 constexpr qint64 EventsIntervalMs = 250;
 constexpr int BatchFiles = 200;
+// While the store thread works, how often this thread looks whether the
+// event loop is due to come in.
+constexpr int StorePollMs = 10;
+// A job that ends while the event loop has not come back from a turn for
+// this long (a dialog opened in it) commits its batch before it ends.
+constexpr int ReleaseAfterMs = 100;
 // While a batch waits for another program's write: how long each try
-// waits, and the pause between tries (the progress window stays alive).
+// waits, and the pause between tries.
 constexpr int BusyTryMilliseconds = 50;
 constexpr int BusyPauseMilliseconds = 20;
 // After a batch, the pause that lets another program waiting to write
@@ -77,6 +81,9 @@ QString storeFailureCause(const datastore::Error &error)
     case SQLITE_READONLY:
         cause = QStringLiteral("the library cannot be written");
         break;
+    case SQLITE_NOMEM:
+        cause = QStringLiteral("memory ran out");
+        break;
     default:
         cause = QStringLiteral("the library could not be written");
         break;
@@ -84,15 +91,70 @@ QString storeFailureCause(const datastore::Error &error)
     return cause + QStringLiteral(" (") + error.description + QStringLiteral(")");
 }
 
-void logNotStored(const Library &lib, ImportState &state, const QString &file)
+void logNotStored(const Library &store, ImportState &state, const QString &file)
 {
     state.importLog += QStringLiteral("  The file ") + file + QStringLiteral(" could not be stored: ")
-        + storeFailureCause(*lib.storeFailure) + QStringLiteral(".") + CrLf;
+        + storeFailureCause(*store.storeFailure) + QStringLiteral(".") + CrLf;
 }
 
 void logNotSupported(ImportState &state, const QString &file)
 {
     state.importLog += QStringLiteral("  ") + file + QStringLiteral(" was not imported as its extension is not supported.") + CrLf;
+}
+
+// The store's message service. It opens nothing on the store thread: each
+// box its reports ask for is kept, and the window's thread shows them once
+// nothing of the library is held. The store asks no question.
+class KeptMessages final : public MessageService
+{
+public:
+    struct Box
+    {
+        QString prompt;
+        int style = 0;
+        QString title;
+    };
+
+    int messageBox(const QString &prompt, int style, const QString &title) override
+    {
+        const std::lock_guard lock(m_mutex);
+        m_boxes.push_back({prompt, style, title});
+        return (style & 7) == OkOnly ? Ok : Cancel;
+    }
+    std::optional<QString> inputBox(const QString &, const QString &, const QString &) override { return {}; }
+    std::optional<QString> openFileName(const QString &, const QString &, const QString &) override { return {}; }
+    std::optional<QStringList> openFileNames(const QString &, const QString &, const QString &) override { return {}; }
+    std::optional<QString> saveFileName(const QString &, const QString &, const QString &) override { return {}; }
+    std::optional<QString> folderName(const QString &, const QString &, const QString &) override { return {}; }
+    int printDialog(QPrinter *, bool &) override { return Cancel; }
+    void showHelp(const QString &) override {}
+
+    std::vector<Box> take()
+    {
+        const std::lock_guard lock(m_mutex);
+        return std::exchange(m_boxes, {});
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<Box> m_boxes;
+};
+
+// Asks whether to stop, saying whether any code has been imported so far,
+// and sets lib.abortRequested to the answer.
+bool askStopQuestion(Library &lib, bool somethingImported)
+{
+    // Asked during a listing too, and before a run stored anything: it says
+    // what has happened so far.
+    const QString sofar = somethingImported ? QStringLiteral("Some code has been imported.")
+                                            : QStringLiteral("No code has been imported yet.");
+    const int answer = datastore::askYesNo(lib.messages(),
+                                           sofar + QStringLiteral("  Are you sure you want to stop? ")
+                                               + CrLf + CrLf
+                                               + QStringLiteral("           Click Yes to stop.  Click No to continue."),
+                                           QStringLiteral("Import Code File"));
+    lib.abortRequested = answer == MessageService::Yes;
+    return lib.abortRequested;
 }
 
 } // namespace
@@ -113,6 +175,8 @@ ImportRoad::ImportRoad(Library &lib, ImportFace &face, KeywordMaker makeKeywords
     m_clock = monotonicMs;
 }
 
+ImportRoad::~ImportRoad() = default;
+
 QString ImportRoad::keywordTextOf(const QString &comment)
 {
     // The licence at the head of every file of a tree is one comment.
@@ -120,7 +184,7 @@ QString ImportRoad::keywordTextOf(const QString &comment)
         return *it;
     if (m_keywordTexts.size() >= KeywordTextsKept)
         m_keywordTexts.clear();
-    const QString keyword = datastore::importKeywordText(m_lib, comment);
+    const QString keyword = datastore::importKeywordText(m_store ? *m_store : m_lib, comment);
     m_keywordTexts.insert(comment, keyword);
     return keyword;
 }
@@ -151,26 +215,47 @@ bool ImportRoad::maybeYield(qint64 interval)
 
 void ImportRoad::letEventsIn()
 {
-    std::optional<datastore::LongRun::Pause> pause;
-    if (m_longRun)
-        pause.emplace(*m_longRun);
-    const datastore::Connection *db = m_lib.connection();
-    if (db && db->inTransaction()) {
-        // The open batch holds the library's write lock: the user could
-        // leave a dialog open on it, and every other program would wait.
-        m_face.yieldWhileStoring();
+    // The open batch holds the library's write lock: the event loop comes
+    // in once it is committed, or while the store works on a job.
+    if (m_batch)
         return;
-    }
     m_lastEvents = m_lastYield;
+    showStoreMessages();
     askStopAsked();
     m_face.yieldToEvents();
+    // Stop pressed in this turn is asked at once: nothing is held.
+    askStopAsked();
+}
+
+void ImportRoad::turnWhileStoring()
+{
+    const qint64 now = m_clock();
+    if (now - m_lastYield < YieldIntervalMs)
+        return;
+    m_lastYield = now;
+    if (const int total = m_stepsTotal; total > 0)
+        m_face.fileProgress(50 + 50 * m_stepsDone / total);
+    m_face.yieldWhileStoring();
+    if (m_lib.stopAsked)
+        m_stopNow = true;
 }
 
 void ImportRoad::askStopAsked()
 {
-    if (!std::exchange(m_lib.stopAsked, false) || m_lib.abortRequested)
+    if (!std::exchange(m_lib.stopAsked, false))
         return;
-    askToStopImport(m_lib, m_state.somethingImported);
+    m_stopNow = false;
+    if (m_lib.abortRequested)
+        return;
+    m_face.stopAnswered(askStopQuestion(m_lib, m_state.somethingImported));
+}
+
+void ImportRoad::showStoreMessages()
+{
+    if (!m_storeMessages)
+        return;
+    for (const KeptMessages::Box &box : static_cast<KeptMessages &>(*m_storeMessages).take())
+        m_lib.messages().messageBox(box.prompt, box.style, box.title);
 }
 
 void ImportRoad::closingSteps()
@@ -182,24 +267,57 @@ void ImportRoad::closingSteps()
     }
 }
 
+void ImportRoad::onStore(const std::function<void()> &job, Turns turns)
+{
+    const bool release = turns == Turns::Release;
+    std::function<void()> turn;
+    if (turns != Turns::None)
+        turn = [this] { turnWhileStoring(); };
+    // The release commits the batch on the store thread, where it is open;
+    // the report hears of it from settleRelease.
+    const std::function<void()> commitHeld = [this] {
+        if (m_batch && !m_released)
+            m_released = endBatch();
+    };
+    if (!m_storeThread->run(job, turn, StorePollMs, release ? commitHeld : std::function<void()>(), ReleaseAfterMs)
+        && !m_store->storeFailure) {
+        // Nothing else may leave a job: what ran out of memory ends the run
+        // as a full disk does.
+        m_store->storeFailure = datastore::outOfMemory();
+    }
+}
+
 ImportResult ImportRoad::run(const ImportRequest &request)
 {
     ImportResult result;
     if (m_running)
         return result;
     m_running = true;
-    // The run owns the library's writing until its last commit.
+    // The run owns the library's writing until it ends: the user's thread
+    // writes nothing meanwhile (its writes are refused with the plain box);
+    // the store writes on its own connection.
     m_longRun.emplace(m_lib.connection());
+    m_userPause.emplace(*m_longRun);
     struct Reset
     {
-        bool &flag;
-        std::optional<datastore::LongRun> &owned;
+        ImportRoad &road;
         ~Reset()
         {
-            flag = false;
-            owned.reset();
+            road.m_reader.reset();
+            // The thread ends before what its jobs touch goes.
+            road.m_storeThread.reset();
+            road.dropBatch();
+            road.m_store.reset();
+            road.showStoreMessages();
+            road.m_storeMessages.reset();
+            road.m_released.reset();
+            road.m_newWords.clear();
+            road.m_stopNow = false;
+            road.m_running = false;
+            road.m_userPause.reset();
+            road.m_longRun.reset();
         }
-    } reset{m_running, m_longRun};
+    } reset{*this};
 
     auto &messages = m_lib.messages();
     auto &state = m_state;
@@ -230,7 +348,7 @@ ImportResult ImportRoad::run(const ImportRequest &request)
                                  "listed under the category: Application Undefined.")
                 + CrLf + CrLf + QStringLiteral("Would you like to supply an application name?"),
             datastore::QuestionTitle);
-        if (answer == datastore::MessageService::Yes) {
+        if (answer == MessageService::Yes) {
             result.focus = ImportFocus::AppName;
             closingSteps();
             return result;
@@ -245,53 +363,76 @@ ImportResult ImportRoad::run(const ImportRequest &request)
     appID = 1;
     m_appInTree = false;
     m_endedAt.reset();
-    if (!appName.isEmpty()) {
-        if (datastore::getAppIDByName(m_lib, appName) >= 1) {
-            const int answer = datastore::askYesNoCancel(
-                messages,
-                QStringLiteral("The application '") + appName
-                    + QStringLiteral("' exists in the database. If the classes you would like to import now are also "
-                                     "found in the database, would you like to overwrite the old contents?")
-                    + CrLf + CrLf
-                    + QStringLiteral("Click Yes to overwrite the old contents, click No to import new class contents "
-                                     "only, click cancel to stop importing."),
-                datastore::QuestionTitle);
-            state.overwriteAnswer = answer;
-            if (answer == datastore::MessageService::Cancel) {
-                state.overwriteAnswer = 0;
-                return result;
-            }
-            appID = datastore::getAppIDByName(m_lib, appName);
-            m_appInTree = true;
-        } else {
-            // Stored at once, not with the first file: it stays whatever
-            // becomes of the run. It waits for another program's write as
-            // the files do.
-            appID = 0;
-            if (openBatch()) {
-                appID = datastore::insertApplicationWithPath(m_lib, appName, appPath);
-                if (appID > 0 && !commitBatch(result))
-                    appID = 0;
-                dropBatch();   // rolls back a failed insert
-            }
-            if (m_lib.storeFailure) {
-                m_lib.report(ImportRoadCode, *m_lib.storeFailure);
-                m_lib.storeFailure.reset();
-            }
-            if (appID <= 0) {
-                // The insert reported its failure. Nothing may go to
-                // "Application Undefined" instead.
-                state.importLog.clear();
-                state.importedFiles.clear();
-                state.somethingImported = false;
-                state.fileLoggedProblem = false;
-                closingSteps();
-                return result;
-            }
+    const bool newApplication = !appName.isEmpty() && datastore::getAppIDByName(m_lib, appName) < 1;
+    if (!appName.isEmpty() && !newApplication) {
+        const int answer = datastore::askYesNoCancel(
+            messages,
+            QStringLiteral("The application '") + appName
+                + QStringLiteral("' exists in the database. If the classes you would like to import now are also "
+                                 "found in the database, would you like to overwrite the old contents?")
+                + CrLf + CrLf
+                + QStringLiteral("Click Yes to overwrite the old contents, click No to import new class contents "
+                                 "only, click cancel to stop importing."),
+            datastore::QuestionTitle);
+        state.overwriteAnswer = answer;
+        if (answer == MessageService::Cancel) {
+            state.overwriteAnswer = 0;
+            return result;
         }
+        appID = datastore::getAppIDByName(m_lib, appName);
+        m_appInTree = true;
     }
 
     const qint64 start = m_clock();
+    // The store's thread and its connection to the library. Where no thread
+    // can start, the store runs on this one, and the event loop comes in
+    // between batches only.
+    m_storeThread = std::make_unique<StoreThread>();
+    m_storeThread->start();
+    m_storeMessages = std::make_unique<KeptMessages>();
+    m_store = std::make_unique<Library>(*m_storeMessages, m_lib.folder());
+    m_store->indexWordAdded = [this](const QString &word) { m_newWords << word; };
+    std::optional<datastore::Error> notOpened;
+    onStore([&] {
+        if (auto opened = datastore::openAlongside(*m_store, m_lib); !opened)
+            notOpened = opened.error();
+    }, Turns::Turn);
+    if (notOpened) {
+        m_lib.report(ImportRoadCode, *notOpened);
+        closingSteps();
+        return result;
+    }
+
+    if (newApplication) {
+        // Stored at once, not with the first file: it stays whatever
+        // becomes of the run. It waits for another program's write as the
+        // files do.
+        appID = 0;
+        onStore([&] {
+            if (openBatch()) {
+                appID = datastore::insertApplicationWithPath(*m_store, appName, appPath);
+                if (appID > 0 && endBatch() != BatchEnd::Committed)
+                    appID = 0;
+                dropBatch();   // rolls back a failed insert
+            }
+        }, Turns::Turn);
+        showStoreMessages();
+        if (m_store->storeFailure) {
+            m_lib.report(ImportRoadCode, *m_store->storeFailure);
+            m_store->storeFailure.reset();
+        }
+        if (appID <= 0) {
+            // The insert reported its failure. Nothing may go to
+            // "Application Undefined" instead.
+            state.importLog.clear();
+            state.importedFiles.clear();
+            state.somethingImported = false;
+            state.fileLoggedProblem = false;
+            closingSteps();
+            return result;
+        }
+    }
+
     const float step = static_cast<float>(99.0 / static_cast<double>(fileCount));
     float total = 0;
     m_face.showProgress();
@@ -299,12 +440,12 @@ ImportResult ImportRoad::run(const ImportRequest &request)
 
     for (const QString &line : request.reportLines)
         state.importLog += line + CrLf;
-    m_lib.holdStoreFailures = true;
-    m_lib.storeFailure.reset();
+    m_store->holdStoreFailures = true;
+    m_store->storeFailure.reset();
     markCommitted(result);
     ReadAhead::KeywordText keywordText;
     if (m_keywordTextsAhead)
-        keywordText = [&lib = m_lib](const QString &comment) { return datastore::importKeywordText(lib, comment); };
+        keywordText = [&lib = *m_store](const QString &comment) { return datastore::importKeywordText(lib, comment); };
     m_reader = std::make_unique<ReadAhead>(request.files, appPath, m_isDate, std::move(keywordText));
     qsizetype i = 0;
     bool failedBeforeFile = false;
@@ -318,18 +459,24 @@ ImportResult ImportRoad::run(const ImportRequest &request)
                 break;
         }
         FileWork work = prepareFile(i, request.files.at(i), result);
-        if (m_endedAt || m_lib.storeFailure) {
+        if (m_endedAt || m_store->storeFailure) {
             // The batch committed while the store waited for this file
             // failed: neither this file nor the ones after it are stored.
             failedBeforeFile = !m_endedAt;
             break;
         }
+        if (work.stopped) {
+            firstNotStored = i;
+            break;
+        }
         storeFile(work, result, false);
-        while (work.stopped && !m_endedAt && !m_lib.storeFailure) {
-            // Stop was pressed in the middle of the file, which was rolled
-            // back whole. The files before it are committed, and the question
-            // is asked with nothing of the library held; if the user goes on,
-            // the file is stored again from its start.
+        while (work.stopped && !m_endedAt && !m_store->storeFailure) {
+            // Stop was pressed while the file was stored, which was rolled
+            // back whole (or while its batch waited for another program's
+            // write, before anything of it was stored). The files before it
+            // are committed, and the question is asked with nothing of the
+            // library held; if the user goes on, the file is stored again
+            // from its start.
             if (!commitBatch(result))
                 break;
             askStopAsked();
@@ -345,7 +492,10 @@ ImportResult ImportRoad::run(const ImportRequest &request)
         if (m_endedAt)
             break;
         m_sinceCommit.push_back(std::move(work));
-        if (m_held.characters() >= HeldCharacters && !m_lib.storeFailure) {
+        settleRelease(result);
+        if (m_endedAt)
+            break;
+        if (m_held.characters() >= HeldCharacters && !m_store->storeFailure) {
             writeHeldRows(result);
             if (m_endedAt)
                 break;
@@ -353,11 +503,13 @@ ImportResult ImportRoad::run(const ImportRequest &request)
         m_face.fileProgress(0);
         total += step;
         m_face.totalProgress(total);
-        if (m_lib.storeFailure)
+        if (m_store->storeFailure)
             break;
         // The event loop comes in between files only once the batch is
         // committed (commitBatch lets it in then).
-        if (m_batch && (m_pending.size() >= BatchFiles || m_clock() - m_lastEvents >= EventsIntervalMs)) {
+        // Stop pressed as the file was stored whole is asked at once.
+        if (m_batch
+            && (m_pending.size() >= BatchFiles || m_clock() - m_lastEvents >= EventsIntervalMs || m_lib.stopAsked)) {
             if (!commitBatch(result))
                 break;
         }
@@ -371,11 +523,12 @@ ImportResult ImportRoad::run(const ImportRequest &request)
     commitBatch(result);
     // Stop pressed while the last of them was stored: nothing is left to stop.
     m_lib.stopAsked = false;
+    m_stopNow = false;
     m_reader.reset();
     if (m_endedAt)
         i = *m_endedAt;
     m_endedAt.reset();
-    if (m_lib.storeFailure && !m_lib.abortRequested) {
+    if (m_store->storeFailure && !m_lib.abortRequested) {
         const qsizetype notReached = fileCount - std::min(i + (failedBeforeFile ? 0 : 1), fileCount);
         if (notReached > 0) {
             state.importLog += QStringLiteral("  The import stopped there: the %1 file(s) after it were not imported.")
@@ -383,10 +536,13 @@ ImportResult ImportRoad::run(const ImportRequest &request)
                 + CrLf;
         }
     }
-    m_lib.holdStoreFailures = false;
-    m_lib.storeFailure.reset();
-    // Everything is committed: what the user does from here on is stored
-    // on its own.
+    // Everything is committed: the store lets the library go, and what the
+    // user does from here on is stored on its own.
+    m_storeThread.reset();
+    dropBatch();
+    m_store.reset();
+    showStoreMessages();
+    m_userPause.reset();
     m_longRun.reset();
     m_face.closeProgress();
 
@@ -431,10 +587,17 @@ ImportRoad::FileWork ImportRoad::prepareFile(qsizetype index, const QString &fil
     const qsizetype logged = m_state.importLog.size();
     // Rather than wait for the reader with the batch open, the store
     // commits it; the event loop comes in then.
+    const bool stopBefore = m_lib.abortRequested;
     ReadFile read = m_reader->take([this, &result] {
         if (!m_batch || commitBatch(result))
             maybeYield();
     });
+    if (m_lib.abortRequested && !stopBefore) {
+        // Yes to the stop question, asked while the reader was waited for:
+        // this file is not begun.
+        work.stopped = true;
+        return work;
+    }
     work.languageID = getLanguageIdByExt(read.extension, m_incNotSupported);
     if (work.languageID < 1) {
         logNotSupported(m_state, file);
@@ -529,9 +692,9 @@ void ImportRoad::storeFile(FileWork &work, ImportResult &result, bool replaying)
         state.fileLoggedProblem = false;
         return;
     }
-    if (m_lib.storeFailure)
-        logNotStored(m_lib, state, work.file);
-    pending.problem = state.fileLoggedProblem || m_lib.storeFailure;
+    if (m_store->storeFailure)
+        logNotStored(*m_store, state, work.file);
+    pending.problem = state.fileLoggedProblem || m_store->storeFailure;
     if (pending.problem)
         ++result.problems;
     state.fileLoggedProblem = false;
@@ -541,8 +704,6 @@ void ImportRoad::storeFile(FileWork &work, ImportResult &result, bool replaying)
 void ImportRoad::storePlan(FileWork &work, PendingFile &pending, bool hold, bool replaying)
 {
     auto &state = m_state;
-    if (!openBatch())
-        return;
     PlanTarget target;
     target.appID = m_appID;
     target.appName = m_appName;
@@ -550,35 +711,54 @@ void ImportRoad::storePlan(FileWork &work, PendingFile &pending, bool hold, bool
     target.appFolder = m_appPath;
     target.languageID = work.languageID;
     target.fileForm = work.form;
+    // The applier writes its report lines into a state of the job's own,
+    // which joins the run's once the job has run.
+    ImportState applied;
+    applied.overwriteAnswer = state.overwriteAnswer;
     // Stop pressed while the file is stored rolls it back whole (the run
     // asks then). Files stored again answer it only once they are all in
     // again.
-    const bool importedBefore = state.somethingImported;
-    ApplyYield yield = [this](int, int) {
-        maybeYield();
-        return false;
+    m_stepsDone = 0;
+    m_stepsTotal = 0;
+    const ApplyYield yield = [this, replaying, &file = work.file](int done, int total) {
+        if (m_stepHook)
+            m_stepHook(file, done, total);
+        if (replaying)
+            return false;
+        m_stepsDone = done;
+        m_stepsTotal = total;
+        return m_stopNow.load();
     };
-    if (!replaying) {
-        yield = [this](int done, int total) {
-            if (maybeYield())
-                m_face.fileProgress(50 + 50 * done / std::max(total, 1));
-            return m_lib.stopAsked;
-        };
+    bool opened = false;
+    ApplyOutcome outcome;
+    onStore(
+        [&] {
+            opened = openBatch();
+            if (opened)
+                outcome = applyPlan(*m_store, applied, *work.plan, target, m_makeKeywords, yield, hold ? &m_held : nullptr);
+        },
+        replaying ? Turns::None : Turns::Release);
+    m_stepsTotal = 0;
+    if (!opened) {
+        // A store failure, or Stop while the batch waited for another
+        // program's write: nothing of the file was stored.
+        work.stopped = !m_store->storeFailure;
+        return;
     }
-    const ApplyOutcome outcome =
-        applyPlan(m_lib, state, *work.plan, target, m_makeKeywords, yield, hold ? &m_held : nullptr);
     if (!replaying)
         m_face.fileProgress(100);
+    state.importLog += applied.importLog;
+    state.fileLoggedProblem = state.fileLoggedProblem || applied.fileLoggedProblem;
     if (outcome.stopped || outcome.failed) {
         // Nothing of the file stays, so nothing of it counts as imported.
         work.stopped = outcome.stopped;
-        state.somethingImported = importedBefore;
         state.fileLoggedProblem = true;
         if (outcome.failed)
             state.importLog += QStringLiteral("  The file ") + work.file
                                + QStringLiteral(" could not be stored, so it was not imported.") + CrLf;
         return;
     }
+    state.somethingImported = state.somethingImported || applied.somethingImported;
     if (hold)
         m_heldPaths.insert(work.relative.toCaseFolded());
     pending.classID = outcome.classID;
@@ -591,9 +771,9 @@ bool ImportRoad::openBatch()
 {
     if (m_batch)
         return true;
-    auto db = m_lib.db();
+    auto db = m_store->db();
     if (!db) {
-        m_lib.storeFailure = db.error();
+        m_store->storeFailure = db.error();
         return false;
     }
     // Each try waits only briefly, so Stop is still answered at once while
@@ -602,19 +782,22 @@ bool ImportRoad::openBatch()
     QElapsedTimer waited;
     waited.start();
     for (;;) {
-        m_batchWords.emplace(m_lib);
+        m_batchWords.emplace(*m_store);
         m_batch.emplace(**db);
         if (m_batch->begun())
             break;
         const datastore::Error error = m_batch->begun().error();
         m_batch.reset();
         m_batchWords.reset();
-        if (!isBusy(error) || waited.elapsed() >= m_lib.writeWaitMilliseconds) {
-            m_lib.storeFailure = error;
+        if (!isBusy(error) || waited.elapsed() >= m_store->writeWaitMilliseconds) {
+            m_store->storeFailure = error;
             break;
         }
-        letEventsIn();
-        if (m_lib.abortRequested)
+        // Without a thread of its own the store runs here: nothing is held
+        // while it waits, so the event loop may come in.
+        if (!m_storeThread->started())
+            turnWhileStoring();
+        if (m_stopNow)
             break;
         QThread::msleep(BusyPauseMilliseconds);
     }
@@ -622,19 +805,61 @@ bool ImportRoad::openBatch()
     return m_batch.has_value();
 }
 
-bool ImportRoad::writeHeldRows(ImportResult &result)
+std::optional<ImportRoad::BatchEnd> ImportRoad::writeHeldHere()
 {
     m_heldPaths.clear();
     if (m_held.isEmpty())
-        return true;
-    auto db = m_lib.db();
-    if (db) {
-        auto written = m_held.write(**db, [this] { maybeYield(HeldRowsYieldIntervalMs); });
-        if (written)
-            return true;
-    }
+        return std::nullopt;
+    if (auto db = m_store->db(); db && m_held.write(**db))
+        return std::nullopt;
     m_held.clear();
-    if (m_lib.storeFailure) {
+    dropBatch();
+    return m_store->storeFailure ? BatchEnd::Lost : BatchEnd::Replay;
+}
+
+ImportRoad::BatchEnd ImportRoad::endBatch()
+{
+    if (const auto failed = writeHeldHere())
+        return *failed;
+    if (!m_batch)
+        return BatchEnd::Committed;
+    // After a store failure the files before it are still committed when
+    // the engine kept them (it rolled back only the failed statement).
+    const bool failedBefore = m_store->storeFailure.has_value();
+    QElapsedTimer waited;
+    waited.start();
+    for (;;) {
+        // A busy commit (another program still reading) leaves the batch open.
+        auto r = m_batch->commit();
+        if (r)
+            break;
+        if (failedBefore || !isBusy(r.error()) || waited.elapsed() >= m_store->writeWaitMilliseconds) {
+            if (!m_store->storeFailure)
+                m_store->storeFailure = r.error();
+            dropBatch();
+            return BatchEnd::Lost;
+        }
+        QThread::msleep(BusyPauseMilliseconds);
+    }
+    m_batch.reset();
+    if (m_batchWords) {
+        m_batchWords->flush();
+        m_batchWords.reset();
+    }
+    return BatchEnd::Committed;
+}
+
+bool ImportRoad::writeHeldRows(ImportResult &result)
+{
+    if (m_held.isEmpty()) {
+        m_heldPaths.clear();
+        return true;
+    }
+    std::optional<BatchEnd> failed;
+    onStore([&] { failed = writeHeldHere(); }, Turns::Release);
+    if (!failed)
+        return settleRelease(result);
+    if (*failed == BatchEnd::Lost) {
         loseBatch(result);
         return false;
     }
@@ -653,7 +878,7 @@ void ImportRoad::replayBatch(ImportResult &result)
     m_pending.clear();
     for (FileWork &work : m_sinceCommit) {
         storeFile(work, result, true);
-        if (m_lib.storeFailure) {
+        if (m_store->storeFailure) {
             m_endedAt = work.index;
             break;
         }
@@ -662,40 +887,47 @@ void ImportRoad::replayBatch(ImportResult &result)
 
 bool ImportRoad::commitBatch(ImportResult &result)
 {
-    if (!writeHeldRows(result))
-        return false;
-    // After a store failure the files before it are still committed when
-    // the engine kept them (it rolled back only the failed statement).
-    const bool failedBefore = m_lib.storeFailure.has_value();
+    // A batch the last job committed already is counted first.
+    settleRelease(result);
     const bool hadBatch = m_batch.has_value();
-    bool committed = !m_batch;
-    if (!committed && m_reader) {
-        // Writing a batch of files out may take a tenth of a second: the
-        // progress window repaints right before it.
-        letEventsIn();
-        m_lastYield = m_clock();
-    }
-    QElapsedTimer waited;
-    waited.start();
-    while (!committed) {
-        // A busy commit (another program still reading) leaves the batch open.
-        auto r = m_batch->commit();
-        committed = static_cast<bool>(r);
-        if (committed)
-            break;
-        if (failedBefore || !isBusy(r.error()) || waited.elapsed() >= m_lib.writeWaitMilliseconds) {
-            if (!m_lib.storeFailure)
-                m_lib.storeFailure = r.error();
-            loseBatch(result);
-            return false;
+    BatchEnd end = BatchEnd::Committed;
+    if (hadBatch || !m_held.isEmpty()) {
+        onStore([&] { end = endBatch(); }, Turns::Turn);
+        if (end == BatchEnd::Replay) {
+            // Its held rows were refused: its files are stored again one by
+            // one, and what stands then is committed.
+            replayBatch(result);
+            onStore([&] { end = endBatch(); }, Turns::Turn);
         }
-        QThread::msleep(BusyPauseMilliseconds);
     }
-    m_batch.reset();
-    if (m_batchWords) {
-        m_batchWords->flush();
-        m_batchWords.reset();
+    const bool stored = batchEnded(end, result);
+    if (m_reader && hadBatch && end == BatchEnd::Committed) {
+        // Another program that waits to write takes its turn, then the
+        // event loop comes in: nothing of the library is held now.
+        QThread::msleep(TurnMilliseconds);
+        m_lastYield = m_clock();
+        letEventsIn();
     }
+    return stored;
+}
+
+bool ImportRoad::batchEnded(BatchEnd end, ImportResult &result)
+{
+    if (end == BatchEnd::Replay) {
+        // Only at a release: the files since the last commit go in again,
+        // in a batch of their own.
+        replayBatch(result);
+        return !m_store->storeFailure;
+    }
+    if (end == BatchEnd::Lost) {
+        loseBatch(result);
+        return false;
+    }
+    if (m_lib.indexWordAdded) {
+        for (const QString &word : std::as_const(m_newWords))
+            m_lib.indexWordAdded(word);
+    }
+    m_newWords.clear();
     for (const PendingFile &file : std::as_const(m_pending)) {
         if (!file.problem)
             m_state.importedFiles << file.file;
@@ -707,19 +939,19 @@ bool ImportRoad::commitBatch(ImportResult &result)
     }
     m_pending.clear();
     markCommitted(result);
-    if (m_reader && hadBatch) {
-        // Another program that waits to write takes its turn, then the
-        // event loop comes in: nothing of the library is held now.
-        QThread::msleep(TurnMilliseconds);
-        m_lastYield = m_clock();
-        letEventsIn();
-    }
-    return !m_lib.storeFailure;
+    return !m_store->storeFailure;
+}
+
+bool ImportRoad::settleRelease(ImportResult &result)
+{
+    const std::optional<BatchEnd> end = std::exchange(m_released, std::nullopt);
+    return !end || batchEnded(*end, result);
 }
 
 void ImportRoad::loseBatch(ImportResult &result)
 {
     dropBatch();   // rolls back whatever the engine left of it
+    m_newWords.clear();
     for (const PendingFile &file : std::as_const(m_pending)) {
         // A file that stored nothing lost nothing.
         if (file.classID == 0) {
@@ -727,7 +959,7 @@ void ImportRoad::loseBatch(ImportResult &result)
                 m_state.importedFiles << file.file;
             continue;
         }
-        logNotStored(m_lib, m_state, file.file);
+        logNotStored(*m_store, m_state, file.file);
         if (!file.problem)
             ++result.problems;
     }
@@ -751,24 +983,15 @@ void ImportRoad::markCommitted(const ImportResult &result)
 
 bool askToStopImport(Library &lib, bool somethingImported)
 {
-    // In the middle of a file the run holds the library's write lock: the
-    // box would keep every other program waiting for as long as it is open.
-    // The run asks once it has let the lock go.
-    if (const datastore::Connection *db = lib.connection(); db && db->inTransaction()) {
+    // While an import runs, its store may hold the library's write lock:
+    // the box would keep every other program waiting for as long as it is
+    // open. The run rolls back the file it stores and asks once it has let
+    // the lock go.
+    if (const datastore::Connection *db = lib.connection(); db && db->ownedByLongRun()) {
         lib.stopAsked = true;
         return false;
     }
-    // Asked during a listing too, and before a run stored anything: it says
-    // what has happened so far.
-    const QString sofar = somethingImported ? QStringLiteral("Some code has been imported.")
-                                            : QStringLiteral("No code has been imported yet.");
-    const int answer = datastore::askYesNo(lib.messages(),
-                                           sofar + QStringLiteral("  Are you sure you want to stop? ")
-                                               + CrLf + CrLf
-                                               + QStringLiteral("           Click Yes to stop.  Click No to continue."),
-                                           QStringLiteral("Import Code File"));
-    lib.abortRequested = answer == datastore::MessageService::Yes;
-    return lib.abortRequested;
+    return askStopQuestion(lib, somethingImported);
 }
 
 } // namespace larkspan::importexport

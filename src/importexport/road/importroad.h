@@ -2,6 +2,7 @@
 
 #include "planapplier.h"
 #include "readahead.h"
+#include "storethread.h"
 
 #include "datastore/deferredrows.h"
 #include "datastore/keywordtexts.h"
@@ -14,6 +15,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -40,23 +42,24 @@ public:
     virtual void totalProgress(float value) { (void)value; }
     virtual void closeProgress() {}
     // Lets the event loop in. The road calls it between files, about every
-    // quarter of a second, and only while it holds no write lock on the
-    // library (its batch is committed first), so that whatever the user
-    // does meanwhile, a dialog left open included, never keeps another
-    // program from writing; the progress window's Cancel question
-    // (askToStopImport) may set lib.abortRequested meanwhile. The library
-    // refuses every other write while it runs (datastore::LongRun).
+    // quarter of a second, and only while nothing of the library is held
+    // (its batch is committed first), so that whatever the user does
+    // meanwhile, a dialog left open included, never keeps another program
+    // from writing. The library refuses every write of the user's thread
+    // for as long as the run lasts (datastore::LongRun), with its plain box.
     virtual void yieldToEvents() {}
-    // Lets the event loop in where the road holds the write lock: in the
-    // middle of a file, which is stored whole or not at all, about every
-    // twentieth of a second. The windows paint and move, and the progress
-    // window takes the user's input; input to every other window waits for
-    // the next yieldToEvents, since what it started could leave a box or a
-    // dialog waiting with the lock held. Cancel asks nothing now either
-    // (askToStopImport sets lib.stopAsked): the road rolls the file back,
-    // commits the files before it, asks, and stores the file again from its
-    // start if the user goes on.
+    // Lets the event loop in while a file is stored, about every twentieth
+    // of a second: the store runs on a thread of its own with a connection
+    // of its own (StoreThread), so this thread holds nothing of the library,
+    // and whatever the user starts now runs as it would between files. The
+    // progress window's Cancel asks nothing now (askToStopImport sets
+    // lib.stopAsked): the store rolls the file back whole, the files before
+    // it are committed, and the road asks with nothing held; if the user
+    // goes on, the file is stored again from its start.
     virtual void yieldWhileStoring() {}
+    // The stop question that a Cancel or a close asked for was answered
+    // (true for Yes).
+    virtual void stopAnswered(bool stopping) { (void)stopping; }
     // The report window, modal: returns when the user closed it.
     virtual void showReport(const QString &text) { (void)text; }
     // The contents tree after a file whose class was stored or found.
@@ -116,6 +119,7 @@ public:
     // date reader decides.
     ImportRoad(datastore::Library &lib, ImportFace &face, KeywordMaker makeKeywords = {}, DateTest isDate = {});
     // Its keyword maker refers to it.
+    ~ImportRoad();
     ImportRoad(const ImportRoad &) = delete;
     ImportRoad &operator=(const ImportRoad &) = delete;
 
@@ -131,6 +135,11 @@ public:
     // The monotonic clock, in milliseconds, that paces the yields to the
     // event loop; tests put in their own.
     void setClock(std::function<qint64()> milliseconds) { m_clock = std::move(milliseconds); }
+    // Called on the store's thread between the steps of each file it stores
+    // (the file as listed, the steps done, of how many); tests hold the
+    // store in the middle of a file there.
+    using StepHook = std::function<void(const QString &file, int done, int total)>;
+    void setStepHook(StepHook hook) { m_stepHook = std::move(hook); }
 
     // The time label's text for a number of seconds: "Time: 1 :2 :5".
     static QString timeLabel(qint64 seconds);
@@ -164,7 +173,7 @@ private:
         bool problem = false;   // they name a problem
         std::shared_ptr<const ImportPlan> plan;   // null when there is nothing to store
         text::SourceForm form;  // the file's form, which its class keeps
-        bool stopped = false;   // rolled back whole at a stop asked while it was stored
+        bool stopped = false;   // rolled back whole, or never begun, at a stop asked while it was stored
     };
     // What the report and the counts were when the last batch ended.
     struct Committed
@@ -172,6 +181,12 @@ private:
         qsizetype logSize = 0;
         int problems = 0;
         bool somethingImported = false;
+    };
+    // How a batch ended on the store's side.
+    enum class BatchEnd {
+        Committed,   // stored for good
+        Replay,      // its held rows were refused: rolled back, to be stored again file by file
+        Lost,        // a store failure (kept in the store's storeFailure): rolled back
     };
 
     // Takes a file from the reader; its report lines are kept in the work,
@@ -184,14 +199,36 @@ private:
     // replay.
     void storeFile(FileWork &work, ImportResult &result, bool replaying);
     void storePlan(FileWork &work, PendingFile &pending, bool hold, bool replaying);
+
+    // The store's side. Everything below that touches the library runs on
+    // the store thread (onStore), on the store's own connection (m_store),
+    // while this thread waits for it and lets the event loop in: the user's
+    // thread never holds the library's write lock. The store's state
+    // (batch, held rows) is read here only between jobs.
+    //
+    // Runs `job` on the store thread and waits for it. When the event loop
+    // is kept away as the job ends (a dialog opened in one of its turns),
+    // the open batch is committed first (`release`), so that nothing of the
+    // library stays held while the user answers it; settleRelease hands
+    // that commit to the report. A job that ran out of memory is a store
+    // failure. A replay lets the event loop in nowhere (Turns::None); a job
+    // that commits, or opens the store, leaves nothing held (Turns::Turn).
+    enum class Turns { None, Turn, Release };
+    void onStore(const std::function<void()> &job, Turns turns);
     // The files are stored in batches: one transaction, committed before
-    // the event loop comes in (about every quarter of a second) or at so
-    // many files, with a savepoint per file (applyPlan), so a file is whole
-    // or absent whatever happens, and a commit is paid once per batch
-    // instead of once per file. Opening waits for another program's write
-    // as opening the library does. False after a store failure (kept in
-    // lib.storeFailure) or a stop while waiting.
+    // the event loop comes in between files (about every quarter of a
+    // second) or at so many files, with a savepoint per file (applyPlan), so
+    // a file is whole or absent whatever happens, and a commit is paid once
+    // per batch instead of once per file. Opening waits for another
+    // program's write as opening the library does. False after a store
+    // failure (kept in the store's storeFailure) or a stop while waiting.
+    // On the store thread.
     bool openBatch();
+    // Commits the open batch, its held rows written first; on the store thread.
+    BatchEnd endBatch();
+    // Writes the held rows into the open batch; on the store thread. How the
+    // batch ended when that failed (it is rolled back then).
+    std::optional<BatchEnd> writeHeldHere();
     // Writes the new class and procedure rows the batch's files hold
     // (applyPlan), many to a statement. When that fails, the batch is rolled
     // back and its files are stored again one by one without holding rows,
@@ -204,8 +241,13 @@ private:
     // Commits the open batch and hands its files to the report and the
     // tree; after a failure the batch's files are report lines.
     bool commitBatch(ImportResult &result);
+    // What a batch's end means for the report, the tree and the index list.
+    bool batchEnded(BatchEnd end, ImportResult &result);
     void loseBatch(ImportResult &result);
-    // Rolls the open batch back, held rows with it.
+    // A batch the store committed at the end of a job (onStore's release),
+    // handed to the report once its last file is counted.
+    bool settleRelease(ImportResult &result);
+    // Rolls the open batch back, held rows with it; on the store thread.
     void dropBatch();
     // The batch's files so far become the committed state.
     void markCommitted(const ImportResult &result);
@@ -213,15 +255,17 @@ private:
     // time; true when it did.
     static constexpr qint64 YieldIntervalMs = 50;
     bool maybeYield(qint64 interval = YieldIntervalMs);
-    // Every turn of the event loop the run lets in goes through here, as a
-    // pause of the run's ownership of the library's writing (LongRun).
-    // While a batch is open (in the middle of a file, or of its held rows)
-    // the batch holds the library's write lock, which nothing the user does
-    // may keep held: only the progress window takes input then
-    // (yieldWhileStoring). Otherwise a stop asked meanwhile is asked first.
+    // Every turn of the event loop between the store's jobs goes through
+    // here, as a pause of the run's ownership of the library's writing
+    // (LongRun): only when nothing of the library is held (no batch open);
+    // a stop asked meanwhile is asked first.
     void letEventsIn();
-    // Asks the stop question that Stop asked for while the lock was held.
+    // A turn while the store thread works on a job.
+    void turnWhileStoring();
+    // Asks the stop question that Stop asked for, with nothing held.
     void askStopAsked();
+    // Shows the boxes the store's reports asked for, with nothing held.
+    void showStoreMessages();
     // The keyword text of a comment, made once per run for each comment.
     QString keywordTextOf(const QString &comment);
     void closingSteps();
@@ -231,34 +275,53 @@ private:
     KeywordMaker m_makeKeywords;
     DateTest m_isDate;
     std::function<qint64()> m_clock;
+    StepHook m_stepHook;
     bool m_keywordTextsAhead = false;   // the reader makes the keyword texts of the default maker
     bool m_running = false;
     bool m_incNotSupported = false;
     qint64 m_lastYield = 0;
-    qint64 m_lastEvents = 0;   // the last time the event loop came in, not only the repaint
+    qint64 m_lastEvents = 0;   // the last time the event loop came in with nothing held
     ImportState m_state;
     // The run's application.
     int m_appID = 1;
     QString m_appName;
     QString m_appPath;   // the folder the run's files are read from
     bool m_appInTree = false;
-    // Held from the start of a run to its last commit.
+    // Held from the start of a run to its end, with a pause the whole time:
+    // every write of the user's thread is refused meanwhile.
     std::optional<datastore::LongRun> m_longRun;
-    // Declared in this order: the batch's words outlive its transaction.
-    std::optional<datastore::IndexWordsAfterCommit> m_batchWords;
-    std::optional<datastore::Transaction> m_batch;
+    std::optional<datastore::LongRun::Pause> m_userPause;
     QList<PendingFile> m_pending;
-    // The batch's held rows, and the paths of the classes among them
-    // (case-folded): a file of the same path writes them first, since it
-    // looks for its class by path.
-    datastore::DeferredRows m_held;
-    QSet<QString> m_heldPaths;
     std::vector<FileWork> m_sinceCommit;
     Committed m_committed;
     // Set when a replay met a store failure: the run ends at that file.
     std::optional<qsizetype> m_endedAt;
     QHash<QString, QString> m_keywordTexts;
     std::unique_ptr<ReadAhead> m_reader;   // while the files are stored
+
+    // The store: its thread, its connection (with a message service that
+    // keeps its boxes for this thread to show), and what only its jobs touch.
+    std::unique_ptr<StoreThread> m_storeThread;
+    std::unique_ptr<datastore::MessageService> m_storeMessages;
+    std::unique_ptr<datastore::Library> m_store;
+    // Declared in this order: the batch's words outlive its transaction.
+    std::optional<datastore::IndexWordsAfterCommit> m_batchWords;
+    std::optional<datastore::Transaction> m_batch;
+    // The batch's held rows, and the paths of the classes among them
+    // (case-folded): a file of the same path writes them first, since it
+    // looks for its class by path.
+    datastore::DeferredRows m_held;
+    QSet<QString> m_heldPaths;
+    // Search words stored for the first time by committed batches, for the
+    // index list.
+    QStringList m_newWords;
+    // How the batch that a job's release committed ended.
+    std::optional<BatchEnd> m_released;
+    // Between the two threads: Stop was pressed (this thread to the store),
+    // and how far the file being stored is (the store to this thread).
+    std::atomic<bool> m_stopNow = false;
+    std::atomic<int> m_stepsDone = 0;
+    std::atomic<int> m_stepsTotal = 0;
 };
 
 // The progress window's Cancel: asks whether to stop, saying whether any
