@@ -46,8 +46,6 @@ private slots:
     void procedureNames();
     void stringsSpanningLinesAreText_data();
     void stringsSpanningLinesAreText();
-    void literalsEndWithTheLineTheLanguageEnds_data();
-    void literalsEndWithTheLineTheLanguageEnds();
     void unbalancedBraceNeverSwallowsTheFile();
     void longLinesAndManyLinesStayLinear();
 };
@@ -248,11 +246,26 @@ void tst_BraceParser::procedureNames_data()
                        QStringLiteral("c()"), QStringLiteral("g(int x)"), QStringLiteral("k()"),
                        QStringLiteral("t(int x)"), QStringLiteral("u(int a)"), QStringLiteral("Release()"),
                        QStringLiteral("P::operator->()")};
-    QTest::newRow("C#: attributes with a target before a method")
+    // A literal that the file's language ends at the line's end (it knows
+    // no such literal, or lets no such literal run on) takes no later line
+    // with it.
+    QTest::newRow("C: a backtick in an #error line")
+        << int(CLanguage) << QByteArray("#error don`t build this\nint f(void) {\n  return 1;\n}\n")
+        << QStringList{QStringLiteral("f(void)")};
+    QTest::newRow("C: R before a string is no raw string")
+        << int(CLanguage) << QByteArray("const char *s = R\"(x;\nint f(void) {\n  return 1;\n}\n")
+        << QStringList{QStringLiteral("f(void)")};
+    QTest::newRow("C++: @ before a string is no verbatim string")
+        << int(CPlusPlus) << QByteArray("void f() {\n  log(@\"\\\"\");\n}\nvoid g() {\n}\n")
+        << QStringList{QStringLiteral("f()"), QStringLiteral("g()")};
+    QTest::newRow("Java: three quotes with text after them on their line")
+        << int(JavaOrCSharp) << QByteArray("class A {\n  String s = \"\"\"abc\n  void f() {\n  }\n  void g() {\n  }\n}\n")
+        << QStringList{QStringLiteral("f()"), QStringLiteral("g()")};
+    QTest::newRow("C#: attributes with a target before a method, an attribute before a constructor")
         << int(JavaOrCSharp)
-        << QByteArray("class C {\n  [Obsolete(\"x\")]\n  [method: Pure]\n  void M() {\n  }\n  [Obsolete(\"y\")]\n"
-                      "  [return: NotNull]\n  string N() {\n  }\n}\n")
-        << QStringList{QStringLiteral("M()"), QStringLiteral("N()")};
+        << QByteArray("class C_X {\n  [Obsolete(\"x\")]\n  [method: Pure]\n  void M() {\n  }\n  [Obsolete(\"y\")]\n"
+                      "  [return: NotNull]\n  string N() {\n  }\n  [Obsolete(\"z\")]\n  C_X(int a) {\n  }\n}\n")
+        << QStringList{QStringLiteral("M()"), QStringLiteral("N()"), QStringLiteral("C_X(int a)")};
 }
 
 void tst_BraceParser::procedureNames()
@@ -315,35 +328,6 @@ void tst_BraceParser::stringsSpanningLinesAreText()
     QCOMPARE(namesOf(plan), names);
     const QList<ProcedureStep> procedures = plantest::stepsOf<ProcedureStep>(plan);
     QCOMPARE(importtest::shown(procedures.first().code), firstCode);
-}
-
-void tst_BraceParser::literalsEndWithTheLineTheLanguageEnds_data()
-{
-    QTest::addColumn<int>("language");
-    QTest::addColumn<QByteArray>("source");
-    QTest::addColumn<QStringList>("names");
-    QTest::newRow("C: a backtick in an #error line")
-        << int(CLanguage) << QByteArray("#error don`t build this\nint f(void) {\n  return 1;\n}\n")
-        << QStringList{QStringLiteral("f(void)")};
-    QTest::newRow("C: R before a string is no raw string")
-        << int(CLanguage) << QByteArray("const char *s = R\"(x;\nint f(void) {\n  return 1;\n}\n")
-        << QStringList{QStringLiteral("f(void)")};
-    QTest::newRow("C++: @ before a string is no verbatim string")
-        << int(CPlusPlus) << QByteArray("void f() {\n  log(@\"\\\"\");\n}\nvoid g() {\n}\n")
-        << QStringList{QStringLiteral("f()"), QStringLiteral("g()")};
-    QTest::newRow("Java: three quotes with text after them on their line")
-        << int(JavaOrCSharp) << QByteArray("class A {\n  String s = \"\"\"abc\n  void f() {\n  }\n  void g() {\n  }\n}\n")
-        << QStringList{QStringLiteral("f()"), QStringLiteral("g()")};
-}
-
-// A literal that the file's language ends at the line's end (it knows no
-// such literal, or no such literal runs on) takes no later line with it.
-void tst_BraceParser::literalsEndWithTheLineTheLanguageEnds()
-{
-    QFETCH(int, language);
-    QFETCH(QByteArray, source);
-    QFETCH(QStringList, names);
-    QCOMPARE(namesOf(parse(source, language)), names);
 }
 
 void tst_BraceParser::unbalancedBraceNeverSwallowsTheFile()

@@ -267,8 +267,10 @@ qsizetype matchingOpenParen(QByteArrayView mask, qsizetype closePos)
 // ("__attribute__((cold))") or an annotation macro ("LOCK_EXCLUDED(mu_)")
 // that follows the list. openPos and closePos move to the list before
 // them. A group of a macro that gives the return type before the name
-// ("STDMETHODIMP_(ULONG) Release()") is no parameter list: it stays ahead.
-void skipTrailingGroups(QByteArrayView text, QByteArrayView mask, qsizetype &openPos, qsizetype &closePos)
+// ("STDMETHODIMP_(ULONG) Release()"), or of an attribute before the member
+// (those that end before `attributesEnd`), is no parameter list.
+void skipTrailingGroups(QByteArrayView text, QByteArrayView mask, qsizetype attributesEnd, qsizetype &openPos,
+                        qsizetype &closePos)
 {
     // Everything after a "->" that follows a whole group is the return type.
     int depth = 0;
@@ -285,7 +287,7 @@ void skipTrailingGroups(QByteArrayView text, QByteArrayView mask, qsizetype &ope
                 break;
             const qsizetype close = mask.first(i).lastIndexOf(')');
             const qsizetype open = matchingOpenParen(mask, close);
-            if (open >= 0) {
+            if (open >= attributesEnd) {
                 openPos = open;
                 closePos = close;
             }
@@ -324,7 +326,7 @@ void skipTrailingGroups(QByteArrayView text, QByteArrayView mask, qsizetype &ope
             return;
         const qsizetype close = before - 1;
         const qsizetype open = matchingOpenParen(mask, close);
-        if (open < 0)
+        if (open < attributesEnd)
             return;
         qsizetype earlierEnd = open;
         const QByteArrayView earlier = nameBefore(text, earlierEnd);
@@ -1172,7 +1174,7 @@ bool detectProcedureHeader(BraceReader &reader, QByteArray &lineText, QByteArray
         declarator = true;
     }
     if (!declarator)
-        skipTrailingGroups(line.text, line.mask, openPos, closePos);
+        skipTrailingGroups(line.text, line.mask, attributesEnd, openPos, closePos);
     if (declarator) {
         // The name alone, without the "(*" before it.
         qsizetype start = openPos;
