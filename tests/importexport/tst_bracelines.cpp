@@ -64,6 +64,13 @@ void tst_BraceLines::literalMask_data()
                                         << QByteArray(R"(r = s.replace(/...g, "..);)");
     QTest::newRow("regular expression after return, class with a slash")
         << QByteArray("return /[/}]/.test(s) {") << QByteArray("return /......test(s) {");
+    QTest::newRow("regular expression after an arrow, a backtick in its class")
+        << QByteArray("f = (s) => /[`'{]/.test(s); {") << QByteArray("f = (s) => /.......test(s); {");
+    QTest::newRow("regular expression after a comparison")
+        << QByteArray("m = n > /}/.source.length; {") << QByteArray("m = n > /...source.length; {");
+    QTest::newRow("template literal in another's ${ }, braces and quotes in it")
+        << QByteArray("t = `a ${x ? `b ${ {k: 1}.k }` : '{'} c`; {")
+        << QByteArray("t = `...................................; {");
     QTest::newRow("division") << QByteArray("x = a / b / c; n = i++ / 2 / 3; {")
                               << QByteArray("x = a / b / c; n = i++ / 2 / 3; {");
     QTest::newRow("template literal across lines") << QByteArray("t = `a\r\n}{`; {") << QByteArray("t = `......; {");

@@ -214,6 +214,58 @@ void tst_BraceParser::procedureNames_data()
                       "bool F::operator()(int x) {\n  return x;\n}\n")
         << QStringList{QStringLiteral("pick(int n)"), QStringLiteral("signal(int sig, void (*func)(int))"),
                        QStringLiteral("F::operator()(int x)")};
+    // A "/" where a value is expected opens a regular expression: a backtick
+    // in its class opens no template literal that takes the file with it.
+    QTest::newRow("JavaScript: a regular expression after an arrow")
+        << int(JavaScript)
+        << QByteArray("const ok = (s) => /^[-_a-z^`|~]+$/.test(s);\nfunction a(s) {\n  return ok(s);\n}\n"
+                      "function b() {\n}\n")
+        << QStringList{QStringLiteral("a(s)"), QStringLiteral("b()")};
+    // A macro call that ends without ";" goes on to the next line; a line
+    // that opens a namespace or closes a block ends it as no header.
+    QTest::newRow("C++: a macro call without ';' before each namespace")
+        << int(CPlusPlus)
+        << QByteArray("PRAGMA_MACRO(diagnostic ignored \"-Wx\")\nnamespace a {\nvoid f() {\n}\n}\n"
+                      "PRAGMA_MACRO(diagnostic ignored \"-Wx\")\nnamespace b {\nvoid g() {\n}\n}\n")
+        << QStringList{QStringLiteral("f()"), QStringLiteral("g()")};
+    QTest::newRow("C++: a macro call without ';' before the brace that closes a namespace")
+        << int(CPlusPlus)
+        << QByteArray("namespace a {\nvoid f() {\n}\nWARNINGS_POP_()\n}  // namespace a\nnamespace b {\nvoid g() {\n}\n}\n")
+        << QStringList{QStringLiteral("f()"), QStringLiteral("g()")};
+    // The name is the one before the parameter list, whatever group follows
+    // it; a macro that gives the return type before the name is no list.
+    QTest::newRow("C++: groups after the parameter list")
+        << int(CPlusPlus)
+        << QByteArray("auto a(int x) -> decltype(x) {\n  return x;\n}\nvoid b() noexcept(true) {\n}\n"
+                      "void S::f(int a) LOCK_EXCLUDED(mu_) {\n}\nvoid c() noexcept(true) {\n}\n"
+                      "int g(int x) const noexcept(noexcept(h())) {\n}\nvoid k() __attribute__((cold)) {\n}\n"
+                      "auto t(int x) noexcept -> decltype(x + 1) {\n}\n"
+                      "void u(int a) const & LOCKS_EXCLUDED(mu) REQUIRES(nu) {\n}\n"
+                      "STDMETHODIMP_(ULONG) Release() {\n}\nT* P::operator->() const {\n}\n")
+        << QStringList{QStringLiteral("a(int x)"), QStringLiteral("b()"), QStringLiteral("S::f(int a)"),
+                       QStringLiteral("c()"), QStringLiteral("g(int x)"), QStringLiteral("k()"),
+                       QStringLiteral("t(int x)"), QStringLiteral("u(int a)"), QStringLiteral("Release()"),
+                       QStringLiteral("P::operator->()")};
+    // A literal that the file's language ends at the line's end (it knows
+    // no such literal, or lets no such literal run on) takes no later line
+    // with it.
+    QTest::newRow("C: a backtick in an #error line")
+        << int(CLanguage) << QByteArray("#error don`t build this\nint f(void) {\n  return 1;\n}\n")
+        << QStringList{QStringLiteral("f(void)")};
+    QTest::newRow("C: R before a string is no raw string")
+        << int(CLanguage) << QByteArray("const char *s = R\"(x;\nint f(void) {\n  return 1;\n}\n")
+        << QStringList{QStringLiteral("f(void)")};
+    QTest::newRow("C++: @ before a string is no verbatim string")
+        << int(CPlusPlus) << QByteArray("void f() {\n  log(@\"\\\"\");\n}\nvoid g() {\n}\n")
+        << QStringList{QStringLiteral("f()"), QStringLiteral("g()")};
+    QTest::newRow("Java: three quotes with text after them on their line")
+        << int(JavaOrCSharp) << QByteArray("class A {\n  String s = \"\"\"abc\n  void f() {\n  }\n  void g() {\n  }\n}\n")
+        << QStringList{QStringLiteral("f()"), QStringLiteral("g()")};
+    QTest::newRow("C#: attributes with a target before a method, an attribute before a constructor")
+        << int(JavaOrCSharp)
+        << QByteArray("class C_X {\n  [Obsolete(\"x\")]\n  [method: Pure]\n  void M() {\n  }\n  [Obsolete(\"y\")]\n"
+                      "  [return: NotNull]\n  string N() {\n  }\n  [Obsolete(\"z\")]\n  C_X(int a) {\n  }\n}\n")
+        << QStringList{QStringLiteral("M()"), QStringLiteral("N()"), QStringLiteral("C_X(int a)")};
 }
 
 void tst_BraceParser::procedureNames()
@@ -252,6 +304,12 @@ void tst_BraceParser::stringsSpanningLinesAreText_data()
         << QByteArray("class A {\n  void M() {\n    var s = @\"\n}\";\n    Use(s);\n  }\n  void N() {\n  }\n}\n")
         << QStringList{QStringLiteral("M()"), QStringLiteral("N()")}
         << QStringLiteral("  void M() {|\n    var s = @\"|\n}\";|\n    Use(s);|\n  }");
+    QTest::newRow("JavaScript: a template literal in another's ${ } that holds braces")
+        << int(JavaScript)
+        << QByteArray("function a(x) {\n  return `outer ${x ? `inner ${ {k: 1}.k\n  } }` : '{'} end`;\n}\n"
+                      "function b() {\n}\n")
+        << QStringList{QStringLiteral("a(x)"), QStringLiteral("b()")}
+        << QStringLiteral("function a(x) {|\n  return `outer ${x ? `inner ${ {k: 1}.k|\n  } }` : '{'} end`;|\n}");
     QTest::newRow("C: a string continued with a backslash")
         << int(CLanguage) << QByteArray("int f(void) {\n  puts(\"a \\\n}\");\n  return 1;\n}\nint g(void) {\n}\n")
         << QStringList{QStringLiteral("f(void)"), QStringLiteral("g(void)")}

@@ -124,6 +124,8 @@ void tst_ExportFidelity::fileComesBackAsItStood_data()
     QTest::newRow("module: comment after Attribute VB_Name") << QStringLiteral("Module1.bas");
     QTest::newRow("class: comment after the class header") << QStringLiteral("Clock.cls");
     QTest::newRow("form: comment after the form description") << QStringLiteral("Main.frm");
+    QTest::newRow("module that begins with an empty line: comment after its header")
+        << QStringLiteral("Spaced.bas");
     // Every page line on its side of "<% %>".
     QTest::newRow("page: script comment inside its block") << QStringLiteral("users.asp");
     QTest::newRow("page: HTML comment before the block") << QStringLiteral("contact.asp");
@@ -148,6 +150,10 @@ void tst_ExportFidelity::fileComesBackAsItStood_data()
     QTest::newRow("JavaScript: comments and functions") << QStringLiteral("greet.js");
     QTest::newRow("Java: methods apart") << QStringLiteral("Counter.java");
     QTest::newRow("C: a separator joined to the next comment stays one line") << QStringLiteral("separator.c");
+    // Blanks after a one-line comment, and a line of a form feed or a
+    // vertical tab, are the file's own.
+    QTest::newRow("C: blanks after comments, page breaks between and in functions") << QStringLiteral("breaks.c");
+    QTest::newRow("page: a page break in a procedure") << QStringLiteral("breaks.asp");
     QTest::newRow("header of a comment alone") << QStringLiteral("comment.h");
     QTest::newRow("JavaScript of reference comments alone") << QStringLiteral("refs.js");
     QTest::newRow("JavaScript of a comment alone, UTF-16 LE with a mark") << QStringLiteral("wide.js");

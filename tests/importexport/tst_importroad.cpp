@@ -167,6 +167,7 @@ private slots:
     void resultMessages();
     void reportListsProblemsAndImportedFiles();
     void fileThatIsNotTextIsNotStored();
+    void emptyFilesAreNamed();
     void utf16ThatCannotComeBackIsNamed();
     void stopDuringARun_keepsWholeFiles();
     void stopInTheMiddleOfAFile_data();
@@ -291,8 +292,8 @@ void tst_ImportRoad::resultMessages_data()
 
     QTest::newRow("imported") << Module << QStringLiteral("M.bas") << false
                               << QStringLiteral("The code has been successfully imported.");
-    QTest::newRow("empty file") << QByteArray() << QStringLiteral("M.bas") << false
-                                << QStringLiteral("No code was found in the file(s).");
+    // An empty file is named in the report (emptyFilesAreNamed).
+    QTest::newRow("empty file") << QByteArray() << QStringLiteral("M.bas") << false << QString();
     // Stop pressed during the only file, which was then dealt with whole.
     QTest::newRow("stopped after the last file") << Module << QStringLiteral("M.txt") << true << QString();
     QTest::newRow("report") << Module << QStringLiteral("M.txt") << false << QString();
@@ -393,6 +394,33 @@ void tst_ImportRoad::fileThatIsNotTextIsNotStored()
                                      "WHERE classID > 1 ORDER BY className)")).toString(),
              QStringLiteral("plain,wide"));
     QCOMPARE(t.scalar(QStringLiteral("SELECT count(*) FROM tblCode WHERE code LIKE '%main%'")).toInt(), 0);
+}
+
+// A file without any text (no byte, or a byte-order mark alone) stores
+// nothing and would not come back with an export: the report names it,
+// whatever its language, and it is not listed as imported.
+void tst_ImportRoad::emptyFilesAreNamed()
+{
+    TempLibrary t;
+    SourceFolder folder;
+    folder.write(QStringLiteral("Empty.bas"), QByteArray());
+    folder.write(QStringLiteral("empty.spec.js"), QByteArray());
+    folder.write(QStringLiteral("mark.asp"), QByteArray("\xEF\xBB\xBF"));
+    folder.write(QStringLiteral("M.bas"), Module);
+    RecordingFace face;
+    const auto result = importFiles(t, face, folder.path(),
+                                    {QStringLiteral("Empty.bas"), QStringLiteral("empty.spec.js"),
+                                     QStringLiteral("mark.asp"), QStringLiteral("M.bas")},
+                                    QStringLiteral("Demo"));
+    QCOMPARE(face.reports,
+             QStringList{QStringLiteral("The following error(s) occurred during code import:\r\n\r\n"
+                                        "  The file Empty.bas is empty, so it was not imported.\r\n"
+                                        "  The file empty.spec.js is empty, so it was not imported.\r\n"
+                                        "  The file mark.asp is empty, so it was not imported.\r\n"
+                                        "\r\nThe following files were successfully imported:\r\n\r\n"
+                                        "  M.bas\r\n")});
+    QCOMPARE(result.problems, 3);
+    QCOMPARE(result.classes, 1);
 }
 
 // UTF-16 with an unpaired surrogate or an odd last byte is stored, and the

@@ -60,6 +60,7 @@ private slots:
     void headerWithoutNameGivesUpAnIncFile();
     void pageWithoutCommentOrProcedureIsKeptAsText();
     void commentsBetweenProceduresAndAfterTheLast();
+    void endLineThatClosesItsBlock();
     void unbalancedHeaderDoesNotSwallowThePage();
     void pageCommentOnlyWhereItGoesBack_data();
     void pageCommentOnlyWhereItGoesBack();
@@ -342,6 +343,46 @@ void tst_PageParser::commentsBetweenProceduresAndAfterTheLast()
     QCOMPARE(procedures[1].notes.authors, (QStringList{QStringLiteral("John"), QString(), QStringLiteral("Smith")}));
     QVERIFY(procedures[2].notes.isEmpty());
     QVERIFY(pageText(plan).endsWith(QStringLiteral("</script>\r\n' trailing words")));
+}
+
+// An End line that closes its server block ("End Sub %>"), or stands in a
+// block of its own ("<% End Sub %>"), ends its procedure; the HTML after it
+// is page text, a line of it that begins like a header included.
+void tst_PageParser::endLineThatClosesItsBlock()
+{
+    const ImportPlan plan = parse(page({
+        QStringLiteral("<%"),
+        QStringLiteral("Sub Add()"),
+        QStringLiteral("  x = 1"),
+        QStringLiteral("End Sub %>"),
+        QStringLiteral("Sub totals (per row) follow."),
+        QStringLiteral("<%"),
+        QStringLiteral("Sub Row(x)"),
+        QStringLiteral("%>"),
+        QStringLiteral("<tr><td><%= x %></td></tr>"),
+        QStringLiteral("<% End Sub %>"),
+        QStringLiteral("<%"),
+        QStringLiteral("Function Last()"),
+        QStringLiteral("End Function"),
+        QStringLiteral("%>"),
+    }), QStringLiteral("Rows.asp"));
+    const auto procedures = stepsOf<ProcedureStep>(plan);
+    QCOMPARE(procedures.size(), 3);
+    QCOMPARE(procedures[0].name, QStringLiteral("Add()"));
+    QCOMPARE(procedures[0].code, lines({QStringLiteral("Sub Add()"), QStringLiteral("  x = 1"),
+                                        QStringLiteral("End Sub %>"), QString()}));
+    QCOMPARE(procedures[1].name, QStringLiteral("Row(x)"));
+    QCOMPARE(procedures[1].code, lines({QStringLiteral("Sub Row(x)"), QStringLiteral("%>"),
+                                        QStringLiteral("<tr><td><%= x %></td></tr>"), QStringLiteral("<% End Sub %>"),
+                                        QString()}));
+    QCOMPARE(procedures[2].name, QStringLiteral("Last()"));
+    for (const ProcedureStep &procedure : procedures)
+        QCOMPARE(procedure.scriptLanguageID, 8);
+    QVERIFY(stepsOf<ReportStep>(plan).isEmpty());
+    QCOMPARE(pageText(plan), lines({QStringLiteral("<%"), QStringLiteral("<!--**Procedure Add()**-->"),
+                                    QStringLiteral("Sub totals (per row) follow."), QStringLiteral("<%"),
+                                    QStringLiteral("<!--**Procedure Row(x)**-->"), QStringLiteral("<%"),
+                                    QStringLiteral("<!--**Procedure Last()**-->"), QStringLiteral("%>")}));
 }
 
 // More ")" than "(" in a JavaScript header reads no further lines.

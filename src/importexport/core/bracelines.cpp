@@ -1,6 +1,7 @@
 #include "bracelines.h"
 
 #include "bytetext.h"
+#include "languages.h"
 
 namespace larkspan::importexport {
 
@@ -68,6 +69,88 @@ qsizetype pastLineEnd(QByteArrayView t, qsizetype i)
     return i + 1;
 }
 
+bool regexMayStart(QByteArrayView t, qsizetype previous);
+qsizetype regexEnd(QByteArrayView t, qsizetype i);
+
+// The end of a quoted string in code (of a template literal's "${ }") that
+// opens at i: one past its closing quote, or its line's end.
+qsizetype quotedEnd(QByteArrayView t, qsizetype i)
+{
+    const char quote = t[i];
+    qsizetype j = i + 1;
+    while (j < t.size() && !isLineEnd(t[j])) {
+        if (t[j] == '\\')
+            j += 2;
+        else if (t[j] == quote)
+            return j + 1;
+        else
+            ++j;
+    }
+    return qMin(j, t.size());
+}
+
+// The body of a template literal from j: its text, and in the code of each
+// "${ }" the braces, strings, comments, regular expressions and nested
+// template literals, up to the backtick that closes the outermost one.
+// lit.closer tells where the scan stands (OpenLiteral) and is kept up to
+// date for a template that the text leaves open.
+qsizetype templateBodyEnd(QByteArrayView t, qsizetype j, OpenLiteral &lit)
+{
+    const qsizetype n = t.size();
+    QByteArray &levels = lit.closer;
+    qsizetype previous = -1;   // the last code byte of a "${ }", for a "/"
+    while (j < n && !levels.isEmpty()) {
+        const char c = t[j];
+        if (levels.back() == '`') {
+            if (c == '\\') {
+                j += 2;
+            } else if (c == '`') {
+                levels.chop(1);
+                previous = j++;
+            } else if (c == '$' && j + 1 < n && t[j + 1] == '{') {
+                levels += '{';
+                previous = j + 1;
+                j += 2;
+            } else {
+                ++j;
+            }
+            continue;
+        }
+        if (c == '{') {
+            levels += '{';
+        } else if (c == '}') {
+            levels.chop(1);
+        } else if (c == '`') {
+            levels += '`';
+        } else if (c == '"' || c == '\'') {
+            j = quotedEnd(t, j);
+            previous = j - 1;
+            continue;
+        } else if (c == '/' && j + 1 < n && t[j + 1] == '/') {
+            j = lineEndFrom(t, j + 2);
+            continue;
+        } else if (c == '/' && j + 1 < n && t[j + 1] == '*') {
+            const qsizetype close = t.indexOf("*/", j + 2);
+            j = close < 0 ? n : close + 2;
+            continue;
+        } else if (c == '/' && regexMayStart(t, previous)) {
+            if (const qsizetype end = regexEnd(t, j); end > 0) {
+                previous = end - 1;
+                j = end;
+                continue;
+            }
+        }
+        if (!isSpaceOrTab(c) && !isLineEnd(c))
+            previous = j;
+        ++j;
+    }
+    if (levels.isEmpty()) {
+        lit = {};
+        return j;
+    }
+    return n;
+}
+
 // Scans the body of the literal `lit` from j, a byte inside it, and returns
 // the end: one past its closer, or where a line end ends a quoted string.
 // When the text ends first, lit stays open if the literal goes on on the
@@ -104,8 +187,6 @@ qsizetype literalBodyEnd(QByteArrayView t, qsizetype j, OpenLiteral &lit)
                 j += 2;
                 continue;
             }
-            if (c == lit.closer[0] && lit.closer.size() == 1)
-                return close(j + 1);
             if (c == lit.closer[0]) {
                 qsizetype run = j;
                 while (run < n && t[run] == c)
@@ -134,6 +215,8 @@ qsizetype literalBodyEnd(QByteArrayView t, qsizetype j, OpenLiteral &lit)
         const qsizetype at = t.indexOf(lit.closer, j);
         return at < 0 ? n : close(at + lit.closer.size());
     }
+    case OpenLiteral::Template:
+        return templateBodyEnd(t, j, lit);
     case OpenLiteral::None:
         break;
     }
@@ -146,7 +229,7 @@ OpenLiteral literalAt(QByteArrayView t, qsizetype i, qsizetype *bodyFrom)
     const char quote = t[i];
     *bodyFrom = i + 1;
     if (quote == '`')
-        return {OpenLiteral::Escaped, QByteArray(1, '`')};
+        return {OpenLiteral::Template, QByteArray(1, '`')};
     if (quote == '\'')
         return {OpenLiteral::Quoted, QByteArray(1, '\'')};
     if (isRawStringQuote(t, i)) {
@@ -161,13 +244,20 @@ OpenLiteral literalAt(QByteArrayView t, qsizetype i, qsizetype *bodyFrom)
     }
     if (isVerbatimQuote(t, i))
         return {OpenLiteral::Verbatim, {}};
-    // Three quotes or more open a text block, closed by as many.
+    // Three quotes or more open a text block, closed by as many. A block of
+    // lines begins on the line after its quotes; with more on their line
+    // it must close there (a one-line C# raw string), else the quotes are
+    // plain ones: an empty string and a string that the line ends.
     qsizetype run = i;
     while (run < t.size() && t[run] == '"')
         ++run;
     if (run - i >= 3) {
-        *bodyFrom = run;
-        return {OpenLiteral::Escaped, QByteArray(run - i, '"')};
+        const QByteArray closer(run - i, '"');
+        const QByteArrayView restOfLine = t.sliced(run, lineEndFrom(t, run) - run);
+        if (trimAllBytes(restOfLine).isEmpty() || restOfLine.contains(closer)) {
+            *bodyFrom = run;
+            return {OpenLiteral::Escaped, closer};
+        }
     }
     return {OpenLiteral::Quoted, QByteArray(1, '"')};
 }
@@ -178,10 +268,11 @@ bool isBlankByte(char c)
 }
 
 // A "/" where a value is expected begins a regular expression literal
-// (JavaScript): after an operator, an opening bracket or a keyword such as
-// return, and at the text's start. After a name, a number, a literal or a
-// closing bracket it divides. `previous` is the last code byte before it,
-// -1 for none.
+// (JavaScript): after an operator (the arrow "=>" and the comparisons and
+// shifts that end in ">" among them), an opening bracket or a keyword such
+// as return, and at the text's start. After a name, a number, a literal or
+// a closing bracket it divides. `previous` is the last code byte before
+// it, -1 for none.
 bool regexMayStart(QByteArrayView t, qsizetype previous)
 {
     if (previous < 0)
@@ -189,7 +280,7 @@ bool regexMayStart(QByteArrayView t, qsizetype previous)
     const char p = t[previous];
     if (p == '+' || p == '-')
         return previous == 0 || t[previous - 1] != p;   // "i++ / 2" divides
-    if (QByteArrayView("(,=:[!&|?{;*%~^").contains(p))
+    if (QByteArrayView("(,=:[!&|?{;*%~^>").contains(p))
         return true;
     if (!isIdentifierByte(p))
         return false;
@@ -541,11 +632,13 @@ QByteArray getCSignature(QByteArrayView line, qsizetype openPos, qsizetype close
 
     // An initializer list: "CFoo::CFoo(int x) : m_x(x)". The scope operator
     // "::" is no colon of its own, nor is one inside a literal (a URL in a
-    // C# attribute) or inside parentheses (a named argument, a "?:").
+    // C# attribute), inside parentheses (a named argument, a "?:") or inside
+    // square brackets (a C# attribute's target, "[return: NotNull]").
     qsizetype c = -1;
     {
         const QByteArray mask = maskLiterals(s);
         int depth = 0;
+        int brackets = 0;
         bool parenBefore = false;
         for (qsizetype i = 0; i <= qMin(closePos, s.size() - 1); ++i) {
             const char m = mask[i];
@@ -554,7 +647,11 @@ QByteArray getCSignature(QByteArrayView line, qsizetype openPos, qsizetype close
                 parenBefore = true;
             } else if (m == ')') {
                 --depth;
-            } else if (m == ':' && depth == 0 && parenBefore) {
+            } else if (m == '[') {
+                ++brackets;
+            } else if (m == ']') {
+                --brackets;
+            } else if (m == ':' && depth == 0 && brackets <= 0 && parenBefore) {
                 const bool scope = (i > 0 && s[i - 1] == ':') || (i + 1 < s.size() && s[i + 1] == ':');
                 if (!scope)
                     c = i;
@@ -650,6 +747,43 @@ QByteArray getCSignature(QByteArrayView line, qsizetype openPos, qsizetype close
     signature = replaceAll(signature, "   ", " ");
     signature = replaceAll(signature, "  ", " ");
     return trimSpaces(signature).toByteArray();
+}
+
+unsigned spanningLiteralsOf(int languageID)
+{
+    switch (languageID) {
+    case JavaScript:
+        return SpansEscapedLineEnd | SpansTemplate;
+    case CLanguage:
+        return SpansEscapedLineEnd;
+    case CPlusPlus:
+    case CHeader:
+    case CPlusPlusHeader:
+        return SpansEscapedLineEnd | SpansRaw;
+    case JavaOrCSharp:
+        return SpansVerbatim | SpansTextBlock;
+    default:
+        return SpansAny;
+    }
+}
+
+bool mayLiteralSpan(const OpenLiteral &open, unsigned spanning)
+{
+    switch (open.kind) {
+    case OpenLiteral::None:
+        return false;
+    case OpenLiteral::Quoted:
+        return spanning & SpansEscapedLineEnd;
+    case OpenLiteral::Escaped:
+        return spanning & SpansTextBlock;
+    case OpenLiteral::Verbatim:
+        return spanning & SpansVerbatim;
+    case OpenLiteral::Raw:
+        return spanning & SpansRaw;
+    case OpenLiteral::Template:
+        return spanning & SpansTemplate;
+    }
+    return true;
 }
 
 bool isReservedCallName(QByteArrayView signature)

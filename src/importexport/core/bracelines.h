@@ -17,7 +17,8 @@ bool isIdentifierByte(char c);
 
 // String and character literals. One left-to-right scan of the text marks
 // every byte that lies inside a literal: "..." and '...' with backslash
-// escapes, JavaScript template literals `...`, C# verbatim strings @"..."
+// escapes, JavaScript template literals `...` (with what their "${ }" hold,
+// nested template literals and braces included), C# verbatim strings @"..."
 // (a doubled quote inside), C++ raw strings R"x(...)x" and their L, u, U and
 // u8 forms, text blocks opened and closed by three quotes or more ("""), and
 // JavaScript regular expressions /.../ where a value is expected; C++ digit
@@ -27,7 +28,9 @@ bool isIdentifierByte(char c);
 // "/* */" comment opens nothing (their bytes stay unmarked). A line break
 // ends a quoted string unless a backslash escapes it; template literals,
 // verbatim and raw strings and text blocks run on across lines to their
-// closer, or to the text's end.
+// closer, or to the text's end. A text block whose opening quotes have more
+// than blanks after them on their line is no block of lines: unclosed on
+// that line, it ends there.
 //
 // The mask has the text's length; a marked byte is LiteralByte, every other
 // byte is the text's own, so searching the mask for "{", ";" or "//" finds
@@ -42,15 +45,36 @@ struct OpenLiteral
     enum Kind : char {
         None,
         Quoted,     // "..." or '...' whose line end is escaped
-        Escaped,    // a template literal or a text block: backslash escapes
+        Escaped,    // a text block: backslash escapes
         Verbatim,   // @"...": a doubled quote stands for one
         Raw,        // R"x(...)x": no escapes
+        Template,   // `...`: backslash escapes, "${ }" holds code
     };
     Kind kind = None;
+    // The text that closes it. A template literal's is where the scan
+    // stands, from the outermost level in: "`" inside a template's text, "{"
+    // for each brace open in the code of a "${ }" (its own "{" included).
     QByteArray closer;
 
     bool isOpen() const { return kind != None; }
 };
+
+// The kinds of literal that a language lets run on past a line's end: a
+// quoted string whose line end is escaped (C, C++, JavaScript), a template
+// literal (JavaScript), a raw string (C++), a verbatim string (C#) and a
+// text block (Java, C#). Any other literal that a line leaves open ends
+// with that line, as the language's compiler would end it.
+enum SpanningLiteral : unsigned {
+    SpansEscapedLineEnd = 1,
+    SpansTemplate = 2,
+    SpansRaw = 4,
+    SpansVerbatim = 8,
+    SpansTextBlock = 16,
+    SpansAny = 31,
+};
+// For a brace language (languages.h); Java and C# are one language here.
+unsigned spanningLiteralsOf(int languageID);
+bool mayLiteralSpan(const OpenLiteral &open, unsigned spanning);
 
 // The scan of maskLiterals from `from`, begun inside `open` (or outside any
 // literal and comment), marking into `mask` when it is given (the text's

@@ -204,6 +204,49 @@ bool rejectScanned(BraceReader &reader, ScannedText &line, QByteArray &rawText, 
     return t.startsWith('}');
 }
 
+// A line that no header goes on to: one that opens a namespace, an extern
+// "C" block or a class with its "{", or one that begins with "}". The line
+// before it (a macro call without ";") was no header either.
+bool beginsNoHeaderPart(QByteArrayView code)
+{
+    const QByteArrayView t = trimAllBytes(code);
+    if (t.startsWith('}'))
+        return true;
+    const QByteArray mask = maskLiterals(t);
+    if (!mask.contains('{'))
+        return false;
+    return startsWithNoCase(t, "namespace ") || startsWithNoCase(t, "inline namespace ")
+           || startsWithNoCase(t, "class ") || opensLinkageBlock(t, mask);
+}
+
+// A name as macros are written: capitals, digits and "_" alone, with a
+// capital among them and no digit first.
+bool isMacroName(QByteArrayView word)
+{
+    if (word.size() < 2 || (word[0] >= '0' && word[0] <= '9'))
+        return false;
+    bool capital = false;
+    for (const char c : word) {
+        if (c >= 'A' && c <= 'Z')
+            capital = true;
+        else if (c != '_' && (c < '0' || c > '9'))
+            return false;
+    }
+    return capital;
+}
+
+// The name that ends just before `end` (blanks before `end` passed over):
+// its start, and `end` moved to its end. Empty when no name stands there.
+QByteArrayView nameBefore(QByteArrayView text, qsizetype &end)
+{
+    while (end > 0 && isBlankOrLineEnd(text[end - 1]))
+        --end;
+    qsizetype start = end;
+    while (start > 0 && isIdentifierByte(text[start - 1]))
+        --start;
+    return text.sliced(start, end - start);
+}
+
 // The "(" that the ")" at closePos closes, outside literals; -1 when none.
 qsizetype matchingOpenParen(QByteArrayView mask, qsizetype closePos)
 {
@@ -216,6 +259,83 @@ qsizetype matchingOpenParen(QByteArrayView mask, qsizetype closePos)
         }
     }
     return -1;
+}
+
+// A header whose last group before its "{" is not its parameter list: a
+// trailing return type ("auto f(int x) -> decltype(x)"), a specification
+// ("noexcept(true)", "throw(int)", "requires (N > 0)"), an attribute
+// ("__attribute__((cold))") or an annotation macro ("LOCK_EXCLUDED(mu_)")
+// that follows the list. openPos and closePos move to the list before
+// them. A group of a macro that gives the return type before the name
+// ("STDMETHODIMP_(ULONG) Release()"), or of an attribute before the member
+// (those that end before `attributesEnd`), is no parameter list.
+void skipTrailingGroups(QByteArrayView text, QByteArrayView mask, qsizetype attributesEnd, qsizetype &openPos,
+                        qsizetype &closePos)
+{
+    // Everything after a "->" that follows a whole group is the return type.
+    int depth = 0;
+    bool group = false;
+    for (qsizetype i = 0; i + 1 < openPos; ++i) {
+        const char m = mask[i];
+        if (m == '(') {
+            ++depth;
+        } else if (m == ')') {
+            group = --depth == 0;
+        } else if (m == '-' && mask[i + 1] == '>' && depth == 0 && group) {
+            qsizetype end = i;
+            if (nameBefore(text, end) == "operator")
+                break;
+            const qsizetype close = mask.first(i).lastIndexOf(')');
+            const qsizetype open = matchingOpenParen(mask, close);
+            if (open >= attributesEnd) {
+                openPos = open;
+                closePos = close;
+            }
+            break;
+        }
+    }
+    const auto isTailWord = [](QByteArrayView word) {
+        for (const char *tail : {"noexcept", "throw", "requires", "__attribute__", "__attribute"}) {
+            if (word == tail)
+                return true;
+        }
+        return isMacroName(word);
+    };
+    for (;;) {
+        qsizetype end = openPos;
+        const QByteArrayView word = nameBefore(text, end);
+        if (word.isEmpty() || !isTailWord(word))
+            return;
+        // The group it follows, specifiers between them passed over.
+        qsizetype before = end - word.size();
+        for (;;) {
+            while (before > 0 && isBlankOrLineEnd(text[before - 1]))
+                --before;
+            if (before > 0 && text[before - 1] == '&') {
+                --before;
+                continue;
+            }
+            qsizetype wordEnd = before;
+            const QByteArrayView specifier = nameBefore(text, wordEnd);
+            if (specifier != "const" && specifier != "volatile" && specifier != "override" && specifier != "final"
+                && specifier != "noexcept" && specifier != "mutable")
+                break;
+            before = wordEnd - specifier.size();
+        }
+        if (before == 0 || mask[before - 1] != ')')
+            return;
+        const qsizetype close = before - 1;
+        const qsizetype open = matchingOpenParen(mask, close);
+        if (open < attributesEnd)
+            return;
+        qsizetype earlierEnd = open;
+        const QByteArrayView earlier = nameBefore(text, earlierEnd);
+        if (isMacroName(earlier) && earlier.contains('_')
+            && trimAllBytes(text.first(earlierEnd - earlier.size())).isEmpty())
+            return;
+        openPos = open;
+        closePos = close;
+    }
 }
 
 // The first "{" of a mask that stands outside parentheses, the mask's start
@@ -316,8 +436,8 @@ struct FoundProcedure
 class BraceFileParser
 {
 public:
-    BraceFileParser(QByteArrayView utf8, const ParseInput &input, Family family)
-        : m_reader(utf8), m_input(input), m_family(family)
+    BraceFileParser(QByteArrayView utf8, const ParseInput &input, Family family, unsigned spanning)
+        : m_reader(utf8, spanning), m_input(input), m_family(family)
     {
     }
 
@@ -525,8 +645,16 @@ private:
     bool classTextEmpty() const { return m_classText.isEmpty(); }
 
     // The last read ended at a blank line, not at the file's end: its raw
-    // lines end with the blank line's own line end.
-    bool stoppedAtBlankLine() const { return m_raw == CrLf || m_raw.endsWith("\r\n\r\n"); }
+    // lines end with the blank line (nothing, or a page break) and its own
+    // line end.
+    bool stoppedAtBlankLine() const
+    {
+        if (!m_raw.endsWith(CrLf))
+            return false;
+        const QByteArrayView lines = QByteArrayView(m_raw).chopped(2);
+        const QByteArrayView last = lines.sliced(lines.lastIndexOf('\n') + 1);
+        return last.isEmpty() || isPageBreakLine(last);
+    }
 
     std::optional<FoundProcedure> readCClassHeader()
     {
@@ -984,6 +1112,10 @@ bool detectProcedureHeader(BraceReader &reader, QByteArray &lineText, QByteArray
             }
             continue;
         }
+        // A macro call without ";" (a pragma, a warning switch) before the
+        // line that opens a namespace or closes a block: no header.
+        if (beginsNoHeaderPart(code))
+            return give(false);
         line.append(" ");
         const qsizetype from = line.text.size();
         line.append(code);
@@ -1041,6 +1173,8 @@ bool detectProcedureHeader(BraceReader &reader, QByteArray &lineText, QByteArray
             return give(false);
         declarator = true;
     }
+    if (!declarator)
+        skipTrailingGroups(line.text, line.mask, attributesEnd, openPos, closePos);
     if (declarator) {
         // The name alone, without the "(*" before it.
         qsizetype start = openPos;
@@ -1122,14 +1256,16 @@ QByteArray readProcedureBody(BraceReader &reader, QByteArray &rawText, int &dept
 ImportPlan parseBraceFile(QByteArrayView bytes, const ParseInput &input)
 {
     const QByteArray utf8 = text::sourceBytesAsUtf8(bytes.toByteArray());
-    ImportPlan plan = BraceFileParser(utf8, input, familyOf(input.languageID)).run();
+    if (utf8.isEmpty())
+        return emptyFilePlan(input);
+    ImportPlan plan = BraceFileParser(utf8, input, familyOf(input.languageID), spanningLiteralsOf(input.languageID)).run();
     keepRepeatedProceduresAsText(plan);
     return plan;
 }
 
 ImportPlan parseJavaScriptText(QByteArrayView utf8, const ParseInput &input)
 {
-    return BraceFileParser(utf8, input, Family::JavaScript).run();
+    return BraceFileParser(utf8, input, Family::JavaScript, spanningLiteralsOf(JavaScript)).run();
 }
 
 } // namespace larkspan::importexport

@@ -46,7 +46,28 @@ bool onlyBlanks(QByteArrayView text)
     return std::all_of(text.begin(), text.end(), [](char c) { return c == ' ' || c == '\t'; });
 }
 
+// The blanks that end a line.
+QByteArrayView trailingBlanks(QByteArrayView line)
+{
+    qsizetype start = line.size();
+    while (start > 0 && (line[start - 1] == ' ' || line[start - 1] == '\t'))
+        --start;
+    return line.sliced(start);
+}
+
 } // namespace
+
+bool isPageBreakLine(QByteArrayView line)
+{
+    bool control = false;
+    for (const char c : line) {
+        if (c == '\f' || c == '\v')
+            control = true;
+        else if (c != ' ' && c != '\t')
+            return false;
+    }
+    return control;
+}
 
 bool findComment(QByteArrayView text, qsizetype *lineCommentPos, qsizetype *blockCommentPos)
 {
@@ -66,11 +87,13 @@ QByteArrayView BraceReader::readTrimmedLine(QByteArray &raw, bool followStrings)
     if (followStrings && mayLeaveLiteralOpen(line)) {
         // A string that the line leaves open (a template literal, a raw
         // string, a text block, an escaped line end) takes the lines up to
-        // its closer with it: what they hold is text, not code.
+        // its closer with it: what they hold is text, not code. Only a
+        // literal that the file's language lets run on: any other ends
+        // with its line, as the compiler ends it.
         OpenLiteral open = scanLiterals(line, 0, {});
-        if (open.isOpen()) {
+        if (mayLiteralSpan(open, m_spanning)) {
             m_joined = line.toByteArray();
-            while (open.isOpen() && !m_lines.atEnd()) {
+            while (mayLiteralSpan(open, m_spanning) && !m_lines.atEnd()) {
                 m_joined += CrLf;
                 const qsizetype from = m_joined.size();
                 m_joined += m_lines.next();
@@ -80,7 +103,7 @@ QByteArrayView BraceReader::readTrimmedLine(QByteArray &raw, bool followStrings)
         }
     }
     const QByteArrayView trimmed = trimAllBytes(line);
-    if (trimmed.isEmpty())
+    if (trimmed.isEmpty() && !isPageBreakLine(line))
         raw.clear();
     else
         raw = line.toByteArray();
@@ -97,6 +120,9 @@ void BraceReader::splitCommentFromLine(QByteArrayView text, QByteArray &raw, QBy
     QByteArray pieces;
     QByteArray current = text.toByteArray();
     QByteArray mask = maskLiterals(current);
+    // The blanks after the text on its physical line: a comment that ends
+    // the line keeps them.
+    QByteArray lineTail = trailingBlanks(raw).toByteArray();
     qsizetype at = 0;
     bool firstLine = true;
     while (at < current.size()) {
@@ -126,6 +152,8 @@ void BraceReader::splitCommentFromLine(QByteArrayView text, QByteArray &raw, QBy
                 at += close + 2 + gap;
                 continue;
             }
+            if (close + 2 == rest.size())
+                comment += lineTail;
             comment += CrLf;
             at += close + 2;
             continue;
@@ -163,6 +191,7 @@ void BraceReader::splitCommentFromLine(QByteArrayView text, QByteArray &raw, QBy
             // another comment.
             current = trimAllBytes(line.sliced(closer + 2)).toByteArray();
             mask = maskLiterals(current);
+            lineTail = trailingBlanks(line).toByteArray();
             at = 0;
             firstLine = false;
             closed = true;
@@ -216,6 +245,7 @@ QByteArray BraceReader::readCodeLine(QByteArray &comment, QByteArray &rawText)
     while (!m_lines.atEnd()) {
         const QByteArrayView text = readTrimmedLine(raw);
         if (text.isEmpty()) {
+            rawText += raw;   // nothing, or a page break
             rawText += CrLf;
             return {};
         }
@@ -232,6 +262,7 @@ QByteArray BraceReader::readNonBlankCodeLine(QByteArray &comment, QByteArray &ra
     while (!m_lines.atEnd()) {
         const QByteArrayView text = readTrimmedLine(raw);
         if (text.isEmpty()) {
+            rawText += raw;
             rawText += CrLf;
             continue;
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "bracelines.h"
 #include "text/sourcebytes.h"
 
 #include <QByteArray>
@@ -21,7 +22,9 @@ namespace larkspan::importexport {
 class BraceReader
 {
 public:
-    explicit BraceReader(QByteArrayView utf8) : m_lines(utf8) {}
+    // spanning: the literals that may run on past a line's end in the
+    // file's language (spanningLiteralsOf).
+    explicit BraceReader(QByteArrayView utf8, unsigned spanning = SpansAny) : m_lines(utf8), m_spanning(spanning) {}
 
     bool atEnd() const { return m_lines.atEnd(); }
     qsizetype lineCount() const { return m_lines.lineCount(); }
@@ -29,11 +32,12 @@ public:
     // The next physical line as read, without its line end.
     QByteArrayView readRawLine() { return m_lines.next(); }
     // The next physical line trimmed (trimAll); raw gets the line as read,
-    // or "" when it is blank. At the end: "" and raw "". A line that leaves
-    // a string open at its end comes with the lines up to the string's
-    // closer, joined by CR LF (in raw too), unless followStrings is false
-    // (a branch the preprocessor passes over). The text is valid up to the
-    // next read.
+    // or "" when it is blank (a page break stays: isPageBreakLine). At the
+    // end: "" and raw "". A line that leaves a string open at its end comes
+    // with the lines up to the string's closer, joined by CR LF (in raw
+    // too), when the language lets that string run on and followStrings is
+    // true (not in a branch the preprocessor passes over). The text is
+    // valid up to the next read.
     QByteArrayView readTrimmedLine(QByteArray &raw, bool followStrings = true);
 
     // Splits one trimmed line into code (appended to code, the line's pieces
@@ -45,12 +49,13 @@ public:
 
     // The code of the next logical line, comment-only lines passed over
     // (their comments gathered, their raw lines in rawText). "" at a blank
-    // line (rawText gets its CR LF) and at the end. A line without comment
-    // that ends with "," or "\" is joined with the lines that follow while
-    // they end so.
+    // line (rawText gets its CR LF, after a page break its line) and at the
+    // end. A line without comment that ends with "," or "\" is joined with
+    // the lines that follow while they end so.
     QByteArray readCodeLine(QByteArray &comment, QByteArray &rawText);
-    // Blank lines passed over (each adds CR LF to rawText); then the code of
-    // the first other line, "" when it holds only a comment.
+    // Blank lines passed over (each adds CR LF to rawText, after a page
+    // break its line); then the code of the first other line, "" when it
+    // holds only a comment.
     QByteArray readNonBlankCodeLine(QByteArray &comment, QByteArray &rawText);
 
     // Where the last line that gave code began in the comment and the raw
@@ -66,10 +71,16 @@ private:
     QByteArray codeOfLine(QByteArrayView text, QByteArray &raw, QByteArray &comment, QByteArray &rawText);
 
     text::LineReader m_lines;
+    unsigned m_spanning;
     QByteArray m_joined;   // the lines of a string that spans lines
     qsizetype m_codeLineCommentFrom = 0;
     qsizetype m_codeLineRawFrom = 0;
 };
+
+// A blank line that holds a form feed or a vertical tab (blanks, tabs and at
+// least one of them): a page break. The readers keep it as it stands, where
+// a line of blanks alone comes back empty.
+bool isPageBreakLine(QByteArrayView line);
 
 // The first "//" and the first "/*" outside literals (0-based, -1 when
 // absent); true when the text holds either.

@@ -309,10 +309,13 @@ QStringView firstWord(QStringView line)
 // Where the header that VB reads first ends: the VERSION line, the form or
 // class description from BEGIN to its END (nested blocks and properties
 // included), the Object lines of the controls a form uses and the
-// Attribute lines. 0 when the text does not begin with one.
+// Attribute lines, after the header's last line. Empty lines before it or
+// between its lines belong to it; those after it do not. 0 when the text
+// does not begin with one.
 qsizetype endOfVBHeader(const QString &text)
 {
     qsizetype pos = 0;
+    qsizetype end = 0;
     int depth = 0;
     while (pos < text.size()) {
         const qsizetype next = nextLineStart(text, pos);
@@ -320,6 +323,10 @@ qsizetype endOfVBHeader(const QString &text)
         const auto is = [&word](const char *name) {
             return word.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
         };
+        if (word.isEmpty() && QStringView(text).sliced(pos, next - pos).trimmed().isEmpty()) {
+            pos = next;
+            continue;
+        }
         if (is("Begin") || is("BeginProperty"))
             ++depth;
         else if (depth > 0 && (is("End") || is("EndProperty")))
@@ -327,8 +334,9 @@ qsizetype endOfVBHeader(const QString &text)
         else if (depth == 0 && !is("VERSION") && !is("Object") && !is("Attribute"))
             break;
         pos = next;
+        end = next;
     }
-    return depth == 0 ? pos : 0;
+    return depth == 0 ? end : 0;
 }
 
 enum class PageSide { Html, Script, Unknown };

@@ -53,7 +53,8 @@ QString expandMarkers(ExportGroup group, const QString &classText, const QList<P
 // unless it ends with a line end). Where the class comment goes, so that the
 // file loads in its own tools:
 //   VB (1): after the header that VB reads first (VERSION, BEGIN ... END,
-//     Object and Attribute lines); without one, and in the rest of the VB
+//     Object and Attribute lines, with any empty lines before and among
+//     them); without one, and in the rest of the VB
 //     group, before the first "Option Explicit" (any case) when the text
 //     has one after its start, else first.
 //   Page: on its side of "<% %>": a script comment (apostrophe, "//", "/*")

@@ -25,6 +25,14 @@ QString procedureAsText(const ProcedureStep &code, const QString &marker)
 
 } // namespace
 
+ImportPlan emptyFilePlan(const ParseInput &input)
+{
+    ImportPlan plan;
+    plan.steps.emplace_back(
+        ReportStep{QStringLiteral("  The file ") + input.classPath + QStringLiteral(" is empty, so it was not imported.")});
+    return plan;
+}
+
 QString cutName(const QString &name)
 {
     return text::firstCharacters(name, static_cast<int>(ItemNameLength));

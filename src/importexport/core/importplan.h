@@ -24,9 +24,10 @@ namespace larkspan::importexport {
 //
 // - Nothing before the ClassStep except report lines: a file whose class
 //   name comes out empty has only its ReportStep ("  Class name is
-//   missing."), and the applier stores nothing for it.
-// - A plan without a ClassStep stores nothing (an empty file, a file with
-//   nothing but blank lines).
+//   missing."), and so has an empty file (emptyFilePlan); the applier
+//   stores nothing for either.
+// - A plan without a ClassStep stores nothing (a file with nothing but
+//   blank lines).
 // - ProcedureSteps belong to the plan's class. The applier numbers them 0, 1,
 //   2 ... in plan order; ClassTextStep names them by that number.
 // - The ClassTextStep, when there is one, comes last: the text outside the
@@ -138,6 +139,12 @@ using Parser = ImportPlan (*)(QByteArrayView bytes, const ParseInput &input);
 // line names it; the plan's remaining procedures are numbered anew, so every
 // stored procedure keeps exactly one marker. Every parser ends with this.
 void keepRepeatedProceduresAsText(ImportPlan &plan);
+
+// The plan of a file that holds no text at all (no byte, or a byte-order
+// mark alone): nothing to store, and a report line that names it, so it is
+// neither listed among the imported files nor passed over without a word.
+// Every parser gives it for such a file.
+ImportPlan emptyFilePlan(const ParseInput &input);
 
 // The longest item name, in characters.
 inline constexpr qsizetype ItemNameLength = 255;

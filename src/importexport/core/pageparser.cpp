@@ -1,6 +1,7 @@
 #include "pageparser.h"
 
 #include "bracelines.h"
+#include "bracereader.h"
 #include "bytetext.h"
 #include "codefilewriter.h"
 #include "commentnotes.h"
@@ -373,12 +374,12 @@ private:
     }
 
     // The next physical line trimmed; `raw` gets the line as read, or
-    // nothing for a blank line.
+    // nothing for a blank line (a page break stays).
     QByteArrayView readTrimmedLine(QByteArrayView &raw)
     {
         raw = m_lines.physicalLine();
         const QByteArrayView text = trimAllBytes(raw);
-        if (text.isEmpty())
+        if (text.isEmpty() && !isPageBreakLine(raw))
             raw = {};
         return text;
     }
@@ -389,6 +390,7 @@ private:
         body += CrLf;
         int language = m_blockLanguage;
         bool complete = false;
+        QByteArrayView lastText;   // the body's last line, trimmed
         if (rawHeader.contains('{')) {
             if (!isInsideStringLiteral(rawHeader, rawHeader.indexOf('{')))
                 language = JavaScript;
@@ -402,6 +404,7 @@ private:
                 body += raw;
                 body += CrLf;
             }
+            lastText = text;
             if (findCodeBrace(text) >= 0)
                 language = JavaScript;
             complete = language != JavaScript && isScriptProcedureEnd(text);
@@ -413,6 +416,7 @@ private:
         while (!complete && !m_lines.atEnd()) {
             QByteArrayView raw;
             const QByteArrayView text = readTrimmedLine(raw);
+            lastText = text;
             body += raw;
             body += CrLf;
             if (isScriptProcedureEnd(text)) {
@@ -433,6 +437,9 @@ private:
             }
         }
 
+        // The End line may close its block ("End Sub %>"), or stand in a
+        // block of its own ("<% End Sub %>"): the reader goes on outside it.
+        const bool closesBlock = leavesBlockClosed(lastText);
         if (language == 0) {
             QByteArrayView name;
             if (!m_pending.commentEmpty())
@@ -445,11 +452,33 @@ private:
                 language = getScriptLanguageID(name);
         }
         m_blockLanguage = language;
+        if (closesBlock) {
+            m_inBlock = false;
+            m_blockLanguage = 0;
+            m_openTag = OpenTag::None;
+        }
 
         ItemNotes notes = m_pending.notes();
         if (notes.dates.isEmpty())
             notes.dates = m_class.dates();
         m_plan.steps.emplace_back(ProcedureStep{signature, notes, text::toText(body), language});
+    }
+
+    // True when the line closes the block the reader is in and opens no
+    // other after that: its last "%>" (or "</script>") comes after its last
+    // "<%" (or "<script").
+    bool leavesBlockClosed(QByteArrayView text) const
+    {
+        const QByteArrayView opener = m_openTag == OpenTag::Script ? QByteArrayView("<script") : QByteArrayView("<%");
+        const QByteArrayView closer = m_openTag == OpenTag::Script ? QByteArrayView("</script") : QByteArrayView("%>");
+        const auto lastOf = [&text](QByteArrayView needle) {
+            qsizetype last = 0;
+            for (qsizetype at = inStrNoCase(text, needle); at > 0; at = inStrNoCase(text, needle, at + 1))
+                last = at;
+            return last;
+        };
+        const qsizetype close = lastOf(closer);
+        return m_inBlock && close > 0 && close > lastOf(opener);
     }
 
     // A block comment opened on `text` (a body line already in the body):
@@ -609,13 +638,24 @@ QByteArray getPageSignature(QByteArrayView rawHeader)
 
 bool isScriptProcedureEnd(QByteArrayView line)
 {
-    return isVBProcedureEnd(line, ProcedureKind::Sub) || isVBProcedureEnd(line, ProcedureKind::Function)
-           || isVBProcedureEnd(line, ProcedureKind::Property);
+    QByteArrayView t = trimAllBytes(line);
+    // A block of its own around the End line, or the closer of the block it
+    // is in after it.
+    if (t.startsWith("<%") && !t.startsWith("<%=") && !t.startsWith("<%@"))
+        t = t.sliced(2);
+    if (const qsizetype close = inStr(t, "%>"); close > 0)
+        t = t.first(close - 1);
+    else if (const qsizetype script = inStrNoCase(t, "</script"); script > 0)
+        t = t.first(script - 1);
+    return isVBProcedureEnd(t, ProcedureKind::Sub) || isVBProcedureEnd(t, ProcedureKind::Function)
+           || isVBProcedureEnd(t, ProcedureKind::Property);
 }
 
 ImportPlan parsePageFile(QByteArrayView bytes, const ParseInput &input)
 {
     const QByteArray utf8 = text::sourceBytesAsUtf8(bytes.toByteArray());
+    if (utf8.isEmpty())
+        return emptyFilePlan(input);
     ImportPlan plan = PageFileParser(utf8, input).run();
     keepRepeatedProceduresAsText(plan);
     return plan;

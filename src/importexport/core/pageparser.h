@@ -52,7 +52,9 @@ bool isTagClosedOnLine(QByteArrayView text, QByteArrayView tag);
 QByteArray getPageSignature(QByteArrayView rawHeader);
 
 // "End Sub", "End Function" or "End Property", in any case, with any blanks
-// between the words and an optional apostrophe or Rem comment after them.
+// between the words and an optional apostrophe or Rem comment after them;
+// the line may also close its server block after them ("End Sub %>") or be
+// a block of its own ("<% End Sub %>").
 bool isScriptProcedureEnd(QByteArrayView line);
 
 } // namespace larkspan::importexport

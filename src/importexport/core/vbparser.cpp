@@ -378,6 +378,8 @@ bool isVBProcedureEnd(QByteArrayView line, ProcedureKind kind)
 ImportPlan parseVBFile(QByteArrayView bytes, const ParseInput &input)
 {
     const QByteArray utf8 = text::sourceBytesAsUtf8(bytes.toByteArray());
+    if (utf8.isEmpty())
+        return emptyFilePlan(input);
     ImportPlan plan = VBFileParser(utf8, input).run();
     keepRepeatedProceduresAsText(plan);
     return plan;

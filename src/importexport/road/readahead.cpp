@@ -152,10 +152,6 @@ ReadFile ReadAhead::read(const QString &name)
         file.state = ReadFile::State::Unreadable;
         return file;
     }
-    if (bytes.isEmpty()) {
-        file.state = ReadFile::State::Empty;
-        return file;
-    }
     if (!text::isTextSource(bytes)) {
         file.state = ReadFile::State::NotText;
         return file;

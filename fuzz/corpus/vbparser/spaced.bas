@@ -1,0 +1,8 @@
+
+
+Attribute VB_Name = "Spaced"
+' Comment
+
+
+Public Sub Run()
+End Sub
