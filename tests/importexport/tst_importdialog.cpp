@@ -68,6 +68,7 @@ private slots:
     void inputWhileAFileIsStored();
     void closingTheMainWindowDuringARun_data();
     void closingTheMainWindowDuringARun();
+    void closingAfterTheLastFileIsStored();
     void compactionDuringWork_data();
     void compactionDuringWork();
 };
@@ -602,6 +603,35 @@ void tst_ImportDialog::closingTheMainWindowDuringARun()
         else
             QCOMPARE(texts.last(), QStringLiteral("The code has been successfully imported."));
     }
+}
+
+// The program's close comes once the last file is stored, before the run
+// has ended: nothing is left to stop, so nothing is asked; the run tells
+// its result and the program closes.
+void tst_ImportDialog::closingAfterTheLastFileIsStored()
+{
+    QTemporaryDir tmp;
+    for (int i = 1; i <= 3; ++i)
+        writeFile(QDir(tmp.path()).filePath(QStringLiteral("M%1.bas").arg(i)), TwoProcedures);
+    ImportExportWindow win;
+    ImportDialog *dialog = win.openImport(tmp.path());
+    win.child<QPushButton>(importexport::ImportDialogName, QStringLiteral("cmdAddAll"))->click();
+    FakeClock clock;
+    bool closed = false;
+    clock.onRead = [&] {
+        auto *progress = qobject_cast<ImportProgressWindow *>(win.registry.loaded(importexport::ImportProgressName));
+        if (!closed && progress && progress->total() >= 99) {
+            closed = true;
+            QMetaObject::invokeMethod(win.w.get(), "close", Qt::QueuedConnection);
+        }
+    };
+    dialog->setClock(clock.reader());
+    win.child<QPushButton>(importexport::ImportDialogName, QStringLiteral("cmdImport"))->click();
+    QVERIFY(closed);
+    QCOMPARE(win.t.count(QStringLiteral("tblCode")), 6);
+    QTest::qWait(0);
+    QCOMPARE(win.t.messages.shownTexts(), QStringList{QStringLiteral("The code has been successfully imported.")});
+    QVERIFY(!win.w->isVisible());
 }
 
 // Utilities > Compact and Repair Database while the import dialog lets the

@@ -498,12 +498,14 @@ void tst_ImportRoad::stopInTheMiddleOfAFile()
         TempLibrary *t = nullptr;
         std::atomic<int> turnsInBig = 0;
         QStringList askedAt;   // the classes stored when Stop was pressed
+        int halfSeen = -1;     // Big's procedures the user's thread saw then
         void yieldWhileStoring() override
         {
             if (contents.isEmpty() || contents.last() != QStringLiteral("Importing Big.bas"))
                 return;
             // Cancel, pressed once the file is well under way.
             if (++turnsInBig == 3) {
+                halfSeen = t->scalar(QStringLiteral("SELECT count(*) FROM tblCode WHERE codeName LIKE 'P%'")).toInt();
                 QVERIFY(!importexport::askToStopImport(t->lib(), true));
                 askedAt = t->messages.shownTexts();
             }
@@ -531,6 +533,7 @@ void tst_ImportRoad::stopInTheMiddleOfAFile()
 
     QVERIFY2(face.turnsInBig >= 3, qPrintable(QString::number(face.turnsInBig)));
     QCOMPARE(face.askedAt, QStringList());   // nothing asked while the file was half stored
+    QCOMPARE(face.halfSeen, 0);              // nor shown to the user, a window that reads the library
     // Asked once Big was rolled back and A committed: A alone is in.
     QCOMPARE(seenWhileAsking, (QStringList{QStringLiteral("1"), QStringLiteral("1")}));
     QCOMPARE(other.saved, QStringList{QStringLiteral("asked")});
@@ -629,14 +632,17 @@ void tst_ImportRoad::writesDuringARun()
             ++storingTurns;
         }
     } face;
-    QList<int> userKeys;   // what the user's thread was given for its classes
+    // What the user's thread was given for a class it saved between files
+    // and while a file was stored.
+    std::optional<int> userBetween;
+    std::optional<int> userStoring;
     int savedClass = 0;
     int savedCode = 0;
     face.onTurn = [&](bool storing) {
         QString className = QStringLiteral("Typed");
         int appID = 1;
-        if (userKeys.size() < int(storing) + 1)
-            userKeys << datastore::insertClass(t.lib(), className, {}, appID, {}, {}, {QString()}, 1, 0);
+        if (std::optional<int> &key = storing ? userStoring : userBetween; !key)
+            key = datastore::insertClass(t.lib(), className, {}, appID, {}, {}, {QString()}, 1, 0);
         if (!storing && savedClass == 0) {
             savedClass = datastore::insertClass(other.lib, className, {}, appID, {}, {}, {QString()}, 1, 0);
             QString codeName = QStringLiteral("Typed()");
@@ -655,7 +661,8 @@ void tst_ImportRoad::writesDuringARun()
     const auto result = road.run(request(folder.path(), files));
     QVERIFY(result.ranToResult);
     QVERIFY(face.storingTurns >= 1);
-    QCOMPARE(userKeys, (QList<int>{0, 0}));
+    QCOMPARE(userBetween, std::optional<int>(0));
+    QCOMPARE(userStoring, std::optional<int>(0));
     QVERIFY(savedClass > 1 && savedCode > 0);
     QCOMPARE(t.messages.shownTexts(), (QStringList{datastore::WriteRefusedText, datastore::WriteRefusedText,
                                                    QStringLiteral("The code has been successfully imported.")}));

@@ -245,7 +245,9 @@ void ImportRoad::askStopAsked()
     if (!std::exchange(m_lib.stopAsked, false))
         return;
     m_stopNow = false;
-    if (m_lib.abortRequested)
+    // Every file is stored whole: nothing is left to stop, and the run
+    // tells its result (a close that asked follows it).
+    if (m_lib.abortRequested || m_allStored)
         return;
     m_face.stopAnswered(askStopQuestion(m_lib, m_state.somethingImported));
 }
@@ -362,6 +364,7 @@ ImportResult ImportRoad::run(const ImportRequest &request)
     int &appID = m_appID;
     appID = 1;
     m_appInTree = false;
+    m_allStored = false;
     m_endedAt.reset();
     const bool newApplication = !appName.isEmpty() && datastore::getAppIDByName(m_lib, appName) < 1;
     if (!appName.isEmpty() && !newApplication) {
@@ -492,6 +495,7 @@ ImportResult ImportRoad::run(const ImportRequest &request)
         if (m_endedAt)
             break;
         m_sinceCommit.push_back(std::move(work));
+        m_allStored = i + 1 == fileCount;
         settleRelease(result);
         if (m_endedAt)
             break;

@@ -294,6 +294,9 @@ private:
     QList<PendingFile> m_pending;
     std::vector<FileWork> m_sinceCommit;
     Committed m_committed;
+    // The last file of the run is stored whole: a stop asked from now on
+    // has nothing left to stop.
+    bool m_allStored = false;
     // Set when a replay met a store failure: the run ends at that file.
     std::optional<qsizetype> m_endedAt;
     QHash<QString, QString> m_keywordTexts;
