@@ -607,7 +607,7 @@ bool CodeEditor::save()
         }
         if (!saveAuthorsForNew(savedID) ||
             (scriptLanguageID > 0 && !datastore::insertCodeLanguage(lib(), savedID, scriptLanguageID)) ||
-            !datastore::addProcedureMarker(lib(), classLanguage, classID, name))
+            !datastore::addProcedureMarker(lib(), classLanguage, classID, name, scriptLanguageID))
             return false;
     }
     if (!commitSaved(unit, savedID))
