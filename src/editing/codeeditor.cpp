@@ -456,6 +456,7 @@ bool CodeEditor::save()
 
     const bool filled =
         require(!name.isEmpty(), QStringLiteral("Please enter code name."), txtCodeName) &&
+        requireStorableName(name, txtCodeName) &&
         require(!appName.isEmpty() && appName.compare(AppPlaceholder, Qt::CaseInsensitive) != 0,
                 QStringLiteral("Please select an application."), cboAppName) &&
         require(!className.isEmpty() && className.compare(ClassPlaceholder, Qt::CaseInsensitive) != 0,
