@@ -392,6 +392,8 @@ std::optional<QString> withMarkerInScriptBlock(const QString &text, const QStrin
 {
     static const QRegularExpression runat(QStringLiteral("\\brunat\\s*=\\s*[\"']?\\s*server"),
                                           QRegularExpression::CaseInsensitiveOption);
+    // A block that loads its script from a file runs nothing written in it.
+    static const QRegularExpression source(QStringLiteral("\\bsrc\\s*="), QRegularExpression::CaseInsensitiveOption);
     qsizetype lastClose = -1;
     for (qsizetype open = text.indexOf(u"<script", 0, Qt::CaseInsensitive); open >= 0;) {
         const qsizetype tagEnd = text.indexOf(u'>', open);
@@ -404,7 +406,8 @@ std::optional<QString> withMarkerInScriptBlock(const QString &text, const QStrin
         // A server script that names no language is left alone in a page:
         // which one the server gives it is the server's setting.
         const bool server = runat.match(tag).hasMatch();
-        if ((!serverOnly || server) && tagScriptLanguage(tag, serverOnly ? 0 : JavaScriptLanguage) == language)
+        if ((!serverOnly || server) && !source.match(tag).hasMatch()
+            && tagScriptLanguage(tag, serverOnly ? 0 : JavaScriptLanguage) == language)
             lastClose = close;
         open = text.indexOf(u"<script", close, Qt::CaseInsensitive);
     }

@@ -376,6 +376,9 @@ void tst_Markers::pageProcedureGoesIntoAServerBlock_data()
     QTest::newRow("HTML: a block of its own")
         << 9 << lines(u"<html><script>var x;</script></html>"_qs) << 8
         << lines(u"<html><script>var x;</script></html>|<script language=\"VBScript\">|"_qs + P + u"|</script>|"_qs);
+    QTest::newRow("HTML: not into a block that loads its script from a file")
+        << 9 << lines(u"<script>|var x;|</script>|<script src=\"a.js\">|</script>"_qs) << 7
+        << lines(u"<script>|var x;|"_qs + P + u"|</script>|<script src=\"a.js\">|</script>"_qs);
     QTest::newRow("HTML: no script language, appended") << 9 << lines(u"<html>"_qs) << 5 << lines(u"<html>|"_qs + P + u"|"_qs);
 }
 
