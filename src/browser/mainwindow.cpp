@@ -443,6 +443,9 @@ void MainWindow::deleteSelectedItem()
         browser::deleteSelectedItem(m_lib, m_state, *tree, m_deletes, [this] {
             refreshIndex();
             refreshFavorites();
+            // The page shows nothing that is gone.
+            if (!pageItemExists(m_lib, pageTag()))
+                clearPage();
         });
 }
 

@@ -230,6 +230,17 @@ void deleteSelectedItem(const datastore::Library &lib, BrowserState &state, Keye
                                datastore::InfoTitle);
 }
 
+bool pageItemExists(const datastore::Library &lib, const QString &pageTag)
+{
+    bool number = false;
+    const int id = pageTag.mid(1).toInt(&number);
+    if (!number)
+        return true;
+    const auto rs = pageTag.startsWith(u'c') ? datastore::openAppIDClassIDByCode(lib, id)
+                                              : datastore::openClassDICommentLanguage(lib, id);
+    return !rs || !rs->isEmpty();
+}
+
 RenameOutcome renameItem(datastore::Library &lib, BrowserState &state, const QString &key, const QString &newName)
 {
     if (isPlaceholderKey(key))

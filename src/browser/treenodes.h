@@ -50,6 +50,11 @@ struct ItemDeletes
 void deleteSelectedItem(const datastore::Library &lib, BrowserState &state, KeyedTree &tree,
                         const ItemDeletes &deletes, const std::function<void()> &refreshIndex);
 
+// True unless the item a page tag names ("c" or "f" and its identifier) is
+// no longer in the library: after a delete, a page that shows it is
+// cleared. An empty tag, and a look-up that failed, count as still there.
+bool pageItemExists(const datastore::Library &lib, const QString &pageTag);
+
 // What became of a name typed in place.
 enum class RenameOutcome {
     Renamed,    // stored, or unchanged: the label shows the new text

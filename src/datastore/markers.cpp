@@ -358,10 +358,75 @@ int pageScriptLanguage(const QString &text)
                : VBScriptLanguage;
 }
 
+// The script language of this name, as a page's script tag names it:
+// JavaScript (also "JScript") or VBScript; 0 for any other name.
+int scriptLanguageNamed(QStringView name)
+{
+    if (name.compare(u"JScript", Qt::CaseInsensitive) == 0 || name.compare(u"JavaScript", Qt::CaseInsensitive) == 0)
+        return JavaScriptLanguage;
+    if (name.compare(u"VBScript", Qt::CaseInsensitive) == 0)
+        return VBScriptLanguage;
+    return 0;
+}
+
+// The script language a script block's tag names: its language
+// attribute, else its type, as the page reader reads them; `otherwise`
+// for a tag that names neither.
+int tagScriptLanguage(QStringView tag, int otherwise)
+{
+    static const QRegularExpression language(QStringLiteral("\\blanguage\\s*=\\s*[\"']?\\s*([\\w/]+)"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression type(QStringLiteral("\\btype\\s*=\\s*[\"']?\\s*([\\w/]+)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    QString name = language.match(tag).captured(1);
+    if (name.isEmpty())
+        name = type.match(tag).captured(1).section(u'/', -1);
+    return name.isEmpty() ? otherwise : scriptLanguageNamed(name);
+}
+
+// The text with the marker on a line of its own before the "</script>" of
+// the page's last script block of the language (server scripts only in an
+// ASP page) when that closer begins its line; nothing when there is none.
+std::optional<QString> withMarkerInScriptBlock(const QString &text, const QString &marker, int language,
+                                               bool serverOnly)
+{
+    static const QRegularExpression runat(QStringLiteral("\\brunat\\s*=\\s*[\"']?\\s*server"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    // A block that loads its script from a file runs nothing written in it.
+    static const QRegularExpression source(QStringLiteral("\\bsrc\\s*="), QRegularExpression::CaseInsensitiveOption);
+    qsizetype lastClose = -1;
+    for (qsizetype open = text.indexOf(u"<script", 0, Qt::CaseInsensitive); open >= 0;) {
+        const qsizetype tagEnd = text.indexOf(u'>', open);
+        if (tagEnd < 0)
+            break;
+        const QStringView tag = QStringView(text).sliced(open, tagEnd + 1 - open);
+        const qsizetype close = text.indexOf(u"</script", tagEnd, Qt::CaseInsensitive);
+        if (close < 0)
+            break;
+        // A server script that names no language is left alone in a page:
+        // which one the server gives it is the server's setting.
+        const bool server = runat.match(tag).hasMatch();
+        if ((!serverOnly || server) && !source.match(tag).hasMatch()
+            && tagScriptLanguage(tag, serverOnly ? 0 : JavaScriptLanguage) == language)
+            lastClose = close;
+        open = text.indexOf(u"<script", close, Qt::CaseInsensitive);
+    }
+    if (lastClose < 0)
+        return std::nullopt;
+    qsizetype lineStart = lastClose;
+    while (lineStart > 0 && isIndent(text.at(lineStart - 1)))
+        --lineStart;
+    if (lineStart == 0 || !isLineBreak(text.at(lineStart - 1)))
+        return std::nullopt;
+    return QString(text).insert(lineStart, marker + CrLf);
+}
+
 // An ASP page runs a procedure only inside a server block: the marker goes
 // on a line before the "%>" of the page's last "<% %>" block when that
 // closer begins its line; otherwise into a server block of its own at the
-// page's end, "<% %>" in the page's language, a server script in another.
+// page's end, "<% %>" in the page's language. A procedure of the other
+// script language goes into the page's last server script of its language,
+// or one of its own.
 QString withPageMarkerAdded(const QString &text, const QString &marker, int scriptLanguageID)
 {
     const int pageLanguage = pageScriptLanguage(text);
@@ -392,8 +457,24 @@ QString withPageMarkerAdded(const QString &text, const QString &marker, int scri
         }
         return text + CrLf + QStringLiteral("<%") + CrLf + marker + CrLf + QStringLiteral("%>") + CrLf;
     }
+    if (auto inBlock = withMarkerInScriptBlock(text, marker, language, true))
+        return *inBlock;
     const QString tag = language == JavaScriptLanguage ? QStringLiteral("<script language=\"JScript\" runat=\"server\">")
                                                        : QStringLiteral("<script language=\"VBScript\" runat=\"server\">");
+    return text + CrLf + tag + CrLf + marker + CrLf + QStringLiteral("</script>") + CrLf;
+}
+
+// An HTML page runs a script procedure in a script block of its language:
+// the page's last one, or one of its own at the page's end. A procedure of
+// no script language the page knows is appended.
+QString withHtmlMarkerAdded(const QString &text, const QString &marker, int scriptLanguageID)
+{
+    if (scriptLanguageID != JavaScriptLanguage && scriptLanguageID != VBScriptLanguage)
+        return text + CrLf + marker + CrLf;
+    if (auto inBlock = withMarkerInScriptBlock(text, marker, scriptLanguageID, false))
+        return *inBlock;
+    const QString tag = scriptLanguageID == JavaScriptLanguage ? QStringLiteral("<script language=\"JavaScript\">")
+                                                               : QStringLiteral("<script language=\"VBScript\">");
     return text + CrLf + tag + CrLf + marker + CrLf + QStringLiteral("</script>") + CrLf;
 }
 
@@ -428,6 +509,8 @@ QString withMarkerAdded(int languageID, const QString &text, const QString &mark
 {
     if (languageID == 6)
         return withPageMarkerAdded(text, marker, scriptLanguageID);
+    if (languageID == 9)
+        return withHtmlMarkerAdded(text, marker, scriptLanguageID);
     // A Java or C# class keeps its methods inside its body: the marker goes
     // on a line of its own before the class's closing brace, with an empty
     // line between it and the brace.
@@ -450,6 +533,42 @@ QString withMarkerAdded(int languageID, const QString &text, const QString &mark
             return QString(text).insert(*endClass, marker + CrLf + CrLf);
     }
     return text + CrLf + marker + CrLf;
+}
+
+// The script language a page runs a procedure of this language in: a
+// language of the user's that bears a script language's name ("JScript")
+// is that one. Nothing after a reported failure.
+std::optional<int> pageScriptLanguageOf(const Library &lib, int code, int languageID)
+{
+    if (languageID <= 0 || languageID == JavaScriptLanguage || languageID == VBScriptLanguage)
+        return languageID;
+    const auto rs = runQuery(lib, code, QStringLiteral("SELECT language FROM tblLanguage WHERE languageID = ?1"),
+                             {languageID});
+    if (!rs)
+        return std::nullopt;
+    const int named = rs->isEmpty() ? 0 : scriptLanguageNamed(rs->value(0, 0).toString());
+    return named != 0 ? named : languageID;
+}
+
+// The class's text with the marker of a new, copied or moved-in procedure
+// added where withMarkerAdded puts it. scriptLanguageID: the procedure's
+// own script language when the caller knows it (a copy, a move, a new
+// procedure of the editor); 0 takes the one stored for the procedure of
+// that name. Nothing after a reported failure.
+std::optional<QString> textWithMarkerAdded(const Library &lib, int code, int languageID, int classID,
+                                           const QString &text, const QString &name, int scriptLanguageID)
+{
+    const auto place = markerPlace(lib, code, classID, name);
+    if (!place)
+        return std::nullopt;
+    int script = scriptLanguageID > 0 ? scriptLanguageID : place->scriptLanguageID;
+    if (languageID == 6 || languageID == 9) {
+        const auto known = pageScriptLanguageOf(lib, code, script);
+        if (!known)
+            return std::nullopt;
+        script = *known;
+    }
+    return withMarkerAdded(languageID, text, procedureMarker(markerFormOf(languageID), name), place->className, script);
 }
 
 // The end of the line that starts at or after `at`, its line end included.
@@ -592,8 +711,8 @@ QString withoutMarkerLine(const QString &text, qsizetype at)
 {
     qsizetype start = startOfLine(text, at);
     qsizetype end = endOfLine(text, at);
-    // A server block that holds the marker alone, as adding it to a page
-    // brought it, goes with it.
+    // A "<% %>" or script block that holds the marker alone, as adding it
+    // to a page brought it, goes with it.
     if (start > 0 && end < text.size()) {
         qsizetype previousEnd = start;
         if (previousEnd > 0 && text.at(previousEnd - 1) == u'\n')
@@ -605,10 +724,9 @@ QString withoutMarkerLine(const QString &text, qsizetype at)
         const qsizetype nextEnd = endOfLine(text, end);
         const QStringView next = QStringView(text).sliced(end, nextEnd - end).trimmed();
         const bool percentBlock = previous == u"<%" && next == u"%>";
-        const bool serverScript = previous.startsWith(u"<script", Qt::CaseInsensitive)
-                                  && previous.contains(u"runat=\"server\"", Qt::CaseInsensitive)
-                                  && next.compare(u"</script>", Qt::CaseInsensitive) == 0;
-        if (percentBlock || serverScript) {
+        const bool scriptBlock = previous.startsWith(u"<script", Qt::CaseInsensitive) && previous.endsWith(u'>')
+                                 && next.compare(u"</script>", Qt::CaseInsensitive) == 0;
+        if (percentBlock || scriptBlock) {
             start = previousStart;
             end = nextEnd;
         }
@@ -638,8 +756,16 @@ bool renameMarkerIn(const Library &lib, WriteUnit &unit, int languageID, int cla
     const auto text = readClassDI(lib, RenameProcedureMarkerCode, classID);
     if (!text)
         return false;
-    if (text->isEmpty())
+    if (text->isEmpty()) {
+        // A page runs the procedure only inside a script block: the marker
+        // goes where an added one would.
+        if (form == MarkerForm::Page) {
+            const auto placed = textWithMarkerAdded(lib, RenameProcedureMarkerCode, languageID, classID, *text,
+                                                    newName, 0);
+            return placed && writeClassDI(unit, classID, *placed);
+        }
         return writeClassDI(unit, classID, procedureMarker(form, newName) + CrLf);
+    }
     const QString changed =
         replaceMarker(*text, procedureMarker(form, oldName), procedureMarker(form, newName), which);
     return changed == *text || writeClassDI(unit, classID, changed);
@@ -700,18 +826,15 @@ bool appendClassDI(Library &lib, int classID, const QString &text)
 
 bool addProcedureMarker(Library &lib, int languageID, int classID, const QString &name, int scriptLanguageID)
 {
-    const MarkerForm form = markerFormOf(languageID);
     WriteUnit unit(lib, AddProcedureMarkerCode);
     if (!unit)
         return false;
     const auto text = readClassDI(lib, AddProcedureMarkerCode, classID);
-    const auto place = markerPlace(lib, AddProcedureMarkerCode, classID, name);
-    if (!text || !place)
+    if (!text)
         return false;
-    const int script = scriptLanguageID > 0 ? scriptLanguageID : place->scriptLanguageID;
-    return writeClassDI(unit, classID,
-                        withMarkerAdded(languageID, *text, procedureMarker(form, name), place->className, script))
-           && unit.commit();
+    const auto changed =
+        textWithMarkerAdded(lib, AddProcedureMarkerCode, languageID, classID, *text, name, scriptLanguageID);
+    return changed && writeClassDI(unit, classID, *changed) && unit.commit();
 }
 
 bool renameProcedureMarker(Library &lib, int languageID, int classID, const QString &newName,
@@ -790,7 +913,17 @@ bool moveProcedureMarker(Library &lib, int codeID, int fromClassID, const QStrin
             || !removeMarkerFrom(unit, fromClassID, *text, procedureMarker(fromForm, oldName), markersToTouch(*share)))
             return false;
     }
-    return addProcedureMarker(lib, place->languageID, place->classID, place->name) && unit.commit();
+    // In a page it runs in the script it was written in: its own script
+    // language, else the language of the class it came from, as a copy's.
+    const auto script = runQuery(lib, AddProcedureMarkerCode,
+                                 QStringLiteral("SELECT languageID FROM tblCode_Link_Language WHERE codeID = ?1"),
+                                 {codeID});
+    if (!script)
+        return false;
+    const int scriptLanguageID = !script->isEmpty() ? script->value(0, 0).toInt()
+                                 : !fromLanguage->isEmpty() ? fromLanguage->value(0, 0).toInt()
+                                                            : 0;
+    return addProcedureMarker(lib, place->languageID, place->classID, place->name, scriptLanguageID) && unit.commit();
 }
 
 namespace {
@@ -911,10 +1044,10 @@ bool keepProcedureMarkers(Library &lib, int classID, int languageID, const QStri
             changed = withMarkersPlaced(changed, {placement});
             continue;
         }
-        const auto where = markerPlace(lib, AddProcedureMarkerCode, classID, name);
-        if (!where)
+        const auto added = textWithMarkerAdded(lib, AddProcedureMarkerCode, languageID, classID, changed, name, 0);
+        if (!added)
             return false;
-        changed = withMarkerAdded(languageID, changed, marker, where->className, where->scriptLanguageID);
+        changed = *added;
     }
     return writeClassDI(unit, classID, changed) && unit.commit();
 }

@@ -52,12 +52,16 @@ bool appendClassDI(Library &lib, int classID, const QString &text);
 // class's markers, else the first; braces in comments and strings are no
 // code). An ASP page (6) puts it inside a server block: before the "%>" of
 // the page's last "<% %>" block when that closer begins its line, else in a
-// block of its own appended ("<% %>", or a server script when the
-// procedure's script language is not the page's). scriptLanguageID: the
-// procedure's script language when its row does not carry it yet (a copy);
-// 0 takes the one stored for the procedure of that name. The VB form goes
-// before a last line "End Class" (a VBScript class); otherwise the marker
-// is appended.
+// block of its own appended ("<% %>"); a procedure whose script language is
+// not the page's goes before the "</script>" of the page's last server
+// script of its language, else into one of its own appended. An HTML page
+// (9) puts a JavaScript or VBScript procedure into its last script block of
+// that language, else into one of its own appended. A language of the
+// user's named like a script language ("JScript") counts as that one.
+// scriptLanguageID: the procedure's script language (a copy, a move, the
+// editor's new procedure); 0 takes the one stored for the procedure of that
+// name. The VB form goes before a last line "End Class" (a VBScript
+// class); otherwise the marker is appended.
 bool addProcedureMarker(Library &lib, int languageID, int classID, const QString &name, int scriptLanguageID = 0);
 
 // Renames a procedure's marker. With codeID (the renamed procedure, before
@@ -65,7 +69,8 @@ bool addProcedureMarker(Library &lib, int languageID, int classID, const QString
 // found among the markers of its name; without it the row must already
 // carry newName. When no other procedure of the class carries oldName every
 // equal marker is renamed, otherwise one only. A missing marker leaves the
-// text unchanged; an empty text gets the new marker.
+// text unchanged; an empty text gets the new marker (a page's where
+// addProcedureMarker puts it, the row then carrying newName).
 bool renameProcedureMarker(Library &lib, int languageID, int classID, const QString &newName,
                            const QString &oldName, int codeID = 0);
 
@@ -87,8 +92,9 @@ bool renameCodeWithMarker(Library &lib, int codeID, const QString &newName);
 // Moves a procedure's marker after its row moved to another class (the
 // procedure editor's save, possibly with a new name): the old class loses
 // the marker of oldName, the class the row now names gains the marker of
-// the row's name, each in its own language's form. One unit: both or
-// neither.
+// the row's name, each in its own language's form, placed in a page by the
+// procedure's script language (its own, else the old class's language).
+// One unit: both or neither.
 bool moveProcedureMarker(Library &lib, int codeID, int fromClassID, const QString &oldName);
 
 // After the class's language changed: every marker line of another form

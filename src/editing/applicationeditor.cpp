@@ -210,7 +210,7 @@ bool ApplicationEditor::save()
     const QString dateText = text::trimAll(boxText(txtDate));
     QStringList dates;
     if (!require(!name.isEmpty(), QStringLiteral("Please enter application name."), txtName) ||
-        !checkDates(dateText, dates))
+        !requireStorableName(name, txtName) || !checkDates(dateText, dates))
         return false;
     const QString location = text::trimAll(boxText(txtPath));
     const QString description = text::trimAll(boxText(txtComment));

@@ -299,6 +299,7 @@ bool ClassEditor::save()
     QStringList dates;
     if (!require(!isPlaceholderOrEmpty(language, LanguagePlaceholder), selectLanguage, cmbLanguage) ||
         !require(!name.isEmpty(), QStringLiteral("Please enter class/module name."), txtClassName) ||
+        !requireStorableName(name, txtClassName) ||
         !require(!isPlaceholderOrEmpty(appName, AppPlaceholder), selectApplication, cmbAppName) ||
         !checkDates(dateText, dates))
         return false;

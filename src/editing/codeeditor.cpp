@@ -456,6 +456,7 @@ bool CodeEditor::save()
 
     const bool filled =
         require(!name.isEmpty(), QStringLiteral("Please enter code name."), txtCodeName) &&
+        requireStorableName(name, txtCodeName) &&
         require(!appName.isEmpty() && appName.compare(AppPlaceholder, Qt::CaseInsensitive) != 0,
                 QStringLiteral("Please select an application."), cboAppName) &&
         require(!className.isEmpty() && className.compare(ClassPlaceholder, Qt::CaseInsensitive) != 0,
@@ -607,7 +608,7 @@ bool CodeEditor::save()
         }
         if (!saveAuthorsForNew(savedID) ||
             (scriptLanguageID > 0 && !datastore::insertCodeLanguage(lib(), savedID, scriptLanguageID)) ||
-            !datastore::addProcedureMarker(lib(), classLanguage, classID, name))
+            !datastore::addProcedureMarker(lib(), classLanguage, classID, name, scriptLanguageID))
             return false;
     }
     if (!commitSaved(unit, savedID))

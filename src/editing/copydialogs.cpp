@@ -361,9 +361,12 @@ void CopyDialog::cmdRemove_Click()
     const browser::ItemDeletes deletes{[&lib](int id) { return datastore::deleteCode(lib, id); },
                                        [&lib](int id) { return datastore::deleteClass(lib, id); },
                                        [&lib](int id) { return datastore::deleteApplication(lib, id); }};
-    browser::deleteSelectedItem(lib, m_services.state(), *receivingTree, deletes, [this] {
+    browser::deleteSelectedItem(lib, m_services.state(), *receivingTree, deletes, [this, &lib] {
         m_services.refreshIndex();
         m_services.refreshFavorites();
+        // The page shows nothing that is gone.
+        if (!browser::pageItemExists(lib, m_services.pageTag()))
+            m_services.clearPage();
     });
     if (receivingTree->contains(key))
         return;

@@ -13,6 +13,7 @@
 #include "datastore/library.h"
 #include "datastore/msgutil.h"
 #include "text/commentformat.h"
+#include "text/namelimits.h"
 
 #include <QCloseEvent>
 #include <QDate>
@@ -338,6 +339,12 @@ bool EditorFrame::require(bool ok, const QString &message, QWidget *focus)
     datastore::showCriticalMessage(messages(), message, m_msgTitle);
     focus->setFocus();
     return false;
+}
+
+bool EditorFrame::requireStorableName(const QString &name, QWidget *box)
+{
+    return require(text::firstCharacters(name, text::NameLength) == name,
+                   QStringLiteral("The name you specified is too long (over 255 characters)."), box);
 }
 
 bool EditorFrame::checkDates(const QString &text, QStringList &dates)

@@ -162,6 +162,10 @@ protected:
     // The Save road's shared steps. Each shows its message and answers false
     // when the road must end.
     bool require(bool ok, const QString &message, QWidget *focus);
+    // A name longer than the library stores (255 characters) is refused with
+    // a message, before anything is written: the store would cut it, and
+    // the box and the success notice would say the whole name was kept.
+    bool requireStorableName(const QString &name, QWidget *box);
     bool checkDates(const QString &text, QStringList &dates);
     // A saved record: the nothing-changed notice, or the update question.
     bool confirmUpdate(const QString &nothingChanged, const QString &updateSentence, const QString &confirmSentence);

@@ -231,11 +231,13 @@ bool ExportDialog::exportProcedure(const QString &dest, bool sameYes, ExportRun 
         append = answer == datastore::MessageService::Yes;
     }
     const bool existed = QFileInfo::exists(dest);
-    const bool ok = append ? appendProcedureFile(lib, dest, m_codeID) : writeProcedureFile(lib, dest, m_codeID);
+    QString reason;
+    const bool ok = append ? appendProcedureFile(lib, dest, m_codeID, &reason)
+                           : writeProcedureFile(lib, dest, m_codeID, &reason);
     if (ok)
         run.wrote(dest, existed && !append);
     else
-        run.failed(QStringLiteral("  The file ") + dest + QStringLiteral(" could not be written."));
+        run.failed(notWrittenLine(dest, reason));
     return true;
 }
 

@@ -210,7 +210,9 @@ private:
 };
 
 ImportDialog::ImportDialog(browser::BrowserServices &services, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_services(services)
+    // Owned by the main window, as a dialog: it stays in front of it, a
+    // maximised one too, while the user imports one folder after another.
+    : QWidget(parent, Qt::Dialog | Qt::WindowMinMaxButtonsHint), m_services(services)
 {
     // Closing unloads: the next opening starts afresh.
     setAttribute(Qt::WA_DeleteOnClose);

@@ -9,13 +9,17 @@
 
 #include <QCalendarWidget>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace larkspan::search {
 
@@ -138,6 +142,21 @@ CalendarDialog::CalendarDialog(const datastore::Library &lib, SearchDates &dates
     // Exit acts when it gets the focus: a click, or Tab from the calendar.
     m_exit->installEventFilter(this);
     connect(m_exit, &QPushButton::clicked, this, &QDialog::accept);
+    // The selected date follows the month and year shown, a year typed into
+    // the year box included, as a month calendar's value does: the calendar
+    // gives the date it shows.
+    connect(m_month, &QCalendarWidget::currentPageChanged, this, [this](int year, int month) {
+        const QDate selected = m_month->selectedDate();
+        if (selected.year() == year && selected.month() == month)
+            return;
+        const QDate first(year, month, 1);
+        m_month->setSelectedDate(first.addDays(std::min(selected.day(), first.daysInMonth()) - 1));
+    });
+    // Return in the year box ends the typing there: the focus goes back to
+    // the days, not on to Exit, which would close the calendar.
+    m_yearBox = m_month->findChild<QSpinBox *>(QStringLiteral("qt_calendar_yearedit"));
+    if (m_yearBox)
+        m_yearBox->installEventFilter(this);
     browser::installHelpKey(*this, lib, HelpAnchor);
     prepare(true);
 }
@@ -151,6 +170,13 @@ void CalendarDialog::prepare(bool pickingFrom)
 
 bool CalendarDialog::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_yearBox && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            m_month->setFocus(Qt::OtherFocusReason);
+            return true;
+        }
+    }
     if (watched == m_exit && event->type() == QEvent::FocusIn && isVisible()) {
         accept();
         return false;

@@ -9,6 +9,7 @@
 class QCalendarWidget;
 class QLineEdit;
 class QPushButton;
+class QSpinBox;
 
 namespace larkspan::datastore {
 class Library;
@@ -50,7 +51,8 @@ private:
 
 // `fCalendar`, "Calandar": a month calendar on today's date; the date
 // selected when it closes, by Exit or by the close box, becomes the From or
-// the To date.
+// the To date. The selection follows the month and year shown (a year typed
+// into its year box among them), its day kept where the month has it.
 class CalendarDialog final : public QDialog
 {
     Q_OBJECT
@@ -70,6 +72,7 @@ private:
     SearchDates &m_dates;
     QCalendarWidget *m_month;
     QPushButton *m_exit;
+    QSpinBox *m_yearBox = nullptr;   // the calendar's own year box, while typing a year
     bool m_pickingFrom = true;
 };
 

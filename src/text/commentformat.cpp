@@ -83,6 +83,39 @@ bool isOneCBlock(const QString &text)
     return closer >= 0 && closer == text.size() - 2;
 }
 
+// True when the text is C comments alone: "/* */" blocks and "//" lines
+// one after another, with nothing but blanks and line ends between them,
+// as the top comments of a file stand. No part of it is code.
+bool isOnlyCComments(const QString &text)
+{
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n;) {
+        const QChar c = text.at(i);
+        if (c == Blank || c == u'\t' || c == u'\r' || c == u'\n') {
+            ++i;
+        } else if (QStringView(text).sliced(i).startsWith(u"/*")) {
+            const qsizetype closer = text.indexOf(QStringLiteral("*/"), i + 2);
+            if (closer < 0)
+                return false;
+            i = closer + 2;
+        } else if (QStringView(text).sliced(i).startsWith(u"//")) {
+            while (i < n && text.at(i) != u'\r' && text.at(i) != u'\n')
+                ++i;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A comment already in the C style, as it stands; a last line comment
+// ending in a backslash (which would join the next line to it) gets an
+// empty comment line after it.
+QString keptCComments(const QString &comment)
+{
+    return comment.endsWith(u'\\') ? comment + LineEnd + QStringLiteral("//") : comment;
+}
+
 // The comment as C++-style line comments: every line begun with "//"
 // where it lacks it. The form for a comment that holds "*/", which a block
 // would end at; a last line ending in a backslash (which would join the
@@ -255,10 +288,13 @@ QString makeCCommentBlock(const QString &comment)
     if (comment.startsWith(QStringLiteral("/*"))) {
         if (isOneCBlock(comment))
             return comment;
-        // A block that never closes is closed; one that closes before its
-        // end holds code or a second block: line comments keep all of it.
+        // A block that never closes is closed; blocks and line comments one
+        // after another are a comment as they stand; a block followed by
+        // anything else holds code: line comments keep all of it.
         if (!comment.mid(2).contains(QStringLiteral("*/")))
             return comment + LineEnd + commentCloserC();
+        if (isOnlyCComments(comment))
+            return keptCComments(comment);
         return makeLineComments(comment);
     }
     const QString block = makeBlock(comment, {commentOpenerC(), commentCloserC(), Asterisk});
@@ -312,6 +348,10 @@ QString formatComment(const QString &comment, int languageID)
     const QString c = trimLineBreaks(lines);
     if (c.isEmpty())
         return c;
+    // Already a C comment (the top comments of a C file, several blocks
+    // one after another): it stays as it was, whatever runs it holds.
+    if (style == CommentStyle::Java && c.startsWith(QStringLiteral("/*")) && isOnlyCComments(c))
+        return makeCCommentBlock(c);
     const QString run = findSeparatorRun(c);
     if (style == CommentStyle::VB)
         return everyLineVBComment(run.isEmpty() ? makeVBCommentBlock(c) : convertToVBComment(c, run));

@@ -30,7 +30,8 @@ CommentStyle getCommentStyle(int languageID);
 // nor running into the code after it: in the VB style every line that is
 // not blank begins with the apostrophe; in the C style it is one block
 // whose only "*/" is its end, or, for a comment holding "*/", lines that
-// each begin with "//".
+// each begin with "//". A comment that is C comments already (blocks and
+// line comments one after another) comes back as it was.
 QString formatComment(const QString &comment, int languageID);
 
 // The border lines, 71 characters each.
@@ -51,8 +52,9 @@ qsizetype findBreakPosition(QStringView piece, qsizetype n);
 
 // The block makers. A comment that already begins with the style's opener
 // ("'*" or "/*") is kept: its lines without the apostrophe get it, a C
-// block that never closes gets the closing border, one that closes before
-// its end becomes line comments. Otherwise a "//" that begins a line gives
+// block that never closes gets the closing border, blocks and line
+// comments one after another stay as they are, a block followed by code
+// becomes line comments. Otherwise a "//" that begins a line gives
 // way to the prefix; each line gets the prefix unless it has it already (a
 // line beginning with "/" gets "* ", which cannot close the block); a line
 // of 100 characters or more, and a last line of more than 60, is broken

@@ -18,6 +18,7 @@
 #include "editing/editingwindows.h"
 #include "editing/keywordsdialog.h"
 #include "importexport/exportdialog.h"
+#include "importexport/importdialog.h"
 #include "importexport/importexportwindows.h"
 #include "importexport/road/importroad.h"
 
@@ -429,6 +430,7 @@ private slots:
     void longNamesKeepWindowsOnTheScreen();
     void deleteQuestionShowsALongNameWhole();
     void deleteProgressIsPaintedOverItsOwner();
+    void importDialogStaysAboveTheMainWindow();
 };
 
 // File > New > Procedure, Save without a comment: the keywords question, the
@@ -878,6 +880,44 @@ void tst_Openbox::deleteProgressIsPaintedOverItsOwner()
     const QPoint off = place.center() - owner.center();
     QVERIFY2(std::abs(off.x()) <= 2 && std::abs(off.y()) <= 2,
              qPrintable(placeText(u"progress"_qs, place) + u" over "_qs + placeText(u"main window"_qs, owner)));
+}
+
+// The import dialog over a maximised main window: after an import, whose
+// closing message belongs to the main window, and when the user clicks the
+// main window, it stays in front of it, ready for the next import.
+void tst_Openbox::importDialogStaysAboveTheMainWindow()
+{
+    QTemporaryDir folder;
+    QFile source(folder.filePath(u"One.bas"_qs));
+    QVERIFY(source.open(QIODevice::WriteOnly));
+    source.write("Attribute VB_Name = \"One\"\r\nPublic Sub Hello()\r\nEnd Sub\r\n");
+    source.close();
+    Program p(QRect(100, 100, 800, 600));
+    QVERIFY(p.started);
+    p.main->showMaximized();
+    QVERIFY(QTest::qWaitForWindowExposed(p.main.get()));
+    settle();
+    p.action(u"mnuFileImport"_qs)->trigger();
+    auto *import = qobject_cast<importexport::ImportDialog *>(p.windows.loaded(importexport::ImportDialogName));
+    QVERIFY(import);
+    QVERIFY(QTest::qWaitForWindowExposed(import));
+    settle();
+    import->changeFolder(folder.path());
+    import->findChild<QPushButton *>(u"cmdAddAll"_qs)->click();
+    User user({answer(u"The code has been successfully imported."_qs, QMessageBox::Ok)});
+    import->findChild<QPushButton *>(u"cmdImport"_qs)->click();
+    QVERIFY(user.done());
+    settle();
+    keepScreenShot(u"import-after-an-import"_qs);
+    QTRY_VERIFY_WITH_TIMEOUT(isAbove(*import, *p.main), 3000);
+
+    p.main->raise();
+    p.main->activateWindow();
+    QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), p.main->winId(), 3000);
+    settle();
+    keepScreenShot(u"import-over-maximised-main"_qs);
+    QVERIFY(isAbove(*import, *p.main));
+    import->close();
 }
 
 // Qt's connection to the session bus, which it opens on an X display only,

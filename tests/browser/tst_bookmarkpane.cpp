@@ -6,12 +6,14 @@
 #include "browser/pagewindow.h"
 #include "browser/panewindow.h"
 #include "browser/statuspanels.h"
+#include "datastore/cascades.h"
 #include "panefixture.h"
 
 #include <QAction>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTreeWidget>
@@ -90,8 +92,8 @@ private slots:
     void addNeedsATopicAndATag();
     void addWhileAnotherProgramWrites();
     void clearedPageLeavesNothingToAdd();
-    void addOfAnItemDeletedFromTheTree_data();
-    void addOfAnItemDeletedFromTheTree();
+    void addOfAnItemDeletedElsewhere_data();
+    void addOfAnItemDeletedElsewhere();
     void displayShowsTheFavorite_data();
     void displayShowsTheFavorite();
     void displayOfADeletedItemKeepsThePage();
@@ -220,7 +222,7 @@ void tst_BookmarkPane::clearedPageLeavesNothingToAdd()
     QVERIFY(!s.action(u"mnuBkmkHideAdd"_qs)->isEnabled());
 }
 
-void tst_BookmarkPane::addOfAnItemDeletedFromTheTree_data()
+void tst_BookmarkPane::addOfAnItemDeletedElsewhere_data()
 {
     QTest::addColumn<int>("id");
     QTest::addColumn<QString>("kind");
@@ -231,10 +233,11 @@ void tst_BookmarkPane::addOfAnItemDeletedFromTheTree_data()
     QTest::newRow("the application of the class") << 2 << u"f"_qs << u"a2"_qs;
 }
 
-// The page keeps showing an item deleted from the tree. Add cannot file it
-// any more: instead of an error report it says the item is gone and lets
-// the page go, as Export Current Code does.
-void tst_BookmarkPane::addOfAnItemDeletedFromTheTree()
+// The page keeps showing an item that another copy of the program deleted
+// (a delete in this one clears the page). Add cannot file it any more:
+// instead of an error report it says the item is gone and lets the page
+// go, as Export Current Code does.
+void tst_BookmarkPane::addOfAnItemDeletedElsewhere()
 {
     QFETCH(int, id);
     QFETCH(QString, kind);
@@ -244,10 +247,12 @@ void tst_BookmarkPane::addOfAnItemDeletedFromTheTree()
     QVERIFY(s.started);
     BookmarkPane &pane = paneOf(s);
     showOnPage(s, id, kind);
-    s.selectNode(deleted);
-    s.t.messages.answers = {6};
-    s.action(u"mnuFileDelete"_qs)->trigger();
-    QVERIFY(s.t.messages.last().text.endsWith(u"has been successfully deleted."_qs));
+    // The cascade of the deleted node's level, with no window told of it.
+    const int deletedID = deleted.mid(deleted.lastIndexOf(QRegularExpression(u"[afc]"_qs)) + 1).toInt();
+    const bool gone = deleted.contains(u'c')   ? larkspan::datastore::deleteCode(s.t.lib(), deletedID)
+                      : deleted.contains(u'f') ? larkspan::datastore::deleteClass(s.t.lib(), deletedID)
+                                               : larkspan::datastore::deleteApplication(s.t.lib(), deletedID);
+    QVERIFY(gone);
     s.t.messages.shown.clear();
 
     QVERIFY(button(s, u"cmdFvrtAdd"_qs)->isEnabled());

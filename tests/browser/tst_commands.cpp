@@ -58,6 +58,8 @@ private slots:
     void commandAsksForItsWindow();
     void exportCurrentOfADeletedItemClearsThePage();
     void deleteSelectedContentAsksFirst();
+    void deleteClearsThePageOfWhatIsGone_data();
+    void deleteClearsThePageOfWhatIsGone();
     void commandsOfAnEmptyPageDoNothing();
     void copyClearAndSelectAll();
     void wrapTogglesMarksAndMargin();
@@ -304,6 +306,41 @@ void tst_Commands::deleteSelectedContentAsksFirst()
     QCOMPARE(s.t.count(u"tblClass WHERE classID = 2"_qs), 0);
     QCOMPARE(s.t.count(u"tblCode WHERE classID = 2"_qs), 0);
     QVERIFY(!s.tree().contains(u"a2f2"_qs));
+    QVERIFY(s.t.messages.unexpected.isEmpty());
+}
+
+// A delete that takes the item on the page with it, or the class or
+// application it belongs to, clears the page; a page of another item stays.
+void tst_Commands::deleteClearsThePageOfWhatIsGone_data()
+{
+    QTest::addColumn<QString>("shown");     // the page's tag
+    QTest::addColumn<QString>("deleted");   // the node deleted
+    QTest::addColumn<bool>("cleared");
+    QTest::newRow("the procedure on the page") << u"c1"_qs << u"a2f2c1"_qs << true;
+    QTest::newRow("the class of the procedure on the page") << u"c1"_qs << u"a2f2"_qs << true;
+    QTest::newRow("the application of the class on the page") << u"f2"_qs << u"a2"_qs << true;
+    QTest::newRow("another procedure") << u"c1"_qs << u"a2f2c2"_qs << false;
+    QTest::newRow("another application") << u"c4"_qs << u"a2"_qs << false;
+}
+
+void tst_Commands::deleteClearsThePageOfWhatIsGone()
+{
+    QFETCH(QString, shown);
+    QFETCH(QString, deleted);
+    QFETCH(bool, cleared);
+    StartedWindow s;
+    QVERIFY(s.started);
+    MainWindow &w = *s.w;
+    QVERIFY(w.openOnPage(shown.mid(1).toInt(), shown.left(1)));
+    const QString text = w.page()->view()->storedText();
+    QVERIFY(!text.isEmpty());
+    s.selectNode(deleted);
+    s.t.messages.clear();
+    s.t.messages.answers = {6};
+    s.action(u"mnuFileDelete"_qs)->trigger();
+    QVERIFY(s.t.messages.last().text.endsWith(u"has been successfully deleted."_qs));
+    QCOMPARE(w.page()->view()->tag().isEmpty(), cleared);
+    QCOMPARE(w.page()->view()->storedText(), cleared ? QString() : text);
     QVERIFY(s.t.messages.unexpected.isEmpty());
 }
 

@@ -157,6 +157,8 @@ void tst_Markers::markerText_data()
     op(u"rename missing marker keeps text"_qs, 5, u"int x; // f"_qs, f, u"rename"_qs, 0, u"g"_qs, u"int x; // f"_qs);
     op(u"rename other-case marker is not ours"_qs, 5, brace(u"F"_qs), f, u"rename"_qs, 0, u"g"_qs, brace(u"F"_qs));
     op(u"rename empty text gets the marker"_qs, 2, u""_qs, f, u"rename"_qs, 0, u"g"_qs, G + u"|"_qs);
+    op(u"rename empty page text: the marker in a server block"_qs, 6, u""_qs, f, u"rename"_qs, 0, u"g"_qs,
+       u"|<%|"_qs + PG + u"|%>|"_qs);
     op(u"rename every copy when no overload"_qs, 5, B + u"|"_qs + B + u"|"_qs, f, u"rename"_qs, 0, u"g"_qs, G + u"|"_qs + G + u"|"_qs);
     op(u"rename first overload"_qs, 5, B + u"|x|"_qs + B + u"|"_qs, ff, u"rename"_qs, 0, u"g"_qs, G + u"|x|"_qs + B + u"|"_qs);
     op(u"rename second overload"_qs, 5, B + u"|x|"_qs + B + u"|"_qs, ff, u"rename"_qs, 1, u"g"_qs, B + u"|x|"_qs + G + u"|"_qs);
@@ -205,6 +207,9 @@ void tst_Markers::markerText_data()
     move(u"move 2 to 2"_qs, 2, u"class A {|"_qs + B + u"||}"_qs, f, 0, u"f"_qs, u"class A {|}"_qs, 2, u"class B {|}"_qs,
          u"class B {|"_qs + B + u"||}"_qs);
     move(u"move 4 to 6 changes form"_qs, 4, B, f, 0, u"f"_qs, u""_qs, 6, u"<p>"_qs, u"<p>|<%|"_qs + P + u"|%>|"_qs);
+    // A JavaScript procedure runs in a page's JScript server script.
+    move(u"move 7 to 6: into a server script of its language"_qs, 7, B, f, 0, u"f"_qs, u""_qs, 6, u"<%|Dim x|%>"_qs,
+         u"<%|Dim x|%>|<script language=\"JScript\" runat=\"server\">|"_qs + P + u"|</script>|"_qs);
     move(u"move 9 to 7 with a new name"_qs, 9, P, f, 0, u"g"_qs, u""_qs, 7, u""_qs, u"|"_qs + G + u"|"_qs);
     move(u"move 1 to 5"_qs, 1, vb, f, 0, u"f"_qs, u""_qs, 5, u""_qs, u"|"_qs + B + u"|"_qs);
     move(u"move 5 to 1"_qs, 5, u"a|"_qs + B, f, 0, u"f"_qs, u"a"_qs, 1, u"Option Explicit"_qs,
@@ -326,40 +331,74 @@ void tst_Markers::addedThenRemovedLeavesTheText()
     }
 }
 
-// An ASP page runs a procedure only inside a server block: its last
-// "<% %>" block, one of its own, or a server script of another language.
+// A page runs a procedure only inside a script block of its language. An
+// ASP page: its last "<% %>" block, one of its own, or a server script of
+// the other language (the page's last, or one of its own); an HTML page:
+// its last script block of the language, or one of its own. A language of
+// the user's named like a script language is that one.
 void tst_Markers::pageProcedureGoesIntoAServerBlock_data()
 {
+    QTest::addColumn<int>("language");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("scriptLanguage");
+    QTest::addColumn<int>("scriptLanguage");   // 16: "JScript", a language of the user's
     QTest::addColumn<QString>("expected");
 
     const QString P = page(QStringLiteral("f"));
     QTest::newRow("the last block, not a directive or an expression")
-        << lines(u"<%@ Language=\"VBScript\" %>|<%|Dim x|%>|<html><p><%= x %></p>|</html>"_qs) << 8
+        << 6 << lines(u"<%@ Language=\"VBScript\" %>|<%|Dim x|%>|<html><p><%= x %></p>|</html>"_qs) << 8
         << lines(u"<%@ Language=\"VBScript\" %>|<%|Dim x|"_qs + P + u"|%>|<html><p><%= x %></p>|</html>"_qs);
     QTest::newRow("a block of its own when the last closes on a line of code")
-        << lines(u"<html>|<% Response.Write 1 %>|</html>"_qs) << 0
+        << 6 << lines(u"<html>|<% Response.Write 1 %>|</html>"_qs) << 0
         << lines(u"<html>|<% Response.Write 1 %>|</html>|<%|"_qs + P + u"|%>|"_qs);
     QTest::newRow("JavaScript in a VBScript page: a server script")
-        << lines(u"<%|Dim x|%>|</html>"_qs) << 7
+        << 6 << lines(u"<%|Dim x|%>|</html>"_qs) << 7
         << lines(u"<%|Dim x|%>|</html>|<script language=\"JScript\" runat=\"server\">|"_qs + P + u"|</script>|"_qs);
     QTest::newRow("JavaScript in a JScript page: its last block")
-        << lines(u"<%@ LANGUAGE=JScript %>|<%|var x;|  %>"_qs) << 7
+        << 6 << lines(u"<%@ LANGUAGE=JScript %>|<%|var x;|  %>"_qs) << 7
         << lines(u"<%@ LANGUAGE=JScript %>|<%|var x;|"_qs + P + u"|  %>"_qs);
+    QTest::newRow("JavaScript in a VBScript page: its server script, not a client one")
+        << 6
+        << lines(u"<%|Dim x|%>|<script runat=\"server\" language=\"JScript\">|var n;|</script>|"
+                 "<script language=\"JavaScript\">|var c;|</script>"_qs)
+        << 7
+        << lines(u"<%|Dim x|%>|<script runat=\"server\" language=\"JScript\">|var n;|"_qs + P
+                 + u"|</script>|<script language=\"JavaScript\">|var c;|</script>"_qs);
+    QTest::newRow("a language named JScript in a VBScript page")
+        << 6 << lines(u"<%|Dim x|%>"_qs) << 16
+        << lines(u"<%|Dim x|%>|<script language=\"JScript\" runat=\"server\">|"_qs + P + u"|</script>|"_qs);
+    QTest::newRow("HTML: the last script block of its language")
+        << 9
+        << lines(u"<script type=\"text/vbscript\">|Dim y|</script>|<script>|var x;|</script></head>|"
+                 "<script language=\"VBScript\">|Dim z|</script>"_qs)
+        << 7
+        << lines(u"<script type=\"text/vbscript\">|Dim y|</script>|<script>|var x;|"_qs + P
+                 + u"|</script></head>|<script language=\"VBScript\">|Dim z|</script>"_qs);
+    QTest::newRow("HTML: a block of its own")
+        << 9 << lines(u"<html><script>var x;</script></html>"_qs) << 8
+        << lines(u"<html><script>var x;</script></html>|<script language=\"VBScript\">|"_qs + P + u"|</script>|"_qs);
+    QTest::newRow("HTML: not into a block that loads its script from a file")
+        << 9 << lines(u"<script>|var x;|</script>|<script src=\"a.js\">|</script>"_qs) << 7
+        << lines(u"<script>|var x;|"_qs + P + u"|</script>|<script src=\"a.js\">|</script>"_qs);
+    QTest::newRow("HTML: no script language, appended") << 9 << lines(u"<html>"_qs) << 5 << lines(u"<html>|"_qs + P + u"|"_qs);
 }
 
 void tst_Markers::pageProcedureGoesIntoAServerBlock()
 {
+    QFETCH(int, language);
     QFETCH(QString, text);
     QFETCH(int, scriptLanguage);
     QFETCH(QString, expected);
 
     TempLibrary t;
     QVERIFY(t.ok());
-    const int classID = addClass(t, 6, text);
-    QVERIFY(addProcedureMarker(t.lib(), 6, classID, QStringLiteral("f"), scriptLanguage));
+    t.exec(u"INSERT INTO tblLanguage (languageID, language, Status) VALUES (16, 'JScript', 1)"_qs);
+    const int classID = addClass(t, language, text);
+    QVERIFY(addProcedureMarker(t.lib(), language, classID, QStringLiteral("f"), scriptLanguage));
     QCOMPARE(classText(t, classID), expected);
+    // Taken out again, the page is what it was.
+    const int codeID = addCode(t, classID, QStringLiteral("f"));
+    QVERIFY(removeProcedureMarker(t.lib(), codeID, language));
+    QCOMPARE(classText(t, classID), text);
 }
 
 void tst_Markers::renameIsOneUnitWithItsMarker()

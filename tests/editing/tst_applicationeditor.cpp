@@ -115,6 +115,33 @@ private slots:
         QVERIFY(e.t.messages.shown.isEmpty());
     }
 
+    // A name over 255 characters is refused, new or saved, and nothing is
+    // stored cut; 255 characters are stored whole.
+    void longNameIsRefusedNotCut()
+    {
+        EditorWindow e;
+        ApplicationEditor *d = openNew(e);
+        d->txtName->setText(QString(256, u'a'));
+        d->txtComment->setPlainText(u"Tools"_qs);
+        d->cmdSave->click();
+        QCOMPARE(e.t.messages.last().text, u"The name you specified is too long (over 255 characters)."_qs);
+        QCOMPARE(e.t.messages.last().title, u"Add Or Modify An Application"_qs);
+        QCOMPARE(e.t.count(u"tblApplication"_qs), 4);
+        d->txtName->setText(QString(255, u'a'));
+        d->cmdSave->click();
+        QCOMPARE(e.t.messages.last().text, u"The application information has been successfully saved."_qs);
+        QCOMPARE(e.t.scalar(u"SELECT appName FROM tblApplication WHERE appID = ?1"_qs, {d->recordID()}).toString(),
+                 QString(255, u'a'));
+
+        d->txtName->setText(QString(300, u'b'));
+        d->cmdSave->click();
+        QCOMPARE(e.t.messages.last().text, u"The name you specified is too long (over 255 characters)."_qs);
+        QCOMPARE(e.t.scalar(u"SELECT appName FROM tblApplication WHERE appID = ?1"_qs, {d->recordID()}).toString(),
+                 QString(255, u'a'));
+        e.t.messages.answers = {No};
+        d->close();
+    }
+
     // New with a changed name asks in the saved record's words; No clears.
     void newAsksBeforeDroppingChanges()
     {

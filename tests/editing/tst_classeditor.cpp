@@ -70,6 +70,8 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::newRow("placeholder language first") << "" << "SELECT A LANGUAGE" << "" << "Please select a language.";
         QTest::newRow("name") << "" << "C" << "Alpha" << "Please enter class/module name.";
+        QTest::newRow("name over 255 characters") << QString(256, u'K') << "C" << "Alpha"
+                                                  << "The name you specified is too long (over 255 characters).";
         QTest::newRow("application") << "K" << "C" << "Select an application" << "Please select an application.";
         QTest::newRow("unknown language") << "K" << "Cobol" << "Alpha" << "Please select a language.";
         QTest::newRow("unknown application") << "K" << "C" << "Nowhere" << "Please select an application.";

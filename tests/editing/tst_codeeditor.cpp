@@ -224,6 +224,8 @@ private slots:
         QTest::newRow("unknown application") << "n" << "Nowhere" << "Parser" << "x" << ""
                                              << "Please select an application.";
         QTest::newRow("unknown class") << "n" << "Alpha" << "Nothing" << "x" << "" << "Please select a class.";
+        QTest::newRow("name over 255 characters") << QString(256, u'n') << "Alpha" << "Parser" << "x" << ""
+                                                  << "The name you specified is too long (over 255 characters).";
         QTest::newRow("duplicate") << "tokenize" << "Alpha" << "Parser" << "x" << ""
                                    << "A procedure named 'tokenize' already exists in the current class 'Parser'.  "
                                       "Please use a unique name for your new procedure.";
@@ -249,6 +251,30 @@ private slots:
         QCOMPARE(e.t.messages.last().style, 16);
         QCOMPARE(e.t.count(u"tblCode"_qs), 4);
         QCOMPARE(d->codeID(), 0);
+    }
+
+    // A saved procedure renamed to more than 255 characters is refused and
+    // keeps its stored name; 255 characters, each outside the Basic
+    // Multilingual Plane (two UTF-16 units), are stored whole.
+    void longNameIsRefusedNotCut()
+    {
+        EditorWindow e;
+        CodeEditor *d = openEdit(e, u"a2f2c1"_qs);
+        const QString tooLong = QString(256, u'n');
+        d->txtCodeName->setText(tooLong);
+        d->cmdSave->click();
+        QCOMPARE(e.t.messages.last().text, u"The name you specified is too long (over 255 characters)."_qs);
+        QCOMPARE(e.t.messages.last().style, 16);
+        QCOMPARE(e.t.scalar(u"SELECT codeName FROM tblCode WHERE codeID = 1"_qs).toString(), u"parse"_qs);
+        QCOMPARE(d->txtCodeName->text(), tooLong);
+
+        const QString wide = QString::fromUcs4(std::u32string(255, U'\U0001D49C').data(), 255);
+        d->txtCodeName->setText(wide);
+        e.t.messages.answers = {Yes};
+        d->cmdSave->click();
+        QCOMPARE(e.t.messages.last().text, u"The code information has been successfully saved."_qs);
+        QCOMPARE(e.t.scalar(u"SELECT codeName FROM tblCode WHERE codeID = 1"_qs).toString(), wide);
+        QCOMPARE(e.nodeText(u"a2f2c1"_qs), wide);
     }
 
     void renameOntoAnotherProcedureIsRefused()

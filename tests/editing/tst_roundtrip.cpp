@@ -12,14 +12,20 @@
 #include "editing/classeditor.h"
 #include "editing/codeeditor.h"
 #include "editing/copydialogs.h"
+#include "editing/languagechooser.h"
+#include "importexport/core/pageparser.h"
 #include "importexport/road/exportroad.h"
 #include "importexport/road/importroad.h"
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 using namespace larkspan;
@@ -167,6 +173,55 @@ private:
         return out;
     }
 
+    // Each procedure of a written page with the language of the script
+    // block its header stands in (0: none): a "<% %>" block speaks the
+    // language of the page's "<%@ %>" directive, VBScript without one; a
+    // "<script>" block its language attribute, JavaScript without one.
+    static QMap<QString, int> procedureBlocks(const QByteArray &page)
+    {
+        static const QRegularExpression header(u"^\\s*(?:(?:public|private)\\s+)?(?:sub|function)\\s+(\\w+)"_qs,
+                                               QRegularExpression::CaseInsensitiveOption);
+        QMap<QString, int> found;
+        int pageLanguage = 8;
+        int block = 0;
+        QByteArray closer;
+        for (const QByteArray &line : page.split('\n')) {
+            const QByteArray lower = line.toLower();
+            if (lower.contains("<%@")) {
+                if (const int named = importexport::getScriptLanguageID(importexport::getAttributeValue(line, "language")))
+                    pageLanguage = named;
+            } else if (block == 0 && lower.contains("<script") && !lower.contains("</script")) {
+                const QByteArray language = importexport::getAttributeValue(line, "language");
+                block = language.isEmpty() ? 7 : importexport::getScriptLanguageID(language);
+                closer = "</script";
+            } else if (block == 0 && lower.contains("<%") && !lower.contains("%>")) {
+                block = pageLanguage;
+                closer = "%>";
+            } else if (block != 0 && lower.contains(closer)) {
+                block = 0;
+            } else if (const auto match = header.match(QString::fromUtf8(line)); match.hasMatch()) {
+                found.insert(match.captured(1), block);
+            }
+        }
+        return found;
+    }
+
+    // The procedures the page reader finds in a written page.
+    static QStringList pageProcedures(const QByteArray &page, const QString &fileName, int languageID)
+    {
+        importexport::ParseInput input;
+        input.classPath = fileName;
+        input.baseName = QFileInfo(fileName).completeBaseName();
+        input.languageID = languageID;
+        QStringList found;
+        for (const auto &step : importexport::parsePageFile(page, input).steps) {
+            if (const auto *procedure = std::get_if<importexport::ProcedureStep>(&step))
+                found << procedure->name;
+        }
+        found.sort();
+        return found;
+    }
+
 private slots:
     void madeByHandComesBackFromExport()
     {
@@ -215,6 +270,83 @@ private slots:
         QVERIFY(road.run(request).ranToResult);
         QCOMPARE(fresh.messages.shownTexts(), QStringList{u"The code has been successfully imported."_qs});
         QCOMPARE(rowsOf(fresh), made);
+    }
+
+    // Procedures added by hand to a page, one in the page's own script
+    // language and two in the other, one of them picked in the language
+    // dialog where the code is not recognised: written out and read back by
+    // the page reader, each stands in a script block of its own language,
+    // whatever blocks the page already has.
+    void pageProceduresRunInTheirOwnScript_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("declarations");
+        QTest::addColumn<QString>("picked");   // in the language dialog
+        const QString asp = u"ASP"_qs;
+        const QString html = u"HTML"_qs;
+        const QString javaScript = u"JavaScript"_qs;
+        QTest::newRow("VBScript page") << asp << u"<%\nDim total\n%>\n<html><body><%= total %></body></html>"_qs
+                                       << javaScript;
+        QTest::newRow("VBScript page without a block") << asp << u"<html><body>Hello</body></html>"_qs << javaScript;
+        QTest::newRow("VBScript page with a JScript server script")
+            << asp
+            << u"<%\nDim total\n%>\n<script runat=\"server\" language=\"JScript\">\nvar count = 0;\n</script>\n"
+               "<html></html>"_qs
+            << javaScript;
+        QTest::newRow("JScript page") << asp << u"<%@ Language=\"JScript\" %>\n<%\nvar total = 0;\n%>\n<html></html>"_qs
+                                      << javaScript;
+        // A language the user added in the dialog, named as the page's
+        // script tags name JavaScript.
+        QTest::newRow("VBScript page, JScript added in the dialog")
+            << asp << u"<%\nDim total\n%>\n<html></html>"_qs << u"JScript"_qs;
+        QTest::newRow("HTML page with a script block")
+            << html << u"<html><head><script language=\"JavaScript\">\nvar x;\n</script></head><body></body></html>"_qs
+            << javaScript;
+        QTest::newRow("HTML page without a script block") << html << u"<html><body>Hello</body></html>"_qs << javaScript;
+    }
+
+    void pageProceduresRunInTheirOwnScript()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, declarations);
+        QFETCH(QString, picked);
+        EditorWindow e(nullptr);
+        QVERIFY(e.started);
+        e.registry.scripts.insert(editing::LanguageChooserName, [picked](QWidget *w) {
+            auto *chooser = qobject_cast<editing::LanguageChooser *>(w);
+            QVERIFY(chooser);
+            if (chooser->lstLanguage->findItems(picked, Qt::MatchExactly).isEmpty()) {
+                chooser->txtLanguage->setText(picked);
+                chooser->cmdAdd->click();
+            }
+            const auto items = chooser->lstLanguage->findItems(picked, Qt::MatchExactly);
+            QCOMPARE(items.size(), 1);
+            chooser->lstLanguage->setCurrentItem(items.first());
+            chooser->cmdOK->click();
+        });
+        const int app = newApplication(e, u"Site"_qs);
+        const bool asp = language == u"ASP"_qs;
+        const QString fileName = asp ? u"default.asp"_qs : u"default.htm"_qs;
+        const int page = newClass(e, app, u"default"_qs, language, fileName, QString(), declarations);
+        newProcedureIn(e, app, page, u"Hello()"_qs, QString(), u"Sub Hello()\n    Document.Write \"Hello\"\nEnd Sub\n"_qs);
+        newProcedureIn(e, app, page, u"twice(n)"_qs, QString(), u"function twice(n) {\n    return 2 * n;\n}"_qs);
+        newProcedureIn(e, app, page, u"half(n)"_qs, QString(),
+                       u"// Halves n\nfunction half(n) {\n    return n / 2;\n}"_qs);
+        QCOMPARE(e.registry.modalOpened.count(editing::LanguageChooserName), 1);
+        QVERIFY(e.t.messages.unexpected.isEmpty());
+
+        QTemporaryDir folder;
+        importexport::ExportRun run;
+        importexport::ExportFace exportFace;
+        QVERIFY(importexport::exportApplication(e.t.lib(), app, folder.path(), false, run, exportFace));
+        QVERIFY2(run.clean(), qPrintable(run.reportText()));
+        QFile written(folder.filePath(fileName));
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QByteArray bytes = written.readAll();
+        QCOMPARE(pageProcedures(bytes, fileName, asp ? 6 : 9),
+                 (QStringList{u"Hello()"_qs, u"half(n)"_qs, u"twice(n)"_qs}));
+        const QMap<QString, int> expected{{u"Hello"_qs, 8}, {u"twice"_qs, 7}, {u"half"_qs, 7}};
+        QVERIFY2(procedureBlocks(bytes) == expected, bytes.constData());
     }
 
     // An imported VB module changed to C in the class editor: its class

@@ -11,6 +11,10 @@
 #include "importexport/road/importroad.h"
 
 #include <QDirIterator>
+
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -86,6 +90,7 @@ private slots:
     void fiveButtonSequences_data();
     void fiveButtonSequences();
     void pathsLeadingOutAreRefused();
+    void writeFailuresAreReported_data();
     void writeFailuresAreReported();
     void fullDiskKeepsTheUsersFiles();
     void linkNamedLikeTheFileIsRefused_data();
@@ -218,38 +223,73 @@ void tst_ExportDialog::pathsLeadingOutAreRefused()
     QVERIFY(!report.contains(QStringLiteral("successfully exported")));
 }
 
+// A file or folder of the export that cannot be written: one plain
+// message counts the files, the report names each with the reason, and no
+// error box comes first.
+void tst_ExportDialog::writeFailuresAreReported_data()
+{
+    QTest::addColumn<QString>("blocker");   // a folder (ending in "/") or a file that stands in the way
+    QTest::addColumn<QStringList>("failed");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QStringList>("written");
+    QTest::newRow("a folder where the file would go")
+        << QStringLiteral("Top.bas/") << QStringList{QStringLiteral("Top.bas")} << QString::fromLocal8Bit(strerror(EISDIR))
+        << QStringList{QStringLiteral("lib/deep/Low.bas"), QStringLiteral("lib/Mid.bas")};
+    QTest::newRow("a file where a folder would go")
+        << QStringLiteral("lib") << QStringList{QStringLiteral("lib/deep/Low.bas"), QStringLiteral("lib/Mid.bas")}
+        << QString::fromLocal8Bit(strerror(ENOTDIR)) << QStringList{QStringLiteral("Top.bas")};
+    if (geteuid() != 0)
+        QTest::newRow("a folder that cannot be written")
+            << QStringLiteral("lib/") << QStringList{QStringLiteral("lib/deep/Low.bas"), QStringLiteral("lib/Mid.bas")}
+            << QString::fromLocal8Bit(strerror(EACCES)) << QStringList{QStringLiteral("Top.bas")};
+}
+
 void tst_ExportDialog::writeFailuresAreReported()
 {
+    QFETCH(QString, blocker);
+    QFETCH(QStringList, failed);
+    QFETCH(QString, reason);
+    QFETCH(QStringList, written);
     Sources src;
     ImportExportWindow win;
     const int appID = importFolder(win.t, src.path(), SourceFiles, QStringLiteral("Multi"));
     QTemporaryDir out;
-    // A folder stands where the file of Top would go.
-    QVERIFY(QDir(out.path()).mkpath(QStringLiteral("Top.bas")));
+    const QString blocking = QDir(out.path()).filePath(blocker);
+    if (blocker.endsWith(u'/'))
+        QVERIFY(QDir().mkpath(blocking));
+    else
+        writeFile(blocking, "in the way\n");
+    // A folder the user may read but not write.
+    const bool locked = QTest::currentDataTag() == QByteArray("a folder that cannot be written");
+    if (locked)
+        QVERIFY(QFile::setPermissions(blocking, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
     win.answerOverwrite({QStringLiteral("cmdYesToAll")});
     win.recordReports();
     ExportDialog *dialog = win.openExport(appID, 0, 0);
     dialog->setDestination(out.path());
     QVERIFY(dialog->exportNow());
-    QVERIFY(!win.t.messages.shownTexts().contains(QStringLiteral("The application has been successfully exported.")));
-    QCOMPARE(win.t.messages.shownTitles(),
-             (QStringList{QStringLiteral("Larkspan Error Message"), QStringLiteral("Export application")}));
-    QCOMPARE(win.t.messages.last().text,
-             QStringLiteral("1 file could not be written, so the application has not been fully exported."));
+    if (locked)
+        QFile::setPermissions(blocking, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QString count = failed.size() == 1 ? QStringLiteral("1 file") : QStringLiteral("%1 files").arg(failed.size());
+    QCOMPARE(win.t.messages.shownTexts(),
+             QStringList{count + QStringLiteral(" could not be written, so the application has not been fully exported.")});
+    QCOMPARE(win.t.messages.shownTitles(), QStringList{QStringLiteral("Export application")});
     QCOMPARE(win.reports.size(), 1);
-    const QString target = QDir(out.path()).filePath(QStringLiteral("Top.bas"));
-    QCOMPARE(win.reports.first(),
-             QStringLiteral("  The file ") + target + QStringLiteral(" could not be written.\r\n\r\n"
-                                                                     "The following files were successfully exported:\r\n\r\n  ")
-                 + QDir(out.path()).filePath(QStringLiteral("lib/deep/Low.bas")) + QStringLiteral("\r\n  ")
-                 + QDir(out.path()).filePath(QStringLiteral("lib/Mid.bas")) + QStringLiteral("\r\n"));
+    QString expected;
+    for (const QString &file : failed)
+        expected += QStringLiteral("  The file ") + QDir(out.path()).filePath(file) + QStringLiteral(" could not be written: ")
+                    + reason + QStringLiteral(".\r\n");
+    expected += QStringLiteral("\r\nThe following files were successfully exported:\r\n\r\n");
+    for (const QString &file : written)
+        expected += QStringLiteral("  ") + QDir(out.path()).filePath(file) + QStringLiteral("\r\n");
+    QCOMPARE(win.reports.first(), expected);
     // The dialog stays open for another try.
     QVERIFY(win.registry.loaded(importexport::ExportDialogName));
 }
 
 // An export over the user's files on a disk that fills up: every file keeps
-// its old content, each is named in the report, one error box shows the
-// cause and the closing message counts them.
+// its old content, each is named in the report with the cause, and one
+// plain message counts them.
 void tst_ExportDialog::fullDiskKeepsTheUsersFiles()
 {
     Sources src;
@@ -268,14 +308,14 @@ void tst_ExportDialog::fullDiskKeepsTheUsersFiles()
         QCOMPARE(readFile(QDir(out.path()).filePath(file)), users);
     QCOMPARE(filesUnder(out.path()), (QStringList{QStringLiteral("Top.bas"), QStringLiteral("lib/Mid.bas"),
                                                   QStringLiteral("lib/deep/Low.bas")}));
-    QCOMPARE(win.t.messages.shownTitles(),
-             (QStringList{QStringLiteral("Larkspan Error Message"), QStringLiteral("Export application")}));
+    QCOMPARE(win.t.messages.shownTitles(), QStringList{QStringLiteral("Export application")});
     QCOMPARE(win.t.messages.last().text,
              QStringLiteral("3 files could not be written, so the application has not been fully exported."));
     QCOMPARE(win.reports.size(), 1);
     for (const QString &file : SourceFiles)
         QVERIFY(win.reports.first().contains(QStringLiteral("  The file ") + QDir(out.path()).filePath(file)
-                                             + QStringLiteral(" could not be written.\r\n")));
+                                             + QStringLiteral(" could not be written: ")
+                                             + QString::fromLocal8Bit(strerror(EFBIG)) + QStringLiteral(".\r\n")));
 }
 
 // A link that bears the class file's name in the chosen folder, leading to

@@ -25,9 +25,12 @@
 #include <QPushButton>
 #include <QMouseEvent>
 #include <QRadioButton>
+#include <QSpinBox>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeView>
 
+#include <algorithm>
 #include <deque>
 
 using namespace larkspan;
@@ -98,6 +101,8 @@ private slots:
     void list_selectionAndDoubleClick();
     void dateDialog_searchNeedsBothPicksOfThisOpening();
     void dateSearch_rangeEndsIncludedAndSwapped();
+    void calendar_typedYearIsKept_data();
+    void calendar_typedYearIsKept();
     void topicsWindow_displaysAndCloses();
     void unbalancedCondition_refusedByTheStatements();
     void loneSurrogate_cannotBeSearchedFor();
@@ -542,6 +547,49 @@ void tst_SearchPane::dateSearch_rangeEndsIncludedAndSwapped()
     pickDates(QDate(2024, 3, 6), QDate(2024, 3, 6));
     search(control<QRadioButton>(u"optnDate"_s), u"x"_s);
     QCOMPARE(m_t->messages.shownTexts(), QStringList{NoTopics});
+}
+
+// A year typed into the calendar's year box is the year the calendar shows
+// and the date it gives when it closes, the day and month selected kept:
+// left with Return the calendar stays open on it, left with Tab the focus
+// reaches Exit and closes it.
+void tst_SearchPane::calendar_typedYearIsKept_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("staysOpen");
+    QTest::newRow("Return") << int(Qt::Key_Return) << true;
+    QTest::newRow("Tab") << int(Qt::Key_Tab) << false;
+}
+
+void tst_SearchPane::calendar_typedYearIsKept()
+{
+    QFETCH(int, key);
+    QFETCH(bool, staysOpen);
+    auto *calendar = qobject_cast<search::CalendarDialog *>(m_registry->window(u"fCalendar"_s));
+    QVERIFY(calendar);
+    calendar->prepare(true);
+    calendar->show();
+    QVERIFY(QTest::qWaitForWindowActive(calendar));
+    auto *month = calendar->findChild<QCalendarWidget *>(u"MonthView1"_s);
+    auto *yearButton = month->findChild<QToolButton *>(u"qt_calendar_yearbutton"_s);
+    auto *yearBox = month->findChild<QSpinBox *>(u"qt_calendar_yearedit"_s);
+    QVERIFY(yearButton && yearBox);
+    const QDate today = QDate::currentDate();
+    const QDate typed(2021, today.month(), std::min(today.day(), QDate(2021, today.month(), 1).daysInMonth()));
+
+    QTest::mouseClick(yearButton, Qt::LeftButton);
+    QTRY_VERIFY(yearBox->isVisible() && yearBox->hasFocus());
+    yearBox->selectAll();
+    QTest::keyClicks(yearBox, u"2021"_s);
+    QTest::keyClick(yearBox, Qt::Key(key));
+    if (staysOpen) {
+        QVERIFY(calendar->isVisible());
+        QCOMPARE(month->yearShown(), 2021);
+        QCOMPARE(month->selectedDate(), typed);
+        calendar->findChild<QPushButton *>(u"cmdExit"_s)->click();
+    }
+    QTRY_VERIFY(!calendar->isVisible());
+    QCOMPARE(month->selectedDate(), typed);
 }
 
 void tst_SearchPane::topicsWindow_displaysAndCloses()

@@ -60,6 +60,28 @@ QString letters(int n, std::initializer_list<int> blanks = {})
     return s;
 }
 
+// True when the text is C comments alone, "/* */" blocks and "//" lines,
+// with nothing but blanks and line ends between them: no code.
+bool onlyCComments(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size();) {
+        if (text.at(i).isSpace()) {
+            ++i;
+        } else if (text.mid(i, 2) == u"/*"_qs) {
+            const qsizetype closer = text.indexOf(u"*/"_qs, i + 2);
+            if (closer < 0)
+                return false;
+            i = closer + 2;
+        } else if (text.mid(i, 2) == u"//"_qs) {
+            while (i < text.size() && text.at(i) != u'\r' && text.at(i) != u'\n')
+                ++i;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 void tst_CommentFormat::commentStyle()
@@ -152,6 +174,20 @@ void tst_CommentFormat::blocks_data()
         << u"ends */ early\r\n//second"_qs << 4 << u"//ends */ early\r\n//second"_qs;
     QTest::newRow("C: block closing before its end becomes line comments")
         << u"/* a */ int x;"_qs << 7 << u"///* a */ int x;"_qs;
+    // A file's top comments, several blocks one after another (a licence,
+    // then a note), are a C comment as they stand, in every brace language.
+    const QString licence = lines({u"/*"_qs, u"  Copyright (c) 2009 A. Writer"_qs, u"*/"_qs, QString(),
+                                   u"/* cJSON */"_qs, u"/* JSON parser in C. */"_qs});
+    QTest::newRow("C: blocks one after another kept") << licence << 5 << licence;
+    QTest::newRow("C++: blocks one after another kept") << licence << 4 << licence;
+    QTest::newRow("Java: blocks and a line comment kept")
+        << lines({u"/** Reads it. */"_qs, u"// see also Writer"_qs}) << 2
+        << lines({u"/** Reads it. */"_qs, u"// see also Writer"_qs});
+    QTest::newRow("C: blocks with a separator run kept")
+        << lines({commentOpenerC(), u"* Header"_qs, commentCloserC(), u"/* note */"_qs}) << 4
+        << lines({commentOpenerC(), u"* Header"_qs, commentCloserC(), u"/* note */"_qs});
+    QTest::newRow("C: blocks ending in a line comment with a backslash")
+        << u"/* a */\r\n// C:\\"_qs << 5 << u"/* a */\r\n// C:\\\r\n//"_qs;
     QTest::newRow("C: line comments ending in a backslash")
         << u"a */ b\\"_qs << 2 << u"//a */ b\\\r\n//"_qs;
     QTest::newRow("lone line ends are line ends") << u"a\nb\rc"_qs << 1 << vbBlock({u"'a"_qs, u"'b"_qs, u"'c"_qs});
@@ -287,6 +323,8 @@ void tst_CommentFormat::formattedCommentIsACommentWithEveryWord_data()
     QTest::newRow("closer inside") << u"Matches a*/b globs"_qs;
     QTest::newRow("opener never closed") << u"/* note that\r\nthe rest"_qs;
     QTest::newRow("block then code") << u"/* a */\r\nint x = 1;"_qs;
+    QTest::newRow("blocks one after another") << u"/* a */\r\n\r\n/* b */\r\n// c"_qs;
+    QTest::newRow("blocks, then code") << u"/* a */ /* b */\r\nint x;"_qs;
     QTest::newRow("VB comment with slashes") << u"'Date 3/4/2001\r\n'// old note"_qs;
     QTest::newRow("VB comment with its run") << lines({u"'"_qs + equals, u"'Body a/b"_qs, u"'"_qs + equals});
     QTest::newRow("C comment with its run") << lines({u"/"_qs + equals, u"*Body a/b"_qs, equals + u"/"_qs});
@@ -311,12 +349,7 @@ void tst_CommentFormat::formattedCommentIsACommentWithEveryWord()
                 QVERIFY2(line.trimmed().isEmpty() || line.trimmed().startsWith(u'\''), qPrintable(out));
             QVERIFY2(!out.endsWith(u'_'), qPrintable(out));
         } else {
-            const qsizetype closer = out.indexOf(u"*/"_qs, 2);
-            const bool oneBlock = out.startsWith(u"/*"_qs) && closer == out.size() - 2;
-            bool lineComments = true;
-            for (const QString &line : outLines)
-                lineComments = lineComments && line.startsWith(u"//"_qs);
-            QVERIFY2(oneBlock || (lineComments && !out.endsWith(u'\\')), qPrintable(out));
+            QVERIFY2(onlyCComments(out) && !out.endsWith(u'\\'), qPrintable(out));
         }
         for (QString word : comment.split(blank, Qt::SkipEmptyParts)) {
             while (!word.isEmpty() && QStringView(u"/*'").contains(word.front()))

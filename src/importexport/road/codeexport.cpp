@@ -21,11 +21,20 @@ std::optional<QString> nullableText(const datastore::RecordSet &rs, int row, QSt
     return rs.text(row, field);
 }
 
-bool written(const Library &lib, int code, bool ok, const QString &error)
+// The failure goes to the caller's reason, or, without one, to the
+// error report. The writer's error names the path first; the reason is
+// what follows it.
+bool written(const Library &lib, int code, bool ok, const QString &path, const QString &error, QString *reason)
 {
-    if (!ok)
+    if (ok)
+        return true;
+    if (!reason) {
         lib.report(code, datastore::Error{5, error});
-    return ok;
+        return false;
+    }
+    const QString named = path + QStringLiteral(": ");
+    *reason = error.startsWith(named) ? error.mid(named.size()) : error;
+    return false;
 }
 
 } // namespace
@@ -42,14 +51,14 @@ QList<ProcedureText> classProcedureTexts(const Library &lib, int classID)
 }
 
 bool exportClassFile(Library &lib, const QString &path, int classID, const QString &classComment,
-                     const QString &classText, int languageID, bool showError, QStringList *leftOut)
+                     const QString &classText, int languageID, QString *reason, QStringList *leftOut)
 {
     const QString text = classFileText(languageID, classComment, classText,
                                        classProcedureTexts(lib, classID), leftOut);
     // A class read from a file goes back in that file's form.
     QString error;
     const bool ok = writeTextFile(path, text, &error, languageID, datastore::getClassFileForm(lib, classID));
-    return showError ? written(lib, ExportClassFileCode, ok, error) : ok;
+    return written(lib, ExportClassFileCode, ok, path, error, reason);
 }
 
 bool exportStoredClass(Library &lib, const QString &path, int classID)
@@ -70,22 +79,28 @@ QString buildProcedureText(Library &lib, int codeID)
 }
 
 // A procedure file is written in the encoding of its class's language.
-bool writeProcedureFile(Library &lib, const QString &path, int codeID)
+bool writeProcedureFile(Library &lib, const QString &path, int codeID, QString *reason)
 {
     QString error;
     return written(lib, WriteProcedureFileCode,
                    writeTextFile(path, buildProcedureText(lib, codeID) + QStringLiteral("\r\n"), &error,
                                  datastore::getLanguageIDByCodeID(lib, codeID)),
-                   error);
+                   path, error, reason);
 }
 
-bool appendProcedureFile(Library &lib, const QString &path, int codeID)
+bool appendProcedureFile(Library &lib, const QString &path, int codeID, QString *reason)
 {
     QString error;
     return written(lib, AppendProcedureFileCode,
                    appendTextFile(path, buildProcedureText(lib, codeID) + QStringLiteral("\r\n"), &error,
                                   datastore::getLanguageIDByCodeID(lib, codeID)),
-                   error);
+                   path, error, reason);
+}
+
+QString notWrittenLine(const QString &path, const QString &reason)
+{
+    return QStringLiteral("  The file ") + path + QStringLiteral(" could not be written")
+           + (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason) + u'.';
 }
 
 } // namespace larkspan::importexport

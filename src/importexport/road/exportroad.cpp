@@ -22,8 +22,6 @@ namespace {
 using datastore::CrLf;
 using datastore::Library;
 
-constexpr int CreateParentFoldersCode = 10267;
-
 struct ClassToWrite
 {
     int classID = 0;
@@ -33,13 +31,15 @@ struct ClassToWrite
     QString name;
 };
 
-// The first file that cannot be written shows its error; the rest are
-// named in the report only, so a full disk does not bring one box a file.
+// A file that cannot be written is named in the report with the reason,
+// as a file the import cannot read is: the closing message counts them,
+// and no error box comes before it, nor one a file on a full disk.
 void writeClass(Library &lib, const QString &path, const ClassToWrite &cls, ExportRun &run)
 {
     const bool existed = QFileInfo::exists(path);
     QStringList leftOut;
-    if (exportClassFile(lib, path, cls.classID, cls.comment, cls.text, cls.languageID, run.failures == 0, &leftOut)) {
+    QString reason;
+    if (exportClassFile(lib, path, cls.classID, cls.comment, cls.text, cls.languageID, &reason, &leftOut)) {
         run.classFiles.insert(cls.classID, path);
         // A file that lacks a procedure of its class was not exported whole.
         if (leftOut.isEmpty())
@@ -47,8 +47,19 @@ void writeClass(Library &lib, const QString &path, const ClassToWrite &cls, Expo
         else
             run.leftOut(cls.name, leftOut, path, existed);
     } else {
-        run.failed(QStringLiteral("  The file ") + path + QStringLiteral(" could not be written."));
+        run.failed(notWrittenLine(path, reason));
     }
+}
+
+// Makes the folders of a file under the export folder; the reason when it
+// cannot.
+std::optional<QString> folderNotMade(const QString &folder)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(QFile::encodeName(folder).toStdString()), ec);
+    if (!ec)
+        return std::nullopt;
+    return QString::fromLocal8Bit(ec.message());
 }
 
 // The file as one place on disk: its folder with links resolved (the
@@ -217,8 +228,6 @@ bool exportApplication(Library &lib, int appID, const QString &folder, bool same
     if (classes->isEmpty())
         return true;
     if (!QFileInfo(folder).isDir()) {
-        lib.report(CreateParentFoldersCode,
-                   datastore::Error{76, QStringLiteral("The folder ") + folder + QStringLiteral(" does not exist.")});
         run.failures += classes->rowCount();
         run.reportLines << QStringLiteral("  The folder ") + folder
                                + QStringLiteral(" does not exist, so nothing was exported.");
@@ -243,12 +252,11 @@ bool exportApplication(Library &lib, int appID, const QString &folder, bool same
                                name};
         const Backslash backslash = readings.at(row);
         auto path = pathUnderRoot(folder, relative, backslash);
-        if (path && !QDir().mkpath(QFileInfo(*path).absolutePath())) {
-            if (run.failures == 0)
-                lib.report(CreateParentFoldersCode,
-                           datastore::Error{75, QStringLiteral("The folder of ") + *path + QStringLiteral(" cannot be made.")});
-            run.failed(QStringLiteral("  The file ") + *path + QStringLiteral(" could not be written."));
-            continue;
+        if (path) {
+            if (const auto reason = folderNotMade(QFileInfo(*path).absolutePath())) {
+                run.failed(notWrittenLine(*path, *reason));
+                continue;
+            }
         }
         // Checked again now that its folders exist: none of them may lead out.
         if (path)
