@@ -673,10 +673,16 @@ void ImportRoad::storeFile(FileWork &work, ImportResult &result, bool replaying)
         return;
     }
     // Rows are held only where nothing of the file has to find them before
-    // they are written: a file that could find them writes them first.
+    // they are written: a file that could find them writes them first. The
+    // store works that out (it folds every name of the file, a while for a
+    // module of many thousand procedures); a batch it commits meanwhile
+    // holds the files before this one.
     bool hold = false;
     if (work.plan && !replaying) {
-        hold = canHoldRows(*work.plan) && !m_heldPaths.contains(work.relative.toCaseFolded());
+        onStore([&] { hold = canHoldRows(*work.plan) && !m_heldPaths.contains(work.relative.toCaseFolded()); },
+                Turns::Release);
+        if (!settleRelease(result) || m_endedAt)
+            return;
         if (!hold && !writeHeldRows(result))
             return;
         if (m_endedAt)
