@@ -233,6 +233,11 @@ void tst_ImportDialog::stopAtTheThirdOfFiveFiles()
     QTemporaryDir tmp;
     for (int i = 1; i <= 5; ++i)
         writeFile(QDir(tmp.path()).filePath(QStringLiteral("M%1.bas").arg(i)), TwoProcedures);
+    // The third is large enough to be stored on the store's thread.
+    QByteArray third = TwoProcedures;
+    for (int i = 0; i < 300; ++i)
+        third += "Sub P" + QByteArray::number(i) + "()\nEnd Sub\n";
+    writeFile(QDir(tmp.path()).filePath(QStringLiteral("M3.bas")), third);
     ImportExportWindow win;
     ImportDialog *dialog = win.openImport(tmp.path());
     win.child<QPushButton>(importexport::ImportDialogName, QStringLiteral("cmdAddAll"))->click();

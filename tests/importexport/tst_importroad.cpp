@@ -620,6 +620,11 @@ void tst_ImportRoad::writesDuringARun()
     TempLibrary t;
     SourceFolder folder;
     const QStringList files = writeNotedModules(folder, 4);
+    // M3 is large enough to be stored on the store's thread.
+    QByteArray m3 = notedModule(3);
+    for (int i = 0; i < 300; ++i)
+        m3 += "Sub P" + QByteArray::number(i) + "()\nEnd Sub\n";
+    folder.write(QStringLiteral("M3.bas"), m3);
     OtherCopy other(t.folder());
     struct WritingFace : RecordingFace
     {
@@ -667,7 +672,7 @@ void tst_ImportRoad::writesDuringARun()
     QCOMPARE(t.messages.shownTexts(), (QStringList{datastore::WriteRefusedText, datastore::WriteRefusedText,
                                                    QStringLiteral("The code has been successfully imported.")}));
     QCOMPARE(t.count(QStringLiteral("tblClass")), 1 + 4 + 1);
-    QCOMPARE(t.count(QStringLiteral("tblCode")), 2 * 4 + 1);
+    QCOMPARE(t.count(QStringLiteral("tblCode")), 2 * 4 + 300 + 1);
     QCOMPARE(t.scalar(QStringLiteral("SELECT className FROM tblClass WHERE classID = ?1"), {savedClass}).toString(),
              QStringLiteral("Typed"));
     QCOMPARE(t.scalar(QStringLiteral("SELECT codeName FROM tblCode WHERE codeID = ?1"), {savedCode}).toString(),

@@ -41,6 +41,11 @@ constexpr int StorePollMs = 10;
 // A job that ends while the event loop has not come back from a turn for
 // this long (a dialog opened in it) commits its batch before it ends.
 constexpr int ReleaseAfterMs = 100;
+// A file of fewer steps than this is stored on the window's thread, between
+// two turns of the event loop (a few milliseconds): handing it to the store
+// thread and back took longer than storing it (a seventh of the import of
+// lodash's thousand small files).
+constexpr qsizetype StoreHereSteps = 200;
 // While a batch waits for another program's write: how long each try
 // waits, and the pause between tries.
 constexpr int BusyTryMilliseconds = 50;
@@ -271,6 +276,14 @@ void ImportRoad::closingSteps()
 
 void ImportRoad::onStore(const std::function<void()> &job, Turns turns)
 {
+    if (turns == Turns::None || !m_storeThread->started()) {
+        m_storingHere = true;
+        const bool ran = StoreThread::runHere(job);
+        m_storingHere = false;
+        if (!ran && !m_store->storeFailure)
+            m_store->storeFailure = datastore::outOfMemory();
+        return;
+    }
     const bool release = turns == Turns::Release;
     std::function<void()> turn;
     if (turns != Turns::None)
@@ -680,7 +693,7 @@ void ImportRoad::storeFile(FileWork &work, ImportResult &result, bool replaying)
     bool hold = false;
     if (work.plan && !replaying) {
         onStore([&] { hold = canHoldRows(*work.plan) && !m_heldPaths.contains(work.relative.toCaseFolded()); },
-                Turns::Release);
+                storedHere(*work.plan) ? Turns::None : Turns::Release);
         if (!settleRelease(result) || m_endedAt)
             return;
         if (!hold && !writeHeldRows(result))
@@ -747,7 +760,7 @@ void ImportRoad::storePlan(FileWork &work, PendingFile &pending, bool hold, bool
             if (opened)
                 outcome = applyPlan(*m_store, applied, *work.plan, target, m_makeKeywords, yield, hold ? &m_held : nullptr);
         },
-        replaying ? Turns::None : Turns::Release);
+        replaying || storedHere(*work.plan) ? Turns::None : Turns::Release);
     m_stepsTotal = 0;
     if (!opened) {
         // A store failure, or Stop while the batch waited for another
@@ -803,9 +816,9 @@ bool ImportRoad::openBatch()
             m_store->storeFailure = error;
             break;
         }
-        // Without a thread of its own the store runs here: nothing is held
-        // while it waits, so the event loop may come in.
-        if (!m_storeThread->started())
+        // Where the store runs on this thread, nothing is held while it
+        // waits, so the event loop may come in.
+        if (m_storingHere)
             turnWhileStoring();
         if (m_stopNow)
             break;
@@ -813,6 +826,11 @@ bool ImportRoad::openBatch()
     }
     (*db)->setBusyTimeout(datastore::Connection::BusyTimeoutMs);
     return m_batch.has_value();
+}
+
+bool ImportRoad::storedHere(const ImportPlan &plan)
+{
+    return plan.steps.size() < StoreHereSteps;
 }
 
 std::optional<ImportRoad::BatchEnd> ImportRoad::writeHeldHere()

@@ -211,10 +211,13 @@ private:
     // the open batch is committed first (`release`), so that nothing of the
     // library stays held while the user answers it; settleRelease hands
     // that commit to the report. A job that ran out of memory is a store
-    // failure. A replay lets the event loop in nowhere (Turns::None); a job
-    // that commits, or opens the store, leaves nothing held (Turns::Turn).
+    // failure. A job that lets the event loop in nowhere (Turns::None: a
+    // replay, a small file) runs on this thread; a job that commits, or
+    // opens the store, leaves nothing held (Turns::Turn).
     enum class Turns { None, Turn, Release };
     void onStore(const std::function<void()> &job, Turns turns);
+    // A plan small enough to be stored on this thread without a turn.
+    static bool storedHere(const ImportPlan &plan);
     // The files are stored in batches: one transaction, committed before
     // the event loop comes in between files (about every quarter of a
     // second) or at so many files, with a savepoint per file (applyPlan), so
@@ -305,6 +308,7 @@ private:
     // The store: its thread, its connection (with a message service that
     // keeps its boxes for this thread to show), and what only its jobs touch.
     std::unique_ptr<StoreThread> m_storeThread;
+    bool m_storingHere = false;   // a job runs on this thread
     std::unique_ptr<datastore::MessageService> m_storeMessages;
     std::unique_ptr<datastore::Library> m_store;
     // Declared in this order: the batch's words outlive its transaction.

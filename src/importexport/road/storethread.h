@@ -43,6 +43,8 @@ public:
     // may leave them.
     bool run(const std::function<void()> &job, const std::function<void()> &turn, int pollMs,
              const std::function<void()> &release = {}, int releaseAfterMs = 0);
+    // Runs a job on the calling thread, as run() does without a thread.
+    static bool runHere(const std::function<void()> &job) { return runCaught(job); }
 
 private:
     struct Job
