@@ -282,6 +282,7 @@ void tst_ImportBusy::everythingTheUserDoesDuringALargeFile()
     // The rename and the delete were refused with the plain box.
     QCOMPARE(t.scalar(QStringLiteral("SELECT codeName FROM tblCode WHERE codeID = 2")).toString(),
              QStringLiteral("tokenize"));
+    QCOMPARE(tree.node(QStringLiteral("a2f2c2"))->text(0), QStringLiteral("tokenize"));
     QCOMPARE(t.count(QStringLiteral("tblCode WHERE codeID = 4")), 1);
     QVERIFY(t.messages.shownTexts().count(datastore::WriteRefusedText) >= 3);
     // The double-click showed its procedure; the editors and dialogs opened.
