@@ -48,7 +48,7 @@ public:
     // The stack size of the threads started from now on; 0, the system's.
     void setStackSize(uint bytes);
     // Waits until every task handed over has ended, then ends the threads:
-    // the next task starts a new one.
+    // the next task starts a new one. A task offered meanwhile is refused.
     void waitForDone();
 
 private:
