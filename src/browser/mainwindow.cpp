@@ -15,6 +15,7 @@
 #include "pagemenus.h"
 #include "pageview.h"
 #include "pagewindow.h"
+#include "paintthreads.h"
 #include "panelayout.h"
 #include "panewindow.h"
 #include "runningwork.h"
@@ -39,6 +40,10 @@ namespace {
 
 const QString AboutName = QStringLiteral("fAbout");
 const QString PageName = QStringLiteral("fPage");
+
+const QString CannotPaintText =
+    QStringLiteral("Larkspan cannot start: the system lets it start no thread to draw its windows with. "
+                   "Close other programs, or raise the limit on your processes, and start it again.");
 
 QString paneName(Pane pane)
 {
@@ -255,6 +260,13 @@ PageWindow *MainWindow::page()
 
 bool MainWindow::startUp()
 {
+    // First, before the program's own readers take threads and before
+    // anything is painted.
+    if (!keepPaintThreads()) {
+        datastore::showCriticalMessage(m_lib.messages(), CannotPaintText, datastore::PlainTitle);
+        unloadMain();
+        return false;
+    }
     if (QWidget *splash = m_registry.window(AboutName)) {
         centerWindow(*splash);
         splash->show();

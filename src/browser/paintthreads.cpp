@@ -1,0 +1,161 @@
+#include "paintthreads.h"
+
+#include <QFileInfo>
+#include <QThread>
+#include <QThreadPool>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include <pthread.h>
+#include <unistd.h>
+
+namespace larkspan::browser {
+
+namespace {
+
+// How long the pool's threads may take to start, and an ended thread to
+// leave the system's count.
+constexpr std::chrono::seconds StartWait(5);
+constexpr std::chrono::seconds EndWait(1);
+
+// Threads that wait together: each part counts itself in and waits until
+// all are let go.
+class Gathering final
+{
+public:
+    void arrive()
+    {
+        std::unique_lock lock(m_mutex);
+        ++m_arrived;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_goneOn; });
+    }
+    bool allArrived(int count, std::chrono::milliseconds wait)
+    {
+        std::unique_lock lock(m_mutex);
+        return m_changed.wait_for(lock, wait, [this, count] { return m_arrived >= count; });
+    }
+    void letGo()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_goneOn = true;
+        }
+        m_changed.notify_all();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_arrived = 0;
+    bool m_goneOn = false;
+};
+
+// One thread of the count: it tells its task's number and waits with the
+// others.
+struct Probe
+{
+    Gathering *held = nullptr;
+    std::atomic<pid_t> task{0};
+};
+
+void *probeArrives(void *probe)
+{
+    auto *p = static_cast<Probe *>(probe);
+    p->task = gettid();
+    p->held->arrive();
+    return nullptr;
+}
+
+// A joined thread still counts against the user's limit for a moment after
+// its end, until the system lets its task go: the pool's threads must not
+// find its place taken.
+void waitUntilGone(pid_t task)
+{
+    const QString entry = QStringLiteral("/proc/self/task/%1").arg(task);
+    const auto until = std::chrono::steady_clock::now() + EndWait;
+    while (QFileInfo::exists(entry) && std::chrono::steady_clock::now() < until)
+        QThread::usleep(100);
+}
+
+// How many more threads with stacks of `stackBytes` (0: the system's size)
+// can run at once now, up to `most`: each is started and held until the
+// next has been tried, then all end and leave the system's count.
+int startableThreads(int most, unsigned stackBytes)
+{
+    Gathering held;
+    std::vector<Probe> probes;
+    std::vector<pthread_t> threads;
+    try {
+        probes = std::vector<Probe>(static_cast<size_t>(most));
+        threads.reserve(static_cast<size_t>(most));
+    } catch (...) {
+        return 0;
+    }
+    pthread_attr_t attributes;
+    if (pthread_attr_init(&attributes) != 0)
+        return 0;
+    if (stackBytes != 0)
+        pthread_attr_setstacksize(&attributes, stackBytes);
+    for (Probe &probe : probes) {
+        probe.held = &held;
+        pthread_t thread;
+        if (pthread_create(&thread, &attributes, probeArrives, &probe) != 0)
+            break;
+        threads.push_back(thread);
+    }
+    pthread_attr_destroy(&attributes);
+    // Every started probe has told its task once all have arrived.
+    held.allArrived(static_cast<int>(threads.size()), StartWait);
+    held.letGo();
+    for (size_t i = 0; i < threads.size(); ++i) {
+        pthread_join(threads[i], nullptr);
+        if (const pid_t task = probes[i].task)
+            waitUntilGone(task);
+    }
+    return static_cast<int>(threads.size());
+}
+
+} // namespace
+
+bool keepPaintThreads()
+{
+    // The event loop's thread alone calls it.
+    static std::optional<bool> kept;
+    if (kept)
+        return *kept;
+    QThreadPool *pool = QThreadPool::globalInstance();
+    const int asked = std::max(1, pool->maxThreadCount());
+    const unsigned stackBytes = 0;
+    const int startable = startableThreads(asked + 1, stackBytes);
+    if (startable == 0) {
+        kept = false;
+        return false;
+    }
+    const int given = std::min(asked, std::max(1, startable - 1));
+    pool->setExpiryTimeout(-1);
+    pool->setMaxThreadCount(given);
+    if (stackBytes != 0)
+        pool->setStackSize(stackBytes);
+    // Each part waits until every one has started, so that each starts a
+    // thread of its own.
+    const auto started = std::make_shared<Gathering>();
+    for (int i = 0; i < given; ++i)
+        pool->start([started] { started->arrive(); });
+    // Only a thread that another program of the user took in the moment
+    // between the count and the start is missing here; the pool works on
+    // with those that started, as long as one did.
+    const bool one = started->allArrived(1, StartWait);
+    started->allArrived(given, StartWait);
+    started->letGo();
+    kept = one;
+    return one;
+}
+
+} // namespace larkspan::browser
