@@ -4,6 +4,7 @@
 #include "browser/mainwindow.h"
 #include "browser/pagetext.h"
 #include "browser/pageview.h"
+#include "browser/paintthreads.h"
 #include "browser/pagewindow.h"
 #include "browser/panelayout.h"
 #include "browser/panewindow.h"
@@ -11,6 +12,7 @@
 #include "browser/windowregistry.h"
 #include "libraryfixture.h"
 #include "olderlibrary.h"
+#include "resourcelimits.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,6 +31,7 @@
 using namespace larkspan::browser;
 using larkspan::testsupport::FileModesHold;
 using larkspan::testsupport::TempLibrary;
+using larkspan::testsupport::ThreadsCannotStart;
 
 namespace {
 
@@ -146,6 +149,7 @@ private slots:
     void unsavedSidesTakeTheDefaults();
     void missingLibraryGivesNoMainWindow();
     void startUpLoadsTreeAndIndex();
+    void threadsCannotStart_startUpReadsHere();
     void expandingInTheWindowLoadsTheBranch();
     void pageRendersClassAndProcedure();
     void renderThatFindsNothingKeepsThePage();
@@ -327,6 +331,31 @@ void tst_MainWindow::startUpLoadsTreeAndIndex()
     QCOMPARE(list->rowCount(), 3);
     QCOMPARE(list->index(0, 0).data().toString(), u"Alpha"_qs);
     QVERIFY(!w.progress().loaded());
+    QVERIFY(t.messages.shown.isEmpty());
+}
+
+// The tree's and the index's readers read on the start-up's own thread
+// when the system starts no thread for them.
+void tst_MainWindow::threadsCannotStart_startUpReadsHere()
+{
+    // Painting keeps the threads it was given at the process's first start-up.
+    QVERIFY(keepPaintThreads());
+    TempLibrary t;
+    larkspan::testsupport::fillSmallLibrary(t);
+    t.exec(u"INSERT INTO tblSearchWord (searchWordID, searchWord) VALUES (1, 'zeta'), (2, 'Alpha'), (3, 'mid')"_qs);
+    RecordingRegistry registry;
+    MainWindow w(t.lib(), registry);
+    {
+        ThreadsCannotStart refused;
+        QVERIFY(refused.held());
+        QVERIFY(w.startUp());
+    }
+    KeyedTree *tree = contentsTree(w.loadedPane(Pane::Contents));
+    QCOMPARE(tree->topLevelItemCount(), 4);
+    QCOMPARE(tree->nodeCount(), 7);
+    const QAbstractItemModel *list = indexList(w.loadedPane(Pane::Index))->model();
+    QCOMPARE(list->rowCount(), 3);
+    QCOMPARE(list->index(0, 0).data().toString(), u"Alpha"_qs);
     QVERIFY(t.messages.shown.isEmpty());
 }
 

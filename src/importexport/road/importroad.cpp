@@ -471,6 +471,11 @@ void ImportRoad::takeParsed(FileWork &work, ReadFile &read, ImportResult &result
         return;
     case ReadFile::State::Empty:
         return;   // a file of no line: nothing to store, nothing to report
+    case ReadFile::State::NoMemory:
+        state.importLog += QStringLiteral("  The file ") + file
+            + QStringLiteral(" could not be read: there was not enough memory, so it was not imported.") + CrLf;
+        state.fileLoggedProblem = true;
+        return;
     case ReadFile::State::Parsed:
         break;
     }
