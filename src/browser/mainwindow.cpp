@@ -23,6 +23,7 @@
 #include "windowregistry.h"
 #include "zoomwindow.h"
 
+#include "datastore/addressspace.h"
 #include "datastore/cascades.h"
 #include "datastore/msgutil.h"
 #include "datastore/noisewords.h"
@@ -260,8 +261,9 @@ PageWindow *MainWindow::page()
 
 bool MainWindow::startUp()
 {
-    // First, before the program's own readers take threads and before
-    // anything is painted.
+    // First, before any thread allocates or the program's own readers take
+    // threads, and before anything is painted.
+    datastore::fitHeapToAddressSpace();
     if (!keepPaintThreads()) {
         datastore::showCriticalMessage(m_lib.messages(), CannotPaintText, datastore::PlainTitle);
         unloadMain();

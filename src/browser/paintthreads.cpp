@@ -1,5 +1,7 @@
 #include "paintthreads.h"
 
+#include "datastore/addressspace.h"
+
 #include <QFileInfo>
 #include <QThread>
 #include <QThreadPool>
@@ -132,7 +134,7 @@ bool keepPaintThreads()
         return *kept;
     QThreadPool *pool = QThreadPool::globalInstance();
     const int asked = std::max(1, pool->maxThreadCount());
-    const unsigned stackBytes = 0;
+    const unsigned stackBytes = datastore::poolStackBytes();
     const int startable = startableThreads(asked + 1, stackBytes);
     if (startable == 0) {
         kept = false;

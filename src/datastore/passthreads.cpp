@@ -1,5 +1,6 @@
 #include "passthreads.h"
 
+#include "addressspace.h"
 #include "connection.h"
 
 #include <QThread>
@@ -31,7 +32,7 @@ bool PassThreadPool::tryStart(std::function<void()> task)
     auto thread = std::unique_ptr<QThread>(QThread::create([this, first = std::move(task)]() mutable {
         work(std::move(first));
     }));
-    thread->setStackSize(m_stackSize);
+    thread->setStackSize(m_stackSize != 0 ? m_stackSize : poolStackBytes());
     // The room to record the thread is taken before it starts: once it runs
     // the task, nothing here may fail, or the caller would run it again.
     m_threads.reserve(m_threads.size() + 1);
