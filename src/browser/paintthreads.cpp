@@ -2,12 +2,15 @@
 
 #include "datastore/addressspace.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QList>
 #include <QThread>
 #include <QThreadPool>
 
 #include <atomic>
 #include <chrono>
+#include <limits>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -15,6 +18,7 @@
 #include <vector>
 
 #include <pthread.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace larkspan::browser {
@@ -25,6 +29,10 @@ namespace {
 // leave the system's count.
 constexpr std::chrono::seconds StartWait(5);
 constexpr std::chrono::seconds EndWait(1);
+
+// Room for this many more threads is room for every thread the program
+// runs at once (the pool's, a split search's, the readers) many times over.
+constexpr long long RoomEnough = 256;
 
 // Threads that wait together: each part counts itself in and waits until
 // all are let go.
@@ -124,6 +132,58 @@ int startableThreads(int most, unsigned stackBytes)
     return static_cast<int>(threads.size());
 }
 
+// The first number of a file's text; -1 when there is none.
+long long numberIn(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    bool ok = false;
+    const long long n = file.readLine().trimmed().toLongLong(&ok);
+    return ok ? n : -1;
+}
+
+// How many more threads the limits on processes leave room for now, as
+// far as a few small files tell; a number past any need when none is set.
+// It errs low: every task of the machine is counted as the user's.
+long long threadRoom()
+{
+    long long room = std::numeric_limits<long long>::max();
+    // The limit on the user's processes binds no program of root's.
+    rlimit processes{};
+    if (getuid() != 0 && getrlimit(RLIMIT_NPROC, &processes) == 0 && processes.rlim_cur != RLIM_INFINITY) {
+        QFile load(QStringLiteral("/proc/loadavg"));
+        // "0.12 0.34 0.56 2/1234 5678": 1234 tasks on the machine.
+        const QList<QByteArray> fields = load.open(QIODevice::ReadOnly) ? load.readAll().split(' ') : QList<QByteArray>();
+        const long long tasks = fields.size() > 3 ? fields.at(3).split('/').value(1).toLongLong() : 0;
+        room = std::min(room, static_cast<long long>(processes.rlim_cur) - tasks);
+    }
+    // The process's control groups and the groups above them may each have
+    // a limit on their tasks: "0::/a/b" (one tree of groups) or "4:pids:/a/b"
+    // (a tree for each kind of limit).
+    QFile groups(QStringLiteral("/proc/self/cgroup"));
+    if (groups.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : groups.readAll().split('\n')) {
+            const QList<QByteArray> fields = line.trimmed().split(':');
+            if (fields.size() != 3 || !fields.at(2).startsWith('/'))
+                continue;
+            QString top = QStringLiteral("/sys/fs/cgroup");
+            if (fields.at(1).split(',').contains("pids"))
+                top += QStringLiteral("/pids");
+            else if (!fields.at(1).isEmpty())
+                continue;
+            for (QString group = top + QString::fromUtf8(fields.at(2)); group.startsWith(top);
+                 group.truncate(group.lastIndexOf(u'/'))) {
+                const long long most = numberIn(group + QStringLiteral("/pids.max"));
+                const long long now = numberIn(group + QStringLiteral("/pids.current"));
+                if (most >= 0 && now >= 0)
+                    room = std::min(room, most - now);
+            }
+        }
+    }
+    return room;
+}
+
 } // namespace
 
 bool keepPaintThreads()
@@ -132,6 +192,13 @@ bool keepPaintThreads()
     static std::optional<bool> kept;
     if (kept)
         return *kept;
+    // Far from every limit, the pool starts its threads when it needs them,
+    // as Qt made it: counting and starting them here would cost start-up a
+    // few milliseconds, and tens on a machine with other work.
+    if (!datastore::addressSpaceLimited() && threadRoom() >= RoomEnough) {
+        kept = true;
+        return true;
+    }
     QThreadPool *pool = QThreadPool::globalInstance();
     const int asked = std::max(1, pool->maxThreadCount());
     const unsigned stackBytes = datastore::poolStackBytes();

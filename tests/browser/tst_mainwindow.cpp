@@ -23,6 +23,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -30,6 +31,7 @@
 
 using namespace larkspan::browser;
 using larkspan::testsupport::FileModesHold;
+using larkspan::testsupport::AddressSpaceLeft;
 using larkspan::testsupport::TempLibrary;
 using larkspan::testsupport::ThreadsCannotStart;
 
@@ -150,6 +152,7 @@ private slots:
     void missingLibraryGivesNoMainWindow();
     void startUpLoadsTreeAndIndex();
     void threadsCannotStart_startUpReadsHere();
+    void threadsCannotStart_largePaintEnds();
     void expandingInTheWindowLoadsTheBranch();
     void pageRendersClassAndProcedure();
     void renderThatFindsNothingKeepsThePage();
@@ -174,6 +177,11 @@ private slots:
 void tst_MainWindow::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
+    // Painting's threads are started and kept as under a limit on the
+    // address space, so that the tests that refuse new threads paint on them.
+    AddressSpaceLeft room(qint64(1) << 32);
+    QVERIFY(room.held());
+    QVERIFY(keepPaintThreads());
 }
 
 void tst_MainWindow::startUpRestoresAndShutDownSavesBack_data()
@@ -338,8 +346,6 @@ void tst_MainWindow::startUpLoadsTreeAndIndex()
 // when the system starts no thread for them.
 void tst_MainWindow::threadsCannotStart_startUpReadsHere()
 {
-    // Painting keeps the threads it was given at the process's first start-up.
-    QVERIFY(keepPaintThreads());
     TempLibrary t;
     larkspan::testsupport::fillSmallLibrary(t);
     t.exec(u"INSERT INTO tblSearchWord (searchWordID, searchWord) VALUES (1, 'zeta'), (2, 'Alpha'), (3, 'mid')"_qs);
@@ -357,6 +363,26 @@ void tst_MainWindow::threadsCannotStart_startUpReadsHere()
     QCOMPARE(list->rowCount(), 3);
     QCOMPARE(list->index(0, 0).data().toString(), u"Alpha"_qs);
     QVERIFY(t.messages.shown.isEmpty());
+}
+
+// Qt blends a large area in parts on the threads of its pool and waits for
+// them all: with no new thread to be had, the parts run on the threads it
+// was given and kept.
+void tst_MainWindow::threadsCannotStart_largePaintEnds()
+{
+    QImage image(1200, 1600, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    {
+        ThreadsCannotStart refused;
+        QVERIFY(refused.held());
+        QPainter painter(&image);
+        painter.fillRect(image.rect(), QColor(0, 0, 255, 128));
+    }
+    // Every part was painted, the last row as the first.
+    for (const int y : {0, image.height() - 1}) {
+        const QColor pixel = image.pixelColor(image.width() / 2, y);
+        QVERIFY2(pixel.blue() == 255 && pixel.red() > 100 && pixel.red() < 160, qPrintable(pixel.name()));
+    }
 }
 
 void tst_MainWindow::expandingInTheWindowLoadsTheBranch()
