@@ -15,6 +15,7 @@
 #include "pagemenus.h"
 #include "pageview.h"
 #include "pagewindow.h"
+#include "paintthreads.h"
 #include "panelayout.h"
 #include "panewindow.h"
 #include "runningwork.h"
@@ -22,6 +23,7 @@
 #include "windowregistry.h"
 #include "zoomwindow.h"
 
+#include "datastore/addressspace.h"
 #include "datastore/cascades.h"
 #include "datastore/msgutil.h"
 #include "datastore/noisewords.h"
@@ -39,6 +41,10 @@ namespace {
 
 const QString AboutName = QStringLiteral("fAbout");
 const QString PageName = QStringLiteral("fPage");
+
+const QString CannotPaintText =
+    QStringLiteral("Larkspan cannot start: the system lets it start no thread to draw its windows with. "
+                   "Close other programs, or raise the limit on your processes, and start it again.");
 
 QString paneName(Pane pane)
 {
@@ -255,6 +261,14 @@ PageWindow *MainWindow::page()
 
 bool MainWindow::startUp()
 {
+    // First, before any thread allocates or the program's own readers take
+    // threads, and before anything is painted.
+    datastore::fitHeapToAddressSpace();
+    if (!keepPaintThreads()) {
+        datastore::showCriticalMessage(m_lib.messages(), CannotPaintText, datastore::PlainTitle);
+        unloadMain();
+        return false;
+    }
     if (QWidget *splash = m_registry.window(AboutName)) {
         centerWindow(*splash);
         splash->show();

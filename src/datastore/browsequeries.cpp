@@ -2,6 +2,7 @@
 
 #include "dates.h"
 #include "statements.h"
+#include "threadstart.h"
 #include "text/namelimits.h"
 #include "text/utf8text.h"
 #include "upgrade.h"
@@ -166,7 +167,7 @@ ReadAhead::ReadAhead(const Library &lib, std::function<Result<void>(Connection &
     }
     // A compaction waits for it: its read would keep the copy-back out.
     lib.readerStarted();
-    m_thread = std::thread([this, &lib, path = (*db)->path()] {
+    const auto read = [this, &lib, path = (*db)->path()] {
         if (auto connection = Connection::open(path); !connection) {
             m_error = connection.error();
         } else if (auto done = m_work(**connection); !done) {
@@ -175,7 +176,12 @@ ReadAhead::ReadAhead(const Library &lib, std::function<Result<void>(Connection &
         lib.readerEnded();
         if (m_onEnd)
             m_onEnd();
-    });
+    };
+    m_thread = startThread(read);
+    // No thread for it (a limit on the user's processes or on the address
+    // space): the work is done here, before the caller goes on.
+    if (!m_thread.joinable())
+        read();
 }
 
 ReadAhead::~ReadAhead()

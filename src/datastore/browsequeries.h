@@ -47,8 +47,10 @@ std::optional<qsizetype> openAllSearchWords(const Library &lib, const std::funct
 // Work run on a thread of its own, over a connection of its own to the
 // library's file, from construction on, so that the caller's work goes on
 // meanwhile; onEnd, when given, runs on that thread once the work is over.
-// What the work fills is touched only after finish(), which waits for its
-// end and answers the error it ended with, if any.
+// When the system refuses the thread, the work and onEnd run on the calling
+// thread, inside the constructor. What the work fills is touched only after
+// finish(), which waits for its end and answers the error it ended with, if
+// any.
 class ReadAhead final
 {
 public:

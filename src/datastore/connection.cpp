@@ -1,5 +1,6 @@
 #include "connection.h"
 
+#include "addressspace.h"
 #include "passthreads.h"
 #include "sqlfunctions.h"
 #include "textmatch.h"
@@ -145,6 +146,7 @@ Result<std::unique_ptr<Connection>> Connection::open(const QString &path, Create
     // tree. Settable only before the engine's first use; later it stays on.
     static const bool configured = sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0) == SQLITE_OK;
     Q_UNUSED(configured);
+    fitHeapToAddressSpace();
     sqlite3 *db = nullptr;
     // A connection is used by one thread at a time (a thread that reads
     // beside the program opens its own): the engine need not lock it around
@@ -171,8 +173,11 @@ Result<std::unique_ptr<Connection>> Connection::open(const QString &path, Create
     std::unique_ptr<Connection> connection(new Connection(db, path));
     connection->setBusyTimeout(busyTimeoutMs);
     // Only on a disk of this machine: over a network the pages of a mapped
-    // file may not follow another machine's writes.
-    connection->m_mapAllowed = onLocalDisk(encoded);
+    // file may not follow another machine's writes. And not under a limit on
+    // the address space: each reader maps the file for itself, eight times
+    // a large library's size for a split search, and the rows it finds
+    // would find no room left.
+    connection->m_mapAllowed = onLocalDisk(encoded) && !addressSpaceLimited();
     sqlite3_set_authorizer(db, authorize, &connection->m_authority);
     sqlite3_update_hook(db, forgetChangedKeys, connection.get());
     sqlite3_rollback_hook(db, countRollback, connection.get());

@@ -231,8 +231,9 @@ public:
     // up once and kept: setting it up again for a read faults every page the
     // read touches in again. The pages it holds are the system's file cache,
     // shared, not the program's own memory. Off by default; the split
-    // readers of a mapped connection read mapped too. Only on a local disk;
-    // set with no read or write open.
+    // readers of a mapped connection read mapped too. Only on a local disk,
+    // and not under a limit on the address space; set with no read or write
+    // open.
     void setMappedReads(bool on);
 
     // Keys that statements of the open write transaction found or stored
@@ -356,7 +357,7 @@ private:
     std::unordered_map<QString, RecordSet> m_lasting;   // lastingQuery's rows, by SQL text
     std::vector<std::unique_ptr<Connection>> m_readers;   // splitQuery's other readers
     std::function<QString(const QString &)> m_olderForm;  // readOlderLibrary
-    bool m_mapAllowed = false;                             // the file is on a local disk
+    bool m_mapAllowed = false;                             // local disk, address space not limited
     bool m_mapped = false;                                 // setMappedReads(true) is in force
     int m_busyTimeoutMs = BusyTimeoutMs;
     qint64 m_busySinceNs = 0;                              // when the current wait for a lock began

@@ -1,5 +1,6 @@
 #include "passthreads.h"
 
+#include "addressspace.h"
 #include "connection.h"
 
 #include <QThread>
@@ -16,9 +17,13 @@ size_t passThreads(size_t rows)
 bool PassThreadPool::tryStart(std::function<void()> task)
 {
     const std::lock_guard lock(m_mutex);
+    // While waitForDone ends the threads, none takes a task.
+    if (m_ending)
+        return false;
     if (m_waiting > 0) {
-        --m_waiting;
+        // Queued first: when that finds no memory, no thread was promised it.
         m_tasks.push_back(std::move(task));
+        --m_waiting;
         m_wake.notify_one();
         return true;
     }
@@ -27,7 +32,10 @@ bool PassThreadPool::tryStart(std::function<void()> task)
     auto thread = std::unique_ptr<QThread>(QThread::create([this, first = std::move(task)]() mutable {
         work(std::move(first));
     }));
-    thread->setStackSize(m_stackSize);
+    thread->setStackSize(m_stackSize != 0 ? m_stackSize : poolStackBytes());
+    // The room to record the thread is taken before it starts: once it runs
+    // the task, nothing here may fail, or the caller would run it again.
+    m_threads.reserve(m_threads.size() + 1);
     thread->start();
     // A thread the system refused has ended before it began.
     if (!thread->isRunning())
@@ -45,7 +53,7 @@ void PassThreadPool::work(std::function<void()> task)
         ++m_waiting;
         m_waitingNow.notify_all();
         m_wake.wait(lock, [this] { return !m_tasks.empty() || m_ending; });
-        if (m_tasks.empty())
+        if (m_ending)
             return;
         task = std::move(m_tasks.front());
         m_tasks.pop_front();
@@ -66,7 +74,10 @@ void PassThreadPool::waitForDone()
         m_waitingNow.wait(lock, [this] {
             return m_tasks.empty() && m_waiting == static_cast<int>(m_threads.size());
         });
+        // Every thread waits, and none is handed a task from here on, until
+        // they have all ended.
         m_ending = true;
+        m_waiting = 0;
         threads.swap(m_threads);
     }
     m_wake.notify_all();
@@ -76,7 +87,6 @@ void PassThreadPool::waitForDone()
     }
     const std::lock_guard lock(m_mutex);
     m_ending = false;
-    m_waiting = 0;
 }
 
 PassThreadPool &passThreadPool()

@@ -45,10 +45,11 @@ public:
     // is free and none can be started: the pool is full, or the system
     // refuses a thread (a process limit, no room for its stack).
     bool tryStart(std::function<void()> task);
-    // The stack size of the threads started from now on; 0, the system's.
+    // The stack size of the threads started from now on; 0, the system's
+    // (poolStackBytes under a limit on the address space).
     void setStackSize(uint bytes);
     // Waits until every task handed over has ended, then ends the threads:
-    // the next task starts a new one.
+    // the next task starts a new one. A task offered meanwhile is refused.
     void waitForDone();
 
 private:

@@ -4,6 +4,7 @@
 #include "browser/mainwindow.h"
 #include "browser/pagetext.h"
 #include "browser/pageview.h"
+#include "browser/paintthreads.h"
 #include "browser/pagewindow.h"
 #include "browser/panelayout.h"
 #include "browser/panewindow.h"
@@ -11,6 +12,7 @@
 #include "browser/windowregistry.h"
 #include "libraryfixture.h"
 #include "olderlibrary.h"
+#include "resourcelimits.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,6 +23,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -28,7 +31,9 @@
 
 using namespace larkspan::browser;
 using larkspan::testsupport::FileModesHold;
+using larkspan::testsupport::AddressSpaceLeft;
 using larkspan::testsupport::TempLibrary;
+using larkspan::testsupport::ThreadsCannotStart;
 
 namespace {
 
@@ -146,6 +151,8 @@ private slots:
     void unsavedSidesTakeTheDefaults();
     void missingLibraryGivesNoMainWindow();
     void startUpLoadsTreeAndIndex();
+    void threadsCannotStart_startUpReadsHere();
+    void threadsCannotStart_largePaintEnds();
     void expandingInTheWindowLoadsTheBranch();
     void pageRendersClassAndProcedure();
     void renderThatFindsNothingKeepsThePage();
@@ -170,6 +177,11 @@ private slots:
 void tst_MainWindow::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
+    // Painting's threads are started and kept as under a limit on the
+    // address space, so that the tests that refuse new threads paint on them.
+    AddressSpaceLeft room(qint64(1) << 32);
+    QVERIFY(room.held());
+    QVERIFY(keepPaintThreads());
 }
 
 void tst_MainWindow::startUpRestoresAndShutDownSavesBack_data()
@@ -328,6 +340,49 @@ void tst_MainWindow::startUpLoadsTreeAndIndex()
     QCOMPARE(list->index(0, 0).data().toString(), u"Alpha"_qs);
     QVERIFY(!w.progress().loaded());
     QVERIFY(t.messages.shown.isEmpty());
+}
+
+// The tree's and the index's readers read on the start-up's own thread
+// when the system starts no thread for them.
+void tst_MainWindow::threadsCannotStart_startUpReadsHere()
+{
+    TempLibrary t;
+    larkspan::testsupport::fillSmallLibrary(t);
+    t.exec(u"INSERT INTO tblSearchWord (searchWordID, searchWord) VALUES (1, 'zeta'), (2, 'Alpha'), (3, 'mid')"_qs);
+    RecordingRegistry registry;
+    MainWindow w(t.lib(), registry);
+    {
+        ThreadsCannotStart refused;
+        QVERIFY(refused.held());
+        QVERIFY(w.startUp());
+    }
+    KeyedTree *tree = contentsTree(w.loadedPane(Pane::Contents));
+    QCOMPARE(tree->topLevelItemCount(), 4);
+    QCOMPARE(tree->nodeCount(), 7);
+    const QAbstractItemModel *list = indexList(w.loadedPane(Pane::Index))->model();
+    QCOMPARE(list->rowCount(), 3);
+    QCOMPARE(list->index(0, 0).data().toString(), u"Alpha"_qs);
+    QVERIFY(t.messages.shown.isEmpty());
+}
+
+// Qt blends a large area in parts on the threads of its pool and waits for
+// them all: with no new thread to be had, the parts run on the threads it
+// was given and kept.
+void tst_MainWindow::threadsCannotStart_largePaintEnds()
+{
+    QImage image(1200, 1600, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    {
+        ThreadsCannotStart refused;
+        QVERIFY(refused.held());
+        QPainter painter(&image);
+        painter.fillRect(image.rect(), QColor(0, 0, 255, 128));
+    }
+    // Every part was painted, the last row as the first.
+    for (const int y : {0, image.height() - 1}) {
+        const QColor pixel = image.pixelColor(image.width() / 2, y);
+        QVERIFY2(pixel.blue() == 255 && pixel.red() > 100 && pixel.red() < 160, qPrintable(pixel.name()));
+    }
 }
 
 void tst_MainWindow::expandingInTheWindowLoadsTheBranch()

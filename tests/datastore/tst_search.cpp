@@ -2,18 +2,14 @@
 // groups, conditions whose values never change a statement, the brackets of
 // the joined-words search, date ranges and the length cuts of names and words.
 #include "datastore/browsequeries.h"
-#include "datastore/passthreads.h"
 #include "datastore/search.h"
 #include "datastore/textmatch.h"
+#include "resourcelimits.h"
 #include "searchfixture.h"
 #include "templibrary.h"
 
-#include <QFile>
 #include <QMap>
 #include <QTest>
-
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -23,6 +19,7 @@
 
 using namespace larkspan::datastore;
 using larkspan::testsupport::TempLibrary;
+using larkspan::testsupport::ThreadsCannotStart;
 using larkspan::testsupport::anyAuthorName;
 using larkspan::testsupport::everythingSearches;
 using larkspan::testsupport::Search;
@@ -170,56 +167,6 @@ public:
     ~MemoryRunsOut() { setResultMemoryCheck(nullptr); }
     MemoryRunsOut(const MemoryRunsOut &) = delete;
     MemoryRunsOut &operator=(const MemoryRunsOut &) = delete;
-};
-
-// While this lasts, no new thread can start, as for a program whose
-// address space has no room for a thread's stack: each thread of the pass
-// threads' pool gets a stack of a gigabyte, and the process may grow by a
-// quarter of one. The pool's idle threads are ended first, so that a part
-// needs a new one. The system's refusals are counted as Qt reports them.
-class ThreadsCannotStart final
-{
-public:
-    ThreadsCannotStart()
-    {
-        passThreadPool().waitForDone();
-        passThreadPool().setStackSize(1u << 30);
-        QFile statm(u"/proc/self/statm"_qs);
-        const qlonglong pages = statm.open(QIODevice::ReadOnly) ? statm.readAll().split(' ').value(0).toLongLong() : 0;
-        m_held = pages > 0 && getrlimit(RLIMIT_AS, &m_was) == 0;
-        if (m_held) {
-            const rlim_t now = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE));
-            const rlimit lowered{now + (rlim_t(1) << 28), m_was.rlim_max};
-            m_held = setrlimit(RLIMIT_AS, &lowered) == 0;
-        }
-        refusals = 0;
-        m_handler = qInstallMessageHandler(count);
-    }
-    ~ThreadsCannotStart()
-    {
-        qInstallMessageHandler(m_handler);
-        if (m_held)
-            setrlimit(RLIMIT_AS, &m_was);
-        passThreadPool().setStackSize(0);
-    }
-    ThreadsCannotStart(const ThreadsCannotStart &) = delete;
-    ThreadsCannotStart &operator=(const ThreadsCannotStart &) = delete;
-
-    bool held() const { return m_held; }
-    static inline std::atomic<int> refusals{0};
-
-private:
-    static void count(QtMsgType type, const QMessageLogContext &context, const QString &text)
-    {
-        if (text.contains(u"Thread creation error"_qs))
-            ++refusals;
-        else if (m_handler)
-            m_handler(type, context, text);
-    }
-    static inline QtMessageHandler m_handler = nullptr;
-
-    rlimit m_was{};
-    bool m_held = false;
 };
 
 // While this lasts, a log line of the data store cannot get the memory for

@@ -649,8 +649,11 @@ void ImportRoad::takeParsed(FileWork &work, ReadFile &read, ImportResult &result
         state.fileLoggedProblem = true;
         result.notText << file;
         return;
-    case ReadFile::State::Empty:
-        return;   // a file of no line: nothing to store, nothing to report
+    case ReadFile::State::NoMemory:
+        state.importLog += QStringLiteral("  The file ") + file
+            + QStringLiteral(" could not be read: there was not enough memory, so it was not imported.") + CrLf;
+        state.fileLoggedProblem = true;
+        return;
     case ReadFile::State::Parsed:
         break;
     }
@@ -673,6 +676,7 @@ void ImportRoad::takeParsed(FileWork &work, ReadFile &read, ImportResult &result
         m_keywordTexts.clear();
     m_keywordTexts.insert(read.keywordTexts);
     work.relative = read.relative;
+    work.holdable = read.holdable;
     work.form = read.form;
     work.plan = std::move(read.plan);
 }
@@ -686,16 +690,10 @@ void ImportRoad::storeFile(FileWork &work, ImportResult &result, bool replaying)
         return;
     }
     // Rows are held only where nothing of the file has to find them before
-    // they are written: a file that could find them writes them first. The
-    // store works that out (it folds every name of the file, a while for a
-    // module of many thousand procedures); a batch it commits meanwhile
-    // holds the files before this one.
+    // they are written: a file that could find them writes them first.
     bool hold = false;
     if (work.plan && !replaying) {
-        onStore([&] { hold = canHoldRows(*work.plan) && !m_heldPaths.contains(work.relative.toCaseFolded()); },
-                storedHere(*work.plan) ? Turns::None : Turns::Release);
-        if (!settleRelease(result) || m_endedAt)
-            return;
+        hold = work.holdable && !m_heldPaths.contains(work.relative.toCaseFolded());
         if (!hold && !writeHeldRows(result))
             return;
         if (m_endedAt)

@@ -172,6 +172,7 @@ private:
         QString log;            // report lines written while it was read and parsed
         bool problem = false;   // they name a problem
         std::shared_ptr<const ImportPlan> plan;   // null when there is nothing to store
+        bool holdable = false;  // its plan's rows may be held (the reader's canHoldRows)
         text::SourceForm form;  // the file's form, which its class keeps
         bool stopped = false;   // rolled back whole, or never begun, at a stop asked while it was stored
     };

@@ -1,5 +1,7 @@
 #include "readahead.h"
+#include "planapplier.h"
 
+#include "datastore/threadstart.h"
 #include "importexport/core/languages.h"
 #include "importexport/core/parsers.h"
 #include "text/sourcebytes.h"
@@ -9,6 +11,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <new>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -60,13 +63,15 @@ bool readRegularFile(const QString &path, QByteArray &bytes)
 
 ReadAhead::ReadAhead(QStringList files, QString appPath, DateTest isDate, KeywordText keywordText)
     : m_files(std::move(files)), m_appPath(std::move(appPath)), m_isDate(std::move(isDate)),
-      m_keywordText(std::move(keywordText))
+      m_keywordText(std::move(keywordText)), m_read(static_cast<size_t>(m_files.size()))
 {
-    m_thread = std::thread([this] { run(); });
+    m_thread = datastore::startThread([this] { run(); });
 }
 
 ReadAhead::~ReadAhead()
 {
+    if (!m_thread.joinable())
+        return;
     {
         std::lock_guard lock(m_mutex);
         m_stop = true;
@@ -84,16 +89,17 @@ QString ReadAhead::extensionOf(const QString &file)
 
 ReadFile ReadAhead::take(const std::function<void()> &whileWaiting)
 {
+    if (!m_thread.joinable())
+        return readOrFail(m_files.at(m_taken++));
     std::unique_lock lock(m_mutex);
-    while (!m_changed.wait_for(lock, WaitSlice, [this] { return !m_ready.empty(); })) {
+    while (!m_changed.wait_for(lock, WaitSlice, [this] { return m_readCount > m_taken; })) {
         if (whileWaiting) {
             lock.unlock();
             whileWaiting();
             lock.lock();
         }
     }
-    ReadFile file = std::move(m_ready.front());
-    m_ready.pop_front();
+    ReadFile file = std::move(m_read[static_cast<size_t>(m_taken++)]);
     m_readyBytes -= file.bytes;
     lock.unlock();
     m_changed.notify_all();
@@ -103,43 +109,63 @@ ReadFile ReadAhead::take(const std::function<void()> &whileWaiting)
 bool ReadAhead::nextReady()
 {
     std::lock_guard lock(m_mutex);
-    return !m_ready.empty();
+    return m_readCount > m_taken;
 }
 
 void ReadAhead::run()
 {
-    for (const QString &name : m_files) {
+    for (qsizetype i = 0; i < m_files.size(); ++i) {
         {
             // A file bigger than the whole allowance still goes when it is
             // the only one waiting.
             std::unique_lock lock(m_mutex);
             m_changed.wait(lock, [this] {
-                return m_stop || m_ready.empty() || (m_ready.size() < FilesAhead && m_readyBytes < BytesAhead);
+                const qsizetype waiting = m_readCount - m_taken;
+                return m_stop || waiting == 0
+                    || (waiting < static_cast<qsizetype>(FilesAhead) && m_readyBytes < BytesAhead);
             });
             if (m_stop)
                 return;
         }
-        ReadFile file = read(name);
+        ReadFile file = readOrFail(m_files.at(i));
         {
             std::lock_guard lock(m_mutex);
             m_readyBytes += file.bytes;
-            m_ready.push_back(std::move(file));
+            m_read[static_cast<size_t>(i)] = std::move(file);
+            m_readCount = i + 1;
         }
         m_changed.notify_all();
     }
 }
 
-ReadFile ReadAhead::read(const QString &name)
+ReadFile ReadAhead::readOrFail(const QString &name) noexcept
 {
     ReadFile file;
+    try {
+        read(name, file);
+    } catch (const std::bad_alloc &) {
+        // What the file took goes before it is handed over; its extension,
+        // which came first, tells the store which language it was.
+        file.state = ReadFile::State::NoMemory;
+        file.plan.reset();
+        file.keywordTexts = {};
+        file.bytes = 0;
+        // The texts kept across files may have been left half made.
+        m_madeTexts = {};
+    }
+    return file;
+}
+
+void ReadAhead::read(const QString &name, ReadFile &file)
+{
     file.extension = extensionOf(name);
     const int languageID = getLanguageIdByExt(file.extension, false);
     if (languageID < 1)
-        return file;
+        return;
     const Parser parser = parserForLanguage(languageID);
     if (!parser) {
         file.state = ReadFile::State::NoParser;
-        return file;
+        return;
     }
     // The list names files as the folder listing found them, "/" between
     // folders; a name written with "\" between folders is read that way
@@ -150,11 +176,11 @@ ReadFile ReadAhead::read(const QString &name)
     QByteArray bytes;
     if (!readRegularFile(m_appPath + QLatin1Char('/') + relative, bytes)) {
         file.state = ReadFile::State::Unreadable;
-        return file;
+        return;
     }
     if (!text::isTextSource(bytes)) {
         file.state = ReadFile::State::NotText;
-        return file;
+        return;
     }
     file.bytes = bytes.size();
     file.form = text::sourceFormOf(bytes);
@@ -167,9 +193,9 @@ ReadFile ReadAhead::read(const QString &name)
     auto plan = std::make_shared<ImportPlan>(parser(bytes, input));
     file.state = ReadFile::State::Parsed;
     file.relative = relative;
+    file.holdable = canHoldRows(*plan);
     file.plan = std::move(plan);
     addKeywordTexts(file);
-    return file;
 }
 
 void ReadAhead::addKeywordTexts(ReadFile &file)

@@ -9,22 +9,26 @@
 #include <QStringList>
 
 #include <condition_variable>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace larkspan::importexport {
 
 // One listed file as the reader left it.
 struct ReadFile
 {
-    enum class State { NoLanguage, NoParser, Unreadable, NotText, Empty, Parsed };
+    // NoMemory: an allocation failed while the file was read or parsed.
+    enum class State { NoLanguage, NoParser, Unreadable, NotText, NoMemory, Parsed };
     State state = State::NoLanguage;
     QString extension;   // of the file's last name, without the dot
     QString relative;    // the path read, relative to the application's folder
     std::shared_ptr<const ImportPlan> plan;
+    // The plan's new rows may be held for its batch (canHoldRows), worked
+    // out here: for a module of many thousand procedures it takes a while.
+    bool holdable = false;
     // The keyword text of each comment of the plan, when the reader makes them.
     QHash<QString, QString> keywordTexts;
     qint64 bytes = 0;
@@ -40,7 +44,10 @@ struct ReadFile
 // of a comment (keywordText, when given), so nothing of the library is
 // touched here: the store still decides what becomes of each file (an .inc
 // file the run no longer takes is parsed for nothing). At most a few dozen
-// files, or some tens of megabytes, wait to be taken.
+// files, or some tens of megabytes, wait to be taken. When the system
+// refuses the thread, take() reads each file on the calling thread. A file
+// whose reading finds no memory fails alone (State::NoMemory): nothing is
+// thrown across the thread, and the files after it are read.
 class ReadAhead final
 {
 public:
@@ -53,7 +60,7 @@ public:
     // The next file of the list; while it waits for it, whileWaiting is
     // called every few hundredths of a second (the event loop comes in).
     ReadFile take(const std::function<void()> &whileWaiting = {});
-    // True when take() would not wait.
+    // True when take() would not wait (nor read the file itself).
     bool nextReady();
 
     // The extension of the file's last name, without the dot.
@@ -61,7 +68,8 @@ public:
 
 private:
     void run();
-    ReadFile read(const QString &file);
+    ReadFile readOrFail(const QString &name) noexcept;
+    void read(const QString &name, ReadFile &file);
     void addKeywordTexts(ReadFile &file);
 
     const QStringList m_files;
@@ -72,10 +80,14 @@ private:
 
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::deque<ReadFile> m_ready;
+    // A place for every file of the list, made before the reader starts:
+    // handing a file over takes no memory.
+    std::vector<ReadFile> m_read;
+    qsizetype m_readCount = 0;   // files read, from the list's start
+    qsizetype m_taken = 0;       // files taken, from the list's start
     qint64 m_readyBytes = 0;
     bool m_stop = false;
-    std::thread m_thread;
+    std::thread m_thread;   // not joinable when the system refused it
 };
 
 } // namespace larkspan::importexport

@@ -1,8 +1,9 @@
 #include "storethread.h"
 
+#include "datastore/threadstart.h"
+
 #include <chrono>
 #include <new>
-#include <system_error>
 
 namespace larkspan::importexport {
 
@@ -22,14 +23,8 @@ bool StoreThread::start()
 {
     if (m_thread.joinable())
         return true;
-    try {
-        m_thread = std::thread([this] { loop(); });
-    } catch (const std::system_error &) {
-        return false;
-    } catch (const std::bad_alloc &) {
-        return false;
-    }
-    return true;
+    m_thread = datastore::startThread([this] { loop(); });
+    return m_thread.joinable();
 }
 
 bool StoreThread::runCaught(const std::function<void()> &work)

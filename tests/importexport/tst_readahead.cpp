@@ -1,0 +1,110 @@
+// The import's reader at the system's limits: a run whose reading thread
+// cannot start reads its files on its own thread; a file whose reading finds
+// no memory fails alone, with one report line, and the files before and
+// after it are stored.
+#include "importfixture.h"
+#include "resourcelimits.h"
+
+#include <QTest>
+
+using namespace larkspan;
+using namespace importtest;
+using testsupport::AddressSpaceLeft;
+using testsupport::TempLibrary;
+using testsupport::ThreadsCannotStart;
+
+#if defined(__SANITIZE_ADDRESS__)
+// A refused allocation comes back empty to its caller, as the system's own
+// refusal does, instead of ending the test with the sanitizer's report.
+extern "C" const char *__asan_default_options()
+{
+    return "allocator_may_return_null=1";
+}
+#endif
+
+namespace {
+
+QByteArray module(const QByteArray &name)
+{
+    return "Attribute VB_Name = \"" + name + "\"\nSub A()\nEnd Sub\nSub B()\nEnd Sub\n";
+}
+
+QString storedClasses(TempLibrary &t)
+{
+    return t.scalar(QStringLiteral("SELECT group_concat(className, ',') FROM (SELECT className FROM tblClass "
+                                   "WHERE classID > 1 ORDER BY className)"))
+        .toString();
+}
+
+} // namespace
+
+class tst_ReadAhead : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void threadCannotStart_filesReadHere();
+    void noMemoryForAFile_failsThatFileAlone();
+};
+
+void tst_ReadAhead::threadCannotStart_filesReadHere()
+{
+    TempLibrary t;
+    SourceFolder folder;
+    const QStringList files{QStringLiteral("M1.bas"), QStringLiteral("M2.bas"), QStringLiteral("M3.bas")};
+    for (const QString &file : files)
+        folder.write(file, module(file.left(2).toLatin1()));
+    RecordingFace face;
+    importexport::ImportResult result;
+    {
+        ThreadsCannotStart refused;
+        QVERIFY(refused.held());
+        result = importFiles(t, face, folder.path(), files, QStringLiteral("Demo"));
+    }
+    QVERIFY(result.ranToResult);
+    QCOMPARE(result.classes, 3);
+    QCOMPARE(result.procedures, 6);
+    QCOMPARE(storedClasses(t), QStringLiteral("M1,M2,M3"));
+    QCOMPARE(t.messages.shownTexts(), QStringList{QStringLiteral("The code has been successfully imported.")});
+}
+
+// The middle file is larger than what is left of the address space: its
+// bytes cannot be read in.
+void tst_ReadAhead::noMemoryForAFile_failsThatFileAlone()
+{
+    constexpr qint64 Left = qint64(48) << 20;
+    TempLibrary t;
+    SourceFolder folder;
+    folder.write(QStringLiteral("M1.bas"), module("M1"));
+    folder.write(QStringLiteral("M3.bas"), module("M3"));
+    {
+        QFile big(QDir(folder.path()).filePath(QStringLiteral("Big.bas")));
+        QVERIFY(big.open(QIODevice::WriteOnly));
+        const QByteArray procedures = QByteArray("Sub P()\r\n    x = 1\r\nEnd Sub\r\n").repeated(4096);
+        while (big.size() < Left + (qint64(16) << 20))
+            QVERIFY(big.write(procedures) == procedures.size());
+    }
+    RecordingFace face;
+    importexport::ImportResult result;
+    {
+        AddressSpaceLeft left(Left);
+        QVERIFY(left.held());
+        result = importFiles(t, face, folder.path(),
+                             {QStringLiteral("M1.bas"), QStringLiteral("Big.bas"), QStringLiteral("M3.bas")},
+                             QStringLiteral("Demo"));
+    }
+    QVERIFY(result.ranToResult);
+    QCOMPARE(face.reports,
+             QStringList{QStringLiteral("The following error(s) occurred during code import:\r\n\r\n"
+                                        "  The file Big.bas could not be read: there was not enough memory, so it "
+                                        "was not imported.\r\n"
+                                        "\r\nThe following files were successfully imported:\r\n\r\n"
+                                        "  M1.bas\r\n"
+                                        "  M3.bas\r\n")});
+    QCOMPARE(result.problems, 1);
+    QCOMPARE(storedClasses(t), QStringLiteral("M1,M3"));
+    QVERIFY(t.messages.shownTexts().isEmpty());
+}
+
+QTEST_GUILESS_MAIN(tst_ReadAhead)
+#include "tst_readahead.moc"
