@@ -181,6 +181,7 @@ private slots:
     void anotherProgramsWrite_isWaitedFor();
     void stopWhileAnotherProgramWrites();
     void stopAnsweredBeforeTheNextFile();
+    void noMemoryWhileAFileIsStored();
     void otherCopySaves_inPausesAndWhileABoxIsOpen();
     void otherCopySaves_whileFilesAreStored();
     void fullDisk_endsTheRunWithOneReport();
@@ -876,6 +877,41 @@ void tst_ImportRoad::stopAnsweredBeforeTheNextFile()
                                "The following error(s) occurred during code import:\r\n\r\n"
                                "  The import was stopped: the 1 file(s) from Big.bas on were not imported.\r\n"
                                "\r\nThe following files were successfully imported:\r\n\r\n  A.bas\r\n")});
+}
+
+// Memory runs out while the store stores a file, small or large (on the
+// store's thread): the file is rolled back, a report line says why, the
+// files before it stay, and the run ends there with its report; nothing
+// is thrown to the window.
+void tst_ImportRoad::noMemoryWhileAFileIsStored()
+{
+    for (const int procedures : {1, 300}) {
+        TempLibrary t;
+        SourceFolder folder;
+        folder.write(QStringLiteral("A.bas"), Module);
+        QByteArray big = "Attribute VB_Name = \"Big\"\n";
+        for (int i = 0; i < procedures; ++i)
+            big += "' Does step " + QByteArray::number(i) + "\nSub P" + QByteArray::number(i) + "()\nEnd Sub\n";
+        folder.write(QStringLiteral("Big.bas"), big);
+        folder.write(QStringLiteral("C.bas"), "Attribute VB_Name = \"C\"\nSub C()\nEnd Sub\n");
+        RecordingFace face;
+        ImportRoad road(t.lib(), face, [](datastore::Library &, const QString &, const QString &, const QString &comment) {
+            if (comment.contains(QStringLiteral("step 0")))
+                throw std::bad_alloc();
+            return 0;
+        });
+        const auto result = road.run(request(folder.path(), {QStringLiteral("A.bas"), QStringLiteral("Big.bas"),
+                                                             QStringLiteral("C.bas")}));
+        QVERIFY(result.ranToResult);
+        QCOMPARE(t.count(QStringLiteral("tblClass")), 1 + 1);
+        QCOMPARE(t.count(QStringLiteral("tblCode")), 1);
+        QCOMPARE(face.reports.size(), 1);
+        QVERIFY2(face.reports.first().contains(QStringLiteral("  The file Big.bas could not be stored: memory ran out")),
+                 qPrintable(face.reports.first()));
+        QVERIFY(face.reports.first().contains(QStringLiteral("the 1 file(s) after it were not imported.")));
+        QVERIFY(face.reports.first().endsWith(QStringLiteral("following files were successfully imported:\r\n\r\n"
+                                                             "  A.bas\r\n")));
+    }
 }
 
 // Another copy saves in every turn of the event loop that the import lets

@@ -1,5 +1,6 @@
-// The import's reader at the system's limits: a run whose reading thread
-// cannot start reads its files on its own thread; a file whose reading finds
+// The import's reader at the system's limits: a run whose threads cannot
+// start (its reader's, its store's) reads and stores its files on its own
+// thread, a large one too; a file whose reading finds
 // no memory fails alone, with one report line, and the files before and
 // after it are stored.
 #include "importfixture.h"
@@ -54,6 +55,11 @@ void tst_ReadAhead::threadCannotStart_filesReadHere()
     const QStringList files{QStringLiteral("M1.bas"), QStringLiteral("M2.bas"), QStringLiteral("M3.bas")};
     for (const QString &file : files)
         folder.write(file, module(file.left(2).toLatin1()));
+    // One large enough to be stored on a thread of its own.
+    QByteArray large = module("M2");
+    for (int i = 0; i < 300; ++i)
+        large += "Sub P" + QByteArray::number(i) + "()\nEnd Sub\n";
+    folder.write(QStringLiteral("M2.bas"), large);
     RecordingFace face;
     importexport::ImportResult result;
     {
@@ -63,7 +69,7 @@ void tst_ReadAhead::threadCannotStart_filesReadHere()
     }
     QVERIFY(result.ranToResult);
     QCOMPARE(result.classes, 3);
-    QCOMPARE(result.procedures, 6);
+    QCOMPARE(result.procedures, 6 + 300);
     QCOMPARE(storedClasses(t), QStringLiteral("M1,M2,M3"));
     QCOMPARE(t.messages.shownTexts(), QStringList{QStringLiteral("The code has been successfully imported.")});
 }
