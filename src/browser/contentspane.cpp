@@ -226,10 +226,8 @@ bool ContentsPane::afterLabelEdit(const QTreeWidgetItem *item, const QString &ne
 {
     if (!item || newText.isEmpty())
         return true;
-    if (text::firstCharacters(newText, text::NameLength) != newText) {
-        datastore::showCriticalMessage(m_lib.messages(),
-                                       QStringLiteral("The name you specified is too long (over 255 characters)."),
-                                       datastore::InfoTitle);
+    if (!text::isStorableName(newText)) {
+        datastore::showCriticalMessage(m_lib.messages(), text::NameTooLongText, datastore::InfoTitle);
         return true;
     }
     const QString key = KeyedTree::keyOf(item);

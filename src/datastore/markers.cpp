@@ -346,18 +346,6 @@ qsizetype classClosingBrace(const QString &text, const QString &className)
 constexpr int JavaScriptLanguage = 7;
 constexpr int VBScriptLanguage = 8;
 
-// The language of an ASP page's "<% %>" blocks: its "<%@ Language %>"
-// directive, VBScript without one.
-int pageScriptLanguage(const QString &text)
-{
-    static const QRegularExpression directive(
-        QStringLiteral("<%@[^%]*\\blanguage\\s*=\\s*[\"']?\\s*(\\w+)"), QRegularExpression::CaseInsensitiveOption);
-    const QString name = directive.match(text).captured(1);
-    return name.compare(u"JScript", Qt::CaseInsensitive) == 0 || name.compare(u"JavaScript", Qt::CaseInsensitive) == 0
-               ? JavaScriptLanguage
-               : VBScriptLanguage;
-}
-
 // The script language of this name, as a page's script tag names it:
 // JavaScript (also "JScript") or VBScript; 0 for any other name.
 int scriptLanguageNamed(QStringView name)
@@ -367,6 +355,16 @@ int scriptLanguageNamed(QStringView name)
     if (name.compare(u"VBScript", Qt::CaseInsensitive) == 0)
         return VBScriptLanguage;
     return 0;
+}
+
+// The language of an ASP page's "<% %>" blocks: its "<%@ Language %>"
+// directive, VBScript without one.
+int pageScriptLanguage(const QString &text)
+{
+    static const QRegularExpression directive(
+        QStringLiteral("<%@[^%]*\\blanguage\\s*=\\s*[\"']?\\s*(\\w+)"), QRegularExpression::CaseInsensitiveOption);
+    return scriptLanguageNamed(directive.match(text).captured(1)) == JavaScriptLanguage ? JavaScriptLanguage
+                                                                                         : VBScriptLanguage;
 }
 
 // The script language a script block's tag names: its language

@@ -343,8 +343,7 @@ bool EditorFrame::require(bool ok, const QString &message, QWidget *focus)
 
 bool EditorFrame::requireStorableName(const QString &name, QWidget *box)
 {
-    return require(text::firstCharacters(name, text::NameLength) == name,
-                   QStringLiteral("The name you specified is too long (over 255 characters)."), box);
+    return require(text::isStorableName(name), text::NameTooLongText, box);
 }
 
 bool EditorFrame::checkDates(const QString &text, QStringList &dates)

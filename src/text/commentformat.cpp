@@ -351,7 +351,7 @@ QString formatComment(const QString &comment, int languageID)
     // Already a C comment (the top comments of a C file, several blocks
     // one after another): it stays as it was, whatever runs it holds.
     if (style == CommentStyle::Java && c.startsWith(QStringLiteral("/*")) && isOnlyCComments(c))
-        return makeCCommentBlock(c);
+        return keptCComments(c);
     const QString run = findSeparatorRun(c);
     if (style == CommentStyle::VB)
         return everyLineVBComment(run.isEmpty() ? makeVBCommentBlock(c) : convertToVBComment(c, run));

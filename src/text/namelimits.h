@@ -20,4 +20,12 @@ inline QString firstCharacters(const QString &text, int count)
     return text.left(end);
 }
 
+// Whether an item name is stored whole; a longer one is refused with
+// NameTooLongText rather than stored cut.
+inline bool isStorableName(const QString &name)
+{
+    return firstCharacters(name, NameLength) == name;
+}
+inline const QString NameTooLongText = QStringLiteral("The name you specified is too long (over 255 characters).");
+
 } // namespace larkspan::text

@@ -285,9 +285,7 @@ void ImportRoad::onStore(const std::function<void()> &job, Turns turns)
         return;
     }
     const bool release = turns == Turns::Release;
-    std::function<void()> turn;
-    if (turns != Turns::None)
-        turn = [this] { turnWhileStoring(); };
+    const std::function<void()> turn = [this] { turnWhileStoring(); };
     // The release commits the batch on the store thread, where it is open;
     // the report hears of it from settleRelease.
     const std::function<void()> commitHeld = [this] {
@@ -300,6 +298,17 @@ void ImportRoad::onStore(const std::function<void()> &job, Turns turns)
         // as a full disk does.
         m_store->storeFailure = datastore::outOfMemory();
     }
+}
+
+void ImportRoad::letStoreGo()
+{
+    // The thread ends before what its jobs touch goes.
+    m_storeThread.reset();
+    dropBatch();
+    m_store.reset();
+    showStoreMessages();
+    m_userPause.reset();
+    m_longRun.reset();
 }
 
 ImportResult ImportRoad::run(const ImportRequest &request)
@@ -319,18 +328,12 @@ ImportResult ImportRoad::run(const ImportRequest &request)
         ~Reset()
         {
             road.m_reader.reset();
-            // The thread ends before what its jobs touch goes.
-            road.m_storeThread.reset();
-            road.dropBatch();
-            road.m_store.reset();
-            road.showStoreMessages();
+            road.letStoreGo();
             road.m_storeMessages.reset();
             road.m_released.reset();
             road.m_newWords.clear();
             road.m_stopNow = false;
             road.m_running = false;
-            road.m_userPause.reset();
-            road.m_longRun.reset();
         }
     } reset{*this};
 
@@ -555,12 +558,7 @@ ImportResult ImportRoad::run(const ImportRequest &request)
     }
     // Everything is committed: the store lets the library go, and what the
     // user does from here on is stored on its own.
-    m_storeThread.reset();
-    dropBatch();
-    m_store.reset();
-    showStoreMessages();
-    m_userPause.reset();
-    m_longRun.reset();
+    letStoreGo();
     m_face.closeProgress();
 
     const qint64 seconds = (m_clock() - start) / 1000;

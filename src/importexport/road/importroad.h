@@ -217,6 +217,10 @@ private:
     // opens the store, leaves nothing held (Turns::Turn).
     enum class Turns { None, Turn, Release };
     void onStore(const std::function<void()> &job, Turns turns);
+    // The store lets the library go: its thread ends, what it left open is
+    // rolled back, its connection closes and the boxes it kept are shown;
+    // then the user's thread may write again.
+    void letStoreGo();
     // A plan small enough to be stored on this thread without a turn.
     static bool storedHere(const ImportPlan &plan);
     // The files are stored in batches: one transaction, committed before
