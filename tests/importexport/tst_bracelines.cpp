@@ -1,6 +1,7 @@
 // The line tests of the brace languages: literal scanning, brace and
 // parenthesis balance, comment tests, preprocessor lines, the lines that
 // cannot start a procedure and the signature of a header.
+#include "importexport/core/bracenames.h"
 #include "importexport/core/braceparser.h"
 
 #include <QTest>

@@ -148,16 +148,4 @@ qsizetype attributePrefixEnd(QByteArrayView trimmed, QByteArrayView mask);
 // blanks.
 void skipBlockComment(text::LineReader &lines, QByteArray &line, int &balance);
 
-// The signature of a procedure header: `line` is the header joined from its
-// lines, openPos the "(" that opens the parameter list and closePos the
-// last ")" before the body's "{" (0-based). "void CFoo::Bar(int x)" gives
-// "CFoo::Bar(int x)", "char *Foo(int x)" keeps its "char *", an
-// initializer list and an exception specification are left out.
-QByteArray getCSignature(QByteArrayView line, qsizetype openPos, qsizetype closePos);
-
-// A signature whose name (the text before its first "(") is a control word
-// (if, else, switch, while, for, case, try, catch, do) or "function" (the
-// JavaScript keyword of an anonymous function) names no procedure.
-bool isReservedCallName(QByteArrayView signature);
-
 } // namespace larkspan::importexport

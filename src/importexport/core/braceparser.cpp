@@ -1,5 +1,6 @@
 #include "braceparser.h"
 
+#include "bracenames.h"
 #include "bytetext.h"
 #include "commentnotes.h"
 #include "languages.h"
@@ -90,11 +91,6 @@ struct LineFacts
         scanned = t.size();
     }
 };
-
-bool isBlankOrLineEnd(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
 
 // extern "C" { (or "C++"): a block of declarations and procedures that C
 // links by name.
@@ -217,125 +213,6 @@ bool beginsNoHeaderPart(QByteArrayView code)
         return false;
     return startsWithNoCase(t, "namespace ") || startsWithNoCase(t, "inline namespace ")
            || startsWithNoCase(t, "class ") || opensLinkageBlock(t, mask);
-}
-
-// A name as macros are written: capitals, digits and "_" alone, with a
-// capital among them and no digit first.
-bool isMacroName(QByteArrayView word)
-{
-    if (word.size() < 2 || (word[0] >= '0' && word[0] <= '9'))
-        return false;
-    bool capital = false;
-    for (const char c : word) {
-        if (c >= 'A' && c <= 'Z')
-            capital = true;
-        else if (c != '_' && (c < '0' || c > '9'))
-            return false;
-    }
-    return capital;
-}
-
-// The name that ends just before `end` (blanks before `end` passed over):
-// its start, and `end` moved to its end. Empty when no name stands there.
-QByteArrayView nameBefore(QByteArrayView text, qsizetype &end)
-{
-    while (end > 0 && isBlankOrLineEnd(text[end - 1]))
-        --end;
-    qsizetype start = end;
-    while (start > 0 && isIdentifierByte(text[start - 1]))
-        --start;
-    return text.sliced(start, end - start);
-}
-
-// The "(" that the ")" at closePos closes, outside literals; -1 when none.
-qsizetype matchingOpenParen(QByteArrayView mask, qsizetype closePos)
-{
-    int depth = 0;
-    for (qsizetype i = closePos; i >= 0; --i) {
-        if (mask[i] == ')') {
-            ++depth;
-        } else if (mask[i] == '(' && --depth == 0) {
-            return i;
-        }
-    }
-    return -1;
-}
-
-// A header whose last group before its "{" is not its parameter list: a
-// trailing return type ("auto f(int x) -> decltype(x)"), a specification
-// ("noexcept(true)", "throw(int)", "requires (N > 0)"), an attribute
-// ("__attribute__((cold))") or an annotation macro ("LOCK_EXCLUDED(mu_)")
-// that follows the list. openPos and closePos move to the list before
-// them. A group of a macro that gives the return type before the name
-// ("STDMETHODIMP_(ULONG) Release()"), or of an attribute before the member
-// (those that end before `attributesEnd`), is no parameter list.
-void skipTrailingGroups(QByteArrayView text, QByteArrayView mask, qsizetype attributesEnd, qsizetype &openPos,
-                        qsizetype &closePos)
-{
-    // Everything after a "->" that follows a whole group is the return type.
-    int depth = 0;
-    bool group = false;
-    for (qsizetype i = 0; i + 1 < openPos; ++i) {
-        const char m = mask[i];
-        if (m == '(') {
-            ++depth;
-        } else if (m == ')') {
-            group = --depth == 0;
-        } else if (m == '-' && mask[i + 1] == '>' && depth == 0 && group) {
-            qsizetype end = i;
-            if (nameBefore(text, end) == "operator")
-                break;
-            const qsizetype close = mask.first(i).lastIndexOf(')');
-            const qsizetype open = matchingOpenParen(mask, close);
-            if (open >= attributesEnd) {
-                openPos = open;
-                closePos = close;
-            }
-            break;
-        }
-    }
-    const auto isTailWord = [](QByteArrayView word) {
-        for (const char *tail : {"noexcept", "throw", "requires", "__attribute__", "__attribute"}) {
-            if (word == tail)
-                return true;
-        }
-        return isMacroName(word);
-    };
-    for (;;) {
-        qsizetype end = openPos;
-        const QByteArrayView word = nameBefore(text, end);
-        if (word.isEmpty() || !isTailWord(word))
-            return;
-        // The group it follows, specifiers between them passed over.
-        qsizetype before = end - word.size();
-        for (;;) {
-            while (before > 0 && isBlankOrLineEnd(text[before - 1]))
-                --before;
-            if (before > 0 && text[before - 1] == '&') {
-                --before;
-                continue;
-            }
-            qsizetype wordEnd = before;
-            const QByteArrayView specifier = nameBefore(text, wordEnd);
-            if (specifier != "const" && specifier != "volatile" && specifier != "override" && specifier != "final"
-                && specifier != "noexcept" && specifier != "mutable")
-                break;
-            before = wordEnd - specifier.size();
-        }
-        if (before == 0 || mask[before - 1] != ')')
-            return;
-        const qsizetype close = before - 1;
-        const qsizetype open = matchingOpenParen(mask, close);
-        if (open < attributesEnd)
-            return;
-        qsizetype earlierEnd = open;
-        const QByteArrayView earlier = nameBefore(text, earlierEnd);
-        if (isMacroName(earlier) && earlier.contains('_')
-            && trimAllBytes(text.first(earlierEnd - earlier.size())).isEmpty())
-            return;
-        openPos = open;
-        closePos = close;
-    }
 }
 
 // The first "{" of a mask that stands outside parentheses, the mask's start
@@ -1149,45 +1026,7 @@ bool detectProcedureHeader(BraceReader &reader, QByteArray &lineText, QByteArray
         line.text += CrLf;
         return give(false);
     }
-    qsizetype openPos = matchingOpenParen(line.mask, closePos);
-    if (openPos < 0)
-        return give(false);
-    // A procedure that returns a function pointer, "int (*pick(int n))(int)":
-    // the list after the parenthesized declarator belongs to the pointer's
-    // type, the procedure's own is the last one inside the declarator.
-    bool declarator = false;
-    for (;;) {
-        qsizetype group = openPos - 1;
-        while (group >= 0 && isBlankOrLineEnd(line.mask[group]))
-            --group;
-        if (group < 0 || line.mask[group] != ')')
-            break;
-        const qsizetype groupOpen = matchingOpenParen(line.mask, group);
-        const qsizetype inner =
-            groupOpen < 0 ? -1 : QByteArrayView(line.mask).sliced(groupOpen, group - groupOpen).lastIndexOf(')');
-        if (inner < 0)
-            break;   // "operator()(int x)", "(f)(int x)"
-        closePos = groupOpen + inner;
-        openPos = matchingOpenParen(line.mask, closePos);
-        if (openPos < 0)
-            return give(false);
-        declarator = true;
-    }
-    if (!declarator)
-        skipTrailingGroups(line.text, line.mask, attributesEnd, openPos, closePos);
-    if (declarator) {
-        // The name alone, without the "(*" before it.
-        qsizetype start = openPos;
-        while (start > 0 && isBlankOrLineEnd(line.text[start - 1]))
-            --start;
-        while (start > 0 && (isIdentifierByte(line.text[start - 1]) || line.text[start - 1] == ':'
-                             || line.text[start - 1] == '~'))
-            --start;
-        const QByteArrayView named = QByteArrayView(line.text).sliced(start);
-        signature = trimSpaces(getCSignature(named, openPos - start, closePos - start)).toByteArray();
-    } else {
-        signature = trimSpaces(getCSignature(line.text, openPos, closePos)).toByteArray();
-    }
+    signature = headerSignature(line.text, line.mask, attributesEnd, closePos);
     if (signature.isEmpty() || isReservedCallName(signature))
         return give(false);
     return give(true);

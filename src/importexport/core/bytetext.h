@@ -17,6 +17,10 @@ inline bool isSpaceOrTab(char c)
 {
     return c == ' ' || c == '\t';
 }
+inline bool isBlankOrLineEnd(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 bool equalsNoCase(QByteArrayView a, QByteArrayView b);
 bool startsWithNoCase(QByteArrayView text, QByteArrayView prefix);
 bool endsWithNoCase(QByteArrayView text, QByteArrayView suffix);
