@@ -266,6 +266,15 @@ void tst_BraceParser::procedureNames_data()
         << QByteArray("class C_X {\n  [Obsolete(\"x\")]\n  [method: Pure]\n  void M() {\n  }\n  [Obsolete(\"y\")]\n"
                       "  [return: NotNull]\n  string N() {\n  }\n  [Obsolete(\"z\")]\n  C_X(int a) {\n  }\n}\n")
         << QStringList{QStringLiteral("M()"), QStringLiteral("N()"), QStringLiteral("C_X(int a)")};
+    // A word in capitals is an annotation only after the parameter list: one
+    // after a group that comes before the name is the name.
+    QTest::newRow("C: a name in capitals after an attribute or a macro's group")
+        << int(CLanguage)
+        << QByteArray("static int __attribute__((unused)) CRC32_INIT(int seed) {\n  return seed;\n}\n"
+                      "EXPORT(int) FOO_INIT(void) {\n  return 0;\n}\nEXPORT(int) BAR_INIT(void) {\n  return 1;\n}\n"
+                      "void CRC32_FREE(int seed) LOCK_EXCLUDED(mu_) {\n}\n")
+        << QStringList{QStringLiteral("CRC32_INIT(int seed)"), QStringLiteral("FOO_INIT(void)"),
+                       QStringLiteral("BAR_INIT(void)"), QStringLiteral("CRC32_FREE(int seed)")};
 }
 
 void tst_BraceParser::procedureNames()

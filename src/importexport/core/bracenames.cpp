@@ -49,14 +49,73 @@ qsizetype matchingOpenParen(QByteArrayView mask, qsizetype closePos)
     return -1;
 }
 
+// The words that follow a parameter list with a group of their own: a
+// specification, an attribute, or a macro's name (in capitals).
+bool isTailWord(QByteArrayView word)
+{
+    for (const char *tail : {"noexcept", "throw", "requires", "__attribute__", "__attribute"}) {
+        if (word == tail)
+            return true;
+    }
+    return isMacroName(word);
+}
+
+// The ")" of the group that the word beginning at wordStart follows,
+// specifiers between them passed over; -1 when no group stands there.
+qsizetype groupBefore(QByteArrayView text, QByteArrayView mask, qsizetype wordStart)
+{
+    qsizetype before = wordStart;
+    for (;;) {
+        while (before > 0 && isBlankOrLineEnd(text[before - 1]))
+            --before;
+        if (before > 0 && text[before - 1] == '&') {
+            --before;
+            continue;
+        }
+        qsizetype wordEnd = before;
+        const QByteArrayView specifier = nameBefore(text, wordEnd);
+        if (specifier != "const" && specifier != "volatile" && specifier != "override" && specifier != "final"
+            && specifier != "noexcept" && specifier != "mutable")
+            break;
+        before = wordEnd - specifier.size();
+    }
+    return before > 0 && mask[before - 1] == ')' ? before - 1 : -1;
+}
+
+// True when the group that opens at `open` is the parameter list, or a
+// group that trails it: the word before it is the procedure's name, or a
+// tail word after such a group. A group before the name is neither: that
+// of an attribute ("__attribute__((unused)) CRC32_INIT(int seed)") or of a
+// macro that begins the header ("EXPORT(int) FOO_INIT(void)",
+// "STDMETHODIMP_(ULONG) RELEASE()"). A name in capitals after a return
+// type is a name ("void CRC32_FREE(int a) LOCKS_EXCLUDED(mu)").
+bool isListOrTrailing(QByteArrayView text, QByteArrayView mask, qsizetype attributesEnd, qsizetype open)
+{
+    for (;;) {
+        qsizetype end = open;
+        const QByteArrayView word = nameBefore(text, end);
+        if (word.isEmpty() || !isTailWord(word))
+            return true;
+        const qsizetype wordStart = end - word.size();
+        const qsizetype close = groupBefore(text, mask, wordStart);
+        if (close < 0) {
+            const qsizetype from = qMin(attributesEnd, wordStart);
+            return isMacroName(word) && !trimAllBytes(text.sliced(from, wordStart - from)).isEmpty();
+        }
+        open = matchingOpenParen(mask, close);
+        if (open < attributesEnd)
+            return false;
+    }
+}
+
 // A header whose last group before its "{" is not its parameter list: a
 // trailing return type ("auto f(int x) -> decltype(x)"), a specification
 // ("noexcept(true)", "throw(int)", "requires (N > 0)"), an attribute
 // ("__attribute__((cold))") or an annotation macro ("LOCK_EXCLUDED(mu_)")
 // that follows the list. openPos and closePos move to the list before
-// them. A group of a macro that gives the return type before the name
-// ("STDMETHODIMP_(ULONG) Release()"), or of an attribute before the member
-// (those that end before `attributesEnd`), is no parameter list.
+// them. A group before the name (isListOrTrailing), or of an attribute
+// before the member (those that end before `attributesEnd`), is no
+// parameter list.
 void skipTrailingGroups(QByteArrayView text, QByteArrayView mask, qsizetype attributesEnd, qsizetype &openPos,
                         qsizetype &closePos)
 {
@@ -82,44 +141,16 @@ void skipTrailingGroups(QByteArrayView text, QByteArrayView mask, qsizetype attr
             break;
         }
     }
-    const auto isTailWord = [](QByteArrayView word) {
-        for (const char *tail : {"noexcept", "throw", "requires", "__attribute__", "__attribute"}) {
-            if (word == tail)
-                return true;
-        }
-        return isMacroName(word);
-    };
     for (;;) {
         qsizetype end = openPos;
         const QByteArrayView word = nameBefore(text, end);
         if (word.isEmpty() || !isTailWord(word))
             return;
-        // The group it follows, specifiers between them passed over.
-        qsizetype before = end - word.size();
-        for (;;) {
-            while (before > 0 && isBlankOrLineEnd(text[before - 1]))
-                --before;
-            if (before > 0 && text[before - 1] == '&') {
-                --before;
-                continue;
-            }
-            qsizetype wordEnd = before;
-            const QByteArrayView specifier = nameBefore(text, wordEnd);
-            if (specifier != "const" && specifier != "volatile" && specifier != "override" && specifier != "final"
-                && specifier != "noexcept" && specifier != "mutable")
-                break;
-            before = wordEnd - specifier.size();
-        }
-        if (before == 0 || mask[before - 1] != ')')
+        const qsizetype close = groupBefore(text, mask, end - word.size());
+        if (close < 0)
             return;
-        const qsizetype close = before - 1;
         const qsizetype open = matchingOpenParen(mask, close);
-        if (open < attributesEnd)
-            return;
-        qsizetype earlierEnd = open;
-        const QByteArrayView earlier = nameBefore(text, earlierEnd);
-        if (isMacroName(earlier) && earlier.contains('_')
-            && trimAllBytes(text.first(earlierEnd - earlier.size())).isEmpty())
+        if (open < attributesEnd || !isListOrTrailing(text, mask, attributesEnd, open))
             return;
         openPos = open;
         closePos = close;
