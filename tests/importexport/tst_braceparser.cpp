@@ -275,6 +275,11 @@ void tst_BraceParser::procedureNames_data()
                       "void CRC32_FREE(int seed) LOCK_EXCLUDED(mu_) {\n}\n")
         << QStringList{QStringLiteral("CRC32_INIT(int seed)"), QStringLiteral("FOO_INIT(void)"),
                        QStringLiteral("BAR_INIT(void)"), QStringLiteral("CRC32_FREE(int seed)")};
+    QTest::newRow("C#: constructors under attributes with arguments, with initializers")
+        << int(JavaOrCSharp)
+        << QByteArray("class A {\n  [Obsolete(\"x\")]\n  public A(int x)\n      : this()\n  {\n  }\n"
+                      "  [CLSCompliant(false)]\n  public A(long x) : base(x)\n  {\n  }\n  public A() {\n  }\n}\n")
+        << QStringList{QStringLiteral("A(int x)"), QStringLiteral("A(long x)"), QStringLiteral("A()")};
 }
 
 void tst_BraceParser::procedureNames()

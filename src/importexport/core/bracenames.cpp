@@ -244,8 +244,10 @@ QByteArray getCSignature(QByteArrayView line, qsizetype openPos, qsizetype close
     // C# attribute), inside parentheses (a named argument, a "?:") or inside
     // square brackets (a C# attribute's target, "[return: NotNull]").
     qsizetype c = -1;
+    qsizetype attributesEnd = 0;
     {
         const QByteArray mask = maskLiterals(s);
+        attributesEnd = attributePrefixEnd(s, mask);
         int depth = 0;
         int brackets = 0;
         bool parenBefore = false;
@@ -269,7 +271,11 @@ QByteArray getCSignature(QByteArrayView line, qsizetype openPos, qsizetype close
     }
     if (c > 0) {
         s.truncate(c);
-        openPos = s.indexOf('(');
+        // The list is the first group after the attributes before the member
+        // ("[Obsolete(\"x\")] public A(int x) : this()").
+        openPos = s.indexOf('(', attributesEnd);
+        if (openPos < 0)
+            openPos = s.indexOf('(');
         int depth = 0;
         for (qsizetype i = openPos; i < s.size(); ++i) {
             if (s[i] == '(') {
