@@ -328,6 +328,11 @@ void tst_BraceParser::stringsSpanningLinesAreText_data()
         << int(CLanguage) << QByteArray("int f(void) {\n  puts(\"a \\\n}\");\n  return 1;\n}\nint g(void) {\n}\n")
         << QStringList{QStringLiteral("f(void)"), QStringLiteral("g(void)")}
         << QStringLiteral("int f(void) {|\n  puts(\"a \\|\n}\");|\n  return 1;|\n}");
+    QTest::newRow("C#: an interpolated verbatim string, @ first, in a method")
+        << int(JavaOrCSharp)
+        << QByteArray("class A {\n  void M() {\n    var t = @$\"a {y}\n} b\";\n  }\n  void N() {\n  }\n}\n")
+        << QStringList{QStringLiteral("M()"), QStringLiteral("N()")}
+        << QStringLiteral("  void M() {|\n    var t = @$\"a {y}|\n} b\";|\n  }");
 }
 
 // A string that runs on over several lines is read to its end: what it

@@ -12,8 +12,8 @@ namespace {
 const QByteArrayView CrLf("\r\n", 2);
 
 // Only a line that holds one of these can end inside a string: a backtick,
-// R" (a raw string), @" (a verbatim string), three quotes, or a backslash
-// at its end.
+// R" (a raw string), @" or @$" (a verbatim string), three quotes, or a
+// backslash at its end.
 bool mayLeaveLiteralOpen(QByteArrayView line)
 {
     if (line.endsWith('\\'))
@@ -23,6 +23,8 @@ bool mayLeaveLiteralOpen(QByteArrayView line)
         if (c == '`')
             return true;
         if (c == '"' && i > 0 && (line[i - 1] == 'R' || line[i - 1] == '@'))
+            return true;
+        if (c == '"' && i > 1 && line[i - 1] == '$' && line[i - 2] == '@')
             return true;
         if (c == '"' && i + 2 < line.size() && line[i + 1] == '"' && line[i + 2] == '"')
             return true;
