@@ -28,6 +28,8 @@ private slots:
     void rejectCodeLine_readsBlocks_data();
     void rejectCodeLine_readsBlocks();
     void classOrInterfaceHeader();
+    void classOrInterfaceKeyword_data();
+    void classOrInterfaceKeyword();
     void signature_data();
     void signature();
     void reservedCallNames_data();
@@ -285,6 +287,31 @@ void tst_BraceLines::classOrInterfaceHeader()
     QVERIFY(!readClassOrInterfaceHeader(none, inLiteral, raw));
     QByteArray iface("interface Shape {");
     QVERIFY(readClassOrInterfaceHeader(none, iface, raw));
+}
+
+void tst_BraceLines::classOrInterfaceKeyword_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<bool>("header");
+    QTest::newRow("interface line") << QByteArray("public interface ILogger") << true;
+    QTest::newRow("Java annotation naming a class") << QByteArray("@RunWith(JUnit4.class)") << true;
+    QTest::newRow("#if") << QByteArray("#if HAS_INTERFACE") << false;
+    QTest::newRow("#define") << QByteArray("  #define MY_INTERFACE 1") << false;
+    QTest::newRow("longer name") << QByteArray("using MyInterfaces;") << false;
+    QTest::newRow("name that begins with it") << QByteArray("using Company.ClassLibrary;") << false;
+    QTest::newRow("block comment") << QByteArray("Call(a, /* the class */") << false;
+    QTest::newRow("line comment") << QByteArray("Call(a, // the class {") << false;
+}
+
+// The keyword is a whole word of code: the reader reads on to the "{"
+// below only from a line that holds it so.
+void tst_BraceLines::classOrInterfaceKeyword()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(bool, header);
+    BraceReader rest("{\n");
+    QByteArray raw;
+    QCOMPARE(readClassOrInterfaceHeader(rest, line, raw), header);
 }
 
 void tst_BraceLines::signature_data()

@@ -280,6 +280,15 @@ void tst_BraceParser::procedureNames_data()
         << QByteArray("class A {\n  [Obsolete(\"x\")]\n  public A(int x)\n      : this()\n  {\n  }\n"
                       "  [CLSCompliant(false)]\n  public A(long x) : base(x)\n  {\n  }\n  public A() {\n  }\n}\n")
         << QStringList{QStringLiteral("A(int x)"), QStringLiteral("A(long x)"), QStringLiteral("A()")};
+    // The interface line is the one that holds the word: a preprocessor
+    // line, or a longer name that holds it, is none, and the brace of a
+    // comment further down is no class's.
+    QTest::newRow("C#: INTERFACE in a preprocessor name, a brace in a comment below")
+        << int(JavaOrCSharp)
+        << QByteArray("#if HAS_INTERFACE\nusing System;\n#endif\n// the { of a sample\nnamespace N\n{\n"
+                      "    public interface ILogger\n    {\n        void Write(string m)\n        {\n        }\n"
+                      "        void Flush()\n        {\n        }\n    }\n}\n")
+        << QStringList{QStringLiteral("Write(string m)"), QStringLiteral("Flush()")};
 }
 
 void tst_BraceParser::procedureNames()

@@ -7,6 +7,8 @@
 #include "parserparts.h"
 #include "text/sourcebytes.h"
 
+#include <algorithm>
+
 namespace larkspan::importexport {
 
 namespace {
@@ -254,6 +256,41 @@ QByteArray skipBlock(BraceReader &reader, QByteArray &rawText, int &depth)
     }
     rawText += block;
     return block;
+}
+
+// The literal mask of a text with its comments marked too: what is left
+// unmarked is code.
+QByteArray codeMask(QByteArrayView text)
+{
+    QByteArray mask = maskLiterals(text);
+    for (qsizetype i = 0; i + 1 < mask.size(); ++i) {
+        if (mask[i] != '/' || (mask[i + 1] != '/' && mask[i + 1] != '*'))
+            continue;
+        qsizetype end = i + 2;
+        if (mask[i + 1] == '/') {
+            while (end < mask.size() && mask[end] != '\r' && mask[end] != '\n')
+                ++end;
+        } else {
+            const qsizetype close = mask.indexOf("*/", end);
+            end = close < 0 ? mask.size() : close + 2;
+        }
+        std::fill(mask.begin() + i, mask.begin() + end, LiteralByte);
+        i = end - 1;
+    }
+    return mask;
+}
+
+// The first place where the word stands whole (no name byte on either
+// side), in any letter case; -1 when none.
+qsizetype wholeWordNoCase(QByteArrayView text, QByteArrayView word)
+{
+    for (qsizetype at = inStrNoCase(text, word); at > 0; at = inStrNoCase(text, word, at + 1)) {
+        const qsizetype start = at - 1;
+        const qsizetype end = start + word.size();
+        if ((start == 0 || !isIdentifierByte(text[start - 1])) && (end == text.size() || !isIdentifierByte(text[end])))
+            return start;
+    }
+    return -1;
 }
 
 bool opensRawText(QByteArrayView comment, QByteArrayView rawText)
@@ -887,13 +924,18 @@ bool rejectCodeLine(BraceReader &reader, QByteArray &line, QByteArray &rawText, 
 
 bool readClassOrInterfaceHeader(BraceReader &reader, QByteArray &line, QByteArray &rawText)
 {
-    qsizetype at = inStrNoCase(line, "class") - 1;
+    // A preprocessor line names no class, whatever its names hold
+    // ("#if HAS_INTERFACE").
+    if (trimAllBytes(line).startsWith('#'))
+        return false;
+    const QByteArray code = codeMask(line);
     qsizetype length = 5;
+    qsizetype at = wholeWordNoCase(code, "class");
     if (at < 0) {
-        at = inStrNoCase(line, "interface") - 1;
         length = 9;
+        at = wholeWordNoCase(code, "interface");
     }
-    if (at < 0 || isInsideStringLiteral(line, at))
+    if (at < 0)
         return false;
     if (maskLiterals(line).indexOf('{', at + length) >= 0)
         return true;
