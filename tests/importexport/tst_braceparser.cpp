@@ -46,6 +46,8 @@ private slots:
     void procedureNames();
     void stringsSpanningLinesAreText_data();
     void stringsSpanningLinesAreText();
+    void slashOpensRegexInJavaScriptOnly_data();
+    void slashOpensRegexInJavaScriptOnly();
     void unbalancedBraceNeverSwallowsTheFile();
     void longLinesAndManyLinesStayLinear();
 };
@@ -356,6 +358,50 @@ void tst_BraceParser::stringsSpanningLinesAreText()
     QCOMPARE(namesOf(plan), names);
     const QList<ProcedureStep> procedures = plantest::stepsOf<ProcedureStep>(plan);
     QCOMPARE(importtest::shown(procedures.first().code), firstCode);
+}
+
+void tst_BraceParser::slashOpensRegexInJavaScriptOnly_data()
+{
+    QTest::addColumn<int>("language");
+    QTest::addColumn<QByteArray>("source");
+    QTest::addColumn<QString>("code");
+    QTest::newRow("C++: a division after a template's >")
+        << int(CPlusPlus)
+        << QByteArray("double rad(double deg) {\n"
+                      "  double r = deg * std::numbers::pi_v<double> / 180.0; const char *u = \"km/h\"; if (r > 1) {\n"
+                      "    r = 1;\n  }\n  return r;\n}\n")
+        << QStringLiteral("double rad(double deg) {|\n  double r = deg * std::numbers::pi_v<double> / 180.0; "
+                          "const char *u = \"km/h\"; if (r > 1) {|\n    r = 1;|\n  }|\n  return r;|\n}");
+    QTest::newRow("C: a division after a variable named in")
+        << int(CLanguage)
+        << QByteArray("int half(int in) {\n  int h = in / 2; const char *u = \"km/h\"; if (h) {\n    h--;\n  }\n"
+                      "  return h;\n}\n")
+        << QStringLiteral("int half(int in) {|\n  int h = in / 2; const char *u = \"km/h\"; if (h) {|\n    h--;|\n"
+                          "  }|\n  return h;|\n}");
+    QTest::newRow("Java: a division after a variable named in")
+        << int(JavaOrCSharp)
+        << QByteArray("class A {\n  int half(int in) {\n    int h = in / 2; String u = \"km/h\"; if (h > 1) {\n"
+                      "      h--;\n    }\n    return h;\n  }\n}\n")
+        << QStringLiteral("  int half(int in) {|\n    int h = in / 2; String u = \"km/h\"; if (h > 1) {|\n"
+                          "      h--;|\n    }|\n    return h;|\n  }");
+    // Where a value is expected, a JavaScript "/" opens a regular expression,
+    // and the braces and quotes in it are its text.
+    QTest::newRow("JavaScript: a regular expression after a comparison")
+        << int(JavaScript)
+        << QByteArray("function f(s) {\n  return s.length > /}\"/.exec(s).index;\n}\n")
+        << QStringLiteral("function f(s) {|\n  return s.length > /}\"/.exec(s).index;|\n}");
+}
+
+// The first procedure of the file keeps its whole body: a "/" that divides
+// opens no literal that would hide a brace.
+void tst_BraceParser::slashOpensRegexInJavaScriptOnly()
+{
+    QFETCH(int, language);
+    QFETCH(QByteArray, source);
+    QFETCH(QString, code);
+    const QList<ProcedureStep> procedures = plantest::stepsOf<ProcedureStep>(parse(source, language));
+    QVERIFY(!procedures.isEmpty());
+    QCOMPARE(importtest::shown(procedures.first().code), code);
 }
 
 void tst_BraceParser::unbalancedBraceNeverSwallowsTheFile()

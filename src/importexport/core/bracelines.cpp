@@ -334,7 +334,7 @@ int balanceOf(QByteArrayView mask, char open, char close)
 
 } // namespace
 
-OpenLiteral scanLiterals(QByteArrayView t, qsizetype from, OpenLiteral lit, char *mask)
+OpenLiteral scanLiterals(QByteArrayView t, qsizetype from, OpenLiteral lit, char *mask, RegexLiterals regexes)
 {
     const qsizetype n = t.size();
     qsizetype i = from;
@@ -367,7 +367,7 @@ OpenLiteral scanLiterals(QByteArrayView t, qsizetype from, OpenLiteral lit, char
                 return lit;
             i = end;
             previous = end - 1;
-        } else if (c == '/' && regexMayStart(t, previous)) {
+        } else if (c == '/' && regexes == RegexLiterals::WhereValueExpected && regexMayStart(t, previous)) {
             const qsizetype end = regexEnd(t, i);
             if (end < 0) {
                 previous = i++;
@@ -385,17 +385,17 @@ OpenLiteral scanLiterals(QByteArrayView t, qsizetype from, OpenLiteral lit, char
     return {};
 }
 
-QByteArray maskLiterals(QByteArrayView t)
+QByteArray maskLiterals(QByteArrayView t, RegexLiterals regexes)
 {
     QByteArray mask = t.toByteArray();
-    scanLiterals(t, 0, {}, mask.data());
+    scanLiterals(t, 0, {}, mask.data(), regexes);
     return mask;
 }
 
 void ScannedText::append(QByteArrayView piece)
 {
     text += piece;
-    mask += maskLiterals(piece);
+    mask += maskLiterals(piece, regexes);
 }
 
 void ScannedText::clear()
@@ -421,9 +421,9 @@ int parenBalanceOfMask(QByteArrayView mask)
     return balanceOf(mask, '(', ')');
 }
 
-int countBraceBalance(QByteArrayView text)
+int countBraceBalance(QByteArrayView text, RegexLiterals regexes)
 {
-    return braceBalanceOfMask(maskLiterals(text));
+    return braceBalanceOfMask(maskLiterals(text, regexes));
 }
 
 int countParenBalance(QByteArrayView text)
@@ -605,6 +605,20 @@ unsigned spanningLiteralsOf(int languageID)
         return SpansVerbatim | SpansTextBlock;
     default:
         return SpansAny;
+    }
+}
+
+RegexLiterals regexLiteralsOf(int languageID)
+{
+    switch (languageID) {
+    case CLanguage:
+    case CPlusPlus:
+    case CHeader:
+    case CPlusPlusHeader:
+    case JavaOrCSharp:
+        return RegexLiterals::None;
+    default:
+        return RegexLiterals::WhereValueExpected;
     }
 }
 

@@ -21,22 +21,31 @@ bool isIdentifierByte(char c);
 // nested template literals and braces included), C# verbatim strings @"..."
 // (a doubled quote inside), C++ raw strings R"x(...)x" and their L, u, U and
 // u8 forms, text blocks opened and closed by three quotes or more ("""), and
-// JavaScript regular expressions /.../ where a value is expected; C++ digit
-// separators (1'000) are left alone. The opening quote is outside its
-// literal, the closing one inside, as "the text before it is inside a
-// literal" would say. Comments are known to the scan: a quote in a "//" or
-// "/* */" comment opens nothing (their bytes stay unmarked). A line break
-// ends a quoted string unless a backslash escapes it; template literals,
-// verbatim and raw strings and text blocks run on across lines to their
-// closer, or to the text's end. A text block whose opening quotes have more
-// than blanks after them on their line is no block of lines: unclosed on
-// that line, it ends there.
+// JavaScript regular expressions /.../ where a value is expected (with
+// RegexLiterals::WhereValueExpected); C++ digit separators (1'000) are left
+// alone. The opening quote is outside its literal, the closing one inside,
+// as "the text before it is inside a literal" would say. Comments are known
+// to the scan: a quote in a "//" or "/* */" comment opens nothing (their
+// bytes stay unmarked). A line break ends a quoted string unless a
+// backslash escapes it; template literals, verbatim and raw strings and
+// text blocks run on across lines to their closer, or to the text's end. A
+// text block whose opening quotes have more than blanks after them on their
+// line is no block of lines: unclosed on that line, it ends there.
 //
 // The mask has the text's length; a marked byte is LiteralByte, every other
 // byte is the text's own, so searching the mask for "{", ";" or "//" finds
 // only those outside literals.
 inline constexpr char LiteralByte = '\x01';
-QByteArray maskLiterals(QByteArrayView text);
+
+// Whether a "/" where a value is expected opens a regular expression
+// literal. JavaScript has them; C, C++, Java and C# have none, and there a
+// "/" is always an operator.
+enum class RegexLiterals { None, WhereValueExpected };
+// For a brace language (languages.h); any other language's script (a page's)
+// is read as JavaScript is.
+RegexLiterals regexLiteralsOf(int languageID);
+
+QByteArray maskLiterals(QByteArrayView text, RegexLiterals regexes = RegexLiterals::WhereValueExpected);
 
 // A literal that a text leaves open at its end, to be followed into the
 // next line: what kind of literal, and the text that closes it.
@@ -80,14 +89,18 @@ bool mayLiteralSpan(const OpenLiteral &open, unsigned spanning);
 // literal and comment), marking into `mask` when it is given (the text's
 // length). Returns the literal left open at the text's end, for the scan of
 // the next line to go on with.
-OpenLiteral scanLiterals(QByteArrayView text, qsizetype from, OpenLiteral open, char *mask = nullptr);
+OpenLiteral scanLiterals(QByteArrayView text, qsizetype from, OpenLiteral open, char *mask = nullptr,
+                         RegexLiterals regexes = RegexLiterals::WhereValueExpected);
 
 // A text with its mask, grown line by line without scanning again what was
 // scanned (each appended piece starts outside any literal).
 struct ScannedText
 {
+    explicit ScannedText(RegexLiterals regexes = RegexLiterals::WhereValueExpected) : regexes(regexes) {}
+
     QByteArray text;
     QByteArray mask;
+    RegexLiterals regexes;
 
     void append(QByteArrayView piece);
     void clear();
@@ -99,7 +112,7 @@ bool isInsideStringLiteral(QByteArrayView text, qsizetype pos);
 
 // "{" minus "}" (and "(" minus ")") outside literals. Braces in comments
 // count like any other.
-int countBraceBalance(QByteArrayView text);
+int countBraceBalance(QByteArrayView text, RegexLiterals regexes = RegexLiterals::WhereValueExpected);
 int countParenBalance(QByteArrayView text);
 // The same on an already scanned mask.
 int braceBalanceOfMask(QByteArrayView mask);

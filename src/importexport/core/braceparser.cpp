@@ -205,12 +205,12 @@ bool rejectScanned(BraceReader &reader, ScannedText &line, QByteArray &rawText, 
 // A line that no header goes on to: one that opens a namespace, an extern
 // "C" block or a class with its "{", or one that begins with "}". The line
 // before it (a macro call without ";") was no header either.
-bool beginsNoHeaderPart(QByteArrayView code)
+bool beginsNoHeaderPart(QByteArrayView code, RegexLiterals regexes)
 {
     const QByteArrayView t = trimAllBytes(code);
     if (t.startsWith('}'))
         return true;
-    const QByteArray mask = maskLiterals(t);
+    const QByteArray mask = maskLiterals(t, regexes);
     if (!mask.contains('{'))
         return false;
     return startsWithNoCase(t, "namespace ") || startsWithNoCase(t, "inline namespace ")
@@ -244,7 +244,7 @@ QByteArray skipBlock(BraceReader &reader, QByteArray &rawText, int &depth)
         QByteArray code;
         qsizetype lineComment = -1;
         qsizetype blockComment = -1;
-        if (findComment(t, &lineComment, &blockComment)) {
+        if (findComment(t, &lineComment, &blockComment, reader.regexLiterals())) {
             QByteArray dropped;
             reader.splitCommentFromLine(t, raw, code, dropped);
         } else {
@@ -252,7 +252,7 @@ QByteArray skipBlock(BraceReader &reader, QByteArray &rawText, int &depth)
         }
         block += raw;
         block += CrLf;
-        depth += countBraceBalance(code);
+        depth += countBraceBalance(code, reader.regexLiterals());
     }
     rawText += block;
     return block;
@@ -260,9 +260,9 @@ QByteArray skipBlock(BraceReader &reader, QByteArray &rawText, int &depth)
 
 // The literal mask of a text with its comments marked too: what is left
 // unmarked is code.
-QByteArray codeMask(QByteArrayView text)
+QByteArray codeMask(QByteArrayView text, RegexLiterals regexes)
 {
-    QByteArray mask = maskLiterals(text);
+    QByteArray mask = maskLiterals(text, regexes);
     for (qsizetype i = 0; i + 1 < mask.size(); ++i) {
         if (mask[i] != '/' || (mask[i + 1] != '/' && mask[i + 1] != '*'))
             continue;
@@ -350,8 +350,8 @@ struct FoundProcedure
 class BraceFileParser
 {
 public:
-    BraceFileParser(QByteArrayView utf8, const ParseInput &input, Family family, unsigned spanning)
-        : m_reader(utf8, spanning), m_input(input), m_family(family)
+    BraceFileParser(QByteArrayView utf8, const ParseInput &input, Family family, int languageID)
+        : m_reader(utf8, spanningLiteralsOf(languageID), regexLiteralsOf(languageID)), m_input(input), m_family(family)
     {
     }
 
@@ -915,7 +915,7 @@ private:
 
 bool rejectCodeLine(BraceReader &reader, QByteArray &line, QByteArray &rawText, qsizetype start)
 {
-    ScannedText scanned;
+    ScannedText scanned(reader.regexLiterals());
     scanned.append(line);
     const bool rejected = rejectScanned(reader, scanned, rawText, start);
     line = scanned.text;
@@ -928,7 +928,7 @@ bool readClassOrInterfaceHeader(BraceReader &reader, QByteArray &line, QByteArra
     // ("#if HAS_INTERFACE").
     if (trimAllBytes(line).startsWith('#'))
         return false;
-    const QByteArray code = codeMask(line);
+    const QByteArray code = codeMask(line, reader.regexLiterals());
     qsizetype length = 5;
     qsizetype at = wholeWordNoCase(code, "class");
     if (at < 0) {
@@ -937,7 +937,7 @@ bool readClassOrInterfaceHeader(BraceReader &reader, QByteArray &line, QByteArra
     }
     if (at < 0)
         return false;
-    if (maskLiterals(line).indexOf('{', at + length) >= 0)
+    if (maskLiterals(line, reader.regexLiterals()).indexOf('{', at + length) >= 0)
         return true;
     while (!reader.atEnd()) {
         const QByteArrayView next = reader.readRawLine();
@@ -954,7 +954,7 @@ bool readClassOrInterfaceHeader(BraceReader &reader, QByteArray &line, QByteArra
 bool detectProcedureHeader(BraceReader &reader, QByteArray &lineText, QByteArray &signature, QByteArray &rawText,
                            int &depth)
 {
-    ScannedText line;
+    ScannedText line(reader.regexLiterals());
     line.append(lineText);
     const auto give = [&](bool result) {
         lineText = line.text;
@@ -1024,7 +1024,7 @@ bool detectProcedureHeader(BraceReader &reader, QByteArray &lineText, QByteArray
                         --level;
                 }
             } else if (kind != Preprocessor::Open) {
-                ScannedText directive;
+                ScannedText directive(reader.regexLiterals());
                 directive.append(code);
                 rejectScanned(reader, directive, rawText, 0);
                 return give(false);
@@ -1033,7 +1033,7 @@ bool detectProcedureHeader(BraceReader &reader, QByteArray &lineText, QByteArray
         }
         // A macro call without ";" (a pragma, a warning switch) before the
         // line that opens a namespace or closes a block: no header.
-        if (beginsNoHeaderPart(code))
+        if (beginsNoHeaderPart(code, reader.regexLiterals()))
             return give(false);
         line.append(" ");
         const qsizetype from = line.text.size();
@@ -1102,7 +1102,7 @@ QByteArray readProcedureBody(BraceReader &reader, QByteArray &rawText, int &dept
         } else {
             qsizetype lineComment = -1;
             qsizetype blockComment = -1;
-            if (findComment(t, &lineComment, &blockComment)) {
+            if (findComment(t, &lineComment, &blockComment, reader.regexLiterals())) {
                 QByteArray dropped;
                 reader.splitCommentFromLine(t, raw, code, dropped);
             } else {
@@ -1125,7 +1125,7 @@ QByteArray readProcedureBody(BraceReader &reader, QByteArray &rawText, int &dept
         rawText += raw;
         rawText += CrLf;
         if (!trimAllBytes(code).isEmpty()) {
-            depth += countBraceBalance(code);
+            depth += countBraceBalance(code, reader.regexLiterals());
             lastCode = code;
         }
     }
@@ -1139,14 +1139,14 @@ ImportPlan parseBraceFile(QByteArrayView bytes, const ParseInput &input)
     const QByteArray utf8 = text::sourceBytesAsUtf8(bytes.toByteArray());
     if (utf8.isEmpty())
         return emptyFilePlan(input);
-    ImportPlan plan = BraceFileParser(utf8, input, familyOf(input.languageID), spanningLiteralsOf(input.languageID)).run();
+    ImportPlan plan = BraceFileParser(utf8, input, familyOf(input.languageID), input.languageID).run();
     keepRepeatedProceduresAsText(plan);
     return plan;
 }
 
 ImportPlan parseJavaScriptText(QByteArrayView utf8, const ParseInput &input)
 {
-    return BraceFileParser(utf8, input, Family::JavaScript, spanningLiteralsOf(JavaScript)).run();
+    return BraceFileParser(utf8, input, Family::JavaScript, JavaScript).run();
 }
 
 } // namespace larkspan::importexport

@@ -71,9 +71,9 @@ bool isPageBreakLine(QByteArrayView line)
     return control;
 }
 
-bool findComment(QByteArrayView text, qsizetype *lineCommentPos, qsizetype *blockCommentPos)
+bool findComment(QByteArrayView text, qsizetype *lineCommentPos, qsizetype *blockCommentPos, RegexLiterals regexes)
 {
-    const QByteArray mask = maskLiterals(text);
+    const QByteArray mask = maskLiterals(text, regexes);
     *lineCommentPos = mask.indexOf("//");
     *blockCommentPos = mask.indexOf("/*");
     return *lineCommentPos >= 0 || *blockCommentPos >= 0;
@@ -92,14 +92,14 @@ QByteArrayView BraceReader::readTrimmedLine(QByteArray &raw, bool followStrings)
         // its closer with it: what they hold is text, not code. Only a
         // literal that the file's language lets run on: any other ends
         // with its line, as the compiler ends it.
-        OpenLiteral open = scanLiterals(line, 0, {});
+        OpenLiteral open = scanLiterals(line, 0, {}, nullptr, m_regexes);
         if (mayLiteralSpan(open, m_spanning)) {
             m_joined = line.toByteArray();
             while (mayLiteralSpan(open, m_spanning) && !m_lines.atEnd()) {
                 m_joined += CrLf;
                 const qsizetype from = m_joined.size();
                 m_joined += m_lines.next();
-                open = scanLiterals(m_joined, from, open);
+                open = scanLiterals(m_joined, from, open, nullptr, m_regexes);
             }
             line = m_joined;
         }
@@ -121,7 +121,7 @@ void BraceReader::splitCommentFromLine(QByteArrayView text, QByteArray &raw, QBy
     // outside any literal, as a fresh scan of the rest would.
     QByteArray pieces;
     QByteArray current = text.toByteArray();
-    QByteArray mask = maskLiterals(current);
+    QByteArray mask = maskLiterals(current, m_regexes);
     // The blanks after the text on its physical line: a comment that ends
     // the line keeps them.
     QByteArray lineTail = trailingBlanks(raw).toByteArray();
@@ -192,7 +192,7 @@ void BraceReader::splitCommentFromLine(QByteArrayView text, QByteArray &raw, QBy
             // What follows the closer is the last code of the line, or
             // another comment.
             current = trimAllBytes(line.sliced(closer + 2)).toByteArray();
-            mask = maskLiterals(current);
+            mask = maskLiterals(current, m_regexes);
             lineTail = trailingBlanks(line).toByteArray();
             at = 0;
             firstLine = false;
@@ -215,7 +215,7 @@ QByteArray BraceReader::codeOfLine(QByteArrayView text, QByteArray &raw, QByteAr
     QByteArray code;
     qsizetype lineComment = -1;
     qsizetype blockComment = -1;
-    if (findComment(text, &lineComment, &blockComment)) {
+    if (findComment(text, &lineComment, &blockComment, m_regexes)) {
         splitCommentFromLine(text, raw, code, comment);
     } else {
         code = raw;

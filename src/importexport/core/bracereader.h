@@ -23,11 +23,17 @@ class BraceReader
 {
 public:
     // spanning: the literals that may run on past a line's end in the
-    // file's language (spanningLiteralsOf).
-    explicit BraceReader(QByteArrayView utf8, unsigned spanning = SpansAny) : m_lines(utf8), m_spanning(spanning) {}
+    // file's language (spanningLiteralsOf); regexes: whether it has regular
+    // expression literals (regexLiteralsOf).
+    explicit BraceReader(QByteArrayView utf8, unsigned spanning = SpansAny,
+                         RegexLiterals regexes = RegexLiterals::WhereValueExpected)
+        : m_lines(utf8), m_spanning(spanning), m_regexes(regexes)
+    {
+    }
 
     bool atEnd() const { return m_lines.atEnd(); }
     qsizetype lineCount() const { return m_lines.lineCount(); }
+    RegexLiterals regexLiterals() const { return m_regexes; }
 
     // The next physical line as read, without its line end.
     QByteArrayView readRawLine() { return m_lines.next(); }
@@ -72,6 +78,7 @@ private:
 
     text::LineReader m_lines;
     unsigned m_spanning;
+    RegexLiterals m_regexes;
     QByteArray m_joined;   // the lines of a string that spans lines
     qsizetype m_codeLineCommentFrom = 0;
     qsizetype m_codeLineRawFrom = 0;
@@ -84,6 +91,7 @@ bool isPageBreakLine(QByteArrayView line);
 
 // The first "//" and the first "/*" outside literals (0-based, -1 when
 // absent); true when the text holds either.
-bool findComment(QByteArrayView text, qsizetype *lineCommentPos, qsizetype *blockCommentPos);
+bool findComment(QByteArrayView text, qsizetype *lineCommentPos, qsizetype *blockCommentPos,
+                 RegexLiterals regexes = RegexLiterals::WhereValueExpected);
 
 } // namespace larkspan::importexport
