@@ -162,8 +162,8 @@ void tst_BraceLines::commentTests()
 
     qsizetype lineComment = 0;
     qsizetype blockComment = 0;
-    QVERIFY(!findComment("u = \"http:\/\/host\/*x\";", &lineComment, &blockComment));
-    QVERIFY(findComment("u = \"\/\/\"; \/\/ real", &lineComment, &blockComment));
+    QVERIFY(!findComment("u = \"http://host/*x\";", &lineComment, &blockComment));
+    QVERIFY(findComment("u = \"//\"; // real", &lineComment, &blockComment));
     QCOMPARE(lineComment, qsizetype(10));
     QCOMPARE(blockComment, qsizetype(-1));
 }
