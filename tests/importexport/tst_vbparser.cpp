@@ -59,6 +59,8 @@ private slots:
     void headerWithoutNameIsReported();
     void longNamesAreCutAlikeInMarkerAndName();
     void hugeInputsStayLinear();
+    void typeAndEnumMembersAreNoHeaders_data();
+    void typeAndEnumMembersAreNoHeaders();
 };
 
 void tst_VBParser::squeezeSpaces_data()
@@ -325,6 +327,44 @@ void tst_VBParser::longNamesAreCutAlikeInMarkerAndName()
     QCOMPARE(procedures.size(), 1);
     QCOMPARE(procedures.first().name.size(), 255);
     QVERIFY(classText(plan).contains(QStringLiteral("'***Procedure ") + procedures.first().name + QStringLiteral("***")));
+}
+
+// A member of a Type or an Enum that begins like a header ("Property As
+// String") is a member: the procedures after it are all stored, each on its
+// own, and the member stays in the text where it stood.
+void tst_VBParser::typeAndEnumMembersAreNoHeaders_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("member");
+
+    QTest::newRow("type before the first procedure")
+        << QByteArray("Option Explicit\nPrivate Type T\n    Property As String\nEnd Type\nPublic Sub A()\nEnd Sub\n"
+                      "Public Property Get B() As String\nEnd Property\n")
+        << QStringList{QStringLiteral("A()"), QStringLiteral("Get B()")} << QStringLiteral("    Property As String\r\n");
+    QTest::newRow("type between procedures")
+        << QByteArray("Sub A()\nEnd Sub\nType Cell\n    Sub As Long\n    Function As Long ' its own\nEnd Type\n"
+                      "Sub B()\nEnd Sub\nFunction C()\nEnd Function\n")
+        << QStringList{QStringLiteral("A()"), QStringLiteral("B()"), QStringLiteral("C()")}
+        << QStringLiteral("    Function As Long ' its own\r\n");
+    QTest::newRow("enum members with comments")
+        << QByteArray("Public Enum Part\n    Sub ' first\n    Property ' second\nEnd Enum ' parts\nFunction F()\n"
+                      "End Function\nProperty Let P(v)\nEnd Property\n")
+        << QStringList{QStringLiteral("F()"), QStringLiteral("Let P(v)")} << QStringLiteral("    Sub ' first\r\n");
+}
+
+void tst_VBParser::typeAndEnumMembersAreNoHeaders()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QStringList, names);
+    QFETCH(QString, member);
+    const ImportPlan plan = parse(text);
+    QStringList found;
+    for (const ProcedureStep &procedure : stepsOf<ProcedureStep>(plan))
+        found << procedure.name;
+    QCOMPARE(found, names);
+    QVERIFY(stepsOf<ReportStep>(plan).isEmpty());
+    QVERIFY(stepsOf<ClassStep>(plan).first().declarationText.contains(member) || classText(plan).contains(member));
 }
 
 void tst_VBParser::hugeInputsStayLinear()

@@ -45,5 +45,7 @@ bool headerEndsProcedure(QByteArrayView header, ProcedureKind kind);
 // "End Sub" (Function, Property) of the kind, in any case, with any blanks
 // between the words and an optional comment (apostrophe or Rem) after them.
 bool isVBProcedureEnd(QByteArrayView line, ProcedureKind kind);
+// The same for any End statement: "End " and the word ("type", "enum").
+bool isEndStatement(QByteArrayView line, QByteArrayView word);
 
 } // namespace larkspan::importexport
