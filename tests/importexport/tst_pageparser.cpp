@@ -71,6 +71,7 @@ private slots:
     void attributeValue();
     void signature_data();
     void signature();
+    void headerCommentIsNoPartOfTheName();
 };
 
 // A directive, HTML, and a script tag speaking JavaScript with two
@@ -558,6 +559,31 @@ void tst_PageParser::signature()
     QFETCH(QByteArray, header);
     QFETCH(QByteArray, signature);
     QCOMPARE(getPageSignature(header), signature);
+}
+
+// A comment after a VBScript header is no part of the procedure's name; a
+// header without parentheses gets them before the comment, and the stored
+// code keeps the header as written.
+void tst_PageParser::headerCommentIsNoPartOfTheName()
+{
+    const QString property = QStringLiteral("  Public Property Get flagName ''[string] gets the flag name");
+    const ImportPlan plan = parse(page({
+        QStringLiteral("<%"),
+        QStringLiteral("Class Flag"),
+        property,
+        QStringLiteral("    flagName = \"x\""),
+        QStringLiteral("  End Property"),
+        QStringLiteral("  Public Sub Show(x) ' wraps Write(x)"),
+        QStringLiteral("  End Sub"),
+        QStringLiteral("End Class"),
+        QStringLiteral("%>"),
+    }), QStringLiteral("Flag.asp"));
+    const auto procedures = stepsOf<ProcedureStep>(plan);
+    QCOMPARE(procedures.size(), 2);
+    QCOMPARE(procedures[0].name, QStringLiteral("Get flagName()"));
+    QVERIFY(procedures[0].code.startsWith(property + CrLf));
+    QCOMPARE(procedures[1].name, QStringLiteral("Show(x)"));
+    QVERIFY(pageText(plan).contains(QStringLiteral("<!--**Procedure Get flagName()**-->")));
 }
 
 QTEST_GUILESS_MAIN(tst_PageParser)

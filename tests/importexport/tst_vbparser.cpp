@@ -61,6 +61,8 @@ private slots:
     void hugeInputsStayLinear();
     void typeAndEnumMembersAreNoHeaders_data();
     void typeAndEnumMembersAreNoHeaders();
+    void headerCommentIsNoPartOfTheName_data();
+    void headerCommentIsNoPartOfTheName();
 };
 
 void tst_VBParser::squeezeSpaces_data()
@@ -97,6 +99,8 @@ void tst_VBParser::signature_data()
     QTest::newRow("property let") << QByteArray("Property Let Name(ByVal s As String)") << 3
                                   << QByteArray("Let Name(ByVal s As String)");
     QTest::newRow("no parentheses get them") << QByteArray("sub main") << 1 << QByteArray("main()");
+    QTest::newRow("before a trailing comment")
+        << QByteArray("Public Property Get flagName ''[string] gets the flag name") << 3 << QByteArray("Get flagName()");
     QTest::newRow("lower case") << QByteArray("public function f(a)") << 2 << QByteArray("f(a)");
     QTest::newRow("unclosed bracket") << QByteArray("Sub Foo(a As Long") << 1 << QByteArray();
     QTest::newRow("not a header") << QByteArray("Dim Subtotal") << 0 << QByteArray();
@@ -365,6 +369,40 @@ void tst_VBParser::typeAndEnumMembersAreNoHeaders()
     QCOMPARE(found, names);
     QVERIFY(stepsOf<ReportStep>(plan).isEmpty());
     QVERIFY(stepsOf<ClassStep>(plan).first().declarationText.contains(member) || classText(plan).contains(member));
+}
+
+// A comment after a header is no part of the procedure's name, whatever it
+// holds; a header without parentheses gets them before its comment. The
+// stored code keeps the header as written.
+void tst_VBParser::headerCommentIsNoPartOfTheName_data()
+{
+    QTest::addColumn<QByteArray>("header");
+    QTest::addColumn<QByteArray>("end");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("property without parentheses")
+        << QByteArray("Public Property Get flagName ''[string] gets the flag name") << QByteArray("End Property")
+        << QStringLiteral("Get flagName()");
+    QTest::newRow("brackets in the comment") << QByteArray("Sub Run() ' calls Go(1)") << QByteArray("End Sub")
+                                             << QStringLiteral("Run()");
+    QTest::newRow("no parentheses, brackets in the comment") << QByteArray("Function Later ' like Now()")
+                                                             << QByteArray("End Function") << QStringLiteral("Later()");
+    QTest::newRow("apostrophe in a default value")
+        << QByteArray("Function Say(Optional s As String = \"it's\") ' (x)") << QByteArray("End Function")
+        << QStringLiteral("Say(Optional s As String=\"it's\")");
+}
+
+void tst_VBParser::headerCommentIsNoPartOfTheName()
+{
+    QFETCH(QByteArray, header);
+    QFETCH(QByteArray, end);
+    QFETCH(QString, name);
+    const ImportPlan plan = parse("Option Explicit\n" + header + "\n  x = 1\n" + end + "\n");
+    const auto procedures = stepsOf<ProcedureStep>(plan);
+    QCOMPARE(procedures.size(), 1);
+    QCOMPARE(procedures.first().name, name);
+    QCOMPARE(procedures.first().code, QString::fromLatin1(header + "\r\n  x = 1\r\n" + end + "\r\n"));
+    QCOMPARE(classText(plan), QStringLiteral("'***Procedure ") + name + QStringLiteral("***\r\n"));
 }
 
 void tst_VBParser::hugeInputsStayLinear()

@@ -335,12 +335,13 @@ private:
         if (m_blockLanguage == JavaScript) {
             readScriptHeader(raw);
             named = raw;
-        } else if (!raw.contains('{')) {
+        } else if (!headerStatement(raw).contains('{')) {
             // A VBScript header may hold more statements after a ":" (a
-            // whole procedure on one line): the name is the header's own.
-            named = headerStatement(raw).toByteArray();
+            // whole procedure on one line) or a comment: the name is the
+            // header's own statement's.
             if (m_blockLanguage == VBScript)
-                named = ensureParentheses(named);
+                named = ensureParentheses(raw);
+            named = headerStatement(named).toByteArray();
         }
         const QString signature = cutName(text::toText(getPageSignature(named)));
         if (signature.isEmpty()) {

@@ -228,7 +228,7 @@ private:
 
     static QString signatureOf(const QByteArray &header, ProcedureKind kind)
     {
-        return cutName(text::toText(getVBSignature(ensureParentheses(headerStatement(header)), kind)));
+        return cutName(text::toText(getVBSignature(headerStatement(ensureParentheses(header)), kind)));
     }
 
     void reportNameMissing(qsizetype lineNo, const QByteArray &raw)
@@ -329,10 +329,16 @@ QByteArray getVBName(QByteArrayView squeezed)
 
 QByteArray ensureParentheses(QByteArrayView header)
 {
-    QByteArray text = header.toByteArray();
-    if (!text.contains('('))
-        text += "()";
-    return text;
+    const QByteArrayView code = header.first(firstStatementLength(header));
+    if (code.contains('('))
+        return header.toByteArray();
+    if (code.size() == header.size())
+        return header.toByteArray() + "()";
+    // Right after the name, before the comment or statement that follows.
+    qsizetype end = code.size();
+    while (end > 0 && isSpaceOrTab(code[end - 1]))
+        --end;
+    return header.first(end).toByteArray() + "()" + header.sliced(end).toByteArray();
 }
 
 QByteArray getVBSignature(QByteArrayView header, ProcedureKind kind)
@@ -354,8 +360,7 @@ QByteArray getVBSignature(QByteArrayView header, ProcedureKind kind)
 
 QByteArrayView headerStatement(QByteArrayView header)
 {
-    const qsizetype end = firstStatementLength(header);
-    return end < header.size() && header[end] == ':' ? header.first(end) : header;
+    return header.first(firstStatementLength(header));
 }
 
 qsizetype firstStatementLength(QByteArrayView line)
