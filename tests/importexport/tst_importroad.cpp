@@ -2,10 +2,13 @@
 // text and what it leaves behind, with scripted answers.
 #include "holdthread.h"
 #include "importfixture.h"
+#include "planfixture.h"
 
 #include "datastore/items.h"
 #include "datastore/noisewords.h"
 #include "importexport/core/importreport.h"
+#include "importexport/core/languages.h"
+#include "importexport/core/parsers.h"
 
 #include <QFileInfo>
 #include <QTest>
@@ -168,6 +171,8 @@ private slots:
     void reportListsProblemsAndImportedFiles();
     void fileThatIsNotTextIsNotStored();
     void emptyFilesAreNamed();
+    void blankFilesAreNamed_data();
+    void blankFilesAreNamed();
     void utf16ThatCannotComeBackIsNamed();
     void stopDuringARun_keepsWholeFiles();
     void stopInTheMiddleOfAFile_data();
@@ -422,6 +427,63 @@ void tst_ImportRoad::emptyFilesAreNamed()
                                         "  M.bas\r\n")});
     QCOMPARE(result.problems, 3);
     QCOMPARE(result.classes, 1);
+}
+
+// A file of nothing but blanks, tabs and line ends that its parser would
+// not store is named in the report as an empty one, and is not listed as
+// imported; the VB family keeps such a file as a class, which the export
+// writes back.
+void tst_ImportRoad::blankFilesAreNamed_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("stored");
+
+    for (const char *file : {"blank.c", "blank.h", "blank.cpp", "Blank.java", "Blank.cs", "blank.js", "blank.asp",
+                             "blank.inc", "blank.htm", "blank.html"})
+        QTest::newRow(file) << QString::fromLatin1(file) << false;
+    QTest::newRow("blank.bas") << QStringLiteral("blank.bas") << true;
+    QTest::newRow("blank.vbs") << QStringLiteral("blank.vbs") << true;
+}
+
+void tst_ImportRoad::blankFilesAreNamed()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, stored);
+    const QByteArray blank(" \t\r\n\r\n  \n\t\n");
+    const QString suffix = QFileInfo(file).suffix();
+
+    importexport::ParseInput input;
+    input.classPath = file;
+    input.baseName = QFileInfo(file).completeBaseName();
+    input.languageID = importexport::getLanguageIdByExt(suffix);
+    const importexport::ImportPlan plan = importexport::parserForLanguage(input.languageID)(blank, input);
+    const QString emptyLine = QStringLiteral("  The file ") + file + QStringLiteral(" is empty, so it was not imported.");
+    if (stored) {
+        QCOMPARE(plantest::stepsOf<importexport::ClassStep>(plan).size(), 1);
+        QVERIFY(plantest::stepsOf<importexport::ReportStep>(plan).isEmpty());
+    } else {
+        QCOMPARE(plan.steps.size(), std::size_t(1));
+        QCOMPARE(plantest::stepsOf<importexport::ReportStep>(plan).first().line, emptyLine);
+    }
+
+    TempLibrary t;
+    SourceFolder folder;
+    folder.write(file, blank);
+    folder.write(QStringLiteral("M.bas"), Module);
+    RecordingFace face;
+    const auto result = importFiles(t, face, folder.path(), {file, QStringLiteral("M.bas")}, QStringLiteral("Demo"));
+    if (stored) {
+        QCOMPARE(t.messages.shownTexts(), QStringList{QStringLiteral("The code has been successfully imported.")});
+        QCOMPARE(result.classes, 2);
+    } else {
+        QCOMPARE(face.reports, QStringList{QStringLiteral("The following error(s) occurred during code import:\r\n\r\n")
+                                           + emptyLine
+                                           + QStringLiteral("\r\n\r\nThe following files were successfully "
+                                                            "imported:\r\n\r\n  M.bas\r\n")});
+        QVERIFY(t.messages.shown.isEmpty());
+        QCOMPARE(result.problems, 1);
+        QCOMPARE(result.classes, 1);
+    }
 }
 
 // UTF-16 with an unpaired surrogate or an odd last byte is stored, and the

@@ -71,6 +71,9 @@ private slots:
     void attributeValue();
     void signature_data();
     void signature();
+    void tagsInServerStringsOpenNoBlock_data();
+    void tagsInServerStringsOpenNoBlock();
+    void headerCommentIsNoPartOfTheName();
 };
 
 // A directive, HTML, and a script tag speaking JavaScript with two
@@ -558,6 +561,70 @@ void tst_PageParser::signature()
     QFETCH(QByteArray, header);
     QFETCH(QByteArray, signature);
     QCOMPARE(getPageSignature(header), signature);
+}
+
+// "<script" and "</script>" written out by the server script open and close
+// no block: the procedure after them is stored, before the first procedure,
+// after one, and when the line that opens the block writes the tag.
+void tst_PageParser::tagsInServerStringsOpenNoBlock_data()
+{
+    QTest::addColumn<QString>("opening");
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QStringList>("names");
+
+    const QString open = QStringLiteral("<%");
+    const QString show = QStringLiteral("ShowError(message)");
+    QTest::newRow("before the first procedure") << open << QStringList() << QStringList{show};
+    QTest::newRow("after a procedure") << open << QStringList{QStringLiteral("Sub Head()"), QStringLiteral("End Sub")}
+                                       << QStringList{QStringLiteral("Head()"), show};
+    QTest::newRow("on the opening line") << QStringLiteral("<% Response.Write(\"<script src=\"\"a.js\"\">\")")
+                                         << QStringList() << QStringList{show};
+}
+
+void tst_PageParser::tagsInServerStringsOpenNoBlock()
+{
+    QFETCH(QString, opening);
+    QFETCH(QStringList, before);
+    QFETCH(QStringList, names);
+    const QStringList written{QStringLiteral("Response.Write(\"<script type='text/javascript'>\")"),
+                              QStringLiteral("Response.Write(\"</script>\")"), QStringLiteral("Response.End")};
+    const ImportPlan plan = parse(page(QStringList{opening} + before + written
+                                       + QStringList{QStringLiteral("Function ShowError(message)"),
+                                                     QStringLiteral("  ShowError = message"),
+                                                     QStringLiteral("End Function"), QStringLiteral("%>")}),
+                                  QStringLiteral("Upload.asp"));
+    QStringList found;
+    for (const ProcedureStep &procedure : stepsOf<ProcedureStep>(plan)) {
+        found << procedure.name;
+        QCOMPARE(procedure.scriptLanguageID, 8);
+    }
+    QCOMPARE(found, names);
+    QVERIFY(pageText(plan).contains(lines(written)));
+}
+
+// A comment after a VBScript header is no part of the procedure's name; a
+// header without parentheses gets them before the comment, and the stored
+// code keeps the header as written.
+void tst_PageParser::headerCommentIsNoPartOfTheName()
+{
+    const QString property = QStringLiteral("  Public Property Get flagName ''[string] gets the flag name");
+    const ImportPlan plan = parse(page({
+        QStringLiteral("<%"),
+        QStringLiteral("Class Flag"),
+        property,
+        QStringLiteral("    flagName = \"x\""),
+        QStringLiteral("  End Property"),
+        QStringLiteral("  Public Sub Show(x) ' wraps Write(x)"),
+        QStringLiteral("  End Sub"),
+        QStringLiteral("End Class"),
+        QStringLiteral("%>"),
+    }), QStringLiteral("Flag.asp"));
+    const auto procedures = stepsOf<ProcedureStep>(plan);
+    QCOMPARE(procedures.size(), 2);
+    QCOMPARE(procedures[0].name, QStringLiteral("Get flagName()"));
+    QVERIFY(procedures[0].code.startsWith(property + CrLf));
+    QCOMPARE(procedures[1].name, QStringLiteral("Show(x)"));
+    QVERIFY(pageText(plan).contains(QStringLiteral("<!--**Procedure Get flagName()**-->")));
 }
 
 QTEST_GUILESS_MAIN(tst_PageParser)

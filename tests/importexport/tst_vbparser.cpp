@@ -59,6 +59,10 @@ private slots:
     void headerWithoutNameIsReported();
     void longNamesAreCutAlikeInMarkerAndName();
     void hugeInputsStayLinear();
+    void typeAndEnumMembersAreNoHeaders_data();
+    void typeAndEnumMembersAreNoHeaders();
+    void headerCommentIsNoPartOfTheName_data();
+    void headerCommentIsNoPartOfTheName();
 };
 
 void tst_VBParser::squeezeSpaces_data()
@@ -95,6 +99,8 @@ void tst_VBParser::signature_data()
     QTest::newRow("property let") << QByteArray("Property Let Name(ByVal s As String)") << 3
                                   << QByteArray("Let Name(ByVal s As String)");
     QTest::newRow("no parentheses get them") << QByteArray("sub main") << 1 << QByteArray("main()");
+    QTest::newRow("before a trailing comment")
+        << QByteArray("Public Property Get flagName ''[string] gets the flag name") << 3 << QByteArray("Get flagName()");
     QTest::newRow("lower case") << QByteArray("public function f(a)") << 2 << QByteArray("f(a)");
     QTest::newRow("unclosed bracket") << QByteArray("Sub Foo(a As Long") << 1 << QByteArray();
     QTest::newRow("not a header") << QByteArray("Dim Subtotal") << 0 << QByteArray();
@@ -325,6 +331,78 @@ void tst_VBParser::longNamesAreCutAlikeInMarkerAndName()
     QCOMPARE(procedures.size(), 1);
     QCOMPARE(procedures.first().name.size(), 255);
     QVERIFY(classText(plan).contains(QStringLiteral("'***Procedure ") + procedures.first().name + QStringLiteral("***")));
+}
+
+// A member of a Type or an Enum that begins like a header ("Property As
+// String") is a member: the procedures after it are all stored, each on its
+// own, and the member stays in the text where it stood.
+void tst_VBParser::typeAndEnumMembersAreNoHeaders_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("member");
+
+    QTest::newRow("type before the first procedure")
+        << QByteArray("Option Explicit\nPrivate Type T\n    Property As String\nEnd Type\nPublic Sub A()\nEnd Sub\n"
+                      "Public Property Get B() As String\nEnd Property\n")
+        << QStringList{QStringLiteral("A()"), QStringLiteral("Get B()")} << QStringLiteral("    Property As String\r\n");
+    QTest::newRow("type between procedures")
+        << QByteArray("Sub A()\nEnd Sub\nType Cell\n    Sub As Long\n    Function As Long ' its own\nEnd Type\n"
+                      "Sub B()\nEnd Sub\nFunction C()\nEnd Function\n")
+        << QStringList{QStringLiteral("A()"), QStringLiteral("B()"), QStringLiteral("C()")}
+        << QStringLiteral("    Function As Long ' its own\r\n");
+    QTest::newRow("enum members with comments")
+        << QByteArray("Public Enum Part\n    Sub ' first\n    Property ' second\nEnd Enum ' parts\nFunction F()\n"
+                      "End Function\nProperty Let P(v)\nEnd Property\n")
+        << QStringList{QStringLiteral("F()"), QStringLiteral("Let P(v)")} << QStringLiteral("    Sub ' first\r\n");
+}
+
+void tst_VBParser::typeAndEnumMembersAreNoHeaders()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QStringList, names);
+    QFETCH(QString, member);
+    const ImportPlan plan = parse(text);
+    QStringList found;
+    for (const ProcedureStep &procedure : stepsOf<ProcedureStep>(plan))
+        found << procedure.name;
+    QCOMPARE(found, names);
+    QVERIFY(stepsOf<ReportStep>(plan).isEmpty());
+    QVERIFY(stepsOf<ClassStep>(plan).first().declarationText.contains(member) || classText(plan).contains(member));
+}
+
+// A comment after a header is no part of the procedure's name, whatever it
+// holds; a header without parentheses gets them before its comment. The
+// stored code keeps the header as written.
+void tst_VBParser::headerCommentIsNoPartOfTheName_data()
+{
+    QTest::addColumn<QByteArray>("header");
+    QTest::addColumn<QByteArray>("end");
+    QTest::addColumn<QString>("name");
+
+    QTest::newRow("property without parentheses")
+        << QByteArray("Public Property Get flagName ''[string] gets the flag name") << QByteArray("End Property")
+        << QStringLiteral("Get flagName()");
+    QTest::newRow("brackets in the comment") << QByteArray("Sub Run() ' calls Go(1)") << QByteArray("End Sub")
+                                             << QStringLiteral("Run()");
+    QTest::newRow("no parentheses, brackets in the comment") << QByteArray("Function Later ' like Now()")
+                                                             << QByteArray("End Function") << QStringLiteral("Later()");
+    QTest::newRow("apostrophe in a default value")
+        << QByteArray("Function Say(Optional s As String = \"it's\") ' (x)") << QByteArray("End Function")
+        << QStringLiteral("Say(Optional s As String=\"it's\")");
+}
+
+void tst_VBParser::headerCommentIsNoPartOfTheName()
+{
+    QFETCH(QByteArray, header);
+    QFETCH(QByteArray, end);
+    QFETCH(QString, name);
+    const ImportPlan plan = parse("Option Explicit\n" + header + "\n  x = 1\n" + end + "\n");
+    const auto procedures = stepsOf<ProcedureStep>(plan);
+    QCOMPARE(procedures.size(), 1);
+    QCOMPARE(procedures.first().name, name);
+    QCOMPARE(procedures.first().code, QString::fromLatin1(header + "\r\n  x = 1\r\n" + end + "\r\n"));
+    QCOMPARE(classText(plan), QStringLiteral("'***Procedure ") + name + QStringLiteral("***\r\n"));
 }
 
 void tst_VBParser::hugeInputsStayLinear()

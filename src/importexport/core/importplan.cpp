@@ -33,6 +33,12 @@ ImportPlan emptyFilePlan(const ParseInput &input)
     return plan;
 }
 
+void nameFileOfNothing(ImportPlan &plan, const ParseInput &input)
+{
+    if (plan.steps.empty() && !plan.notThisLanguage)
+        plan.steps = emptyFilePlan(input).steps;
+}
+
 QString cutName(const QString &name)
 {
     return text::firstCharacters(name, static_cast<int>(ItemNameLength));

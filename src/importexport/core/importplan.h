@@ -26,8 +26,9 @@ namespace larkspan::importexport {
 //   name comes out empty has only its ReportStep ("  Class name is
 //   missing."), and so has an empty file (emptyFilePlan); the applier
 //   stores nothing for either.
-// - A plan without a ClassStep stores nothing (a file with nothing but
-//   blank lines).
+// - A plan without a ClassStep stores nothing; parserForLanguage
+//   (parsers.h) names such a file when its plan says nothing else either
+//   (nameFileOfNothing below).
 // - ProcedureSteps belong to the plan's class. The applier numbers them 0, 1,
 //   2 ... in plan order; ClassTextStep names them by that number.
 // - The ClassTextStep, when there is one, comes last: the text outside the
@@ -145,6 +146,12 @@ void keepRepeatedProceduresAsText(ImportPlan &plan);
 // neither listed among the imported files nor passed over without a word.
 // Every parser gives it for such a file.
 ImportPlan emptyFilePlan(const ParseInput &input);
+
+// A plan that stores nothing and reports nothing (a file of nothing but
+// blanks, tabs and line ends, which a parser other than the VB family's
+// drops) gets the report line of emptyFilePlan: a file is never passed over
+// without a word.
+void nameFileOfNothing(ImportPlan &plan, const ParseInput &input);
 
 // The longest item name, in characters.
 inline constexpr qsizetype ItemNameLength = 255;

@@ -51,6 +51,43 @@ int codeBraceBalance(QByteArrayView text)
     return balance;
 }
 
+// The line with the text of the server's VBScript strings blanked, their
+// quotes left: the server script runs from the line's start when the line
+// begins inside a "<%" block, else from a "<%", to the "%>" that is not in
+// a string. A comment in it goes to that "%>".
+QByteArray blankServerStrings(QByteArrayView text, bool inServerBlock)
+{
+    QByteArray line = text.toByteArray();
+    bool server = inServerBlock;
+    bool inString = false;
+    bool inComment = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        char &c = line[i];
+        const bool pairWithNext = i + 1 < line.size();
+        if (!server) {
+            if (c == '<' && pairWithNext && line[i + 1] == '%') {
+                server = true;
+                ++i;
+            }
+        } else if (inString) {
+            if (c == '"')
+                inString = false;   // a doubled quote leaves the string and enters it again
+            else
+                c = ' ';
+        } else if (c == '%' && pairWithNext && line[i + 1] == '>') {
+            server = false;
+            inComment = false;
+            ++i;
+        } else if (!inComment) {
+            if (c == '"')
+                inString = true;
+            else if (c == '\'')
+                inComment = true;
+        }
+    }
+    return line;
+}
+
 bool isHtmlCommentLine(QByteArrayView text)
 {
     return text.startsWith("<!--") && inStrNoCase(text, "#include") == 0;
@@ -282,7 +319,17 @@ private:
     // page text.
     void handlePageLine(QByteArrayView squeezed, QByteArrayView raw)
     {
-        const OpenTag tag = blockOpenTag(squeezed);
+        // What the server's VBScript writes out in its strings ("<script
+        // ...>", "</script>") opens and closes no block.
+        QByteArray blanked;
+        QByteArrayView tags = squeezed;
+        const bool vbServer = m_inBlock ? m_openTag == OpenTag::Percent && m_blockLanguage == VBScript
+                                        : m_pageLanguage == VBScript && inStr(squeezed, "<%") > 0;
+        if (vbServer) {
+            blanked = blankServerStrings(squeezed, m_inBlock);
+            tags = blanked;
+        }
+        const OpenTag tag = blockOpenTag(tags);
         if (tag != OpenTag::None) {
             m_openTag = tag;
             if (squeezed.startsWith("<%@")) {
@@ -290,9 +337,9 @@ private:
                 // page's language as it was.
                 if (inStrNoCase(squeezed, "language") > 0)
                     m_pageLanguage = getBlockLanguage(squeezed, m_pageLanguage);
-            } else if (isBlockCloseLine(squeezed, tag)) {
+            } else if (isBlockCloseLine(tags, tag)) {
                 m_openTag = OpenTag::None;
-            } else if (inStrNoCase(squeezed, " src=") == 0) {
+            } else if (inStrNoCase(tags, " src=") == 0) {
                 m_inBlock = true;
                 m_blockLanguage = getBlockLanguage(squeezed, m_pageLanguage);
             }
@@ -311,7 +358,7 @@ private:
             return;
         }
         appendPageLine(raw);
-        if (m_inBlock && isBlockCloseLine(squeezed, m_openTag)) {
+        if (m_inBlock && isBlockCloseLine(tags, m_openTag)) {
             m_inBlock = false;
             m_blockLanguage = 0;
             m_openTag = OpenTag::None;
@@ -335,12 +382,13 @@ private:
         if (m_blockLanguage == JavaScript) {
             readScriptHeader(raw);
             named = raw;
-        } else if (!raw.contains('{')) {
+        } else if (!headerStatement(raw).contains('{')) {
             // A VBScript header may hold more statements after a ":" (a
-            // whole procedure on one line): the name is the header's own.
-            named = headerStatement(raw).toByteArray();
+            // whole procedure on one line) or a comment: the name is the
+            // header's own statement's.
             if (m_blockLanguage == VBScript)
-                named = ensureParentheses(named);
+                named = ensureParentheses(raw);
+            named = headerStatement(named).toByteArray();
         }
         const QString signature = cutName(text::toText(getPageSignature(named)));
         if (signature.isEmpty()) {

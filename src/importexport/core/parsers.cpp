@@ -7,6 +7,20 @@
 
 namespace larkspan::importexport {
 
+namespace {
+
+// The brace languages and pages store nothing of a file of blanks and line
+// ends: such a file is named as an empty one, not listed as imported.
+template <Parser parse>
+ImportPlan parseNamingBlankFile(QByteArrayView bytes, const ParseInput &input)
+{
+    ImportPlan plan = parse(bytes, input);
+    nameFileOfNothing(plan, input);
+    return plan;
+}
+
+} // namespace
+
 Parser parserForLanguage(int languageID)
 {
     switch (languageID) {
@@ -19,10 +33,10 @@ Parser parserForLanguage(int languageID)
     case JavaScript:
     case CHeader:
     case CPlusPlusHeader:
-        return &parseBraceFile;
+        return &parseNamingBlankFile<&parseBraceFile>;
     case Asp:
     case Html:
-        return &parsePageFile;
+        return &parseNamingBlankFile<&parsePageFile>;
     default:
         return nullptr;
     }

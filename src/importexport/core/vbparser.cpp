@@ -5,6 +5,8 @@
 #include "parserparts.h"
 #include "text/sourcebytes.h"
 
+#include <cctype>
+
 namespace larkspan::importexport {
 
 namespace {
@@ -27,6 +29,28 @@ const QList<BytePrefix> &bytePrefixes()
         return list;
     }();
     return prefixes;
+}
+
+// The End word of a Type or Enum block that the line opens ("Private Type
+// T", "Enum E"), empty for any other line. The members of such a block are
+// no procedures, whatever they begin with ("Property As String").
+QByteArrayView memberBlockEnd(QByteArrayView squeezed)
+{
+    QByteArrayView t = squeezed;
+    for (const QByteArrayView scope : {QByteArrayView("Public "), QByteArrayView("Private ")}) {
+        if (startsWithNoCase(t, scope)) {
+            t = t.sliced(scope.size());
+            break;
+        }
+    }
+    for (const QByteArrayView word : {QByteArrayView("type"), QByteArrayView("enum")}) {
+        if (t.size() < word.size() + 2 || !startsWithNoCase(t, word) || t[word.size()] != ' ')
+            continue;
+        const uchar first = static_cast<uchar>(t[word.size() + 1]);
+        if (std::isalpha(first) || first == '_' || first == '[' || first >= 0x80)
+            return word;
+    }
+    return {};
 }
 
 class VBFileParser
@@ -86,7 +110,7 @@ private:
                 continue;
             }
             ProcedureKind kind = ProcedureKind::Sub;
-            if (isVBProcedureHeader(squeezed, &kind)) {
+            if (!inMemberBlock(squeezed) && isVBProcedureHeader(squeezed, &kind)) {
                 m_headerLine = squeezed;
                 m_headerRaw = raw;
                 m_headerKind = kind;
@@ -153,7 +177,10 @@ private:
                 m_pending.addCommentLine(raw);
                 all += raw;
                 all += CrLf;
-            } else if (isVBProcedureHeader(squeezed, &kind) && !signatureOf(squeezed, kind).isEmpty()) {
+                continue;
+            }
+            const bool header = !inMemberBlock(squeezed) && isVBProcedureHeader(squeezed, &kind);
+            if (header && !signatureOf(squeezed, kind).isEmpty()) {
                 m_classText.appendPlain(lines);
                 lines.clear();
                 all.clear();
@@ -172,7 +199,7 @@ private:
             } else {
                 // A header that names no procedure stays among these lines,
                 // and so does its body.
-                if (isVBProcedureHeader(squeezed, &kind))
+                if (header)
                     reportNameMissing(m_lines.firstLineOf(raw), raw);
                 for (QByteArray *text : {&lines, &all}) {
                     *text += raw;
@@ -187,9 +214,21 @@ private:
         m_pending.clear();
     }
 
+    // True for a line of a Type or Enum block, its first and last included.
+    bool inMemberBlock(QByteArrayView squeezed)
+    {
+        if (m_memberBlockEnd.isEmpty()) {
+            m_memberBlockEnd = memberBlockEnd(squeezed);
+            return !m_memberBlockEnd.isEmpty();
+        }
+        if (isEndStatement(squeezed, m_memberBlockEnd))
+            m_memberBlockEnd = {};
+        return true;
+    }
+
     static QString signatureOf(const QByteArray &header, ProcedureKind kind)
     {
-        return cutName(text::toText(getVBSignature(ensureParentheses(headerStatement(header)), kind)));
+        return cutName(text::toText(getVBSignature(headerStatement(ensureParentheses(header)), kind)));
     }
 
     void reportNameMissing(qsizetype lineNo, const QByteArray &raw)
@@ -235,6 +274,7 @@ private:
     QByteArray m_headerRaw;
     qsizetype m_headerLineNo = 0;
     ProcedureKind m_headerKind = ProcedureKind::Sub;
+    QByteArrayView m_memberBlockEnd;   // "type" or "enum" inside such a block
 };
 
 } // namespace
@@ -289,10 +329,16 @@ QByteArray getVBName(QByteArrayView squeezed)
 
 QByteArray ensureParentheses(QByteArrayView header)
 {
-    QByteArray text = header.toByteArray();
-    if (!text.contains('('))
-        text += "()";
-    return text;
+    const QByteArrayView code = header.first(firstStatementLength(header));
+    if (code.contains('('))
+        return header.toByteArray();
+    if (code.size() == header.size())
+        return header.toByteArray() + "()";
+    // Right after the name, before the comment or statement that follows.
+    qsizetype end = code.size();
+    while (end > 0 && isSpaceOrTab(code[end - 1]))
+        --end;
+    return header.first(end).toByteArray() + "()" + header.sliced(end).toByteArray();
 }
 
 QByteArray getVBSignature(QByteArrayView header, ProcedureKind kind)
@@ -314,8 +360,7 @@ QByteArray getVBSignature(QByteArrayView header, ProcedureKind kind)
 
 QByteArrayView headerStatement(QByteArrayView header)
 {
-    const qsizetype end = firstStatementLength(header);
-    return end < header.size() && header[end] == ':' ? header.first(end) : header;
+    return header.first(firstStatementLength(header));
 }
 
 qsizetype firstStatementLength(QByteArrayView line)
@@ -346,6 +391,16 @@ bool headerEndsProcedure(QByteArrayView header, ProcedureKind kind)
 
 bool isVBProcedureEnd(QByteArrayView line, ProcedureKind kind)
 {
+    QByteArrayView word = "sub";
+    if (kind == ProcedureKind::Function)
+        word = "function";
+    else if (kind == ProcedureKind::Property)
+        word = "property";
+    return isEndStatement(line, word);
+}
+
+bool isEndStatement(QByteArrayView line, QByteArrayView word)
+{
     QByteArrayView t = trimAllBytes(line);
     if (!startsWithNoCase(t, "end") || t.size() < 4 || !isSpaceOrTab(t[3]))
         return false;
@@ -354,11 +409,6 @@ bool isVBProcedureEnd(QByteArrayView line, ProcedureKind kind)
     while (i < t.size() && isSpaceOrTab(t[i]))
         ++i;
     t = t.sliced(i);
-    QByteArrayView word = "sub";
-    if (kind == ProcedureKind::Function)
-        word = "function";
-    else if (kind == ProcedureKind::Property)
-        word = "property";
     if (!startsWithNoCase(t, word))
         return false;
     t = t.sliced(word.size());

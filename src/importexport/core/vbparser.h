@@ -27,6 +27,8 @@ bool isVBProcedureHeader(QByteArrayView squeezed, ProcedureKind *kind);
 // The module's name from its "Attribute VB_Name=" line, without quotes;
 // empty for any other line.
 QByteArray getVBName(QByteArrayView squeezed);
+// "()" for a header that has none, right after its name: before a comment
+// or a statement that follows it on its line, else at its end.
 QByteArray ensureParentheses(QByteArrayView header);
 // From the procedure's name through the last ")" of the header ("Get
 // Name()" for a Property Get); empty when no ")" follows the name.
@@ -34,9 +36,9 @@ QByteArray getVBSignature(QByteArrayView header, ProcedureKind kind);
 // The length of the first statement of a VB line: up to the first ":"
 // outside string literals, or to an apostrophe comment, or the whole line.
 qsizetype firstStatementLength(QByteArrayView line);
-// The header's own statement: the text before a ":" that begins another
-// statement on its line; the whole header otherwise (a comment after it
-// included, as the name has always been read).
+// The header's own statement, which alone names the procedure: the text
+// before a ":" that begins another statement on its line or before its
+// comment; the whole header otherwise.
 QByteArrayView headerStatement(QByteArrayView header);
 // A header that holds its whole procedure ("Public Function A() As Long:
 // End Function"): a statement after the header's own, before any comment,
@@ -45,5 +47,7 @@ bool headerEndsProcedure(QByteArrayView header, ProcedureKind kind);
 // "End Sub" (Function, Property) of the kind, in any case, with any blanks
 // between the words and an optional comment (apostrophe or Rem) after them.
 bool isVBProcedureEnd(QByteArrayView line, ProcedureKind kind);
+// The same for any End statement: "End " and the word ("type", "enum").
+bool isEndStatement(QByteArrayView line, QByteArrayView word);
 
 } // namespace larkspan::importexport
