@@ -19,7 +19,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QScopedValueRollback>
 #include <QStyledItemDelegate>
 
 namespace larkspan::browser {
@@ -55,24 +54,29 @@ public:
 
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
     {
-        // A refusal box takes the focus from the editor, whose focus loss
-        // commits once more; that second commit must not ask again.
-        if (m_committing)
+        // An editor's text is committed once. A refusal box takes the focus
+        // from the editor, whose focus loss commits once more, and an editor
+        // still open after its refusal must not store its text later, when
+        // it closes or loses the focus: the user was told that nothing was
+        // stored.
+        auto *line = qobject_cast<QLineEdit *>(editor);
+        if (!line || line->property(CommittedProperty).toBool())
             return;
-        const auto *line = qobject_cast<QLineEdit *>(editor);
-        if (!line)
-            return;
+        line->setProperty(CommittedProperty, true);
         const QString text = line->text();
-        QScopedValueRollback guard(m_committing, true);
-        if (m_pane.afterLabelEdit(m_tree.itemFromIndex(index), text))
+        if (m_pane.afterLabelEdit(m_tree.itemFromIndex(index), text)) {
+            // The label keeps the stored name; the edit is over.
+            emit const_cast<LabelEditDelegate *>(this)->closeEditor(line, QAbstractItemDelegate::RevertModelCache);
             return;
+        }
         model->setData(index, text, Qt::EditRole);
     }
 
 private:
+    static constexpr const char *CommittedProperty = "larkspanCommitted";
+
     ContentsPane &m_pane;
     KeyedTree &m_tree;
-    mutable bool m_committing = false;
 };
 
 } // namespace
@@ -231,29 +235,10 @@ bool ContentsPane::afterLabelEdit(const QTreeWidgetItem *item, const QString &ne
         return true;
     }
     const QString key = KeyedTree::keyOf(item);
-    const RenameOutcome outcome = renameItem(m_lib, m_services.state(), key, newText);
-    if (outcome == RenameOutcome::Renamed) {
-        renamed();
-        return false;
-    }
-    if (outcome == RenameOutcome::NotStored)
-        editAgain(key, newText);
-    return true;
-}
-
-void ContentsPane::editAgain(const QString &key, const QString &typed)
-{
-    // The edit that ends here closes its editor after the commit: the new
-    // one opens once it is gone, on the node wherever the selection went.
-    QMetaObject::invokeMethod(
-        this,
-        [this, key, typed] {
-            if (!m_tree->selectNode(key) || !startLabelEdit())
-                return;
-            if (auto *line = qobject_cast<QLineEdit *>(m_tree->indexWidget(m_tree->indexFromItem(m_tree->node(key)))))
-                line->setText(typed);
-        },
-        Qt::QueuedConnection);
+    if (renameItem(m_lib, m_services.state(), key, newText) != RenameOutcome::Renamed)
+        return true;
+    renamed();
+    return false;
 }
 
 void ContentsPane::renamed()

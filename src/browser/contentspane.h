@@ -50,8 +50,9 @@ public:
     bool canEditLabel(const QTreeWidgetItem *item) const;
     // The end of an edit in place; true when the label must keep its old
     // text (empty, too long, or the rename was refused or not stored). A
-    // name the library could not store is not lost: the edit opens again
-    // holding it, for Enter to store it later or Escape to drop it.
+    // name the library could not store (an import owns its writing, or
+    // another program writes) is dropped, as its box says: the edit is
+    // over, and nothing of it is stored later.
     bool afterLabelEdit(const QTreeWidgetItem *item, const QString &newText);
     // Starts editing the selected node's label when it may be edited; the
     // edit ends in afterLabelEdit.
@@ -63,8 +64,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // Opens the node's label edit again with the name typed.
-    void editAgain(const QString &key, const QString &typed);
     // After a rename the library took: the page's title follows its item.
     void renamed();
     // The selected node's key; empty when none is selected or it is a

@@ -109,11 +109,13 @@ IndexPane::IndexPane(PaneWindow &pane, MainWindow &main, datastore::Library &lib
 
     // Words that a keyword save stores for the first time join the list at once.
     m_lib.indexWordAdded = [this](const QString &word) { addWord(word); };
+    m_lib.indexWordsAdded = [this](const QStringList &words) { addWords(words); };
 }
 
 IndexPane::~IndexPane()
 {
     m_lib.indexWordAdded = nullptr;
+    m_lib.indexWordsAdded = nullptr;
 }
 
 QString IndexPane::currentWord() const
@@ -406,6 +408,19 @@ void IndexPane::addWord(const QString &word)
     if (row < m_words->count() && datastore::compareIgnoringCase(m_words->word(row), word) == 0)
         return;   // each word is stored once, letter case aside
     m_words->insertWord(row, word);
+}
+
+void IndexPane::addWords(const QStringList &words)
+{
+    if (words.size() == 1) {
+        addWord(words.first());
+        return;
+    }
+    // The word the user sees first stays first, whatever goes in above it.
+    const QPersistentModelIndex top = m_list->indexAt(QPoint(0, 0));
+    m_words->mergeWords(words);
+    if (top.isValid())
+        m_list->scrollTo(top, QAbstractItemView::PositionAtTop);
 }
 
 bool IndexPane::removeWord(const QString &word)

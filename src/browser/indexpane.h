@@ -69,6 +69,10 @@ public:
     QStringList takeSelectedItems(bool remove);
     // Adds a word in its sorted place unless the list holds it already.
     void addWord(const QString &word);
+    // The same for many words (an import's batch), in one pass over the
+    // list; the word shown at the top of the list stays there, and the
+    // selection and the current entry stay on their words.
+    void addWords(const QStringList &words);
     // Removes the word's entry; false when the list does not hold it.
     bool removeWord(const QString &word);
 

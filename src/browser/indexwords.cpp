@@ -1,5 +1,11 @@
 #include "indexwords.h"
 
+#include "datastore/textmatch.h"
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
 namespace larkspan::browser {
 
 qsizetype PackedWords::startOf(qsizetype row) const
@@ -19,6 +25,17 @@ void PackedWords::append(QStringView word)
     m_chars.append(word);
 }
 
+void PackedWords::append(const PackedWords &from, qsizetype first, qsizetype end)
+{
+    if (first >= end)
+        return;
+    const qsizetype start = from.startOf(first);
+    const auto shift = static_cast<quint32>(m_chars.size()) - static_cast<quint32>(start);
+    for (qsizetype row = first; row < end; ++row)
+        m_starts.push_back(from.m_starts[row] + shift);
+    m_chars.append(QStringView(from.m_chars).mid(start, from.startOf(end) - start));
+}
+
 void PackedWords::insert(qsizetype row, QStringView word)
 {
     const qsizetype start = startOf(row);
@@ -36,6 +53,12 @@ void PackedWords::remove(qsizetype first, qsizetype last)
     auto from = m_starts.erase(m_starts.begin() + first, m_starts.begin() + last + 1);
     for (auto it = from; it != m_starts.end(); ++it)
         *it -= static_cast<quint32>(length);
+}
+
+void PackedWords::reserve(qsizetype characters, qsizetype rows)
+{
+    m_chars.reserve(characters);
+    m_starts.reserve(rows);
 }
 
 void PackedWords::squeeze()
@@ -131,6 +154,85 @@ void IndexWordModel::insertWord(int row, QStringView word)
     beginInsertRows({}, row, row);
     m_words.insert(row, word);
     endInsertRows();
+}
+
+void IndexWordModel::mergeWords(const QStringList &words)
+{
+    settle(Settle::Announce);
+    // The words in the list's order; an import hands them over in order
+    // already, and then they are only checked.
+    const auto before = [](QStringView a, QStringView b) { return datastore::compareIgnoringCase(a, b) < 0; };
+    std::vector<qsizetype> order(static_cast<size_t>(words.size()));
+    std::iota(order.begin(), order.end(), qsizetype(0));
+    if (!std::is_sorted(words.cbegin(), words.cend(), before)) {
+        std::sort(order.begin(), order.end(), [&](qsizetype a, qsizetype b) {
+            const int c = datastore::compareIgnoringCase(words.at(a), words.at(b));
+            return c < 0 || (c == 0 && a < b);
+        });
+    }
+    // Where each new word goes: before that row of the list as it is.
+    struct Place
+    {
+        qsizetype row;
+        qsizetype word;
+    };
+    std::vector<Place> places;
+    const qsizetype count = m_words.size();
+    qsizetype from = 0;
+    for (size_t i = 0; i < order.size(); ++i) {
+        if (i > 0 && !before(words.at(order[i - 1]), words.at(order[i])))
+            continue;   // the same word again, letter case aside: the first spelling stays
+        const QString &word = words.at(order[i]);
+        // Gallops from the last place, then halves: many words cost about
+        // one pass over the list, a few cost a search each.
+        qsizetype low = from;
+        qsizetype high = from;
+        for (qsizetype step = 1; high < count && before(m_words.at(high), word); step *= 2) {
+            low = high + 1;
+            high = low + step;
+        }
+        high = std::min(high, count);
+        while (low < high) {
+            const qsizetype mid = low + (high - low) / 2;
+            if (before(m_words.at(mid), word))
+                low = mid + 1;
+            else
+                high = mid;
+        }
+        from = low;
+        if (low < count && !before(word, m_words.at(low)))
+            continue;   // the list holds it
+        places.push_back({low, order[i]});
+    }
+    if (places.empty())
+        return;
+
+    qsizetype added = 0;
+    for (const Place &place : places)
+        added += words.at(place.word).size();
+    PackedWords merged;
+    merged.reserve(m_words.characters() + added, count + qsizetype(places.size()));
+    qsizetype copied = 0;
+    for (const Place &place : places) {
+        merged.append(m_words, copied, place.row);
+        merged.append(words.at(place.word));
+        copied = place.row;
+    }
+    merged.append(m_words, copied, count);
+
+    // Every row moves down by the new words placed before it.
+    emit layoutAboutToBeChanged();
+    const QModelIndexList moved = persistentIndexList();
+    m_words = std::move(merged);
+    QModelIndexList to;
+    to.reserve(moved.size());
+    for (const QModelIndex &index : moved) {
+        const auto after = std::upper_bound(places.begin(), places.end(), qsizetype(index.row()),
+                                            [](qsizetype row, const Place &place) { return row < place.row; });
+        to.append(this->index(index.row() + static_cast<int>(after - places.begin()), index.column()));
+    }
+    changePersistentIndexList(moved, to);
+    emit layoutChanged();
 }
 
 void IndexWordModel::removeWords(int first, int last)

@@ -2,6 +2,7 @@
 
 #include <QAbstractListModel>
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 #include <QList>
@@ -22,11 +23,16 @@ public:
     QStringView at(qsizetype row) const;
 
     void append(QStringView word);
+    // Appends the rows first to end (not included) of another list.
+    void append(const PackedWords &from, qsizetype first, qsizetype end);
     void insert(qsizetype row, QStringView word);
     // Removes rows first to last, both included.
     void remove(qsizetype first, qsizetype last);
+    // Room for so many characters and rows in all, made at once.
+    void reserve(qsizetype characters, qsizetype rows);
     // Gives back what reading in the words reserved beyond their size.
     void squeeze();
+    qsizetype characters() const { return m_chars.size(); }
 
 private:
     qsizetype startOf(qsizetype row) const;
@@ -75,6 +81,11 @@ public:
     // `rest` gives all of them.
     void setWords(PackedWords first, qsizetype count, std::unique_ptr<WordsToCome> rest);
     void insertWord(int row, QStringView word);
+    // Takes in many words at once, each in its place in the list's order
+    // (letter case aside), in one pass over the list; a word the list holds
+    // already, in any letter case, and a repeat among them are left out.
+    // The rows already there keep their selection and current mark.
+    void mergeWords(const QStringList &words);
     void removeWords(int first, int last);
 
     // Takes in the words still to come, waiting for them if need be.

@@ -61,8 +61,8 @@ enum class RenameOutcome {
     Refused,    // it clashes with another item of the same level, or names
                 // no item: the label goes back to its old text
     NotStored,  // the write failed or was refused (an import owns the
-                // library), and the user was told: the label keeps its old
-                // text, and the name typed is not lost
+                // library, or another program writes), and the user was
+                // told: the label keeps its old text, and nothing is stored
 };
 
 // Writes a name typed in place. The item itself never counts as a clash, so

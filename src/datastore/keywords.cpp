@@ -210,11 +210,20 @@ bool linkNewKeywordWords(Library &lib, int keywordID, const QStringList &words)
     }
     if (!insertLinks(lib, keywordID, links))
         return false;
-    if (lib.indexWordAdded) {
-        for (const QString &word : std::as_const(newWords))
+    announceIndexWords(lib, newWords);
+    return true;
+}
+
+void announceIndexWords(Library &lib, const QStringList &words)
+{
+    if (words.isEmpty())
+        return;
+    if (lib.indexWordsAdded) {
+        lib.indexWordsAdded(words);
+    } else if (lib.indexWordAdded) {
+        for (const QString &word : words)
             lib.indexWordAdded(word);
     }
-    return true;
 }
 
 int getSearchWordID(const Library &lib, const QString &searchWord)

@@ -38,6 +38,9 @@ bool updateKeyword(Library &lib, const QString &keyword, int separatorID, int ke
 // word longer than SearchWordLength. A word stored for the first time goes
 // to lib.indexWordAdded. True when the word is linked.
 bool linkSearchWord(Library &lib, const QString &word, int keywordID);
+// Hands words stored for the first time to the index list: all at once to
+// lib.indexWordsAdded, or else one by one to lib.indexWordAdded.
+void announceIndexWords(Library &lib, const QStringList &words);
 // Links the words to a keyword row that was just made and links nothing
 // yet, as linkSearchWord would one by one: a word met again (in any letter
 // case) is linked once. Inside a write transaction each word is looked up

@@ -82,25 +82,27 @@ bool saveSearchWords(Library &lib, int keywordID, const QString &text, const QSt
     return true;
 }
 
-IndexWordsAfterCommit::IndexWordsAfterCommit(Library &lib) : m_lib(lib), m_hook(std::move(lib.indexWordAdded))
+IndexWordsAfterCommit::IndexWordsAfterCommit(Library &lib)
+    : m_lib(lib), m_hook(std::move(lib.indexWordAdded)), m_manyHook(std::move(lib.indexWordsAdded))
 {
     m_lib.indexWordAdded = [this](const QString &word) { m_words << word; };
+    m_lib.indexWordsAdded = [this](const QStringList &words) { m_words << words; };
 }
 
 IndexWordsAfterCommit::~IndexWordsAfterCommit()
 {
-    if (!m_restored)
+    if (!m_restored) {
         m_lib.indexWordAdded = std::move(m_hook);
+        m_lib.indexWordsAdded = std::move(m_manyHook);
+    }
 }
 
 void IndexWordsAfterCommit::flush()
 {
     m_lib.indexWordAdded = std::move(m_hook);
+    m_lib.indexWordsAdded = std::move(m_manyHook);
     m_restored = true;
-    if (m_lib.indexWordAdded) {
-        for (const QString &word : std::as_const(m_words))
-            m_lib.indexWordAdded(word);
-    }
+    announceIndexWords(m_lib, m_words);
     m_words.clear();
 }
 

@@ -36,10 +36,11 @@ void addImportKeywordText(Library &lib, const QString &keyword, int &keywordID);
 // them. False after a failure or for keyword row 0.
 bool saveSearchWords(Library &lib, int keywordID, const QString &text, const QString &separator);
 
-// Holds back the words that reach lib.indexWordAdded while a unit of writes
-// is open, so that the index list never shows a word whose unit was rolled
-// back: flush() after the commit hands them on; leaving the scope without
-// flush() drops them. Units may nest; the inner hands its words to the outer.
+// Holds back the words that reach lib.indexWordAdded or lib.indexWordsAdded
+// while a unit of writes is open, so that the index list never shows a word
+// whose unit was rolled back: flush() after the commit hands them on, all at
+// once; leaving the scope without flush() drops them. Units may nest; the
+// inner hands its words to the outer.
 class IndexWordsAfterCommit final
 {
 public:
@@ -53,6 +54,7 @@ public:
 private:
     Library &m_lib;
     std::function<void(const QString &)> m_hook;
+    std::function<void(const QStringList &)> m_manyHook;
     QStringList m_words;
     bool m_restored = false;
 };

@@ -97,6 +97,11 @@ public:
     // A search word that was just stored for the first time, as the user
     // wrote it; the index pane adds it to its sorted word list.
     std::function<void(const QString &)> indexWordAdded;
+    // Many such words at once, as a unit of writes that stored them is
+    // committed (a keyword save, an import's batch): the index pane takes
+    // them into its list in one pass. Where it is empty, each word goes to
+    // indexWordAdded (announceIndexWords, keywords.h).
+    std::function<void(const QStringList &)> indexWordsAdded;
     // The progress bar of long writes (cascading deletes, orphan clean-ups):
     // called with the bar's new value, 0 to 100, each time it moves (see
     // progress.h for how it moves). Empty when nobody watches; the browser

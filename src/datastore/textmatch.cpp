@@ -475,6 +475,25 @@ void appendUtf8(std::string &out, char32_t c)
 
 int compareIgnoringCase(QStringView a, QStringView b)
 {
+    // ASCII letters fold to their small form one for one, so up to the
+    // first character outside ASCII the folded texts are compared without
+    // making them: a sorted list of words is searched and merged this way.
+    const qsizetype n = std::min(a.size(), b.size());
+    qsizetype i = 0;
+    for (; i < n; ++i) {
+        const char16_t ca = a[i].unicode();
+        const char16_t cb = b[i].unicode();
+        if (ca >= 0x80 || cb >= 0x80)
+            break;
+        const char fa = asciiFold(static_cast<char>(ca));
+        const char fb = asciiFold(static_cast<char>(cb));
+        if (fa != fb)
+            return fa < fb ? -1 : 1;
+    }
+    if (i == n) {
+        // One is the other's beginning, and folding never empties a text.
+        return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+    }
     const QString fa = a.toString().toCaseFolded();
     const QString fb = b.toString().toCaseFolded();
     return QStringView(fa).compare(QStringView(fb), Qt::CaseSensitive);

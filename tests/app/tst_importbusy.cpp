@@ -254,8 +254,6 @@ void tst_ImportBusy::everythingTheUserDoesDuringALargeFile()
         key(main, Qt::Key_F2);
         type(main, QStringLiteral("renamed"));
         key(main, Qt::Key_Return);
-        if (QLineEdit *edit = tree.viewport()->findChild<QLineEdit *>())
-            key(edit, Qt::Key_Escape);   // the refused name is dropped
         // Delete on another procedure: the key, and the tree's Delete.
         activate(main);
         click(tree.viewport(), nodePoint(tree, QStringLiteral("a4f4c4")));
@@ -283,6 +281,7 @@ void tst_ImportBusy::everythingTheUserDoesDuringALargeFile()
     QCOMPARE(t.scalar(QStringLiteral("SELECT codeName FROM tblCode WHERE codeID = 2")).toString(),
              QStringLiteral("tokenize"));
     QCOMPARE(tree.node(QStringLiteral("a2f2c2"))->text(0), QStringLiteral("tokenize"));
+    QVERIFY(!tree.indexWidget(tree.indexFromItem(tree.node(QStringLiteral("a2f2c2")))));   // the edit is over
     QCOMPARE(t.count(QStringLiteral("tblCode WHERE codeID = 4")), 1);
     QVERIFY(t.messages.shownTexts().count(datastore::WriteRefusedText) >= 3);
     // The double-click showed its procedure; the editors and dialogs opened.

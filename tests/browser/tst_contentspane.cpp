@@ -22,6 +22,9 @@
 #include <QStandardPaths>
 #include <QTest>
 
+#include <memory>
+#include <optional>
+
 using namespace larkspan::browser;
 using namespace larkspan::testsupport;
 
@@ -90,7 +93,8 @@ private slots:
     void labelEditEnds();
     void renameInPlaceThroughTheEditor();
     void refusedRenameKeepsTheLabelAndAsksOnce();
-    void renameNotStoredKeepsTheTypedName();
+    void renameNotStoredEndsTheEdit_data();
+    void renameNotStoredEndsTheEdit();
     void enterEndsARenameOnlyAndTheTopicFollows();
     void rightButtonPopsUpTheTreeMenu();
     void deleteFromThePopupAsksFirst();
@@ -412,39 +416,88 @@ void tst_ContentsPane::refusedRenameKeepsTheLabelAndAsksOnce()
     QVERIFY(s.t.messages.shownTexts().first().startsWith(u"Cannot rename: A procedure"_qs));
 }
 
-// A name the library cannot store just now (another program writes): the
-// label keeps the stored name, and the edit opens again holding the name
-// typed, which Enter stores once the library is free.
-void tst_ContentsPane::renameNotStoredKeepsTheTypedName()
+// A name the library cannot store just now (an import owns its writing, or
+// another program writes) is refused with a box that says nothing was
+// saved: the edit ends there, the label shows the stored name, and nothing
+// of the edit is stored later, when the library is free again and the
+// editor would lose the focus or be committed once more.
+void tst_ContentsPane::renameNotStoredEndsTheEdit_data()
 {
+    QTest::addColumn<bool>("importRuns");   // else another program writes
+    QTest::addColumn<bool>("enter");        // else a commit alone, as on a focus loss
+
+    QTest::newRow("import, Enter") << true << true;
+    QTest::newRow("import, commit") << true << false;
+    QTest::newRow("other program, Enter") << false << true;
+    QTest::newRow("other program, commit") << false << false;
+}
+
+void tst_ContentsPane::renameNotStoredEndsTheEdit()
+{
+    QFETCH(bool, importRuns);
+    QFETCH(bool, enter);
+
     StartedWindow s(smallLibraryWith(ContentsAndFavorites), paneWindowNames());
     QVERIFY(s.started);
-    s.t.lib().connection()->setBusyTimeout(50);
-    auto other = larkspan::datastore::Connection::open(s.t.path());
-    QVERIFY(other);
-    QVERIFY((*other)->executeScript(u"BEGIN IMMEDIATE; INSERT INTO tblCommonWord (commonWord) VALUES ('busy')"_qs));
+    s.w->show();
+    QApplication::setActiveWindow(s.w.get());
+    QVERIFY(QTest::qWaitForWindowActive(s.w.get()));
+    larkspan::datastore::Connection &db = *s.t.lib().connection();
+    db.setBusyTimeout(50);
+    std::optional<larkspan::datastore::LongRun> run;
+    std::optional<larkspan::datastore::LongRun::Pause> pause;
+    std::unique_ptr<larkspan::datastore::Connection> other;
+    if (importRuns) {
+        run.emplace(&db);
+        pause.emplace(*run);
+    } else {
+        auto opened = larkspan::datastore::Connection::open(s.t.path());
+        QVERIFY(opened);
+        other = std::move(*opened);
+        QVERIFY(other->executeScript(u"BEGIN IMMEDIATE; INSERT INTO tblCommonWord (commonWord) VALUES ('busy')"_qs));
+    }
     KeyedTree &tree = s.tree();
     const QString name = u"SELECT codeName FROM tblCode WHERE codeID = 2"_qs;
     const auto editorOfNode = [&tree] {
         return qobject_cast<QLineEdit *>(tree.indexWidget(tree.indexFromItem(tree.node(u"a2f2c2"_qs))));
     };
+    QAbstractItemDelegate *delegate = tree.itemDelegate();
 
     s.selectNode(u"a2f2c2"_qs);
-    s.action(u"mnuClassHideRename"_qs)->trigger();
-    QPointer<QLineEdit> first = editorOfNode();
-    QVERIFY(first);
-    first->setText(u"lex"_qs);
-    QTest::keyClick(first, Qt::Key_Return);
-    QTRY_VERIFY(!first && editorOfNode());
-    QCOMPARE(editorOfNode()->text(), u"lex"_qs);
-    QCOMPARE(s.t.messages.shown.size(), 1);   // the user was told
+    tree.setFocus();
+    QTest::keyClick(&tree, Qt::Key_F2);
+    QPointer<QLineEdit> editor = editorOfNode();
+    QVERIFY(editor);
+    editor->setText(u"lex"_qs);
+    if (enter)
+        QTest::keyClick(editor, Qt::Key_Return);
+    else
+        emit delegate->commitData(editor);
+    QTRY_COMPARE(s.t.messages.shown.size(), 1);   // the user was told
+    if (importRuns)
+        QCOMPARE(s.t.messages.shownTexts().first(), larkspan::datastore::WriteRefusedText);
+    // The edit is over: no editor on the node, now or once the event loop ran.
+    QTRY_VERIFY(!editor || !editor->isVisible());
+    QTest::qWait(50);
+    QVERIFY(!editorOfNode());
     QCOMPARE(tree.node(u"a2f2c2"_qs)->text(0), u"tokenize"_qs);
     QCOMPARE(s.t.scalar(name).toString(), u"tokenize"_qs);
 
-    QVERIFY((*other)->executeScript(u"COMMIT"_qs));
-    QTest::keyClick(editorOfNode(), Qt::Key_Return);
-    QTRY_COMPARE(tree.node(u"a2f2c2"_qs)->text(0), u"lex"_qs);
-    QCOMPARE(s.t.scalar(name).toString(), u"lex"_qs);
+    // The library is free again; whatever would commit the edit now finds none.
+    pause.reset();
+    run.reset();
+    if (other)
+        QVERIFY(other->executeScript(u"COMMIT"_qs));
+    if (editor)
+        emit delegate->commitData(editor);
+    if (QLineEdit *open = editorOfNode()) {
+        emit delegate->commitData(open);
+        open->clearFocus();
+    }
+    s.w->loadedPane(Pane::Bookmark)->findChild<QLineEdit *>(u"txtFavorite"_qs)->setFocus();
+    QTest::qWait(50);
+    QCOMPARE(s.t.scalar(name).toString(), u"tokenize"_qs);
+    QCOMPARE(tree.node(u"a2f2c2"_qs)->text(0), u"tokenize"_qs);
     QCOMPARE(s.t.messages.shown.size(), 1);
 }
 

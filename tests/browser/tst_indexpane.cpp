@@ -9,6 +9,8 @@
 #include "browser/pagewindow.h"
 #include "browser/panewindow.h"
 #include "datastore/keywords.h"
+#include "datastore/keywordtexts.h"
+#include "datastore/textmatch.h"
 #include "datastore/resultmemory.h"
 #include "panefixture.h"
 
@@ -85,6 +87,15 @@ void setEntries(IndexPane &pane, const QStringList &words)
     pane.words().setWords(std::move(packed));
 }
 
+// w000, w001 and on: a list in order, of one letter case.
+QStringList numberedWords(int count)
+{
+    QStringList words;
+    for (int i = 0; i < count; ++i)
+        words << u"w%1"_qs.arg(i, 3, 10, QChar(u'0'));
+    return words;
+}
+
 // A stand-in for the topics window with its list, as the search subsystem
 // will register it.
 QWidget *topicsStandIn()
@@ -132,6 +143,8 @@ private slots:
     void wordEdit_data();
     void wordEdit();
     void newWordsJoinTheSortedList();
+    void manyNewWordsJoinInOneChange();
+    void mergedWordsStandInTheirPlace();
     void rightButtonPopsUpTheIndexMenu();
     void packedWordsFollowAPlainList();
     void wordsStillToComeAreTakenInFirst_data();
@@ -199,10 +212,7 @@ void tst_IndexPane::fullMatchScrollsToTheTop()
     QVERIFY(s.started);
     IndexPane &pane = paneOf(s);
     QListView &list = pane.list();
-    QStringList words;
-    for (int i = 0; i < 200; ++i)
-        words << u"w%1"_qs.arg(i, 3, 10, QChar(u'0'));
-    setEntries(pane, words);
+    setEntries(pane, numberedWords(200));
     const int rowHeight = list.visualRect(entry(list, 0)).height();
     QVERIFY(list.viewport()->height() / rowHeight < 50);
 
@@ -808,6 +818,90 @@ void tst_IndexPane::wordsStillToComeAreTakenInFirst()
     QCOMPARE(modelWords(model), after);
     QCOMPARE(model.count(), after.size());
     QCOMPARE(finished, 1);
+}
+
+// A keyword save or an import's batch that stores many words for the first
+// time hands them to the list at once: they go in as one change of the list
+// in one pass over it, and the user's view of it stays as it was: the same
+// word at the top, the same words selected, the same current word.
+void tst_IndexPane::manyNewWordsJoinInOneChange()
+{
+    StartedWindow s(smallLibraryWith(IndexAndFavorites), paneWindowNames());
+    QVERIFY(s.started);
+    s.w->show();
+    IndexPane &pane = paneOf(s);
+    QListView &list = pane.list();
+    const QStringList words = numberedWords(300);
+    setEntries(pane, words);
+    selectWords(list, {u"w010"_qs, u"w200"_qs});
+    list.selectionModel()->setCurrentIndex(entry(list, 200), QItemSelectionModel::NoUpdate);
+    list.scrollTo(entry(list, 150), QAbstractItemView::PositionAtTop);
+    QCOMPARE(list.indexAt(QPoint(0, 0)).data().toString(), u"w150"_qs);
+    QSignalSpy inserted(list.model(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy changed(list.model(), &QAbstractItemModel::layoutChanged);
+
+    const int keywordID = s.t.scalar(u"SELECT keywordID FROM tblCode WHERE codeID = 1"_qs).toInt();
+    QVERIFY(larkspan::datastore::saveSearchWords(s.t.lib(), keywordID,
+                                                 u"aardvark w0105 W0105 w150a W200 Zebra w299"_qs, u" "_qs));
+
+    QCOMPARE(inserted.size() + changed.size(), 1);
+    QStringList expected = words;
+    expected << u"aardvark"_qs << u"w0105"_qs << u"w150a"_qs << u"Zebra"_qs;
+    std::sort(expected.begin(), expected.end(), [](const QString &a, const QString &b) {
+        return larkspan::datastore::compareIgnoringCase(a, b) < 0;
+    });
+    QCOMPARE(entries(list), expected);
+    QCOMPARE(list.indexAt(QPoint(0, 0)).data().toString(), u"w150"_qs);
+    QCOMPARE(selectedWords(list), (QStringList{u"w010"_qs, u"w200"_qs}));
+    QCOMPARE(currentWord(list), u"w200"_qs);
+}
+
+// Words taken in at once stand where one-by-one insertion would put them,
+// letter case aside, each once: ASCII and other letters, repeats in the
+// words that come, words the list holds in other letters.
+void tst_IndexPane::mergedWordsStandInTheirPlace()
+{
+    const QStringList letters{u"a"_qs, u"B"_qs, u"c"_qs, u"É"_qs, u"é"_qs, u"ß"_qs, u"Z"_qs, u"_"_qs, u"["_qs};
+    QRandomGenerator random(11);
+    const auto word = [&] {
+        QString w;
+        for (int n = 1 + random.bounded(3); n > 0; --n)
+            w += letters.at(random.bounded(letters.size()));
+        return w;
+    };
+    const auto before = [](const QString &a, const QString &b) {
+        return larkspan::datastore::compareIgnoringCase(a, b) < 0;
+    };
+    for (int round = 0; round < 40; ++round) {
+        QStringList held;
+        for (int n = random.bounded(60); n > 0; --n) {
+            const QString w = word();
+            const auto at = std::lower_bound(held.begin(), held.end(), w, before);
+            if (at == held.end() || before(w, *at))
+                held.insert(at, w);
+        }
+        QStringList coming;
+        for (int n = random.bounded(40); n > 0; --n)
+            coming << word();
+        QStringList expected = held;
+        for (const QString &w : std::as_const(coming)) {
+            const auto at = std::lower_bound(expected.begin(), expected.end(), w, before);
+            if (at == expected.end() || before(w, *at))
+                expected.insert(at, w);
+        }
+        IndexWordModel model;
+        PackedWords packed;
+        for (const QString &w : std::as_const(held))
+            packed.append(w);
+        model.setWords(std::move(packed));
+        const QPersistentModelIndex last = held.isEmpty() ? QModelIndex() : model.index(int(held.size()) - 1);
+        model.mergeWords(coming);
+        QCOMPARE(modelWords(model).size(), expected.size());
+        for (qsizetype i = 0; i < expected.size(); ++i)
+            QVERIFY(larkspan::datastore::compareIgnoringCase(modelWords(model).at(i), expected.at(i)) == 0);
+        if (!held.isEmpty())
+            QCOMPARE(last.data().toString(), held.last());
+    }
 }
 
 QTEST_MAIN(tst_IndexPane)

@@ -22,6 +22,8 @@ private slots:
     void likeMatches();
     void sqlComparisonIgnoresCase_data();
     void sqlComparisonIgnoresCase();
+    void comparisonOrderIsThatOfTheFoldedTexts_data();
+    void comparisonOrderIsThatOfTheFoldedTexts();
     void hostileTextStaysAValue();
     void recordSetFieldsByNameIgnoreCase();
     void recordSetKeepsEveryValueAsRead();
@@ -100,6 +102,35 @@ void tst_Connection::sqlComparisonIgnoresCase()
     QVERIFY(t.ok());
     QCOMPARE(t.scalar(u"SELECT ?1 = ?2 COLLATE UNOCASE"_qs, {a, b}).toInt(), equal ? 1 : 0);
     QCOMPARE(compareIgnoringCase(a, b) == 0, equal);
+}
+
+// The order of texts letter case aside is that of their folded forms, also
+// where ASCII and other letters meet, or where folding is not a change of
+// ASCII letters only.
+void tst_Connection::comparisonOrderIsThatOfTheFoldedTexts_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::newRow("ASCII") << u"abc"_qs << u"ABD"_qs;
+    QTest::newRow("beginning") << u"Ab"_qs << u"abc"_qs;
+    QTest::newRow("same") << u"aBc"_qs << u"AbC"_qs;
+    QTest::newRow("between the capitals and the small letters") << u"a["_qs << u"AZ"_qs;
+    QTest::newRow("underscore") << u"a_b"_qs << u"AB"_qs;
+    QTest::newRow("accented after a common beginning") << u"abÉ"_qs << u"ABe"_qs;
+    QTest::newRow("accented against ASCII") << u"é"_qs << u"z"_qs;
+    QTest::newRow("Kelvin sign") << u"\u212A1"_qs << u"k2"_qs;
+    QTest::newRow("sharp s") << u"ß"_qs << u"ss"_qs;
+    QTest::newRow("empty") << QString() << u"a"_qs;
+}
+
+void tst_Connection::comparisonOrderIsThatOfTheFoldedTexts()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    const auto sign = [](int v) { return (v > 0) - (v < 0); };
+    const int expected = sign(QString::compare(a.toCaseFolded(), b.toCaseFolded(), Qt::CaseSensitive));
+    QCOMPARE(sign(compareIgnoringCase(a, b)), expected);
+    QCOMPARE(sign(compareIgnoringCase(b, a)), -expected);
 }
 
 void tst_Connection::hostileTextStaysAValue()

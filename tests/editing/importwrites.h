@@ -47,7 +47,7 @@ struct Outcome
     bool claimed = false;   // told it was done
     bool told = false;      // told it was refused while the import stores files
     bool kept = false;      // the window still holds what was typed (the tree its node,
-                            // a label's edit the name)
+                            // a refused label the stored name, its edit over)
     int key = 0;            // the key the editor holds afterwards
 };
 
@@ -134,9 +134,12 @@ inline Outcome act(EditorWindow &e, Writer writer, const Prepared &p)
             break;
         typed->setText(NewLabel);
         QTest::keyClick(typed, Qt::Key_Return);
-        // The edit ends once the key is handled; one that opens again does
-        // so after the ended one is gone.
-        o.kept = QTest::qWaitFor([&] { return !typed && editor(); }, 2000) && editor()->text() == NewLabel;
+        // The edit ends once the key is handled, the name stored or not: a
+        // refused one is dropped, as its box says, the label showing the
+        // stored name, and no edit opens again to store it later.
+        o.kept = QTest::qWaitFor([&] { return !typed || typed->isHidden(); }, 2000)
+            && !QTest::qWaitFor([&] { return editor() != nullptr; }, 200)
+            && e.nodeText(QStringLiteral("a2f2c2")) == QStringLiteral("tokenize");
         // A rename says nothing when done: the label shows the new name.
         o.claimed = e.nodeText(QStringLiteral("a2f2c2")) == NewLabel;
         break;

@@ -1,8 +1,8 @@
 // The save roads of the editing windows while another program holds the
 // library's writing past the wait of a statement: one plain box says so
 // (no error report, no second message), nothing is stored, the window
-// keeps what was typed, and the same click stores it once the other
-// program has let go.
+// keeps what was typed (a name typed into the tree goes back to the stored
+// one), and the same click stores it once the other program has let go.
 #include "editorfixture.h"
 
 #include "datastore/msgutil.h"
@@ -211,18 +211,13 @@ void tst_BusySaves::saveWhileAnotherProgramWrites_data()
                 QVERIFY(label);
                 label->setText(u"Lexer"_qs);
                 QTest::keyClick(label, Qt::Key_Return);
-                // The edit typed into closes as the rename is tried; a
-                // refused one may open the next edit before a moment
-                // without one.
+                // The edit typed into closes as the rename is tried.
                 QTRY_VERIFY(!label || label->isHidden());
             },
             // The node goes on naming the class as it is stored, and the
-            // edit opens again holding the name typed.
+            // edit is over: nothing opens again to store the name later.
             [&e, key] {
-                return e.nodeText(key) == u"Parser"_qs && QTest::qWaitFor([&e] {
-                           auto *label = nameEdit(e);
-                           return label && label->text() == u"Lexer"_qs;
-                       });
+                return e.nodeText(key) == u"Parser"_qs && !QTest::qWaitFor([&e] { return nameEdit(e) != nullptr; }, 200);
             });
         QCOMPARE(e.nodeText(key), u"Lexer"_qs);
     }) << u"SELECT count(*) FROM tblClass WHERE classID = 2 AND className = 'Lexer'"_qs;

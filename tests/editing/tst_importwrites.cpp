@@ -5,7 +5,8 @@
 // refused row that makes a later batch be stored again, and the program
 // killed after the write was answered. Afterwards the write is in the
 // library, or it was refused, the user was told and the window still holds
-// what was typed; and an editor never holds a key that names another item.
+// what was typed (a name typed into the tree goes back to the stored one);
+// and an editor never holds a key that names another item.
 #include "importwrites.h"
 
 #include <QProcess>

@@ -58,6 +58,7 @@ private slots:
     void reimportAnsweredNo_changesNoRow();
     void reimportAnsweredNo_addsOnlyTheNewProcedureAndItsMarker();
     void reimportAnsweredYes_keepsCountsAndReplacesKeywords();
+    void newWordsReachTheIndexListAtOnce();
     void exportGivesBackTheFile();
     void fileNamedOnlyByExtension_isReportedAndSkipped();
 };
@@ -218,6 +219,30 @@ void tst_VBImport::reimportAnsweredYes_keepsCountsAndReplacesKeywords()
     // Yes reloads the index list at the end and leaves no answer behind.
     QCOMPARE(face.indexRefreshes, 1);
     QCOMPARE(after.overwriteAnswer, 0);
+}
+
+// The words an import stores for the first time reach the index list once
+// their batch is in, all of them at once (the list takes them in one pass),
+// each once.
+void tst_VBImport::newWordsReachTheIndexListAtOnce()
+{
+    TempLibrary t;
+    SourceFolder folder;
+    RecordingFace face;
+    QStringList oneByOne;
+    QList<QStringList> atOnce;
+    t.lib().indexWordAdded = [&oneByOne](const QString &word) { oneByOne << word; };
+    t.lib().indexWordsAdded = [&atOnce](const QStringList &words) { atOnce << words; };
+    importFixture(t, folder, face);
+    QCOMPARE(oneByOne, QStringList());
+    QCOMPARE(atOnce.size(), 1);   // one file, one batch
+    QStringList listed = atOnce.first();
+    QStringList stored;
+    for (const auto &row : t.db().query(QStringLiteral("SELECT searchWord FROM tblSearchWord"))->rows())
+        stored << row.front().toString();
+    listed.sort();
+    stored.sort();
+    QCOMPARE(listed, stored);
 }
 
 void tst_VBImport::exportGivesBackTheFile()

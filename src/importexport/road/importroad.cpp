@@ -2,9 +2,11 @@
 
 #include "datastore/dates.h"
 #include "datastore/items.h"
+#include "datastore/keywords.h"
 #include "datastore/keywordtexts.h"
 #include "datastore/lookups.h"
 #include "datastore/msgutil.h"
+#include "datastore/textmatch.h"
 #include "importexport/core/importreport.h"
 #include "importexport/core/languages.h"
 #include "importexport/core/parsers.h"
@@ -947,10 +949,17 @@ bool ImportRoad::batchEnded(BatchEnd end, ImportResult &result)
         loseBatch(result);
         return false;
     }
-    if (m_lib.indexWordAdded) {
-        for (const QString &word : std::as_const(m_newWords))
-            m_lib.indexWordAdded(word);
+    // The batch's new words join the index list in one pass over it, put
+    // in the list's order first on the store's thread, the event loop
+    // turning meanwhile.
+    if (m_newWords.size() > 1) {
+        onStore([this] {
+            std::stable_sort(m_newWords.begin(), m_newWords.end(), [](const QString &a, const QString &b) {
+                return datastore::compareIgnoringCase(a, b) < 0;
+            });
+        }, Turns::Turn);
     }
+    datastore::announceIndexWords(m_lib, m_newWords);
     m_newWords.clear();
     for (const PendingFile &file : std::as_const(m_pending)) {
         if (!file.problem)

@@ -1,0 +1,168 @@
+#!/usr/bin/env bash
+# The longest time the real main window leaves itself unpainted while it
+# imports one large module, and after, timed from outside the program: two
+# builds side by side, alternating, on a display of their own (Xvfb with
+# openbox), the Import dialog driven by real X input (xdotool).
+#
+#   bench/repaintgap.sh OLD NEW [ROUNDS] [PROCEDURES...]
+#
+# OLD and NEW are folders holding bin/larkspan (with its bin/BVQ_JQ.mde) and
+# tools/larkspan-repaintprobe (either one's probe is used). ROUNDS is 3 by
+# default, PROCEDURES 20000 60000: one module of that many procedures, as
+# `larkspan-bench authors --module-procedures` writes it (WORDS=own: with a
+# search word of its own in each procedure's comment), imported into a new
+# application of an empty library, the index pane shown. LOAD_CPUS (default
+# 1) workers of `stress-ng --cpu` run beside the whole measurement.
+#
+# The probe (bench/repaintprobe.cpp) uncovers a spot of the main window
+# over and over and times how long the spot stays unpainted. "during" is
+# from the press of Import until the progress window is gone (the file's
+# batch ends in it, its new index words go into the list then); "after" is
+# from then until two seconds after the result box was answered. One line
+# per run, then the medians per build and size.
+set -euo pipefail
+
+[[ $# -ge 2 ]] || { sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+old=$(realpath "$1")
+new=$(realpath "$2")
+shift 2
+rounds=${1:-3}
+[[ $# -gt 0 ]] && shift
+sizes=("$@")
+[[ ${#sizes[@]} -gt 0 ]] || sizes=(20000 60000)
+probe=$new/tools/larkspan-repaintprobe
+[[ -x $probe ]] || probe=$old/tools/larkspan-repaintprobe
+
+work=$(mktemp -d)
+display=:$((60 + RANDOM % 30))
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+export DISPLAY=$display
+Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+pids+=($!)
+sleep 1
+openbox >"$work/openbox.log" 2>&1 &
+pids+=($!)
+sleep 1
+stress-ng --cpu "${LOAD_CPUS:-1}" --quiet >/dev/null 2>&1 &
+pids+=($!)
+
+now() { date +%s%3N; }
+
+# Waits until a window of that exact name is (or, with "gone", is no longer)
+# mapped; prints the time.
+window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }
+waitWindow() {
+    local name=$1 gone=${2:-} limit=$((SECONDS + 300))
+    while ((SECONDS < limit)); do
+        if [[ -n $gone ]]; then [[ -z $(window "$name") ]] && break
+        else [[ -n $(window "$name") ]] && break; fi
+        sleep 0.02
+    done
+    now
+}
+
+# The module, as the bench's authors tree writes it (no author or date
+# notes); with WORDS=own each comment names its procedure too, so that every
+# procedure brings a search word of its own to the index list.
+module() {
+    awk -v n="$1" -v own="${WORDS:-}" 'BEGIN {
+        printf "Attribute VB_Name = \"Module0\"\r\n'"'"' Keeps the work of Module0\r\nOption Explicit\r\n"
+        for (p = 0; p < n; p++) {
+            word = (own == "own") ? sprintf(" of Step%d", p) : ""
+            printf "'"'"' Does the work number %d%s for the module\r\nPublic Function Step%d(ByVal a As Long) As Long\r\n    Step%d = a + %d\r\nEnd Function\r\n", p, word, p, p, p
+        }
+    }'
+}
+
+# One run: prints "during_ms after_ms import_s".
+run() {
+    local build=$1 folder=$2 home
+    home=$(mktemp -d "$work/home.XXXX")
+    cp "$build/bin/BVQ_JQ.mde" "$home/"
+    (cd "$folder" && LARKSPAN_HOME=$home exec "$build/bin/larkspan" >"$home/out.log" 2>&1) &
+    local program=$!
+    waitWindow Larkspan >/dev/null
+    waitWindow "About Larkspan" gone >/dev/null
+    local main
+    main=$(window Larkspan)
+    xdotool windowactivate --sync "$main"
+    sleep 0.5
+    # The status bar's Index panel: the index pane takes the left side.
+    xdotool mousemove --window "$main" 380 586 click 1
+    sleep 0.5
+    # A spot of the main window that no dialog of the import covers: its
+    # lower left corner.
+    eval "$(xdotool getwindowgeometry --shell "$main")"
+    local spotX=$((X + 12)) spotY=$((Y + HEIGHT - 40))
+    "$probe" "$spotX" "$spotY" --every 5 --give-up 20000 >"$home/probe.out" 2>/dev/null &
+    local prober=$!
+    local probeStart
+    probeStart=$(now)
+    sleep 0.5
+
+    xdotool key --clearmodifiers ctrl+i
+    waitWindow "Import From Text Code File\\(s\\)" >/dev/null
+    local dialog
+    dialog=$(window "Import From Text Code File\(s\)")
+    xdotool windowactivate --sync "$dialog"
+    sleep 0.3
+    # ">>": every file of the folder (the module alone) to the list. The
+    # application is named after the folder: a new one in an empty library.
+    xdotool mousemove --window "$dialog" 348 87 click 1
+    sleep 0.3
+    local pressed
+    pressed=$(now)
+    xdotool key --clearmodifiers alt+m
+    waitWindow "Action in Progress.  Please wait..." >/dev/null
+    local progressGone boxShown
+    progressGone=$(waitWindow "Action in Progress.  Please wait..." gone)
+    boxShown=$(waitWindow "Import Code")
+    sleep 1
+    xdotool windowactivate --sync "$(window "Import Code")" key --clearmodifiers Return
+    sleep 2
+    local end
+    end=$(now)
+    kill "$prober" 2>/dev/null; wait "$prober" 2>/dev/null || true
+    kill "$program" 2>/dev/null; wait "$program" 2>/dev/null || true
+    awk -v s="$probeStart" -v p="$pressed" -v g="$progressGone" -v e="$end" -v b="$boxShown" '
+        { t = s + $1; w = ($2 == "timeout") ? 20000 : $2 }
+        t >= p && t < g && w > during { during = w }
+        t >= g && t < e && w > after { after = w }
+        END { printf "%d %d %.1f\n", during, after, (b - p) / 1000 }' "$home/probe.out"
+}
+
+echo "load before: $(cut -d' ' -f1-3 /proc/loadavg), stress-ng --cpu ${LOAD_CPUS:-1} beside"
+printf '%-8s %-6s %-5s %10s %10s %9s\n' procs build round during_ms after_ms import_s
+results=$work/results
+: >"$results"
+for size in "${sizes[@]}"; do
+    folder=$work/module$size
+    mkdir -p "$folder"
+    module "$size" >"$folder/Module0.bas"
+    for ((r = 1; r <= rounds; r++)); do
+        for label in old new; do
+            build=$old
+            [[ $label == new ]] && build=$new
+            line=$(run "$build" "$folder")
+            printf '%-8s %-6s %-5s %10s %10s %9s\n' "$size" "$label" "$r" $line
+            echo "$size $label $line" >>"$results"
+        done
+    done
+done
+echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
+echo "medians:"
+for size in "${sizes[@]}"; do
+    for label in old new; do
+        for col in 3 4; do
+            awk -v s="$size" -v l="$label" -v c="$col" '$1 == s && $2 == l { print $c }' "$results" | sort -n \
+                | awk '{ v[NR] = $1 } END { m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%s ", m }'
+        done | awk -v s="$size" -v l="$label" '{ printf "%-8s %-6s during_ms %s after_ms %s\n", s, l, $1, $2 }'
+    done
+done
