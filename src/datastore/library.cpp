@@ -251,7 +251,7 @@ void Library::report(int code, const Error &error) const
     }
     if (isBusy(error)) {
         ++m_refusalsTold;
-        showInfoMessage(m_messages, LibraryBusyText + QStringLiteral(" Please try again in a moment."), InfoTitle);
+        showInfoMessage(m_messages, busyText() + QStringLiteral(" Please try again in a moment."), InfoTitle);
         return;
     }
     if (cannotBeWritten(error)) {
@@ -260,6 +260,11 @@ void Library::report(int code, const Error &error) const
         return;
     }
     reportError(m_messages, code, error);
+}
+
+QString Library::busyText() const
+{
+    return m_connection && m_connection->ownedByLongRun() ? ImportBusyText : LibraryBusyText;
 }
 
 bool isBusy(const Error &error)

@@ -30,6 +30,9 @@ inline const QString CompactionRefusedText =
 // The cause told when another program keeps the library longer than a
 // statement waits for it: no fault of this program.
 inline const QString LibraryBusyText = QStringLiteral("Another program is using the library just now.");
+// The same wait while this program's own import stores a file: its store
+// holds the library while it writes the file's pages out.
+inline const QString ImportBusyText = QStringLiteral("Larkspan is importing code just now.");
 // What a write, or a compaction, is told where the library's file or its
 // folder cannot be written (a read-only share, a CD, mode 0444).
 inline const QString LibraryReadOnlyText =
@@ -69,6 +72,9 @@ public:
     // a failed write says nothing more after a refusal (compare the count
     // before and after the write).
     int refusalsTold() const { return m_refusalsTold; }
+    // Who keeps a statement waiting too long: this program's own import
+    // while one owns the writing, else another program.
+    QString busyText() const;
 
     // The program's own readers of the library file on threads of their own
     // (ReadAhead) tell when they start and end; a compaction waits for them,

@@ -38,15 +38,16 @@ constexpr int FindByAuthorWhereLanguageCode = 10854;
 constexpr int FindByDateRangeCode = 10855;
 constexpr int FindByDateRangeLanguageCode = 10856;
 
-// Another program holding the library past a statement's wait is no fault
-// of the search: the user is told so, once, and may search again.
+// Another program (or this one's import) holding the library past a
+// statement's wait is no fault of the search: the user is told so, once,
+// and may search again.
 void reportFailure(const Library &lib, int code, const Error &error)
 {
     if (!isBusy(error)) {
         lib.report(code, error);
         return;
     }
-    showInfoMessage(lib.messages(), LibraryBusyText + QStringLiteral(" Please try the search again in a moment."),
+    showInfoMessage(lib.messages(), lib.busyText() + QStringLiteral(" Please try the search again in a moment."),
                     QStringLiteral("Search"));
 }
 

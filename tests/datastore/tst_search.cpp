@@ -224,6 +224,7 @@ private slots:
     void indexedSearches_listInTheirOrder();
     void libraryHeldByAnotherProgram_oneWaitOneMessage_data();
     void libraryHeldByAnotherProgram_oneWaitOneMessage();
+    void libraryHeldWhileThisProgramImports_theImportIsNamed();
     void languageLinksWithoutStatistics_lookedUpByTheProcedure_data();
     void languageLinksWithoutStatistics_lookedUpByTheProcedure();
     void memoryRunsOut_failsTheSearchAlone_data();
@@ -780,6 +781,26 @@ void tst_Search::libraryHeldByAnotherProgram_oneWaitOneMessage()
     // The library let go, the same search finds its rows.
     const auto again = everythingSearches().value(search)(lib, languageID);
     QVERIFY(again && again->rowCount() > 0);
+}
+
+void tst_Search::libraryHeldWhileThisProgramImports_theImportIsNamed()
+{
+    // This program's own import owns the writing while its store, on a
+    // connection of its own, writes a large file's pages out: a read that
+    // waits past its time meanwhile is told about the import, not about
+    // another program.
+    Library &lib = m_t->lib();
+    LongRun importing(lib.connection());
+    {
+        larkspan::testsupport::LibraryHeldElsewhere store(m_t->path(), m_t->db());
+        QVERIFY(store.holds());
+        QVERIFY(!everythingSearches().begin().value()(lib, 0));
+        QVERIFY(!openAppsWithClassCount(lib));
+    }
+    QCOMPARE(m_t->messages.shownTexts(),
+             (QStringList{u"Larkspan is importing code just now. Please try the search again in a moment."_qs,
+                          u"Larkspan is importing code just now. Please try again in a moment."_qs}));
+    m_t->messages.clear();
 }
 
 void tst_Search::languageLinksWithoutStatistics_lookedUpByTheProcedure_data()
