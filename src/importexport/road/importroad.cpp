@@ -599,14 +599,16 @@ ImportRoad::FileWork ImportRoad::prepareFile(qsizetype index, const QString &fil
     FileWork work;
     work.index = index;
     work.file = file;
-    const qsizetype logged = m_state.importLog.size();
     // Rather than wait for the reader with the batch open, the store
-    // commits it; the event loop comes in then.
+    // commits it; the event loop comes in then. The report lines of that
+    // batch (a file it lost) stay in the report: this file's own lines
+    // begin after them.
     const bool stopBefore = m_lib.abortRequested;
     ReadFile read = m_reader->take([this, &result] {
         if (!m_batch || commitBatch(result))
             maybeYield();
     });
+    const qsizetype logged = m_state.importLog.size();
     if (m_lib.abortRequested && !stopBefore) {
         // Yes to the stop question, asked while the reader was waited for:
         // this file is not begun.
