@@ -2,6 +2,7 @@
 
 #include "nullmessages.h"
 
+#include "datastore/addressspace.h"
 #include "datastore/dates.h"
 #include "datastore/library.h"
 #include "datastore/lookups.h"
@@ -319,12 +320,15 @@ std::optional<importexport::ImportPlan> planOf(const QString &path, const QStrin
 }
 
 // The parsers alone over the files of a run, read beforehand: the part of
-// import_ms that is not storing.
+// import_ms that is not storing. Under a limit on the address space a file
+// is left out where the import would not read it for want of room.
 qint64 parseMilliseconds(const QString &folder, const QStringList &files)
 {
     QList<std::pair<QString, QByteArray>> texts;
     for (const QString &file : files) {
         QFile source(QDir(folder).filePath(file));
+        if (!datastore::roomFor(datastore::importRoomBytes(source.size())))
+            continue;
         if (source.open(QIODevice::ReadOnly))
             texts.append({file, source.readAll()});
     }

@@ -50,5 +50,13 @@ inline constexpr long long WindowsRoomBytes = 32ll << 20;
 // tree and the index read, Qt's painting threads kept and the windows
 // painted.
 inline constexpr long long StartUpRoomBytes = 40ll << 20;
+// For an import to read, parse and store a source file of `fileBytes`:
+// its texts, the parsed plan, the rows and the words it writes took up to
+// 24 times the file's bytes at their height (modules of 5,000 to 40,000
+// procedures), and the windows paint beside it.
+constexpr long long importRoomBytes(long long fileBytes)
+{
+    return (16ll << 20) + 24 * fileBytes;
+}
 
 } // namespace larkspan::datastore
