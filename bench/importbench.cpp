@@ -2,6 +2,7 @@
 
 #include "nullmessages.h"
 
+#include "datastore/addressspace.h"
 #include "datastore/dates.h"
 #include "datastore/library.h"
 #include "datastore/lookups.h"
@@ -68,6 +69,7 @@ struct TimingFace : importexport::ImportFace
     QString slowestFile;
     qint64 lastYield = -1;
     qint64 longestPause = 0;
+    QString report;   // the report window's text, when the run showed it
 
     qint64 now()
     {
@@ -90,6 +92,7 @@ struct TimingFace : importexport::ImportFace
         last = at;
     }
     void showProgress() override { lastYield = now(); }
+    void showReport(const QString &text) override { report = text; }
     void yieldToEvents() override { pause(); }
     void yieldWhileStoring() override { pause(); }
     void closeProgress() override
@@ -319,12 +322,15 @@ std::optional<importexport::ImportPlan> planOf(const QString &path, const QStrin
 }
 
 // The parsers alone over the files of a run, read beforehand: the part of
-// import_ms that is not storing.
+// import_ms that is not storing. Under a limit on the address space a file
+// is left out where the import would not read it for want of room.
 qint64 parseMilliseconds(const QString &folder, const QStringList &files)
 {
     QList<std::pair<QString, QByteArray>> texts;
     for (const QString &file : files) {
         QFile source(QDir(folder).filePath(file));
+        if (!datastore::roomFor(datastore::importRoomBytes(source.size())))
+            continue;
         if (source.open(QIODevice::ReadOnly))
             texts.append({file, source.readAll()});
     }
@@ -1086,6 +1092,11 @@ int runImportBench(const ImportBenchOptions &options)
         << "classes " << imported.result.classes << '\n'
         << "procedures " << imported.result.procedures << '\n'
         << "problems " << imported.result.problems << '\n';
+    // What the run told: its report's lines, and the boxes it showed.
+    for (const QString &line : imported.face.report.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+        out << "import_report " << line.trimmed() << '\n';
+    for (const auto &box : std::as_const(imported.messages.shown))
+        out << "import_box " << QString(box.text).replace(QStringLiteral("\r\n"), QStringLiteral(" ")) << '\n';
     printNotText(out, imported.result);
     out << "slowest_file_ms " << imported.face.slowest << '\n';
     out << "longest_pause_ms " << imported.face.longestPause << '\n';

@@ -80,6 +80,9 @@ void runSearches(browser::MainWindow &window, bench::NullMessages &messages, con
 
 int main(int argc, char **argv)
 {
+    // As the program does, before Qt builds anything.
+    if (!browser::MainWindow::roomToStart())
+        return 1;
     // No display is needed, or wanted: what is timed is the program's own work.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -14,6 +14,10 @@ using namespace larkspan;
 
 int main(int argc, char **argv)
 {
+    // Before Qt builds anything: below the room the program needs under a
+    // limit on the address space it says so and ends.
+    if (!browser::MainWindow::roomToStart())
+        return 1;
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Larkspan"));
 

@@ -35,6 +35,11 @@
 #include <QMdiArea>
 #include <QMenu>
 
+#include <cstdio>
+#include <optional>
+
+#include <sys/resource.h>
+
 namespace larkspan::browser {
 
 namespace {
@@ -45,6 +50,23 @@ const QString PageName = QStringLiteral("fPage");
 const QString CannotPaintText =
     QStringLiteral("Larkspan cannot start: the system lets it start no thread to draw its windows with. "
                    "Close other programs, or raise the limit on your processes, and start it again.");
+
+// Set beside the room needed under a limit on the address space, when
+// the room left does not hold it: what the program says instead of
+// starting. Nothing when it does (or when there is no limit).
+std::optional<QString> noRoomToStart(long long needed)
+{
+    const std::optional<long long> room = datastore::addressSpaceRoom();
+    rlimit limit{};
+    if (!room || *room >= needed || getrlimit(RLIMIT_AS, &limit) != 0)
+        return std::nullopt;
+    constexpr long long MB = 1 << 20;
+    const long long most = static_cast<long long>(limit.rlim_cur);
+    return QStringLiteral("Larkspan cannot start: its address space is limited to %1 MB, and it needs %2 MB. "
+                          "Raise the limit (ulimit -v), and start it again.")
+        .arg(most / MB)
+        .arg((most - *room + needed + MB - 1) / MB);
+}
 
 QString paneName(Pane pane)
 {
@@ -259,11 +281,28 @@ PageWindow *MainWindow::page()
 
 // ---- start-up ---------------------------------------------------------------
 
+bool MainWindow::roomToStart()
+{
+    datastore::fitHeapToAddressSpace();
+    if (const auto text = noRoomToStart(datastore::WindowsRoomBytes + datastore::StartUpRoomBytes)) {
+        std::fputs(qPrintable(*text + u'\n'), stderr);
+        return false;
+    }
+    return true;
+}
+
 bool MainWindow::startUp()
 {
     // First, before any thread allocates or the program's own readers take
     // threads, and before anything is painted.
     datastore::fitHeapToAddressSpace();
+    // Below the room it needs, the program would end in the middle of its
+    // start-up, where an allocation failed that Qt does not survive.
+    if (const auto text = noRoomToStart(datastore::StartUpRoomBytes)) {
+        datastore::showCriticalMessage(m_lib.messages(), *text, datastore::PlainTitle);
+        unloadMain();
+        return false;
+    }
     if (!keepPaintThreads()) {
         datastore::showCriticalMessage(m_lib.messages(), CannotPaintText, datastore::PlainTitle);
         unloadMain();

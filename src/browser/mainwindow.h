@@ -52,8 +52,14 @@ public:
 
     // The start-up road: splash, library, start-up tables, settings, tree
     // and index, then the window with its panes. False when the program
-    // ends without showing its main window (the library could not be opened).
+    // ends without showing its main window (the library could not be opened,
+    // or a limit of the system's leaves it too little to start with).
     bool startUp();
+    // The first thing the program does, before Qt or any thread allocates:
+    // under a limit on the address space, fits the heap to it and tells
+    // whether the room left holds the program's start. Without that room it
+    // says so on standard error (no window can show it yet), and false.
+    static bool roomToStart();
     // Refreshes the menus from which panes are shown and what the page holds.
     void adjustment() override;
     // The settings row's geometry values as the window stands now: its

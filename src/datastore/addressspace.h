@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 namespace larkspan::datastore {
 
 // Whether the process runs under a limit on its address space (ulimit -v,
@@ -24,5 +26,37 @@ void fitHeapToAddressSpace();
 inline constexpr unsigned LimitedStackBytes = 1u << 20;
 // LimitedStackBytes under a limit, 0 (the system's size) without one.
 unsigned poolStackBytes();
+
+// The room left under such a limit: the limit less the address space the
+// process takes now (its VmSize). Nothing without a limit, or where the
+// system does not tell the size. It allocates nothing, so it may be asked
+// where little is left.
+std::optional<long long> addressSpaceRoom();
+// True without a limit, and when the room left holds `bytes`.
+bool roomFor(long long bytes);
+
+// What the program needs of that room. Qt does not survive every failed
+// allocation (a thread it waits for that never starts, a widget painted
+// into an image it could not make), so below these the program refuses
+// what it would not get through instead of trying. Measured on a release
+// build under `prlimit --as`, as a plain user, with a margin (the README
+// gives the limits they come to).
+//
+// From the first line of main to the main window built: Qt on a display
+// with its threads for the window system's events and for D-Bus, the
+// windows, and a box.
+inline constexpr long long WindowsRoomBytes = 32ll << 20;
+// From the main window's start-up on: the library opened, the contents
+// tree and the index read, Qt's painting threads kept and the windows
+// painted.
+inline constexpr long long StartUpRoomBytes = 40ll << 20;
+// For an import to read, parse and store a source file of `fileBytes`:
+// its texts, the parsed plan, the rows and the words it writes took up to
+// 24 times the file's bytes at their height (modules of 5,000 to 40,000
+// procedures), and the windows paint beside it.
+constexpr long long importRoomBytes(long long fileBytes)
+{
+    return (16ll << 20) + 24 * fileBytes;
+}
 
 } // namespace larkspan::datastore

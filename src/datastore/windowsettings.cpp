@@ -106,9 +106,11 @@ bool saveWindowSize(const Library &lib, const WindowSettings &s)
     auto written = (*db)->execute(exists ? updateStatement() : insertStatement(),
                                   geometry(s.width, s.height, s.left, s.top, s.leftChildIndex, s.rightChildIndex,
                                            s.wrap, s.leftChildWidth, s.rightChildWidth));
-    // A library that cannot be written here keeps the row it has, and
-    // nothing is said: the window's place is no change the user asked for.
-    if (!written && !cannotBeWritten(written.error()))
+    // A library that cannot be written here, or that another program writes
+    // just now, keeps the row it has, and nothing is said: the window's
+    // place is no change the user asked for, and the windows that could
+    // show a box are gone by now.
+    if (!written && !cannotBeWritten(written.error()) && !isBusy(written.error()))
         lib.report(exists ? UpdateWindowSizeCode : InsertWindowSizeCode, written.error());
     return written.ok();
 }

@@ -50,7 +50,8 @@ struct WindowSettings
 std::optional<WindowSettings> readWindowSettings(const Library &lib);
 // The shut-down save: the nine geometry values into row 1, which is made
 // when it is missing. The sides are the configuration dialog's to write.
-// A library that cannot be written here is left as it is, without a word.
+// A library that cannot be written here, or that another program is
+// writing, is left as it is, without a word.
 bool saveWindowSize(const Library &lib, const WindowSettings &settings);
 
 } // namespace larkspan::datastore

@@ -152,6 +152,7 @@ private slots:
     void missingLibraryGivesNoMainWindow();
     void startUpLoadsTreeAndIndex();
     void threadsCannotStart_startUpReadsHere();
+    void tooLittleAddressSpace_startUpSaysSoAndEnds();
     void threadsCannotStart_largePaintEnds();
     void expandingInTheWindowLoadsTheBranch();
     void pageRendersClassAndProcedure();
@@ -363,6 +364,28 @@ void tst_MainWindow::threadsCannotStart_startUpReadsHere()
     QCOMPARE(list->rowCount(), 3);
     QCOMPARE(list->index(0, 0).data().toString(), u"Alpha"_qs);
     QVERIFY(t.messages.shown.isEmpty());
+}
+
+// Under a limit on the address space that leaves too little to start
+// with, start-up says so in one box, opens nothing and ends; the message
+// names the limit and what it would take.
+void tst_MainWindow::tooLittleAddressSpace_startUpSaysSoAndEnds()
+{
+    TempLibrary t;
+    RecordingRegistry registry;
+    MainWindow w(t.lib(), registry);
+    {
+        AddressSpaceLeft room(qint64(8) << 20);
+        QVERIFY(room.held());
+        QVERIFY(!w.startUp());
+    }
+    QCOMPARE(t.messages.shown.size(), 1);
+    QCOMPARE(t.messages.shown.first().title, u"Larkspan"_qs);
+    const QString text = t.messages.shown.first().text;
+    QVERIFY2(text.startsWith(u"Larkspan cannot start: its address space is limited to "_qs), qPrintable(text));
+    QVERIFY2(text.endsWith(u" MB. Raise the limit (ulimit -v), and start it again."_qs), qPrintable(text));
+    QVERIFY(!t.lib().connection());
+    QVERIFY(w.isHidden());
 }
 
 // Qt blends a large area in parts on the threads of its pool and waits for

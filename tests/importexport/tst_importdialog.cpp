@@ -68,6 +68,8 @@ private slots:
     void inputWhileAFileIsStored();
     void closingTheMainWindowDuringARun_data();
     void closingTheMainWindowDuringARun();
+    void closingWhileTheNewApplicationWaits_data();
+    void closingWhileTheNewApplicationWaits();
     void closingAfterTheLastFileIsStored();
     void compactionDuringWork_data();
     void compactionDuringWork();
@@ -607,6 +609,74 @@ void tst_ImportDialog::closingTheMainWindowDuringARun()
             QCOMPARE(dialog->sourceItems().size(), 5);
         else
             QCOMPARE(texts.last(), QStringLiteral("The code has been successfully imported."));
+    }
+}
+
+// The run's new application waits for another program's write: the
+// progress window shows meanwhile, and closing the main window asks whether
+// to stop. Yes ends the run with nothing stored, then the program, without
+// a word though the other program still writes; No goes on waiting, and
+// the run stores its file once the other program is done.
+void tst_ImportDialog::closingWhileTheNewApplicationWaits_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("stop") << int(MessageService::Yes);
+    QTest::newRow("go on") << int(MessageService::No);
+}
+
+void tst_ImportDialog::closingWhileTheNewApplicationWaits()
+{
+    QFETCH(int, answer);
+    QTemporaryDir tmp;
+    writeFile(QDir(tmp.path()).filePath(QStringLiteral("M1.bas")), TwoProcedures);
+    ImportExportWindow win;
+    win.t.lib().writeWaitMilliseconds = 5000;
+    ImportDialog *dialog = win.openImport(tmp.path());
+    win.child<QPushButton>(importexport::ImportDialogName, QStringLiteral("cmdAddAll"))->click();
+    win.recordReports();
+    const int apps = win.t.count(QStringLiteral("tblApplication"));
+    auto other = datastore::Connection::open(win.t.path());
+    QVERIFY(other && (*other)->executeScript(QStringLiteral("BEGIN IMMEDIATE")));
+    bool holding = true;
+    const auto letGo = [&] {
+        if (std::exchange(holding, false))
+            QVERIFY((*other)->executeScript(QStringLiteral("ROLLBACK")));
+    };
+    FakeClock clock;
+    bool closed = false;
+    clock.onRead = [&] {
+        if (!closed && win.registry.loaded(importexport::ImportProgressName)) {
+            closed = true;
+            QMetaObject::invokeMethod(win.w.get(), "close", Qt::QueuedConnection);
+        }
+        if (answer == MessageService::No && !win.t.messages.shown.isEmpty())
+            letGo();
+    };
+    dialog->setClock(clock.reader());
+    win.t.messages.answers = {answer};
+    win.child<QPushButton>(importexport::ImportDialogName, QStringLiteral("cmdImport"))->click();
+    QVERIFY(closed);
+    QTest::qWait(0);
+    letGo();
+    const QStringList texts = win.t.messages.shownTexts();
+    QVERIFY(!texts.isEmpty());
+    QCOMPARE(texts.first(), QStringLiteral("No code has been imported yet.  Are you sure you want to stop? \r\n\r\n"
+                                           "           Click Yes to stop.  Click No to continue."));
+    if (answer == MessageService::Yes) {
+        QCOMPARE(texts.size(), 2);
+        QCOMPARE(texts.last(), QStringLiteral("Code import was not completed."));
+        QCOMPARE(win.reports, QStringList{QStringLiteral(
+                                  "The following error(s) occurred during code import:\r\n\r\n"
+                                  "  The import was stopped: the 1 file(s) from M1.bas on were not imported.\r\n")});
+        // The program has closed the library: the other program looks.
+        auto rs = (*other)->query(QStringLiteral("SELECT count(*) FROM tblApplication"));
+        QVERIFY(rs && rs->rowCount() == 1);
+        QCOMPARE(rs->rows().front().first().toInt(), apps);
+        QVERIFY(!win.w->isVisible());
+    } else {
+        QCOMPARE(texts.last(), QStringLiteral("The code has been successfully imported."));
+        QCOMPARE(classNames(win.t), QStringList{QStringLiteral("M1")});
+        QVERIFY(win.w->isVisible());
     }
 }
 

@@ -187,6 +187,7 @@ private slots:
     void stopWhileAnotherProgramWrites();
     void stopAnsweredBeforeTheNextFile();
     void noMemoryWhileAFileIsStored();
+    void lostBatchWhileTheNextFileIsRead_isNamed();
     void otherCopySaves_inPausesAndWhileABoxIsOpen();
     void otherCopySaves_whileFilesAreStored();
     void fullDisk_endsTheRunWithOneReport();
@@ -974,6 +975,48 @@ void tst_ImportRoad::noMemoryWhileAFileIsStored()
         QVERIFY(face.reports.first().endsWith(QStringLiteral("following files were successfully imported:\r\n\r\n"
                                                              "  A.bas\r\n")));
     }
+}
+
+// The batch that holds the first file is lost while the store waits for
+// the reader to parse the second (another program reads the library and
+// keeps its commit out): the report names the file it lost and why, before
+// the line that says where the run stopped.
+void tst_ImportRoad::lostBatchWhileTheNextFileIsRead_isNamed()
+{
+    TempLibrary t;
+    SourceFolder folder;
+    folder.write(QStringLiteral("A.bas"), "Attribute VB_Name = \"A\"\nSub A()\nEnd Sub\n");
+    folder.write(QStringLiteral("B.bas"),
+                 "Attribute VB_Name = \"B\"\n'Created: Ann, slowly\nSub B()\nEnd Sub\n");
+    folder.write(QStringLiteral("C.bas"), "Attribute VB_Name = \"C\"\nSub C()\nEnd Sub\n");
+    t.exec(QStringLiteral("INSERT INTO tblApplication (appName, appNameKey) VALUES ('Demo', 'demo')"));
+    t.messages.answers.push_back(MessageService::No);   // the overwrite question
+    t.lib().writeWaitMilliseconds = 300;
+    auto other = datastore::Connection::open(t.path());
+    QVERIFY(other && (*other)->executeScript(QStringLiteral("BEGIN; SELECT count(*) FROM tblClass;")));
+    RecordingFace face;
+    // B.bas takes the reader a while: its note's date is looked at slowly.
+    ImportRoad road(t.lib(), face, {}, [](const QString &text) {
+        if (text.contains(QStringLiteral("slowly")))
+            QThread::msleep(300);
+        return false;
+    });
+    road.setClock([] { return qint64(0); });   // no batch ends for the time it took
+    const auto result = road.run(request(folder.path(), {QStringLiteral("A.bas"), QStringLiteral("B.bas"),
+                                                         QStringLiteral("C.bas")}));
+    QVERIFY((*other)->executeScript(QStringLiteral("ROLLBACK")));
+    QVERIFY(result.ranToResult);
+    QCOMPARE(t.count(QStringLiteral("tblClass")), 1);
+    QCOMPARE(face.reports.size(), 1);
+    const QString report = face.reports.first();
+    QVERIFY2(report.startsWith(QStringLiteral("The following error(s) occurred during code import:\r\n\r\n"
+                                              "  The file A.bas could not be stored: another program kept the "
+                                              "library locked (")),
+             qPrintable(report));
+    QVERIFY2(report.endsWith(QStringLiteral(").\r\n  The import stopped there: the 2 file(s) after it were not "
+                                            "imported.\r\n")),
+             qPrintable(report));
+    QCOMPARE(result.problems, 1);
 }
 
 // Another copy saves in every turn of the event loop that the import lets

@@ -1,8 +1,8 @@
 // The import's reader at the system's limits: a run whose threads cannot
 // start (its reader's, its store's) reads and stores its files on its own
-// thread, a large one too; a file whose reading finds
-// no memory fails alone, with one report line, and the files before and
-// after it are stored.
+// thread, a large one too; a file whose reading finds no memory, or that
+// has too little room left to be read and stored, fails alone, with one
+// report line, and the files before and after it are stored.
 #include "importfixture.h"
 #include "resourcelimits.h"
 
@@ -45,6 +45,7 @@ class tst_ReadAhead : public QObject
 
 private slots:
     void threadCannotStart_filesReadHere();
+    void noMemoryForAFile_failsThatFileAlone_data();
     void noMemoryForAFile_failsThatFileAlone();
 };
 
@@ -74,27 +75,39 @@ void tst_ReadAhead::threadCannotStart_filesReadHere()
     QCOMPARE(t.messages.shownTexts(), QStringList{QStringLiteral("The code has been successfully imported.")});
 }
 
-// The middle file is larger than what is left of the address space: its
-// bytes cannot be read in.
+// The middle file fails alone with one report line, and is not read: it
+// is larger than what is left of the address space, or it would be read
+// in and parsed, but what is left would not hold it stored as well.
+void tst_ReadAhead::noMemoryForAFile_failsThatFileAlone_data()
+{
+    QTest::addColumn<qint64>("fileBytes");
+    QTest::addColumn<qint64>("left");
+    QTest::newRow("larger than the room left") << (qint64(64) << 20) << (qint64(48) << 20);
+    QTest::newRow("no room to store it as well") << (qint64(2) << 20) << (qint64(56) << 20);
+}
+
 void tst_ReadAhead::noMemoryForAFile_failsThatFileAlone()
 {
-    constexpr qint64 Left = qint64(48) << 20;
+    QFETCH(qint64, fileBytes);
+    QFETCH(qint64, left);
     TempLibrary t;
     SourceFolder folder;
     folder.write(QStringLiteral("M1.bas"), module("M1"));
     folder.write(QStringLiteral("M3.bas"), module("M3"));
     {
+        // Procedures of 20 KB each.
         QFile big(QDir(folder.path()).filePath(QStringLiteral("Big.bas")));
         QVERIFY(big.open(QIODevice::WriteOnly));
-        const QByteArray procedures = QByteArray("Sub P()\r\n    x = 1\r\nEnd Sub\r\n").repeated(4096);
-        while (big.size() < Left + (qint64(16) << 20))
-            QVERIFY(big.write(procedures) == procedures.size());
+        QVERIFY(big.write("Attribute VB_Name = \"Big\"\n") > 0);
+        const QByteArray body = ("    x = \"" + QByteArray(200, 'a') + "\"\n").repeated(100) + "End Sub\n";
+        for (int i = 0; big.pos() < fileBytes; ++i)
+            QVERIFY(big.write("Sub P" + QByteArray::number(i) + "()\n" + body) > 0);
     }
     RecordingFace face;
     importexport::ImportResult result;
     {
-        AddressSpaceLeft left(Left);
-        QVERIFY(left.held());
+        AddressSpaceLeft room(left);
+        QVERIFY(room.held());
         result = importFiles(t, face, folder.path(),
                              {QStringLiteral("M1.bas"), QStringLiteral("Big.bas"), QStringLiteral("M3.bas")},
                              QStringLiteral("Demo"));

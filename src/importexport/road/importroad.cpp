@@ -234,12 +234,22 @@ void ImportRoad::letEventsIn()
     askStopAsked();
 }
 
+void ImportRoad::showProgress()
+{
+    if (!std::exchange(m_progressShown, true))
+        m_face.showProgress();
+}
+
 void ImportRoad::turnWhileStoring()
 {
     const qint64 now = m_clock();
     if (now - m_lastYield < YieldIntervalMs)
         return;
     m_lastYield = now;
+    // A wait for another program's write (before the run's new application
+    // is stored, too) shows the progress window, whose Stop ends it.
+    if (m_waitingToWrite)
+        showProgress();
     if (const int total = m_stepsTotal; total > 0)
         m_face.fileProgress(50 + 50 * m_stepsDone / total);
     m_face.yieldWhileStoring();
@@ -335,6 +345,10 @@ ImportResult ImportRoad::run(const ImportRequest &request)
             road.m_released.reset();
             road.m_newWords.clear();
             road.m_stopNow = false;
+            road.m_waitingToWrite = false;
+            road.m_progressShown = false;
+            // A stop asked of this run ends with it.
+            road.m_lib.stopAsked = false;
             road.m_running = false;
         }
     } reset{*this};
@@ -424,31 +438,47 @@ ImportResult ImportRoad::run(const ImportRequest &request)
         return result;
     }
 
+    // Yes to a Stop pressed while the new application waited for another
+    // program's write: no file is begun.
+    bool stoppedBeforeFiles = false;
     if (newApplication) {
         // Stored at once, not with the first file: it stays whatever
         // becomes of the run. It waits for another program's write as the
-        // files do.
+        // files do, the progress window and its Stop shown meanwhile.
         appID = 0;
-        onStore([&] {
-            if (openBatch()) {
-                appID = datastore::insertApplicationWithPath(*m_store, appName, appPath);
-                if (appID > 0 && endBatch() != BatchEnd::Committed)
-                    appID = 0;
-                dropBatch();   // rolls back a failed insert
+        for (;;) {
+            onStore([&] {
+                if (openBatch()) {
+                    appID = datastore::insertApplicationWithPath(*m_store, appName, appPath);
+                    if (appID > 0 && endBatch() != BatchEnd::Committed)
+                        appID = 0;
+                    dropBatch();   // rolls back a failed insert
+                }
+            }, Turns::Turn);
+            // Stop ended the wait: nothing is held, so the question is
+            // asked now; No waits again.
+            if (appID > 0 || m_store->storeFailure || !m_stopNow)
+                break;
+            askStopAsked();
+            if (m_lib.abortRequested) {
+                stoppedBeforeFiles = true;
+                break;
             }
-        }, Turns::Turn);
+        }
         showStoreMessages();
         if (m_store->storeFailure) {
             m_lib.report(ImportRoadCode, *m_store->storeFailure);
             m_store->storeFailure.reset();
         }
-        if (appID <= 0) {
+        if (appID <= 0 && !stoppedBeforeFiles) {
             // The insert reported its failure. Nothing may go to
             // "Application Undefined" instead.
             state.importLog.clear();
             state.importedFiles.clear();
             state.somethingImported = false;
             state.fileLoggedProblem = false;
+            if (m_progressShown)
+                m_face.closeProgress();
             closingSteps();
             return result;
         }
@@ -456,7 +486,7 @@ ImportResult ImportRoad::run(const ImportRequest &request)
 
     const float step = static_cast<float>(99.0 / static_cast<double>(fileCount));
     float total = 0;
-    m_face.showProgress();
+    showProgress();
     m_lastYield = m_lastEvents = m_clock();
 
     for (const QString &line : request.reportLines)
@@ -467,11 +497,12 @@ ImportResult ImportRoad::run(const ImportRequest &request)
     ReadAhead::KeywordText keywordText;
     if (m_keywordTextsAhead)
         keywordText = [&lib = *m_store](const QString &comment) { return datastore::importKeywordText(lib, comment); };
-    m_reader = std::make_unique<ReadAhead>(request.files, appPath, m_isDate, std::move(keywordText));
+    if (!stoppedBeforeFiles)
+        m_reader = std::make_unique<ReadAhead>(request.files, appPath, m_isDate, std::move(keywordText));
     qsizetype i = 0;
     bool failedBeforeFile = false;
-    qsizetype firstNotStored = fileCount;   // after a stop
-    for (; i < fileCount; ++i) {
+    qsizetype firstNotStored = stoppedBeforeFiles ? 0 : fileCount;   // after a stop
+    for (; i < fileCount && !stoppedBeforeFiles; ++i) {
         // Rather than wait for the reader, the store writes the rows held so
         // far, once they are enough to make a statement of their own worth it.
         if (m_held.characters() >= HeldCharacters / 8 && !m_reader->nextReady()) {
@@ -601,14 +632,16 @@ ImportRoad::FileWork ImportRoad::prepareFile(qsizetype index, const QString &fil
     FileWork work;
     work.index = index;
     work.file = file;
-    const qsizetype logged = m_state.importLog.size();
     // Rather than wait for the reader with the batch open, the store
-    // commits it; the event loop comes in then.
+    // commits it; the event loop comes in then. The report lines of that
+    // batch (a file it lost) stay in the report: this file's own lines
+    // begin after them.
     const bool stopBefore = m_lib.abortRequested;
     ReadFile read = m_reader->take([this, &result] {
         if (!m_batch || commitBatch(result))
             maybeYield();
     });
+    const qsizetype logged = m_state.importLog.size();
     if (m_lib.abortRequested && !stopBefore) {
         // Yes to the stop question, asked while the reader was waited for:
         // this file is not begun.
@@ -814,6 +847,7 @@ bool ImportRoad::openBatch()
             m_store->storeFailure = error;
             break;
         }
+        m_waitingToWrite = true;
         // Where the store runs on this thread, nothing is held while it
         // waits, so the event loop may come in.
         if (m_storingHere)
@@ -822,6 +856,7 @@ bool ImportRoad::openBatch()
             break;
         QThread::msleep(BusyPauseMilliseconds);
     }
+    m_waitingToWrite = false;
     (*db)->setBusyTimeout(datastore::Connection::BusyTimeoutMs);
     return m_batch.has_value();
 }

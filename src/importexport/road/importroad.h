@@ -270,6 +270,8 @@ private:
     void letEventsIn();
     // A turn while the store thread works on a job.
     void turnWhileStoring();
+    // Shows the progress window, once a run.
+    void showProgress();
     // Asks the stop question that Stop asked for, with nothing held.
     void askStopAsked();
     // Shows the boxes the store's reports asked for, with nothing held.
@@ -332,8 +334,12 @@ private:
     // Between the two threads: Stop was pressed (this thread to the store),
     // and how far the file being stored is (the store to this thread).
     std::atomic<bool> m_stopNow = false;
+    // The store waits for another program's write (the store to this
+    // thread, which shows the progress window then).
+    std::atomic<bool> m_waitingToWrite = false;
     std::atomic<int> m_stepsDone = 0;
     std::atomic<int> m_stepsTotal = 0;
+    bool m_progressShown = false;
 };
 
 // The progress window's Cancel: asks whether to stop, saying whether any

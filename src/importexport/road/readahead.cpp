@@ -1,6 +1,7 @@
 #include "readahead.h"
 #include "planapplier.h"
 
+#include "datastore/addressspace.h"
 #include "datastore/threadstart.h"
 #include "importexport/core/languages.h"
 #include "importexport/core/parsers.h"
@@ -57,6 +58,13 @@ bool readRegularFile(const QString &path, QByteArray &bytes)
     }
     ::close(fd);
     return ok;
+}
+
+// The size of the file at `path`; 0 when it cannot be told.
+qint64 fileBytes(const QString &path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_size : 0;
 }
 
 } // namespace
@@ -173,8 +181,16 @@ void ReadAhead::read(const QString &name, ReadFile &file)
     QString relative = name;
     if (relative.contains(u'\\') && !QFileInfo::exists(m_appPath + QLatin1Char('/') + relative))
         relative.replace(u'\\', u'/');
+    const QString path = m_appPath + QLatin1Char('/') + relative;
+    // Under a limit on the address space a file is read only where the room
+    // left holds its reading, parsing and storing: past that an allocation
+    // fails, and Qt does not survive every one that does.
+    if (const auto room = datastore::addressSpaceRoom(); room && *room < datastore::importRoomBytes(fileBytes(path))) {
+        file.state = ReadFile::State::NoMemory;
+        return;
+    }
     QByteArray bytes;
-    if (!readRegularFile(m_appPath + QLatin1Char('/') + relative, bytes)) {
+    if (!readRegularFile(path, bytes)) {
         file.state = ReadFile::State::Unreadable;
         return;
     }

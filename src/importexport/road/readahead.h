@@ -20,7 +20,8 @@ namespace larkspan::importexport {
 // One listed file as the reader left it.
 struct ReadFile
 {
-    // NoMemory: an allocation failed while the file was read or parsed.
+    // NoMemory: the room left under a limit on the address space would not
+    // hold the file, or an allocation failed while it was read or parsed.
     enum class State { NoLanguage, NoParser, Unreadable, NotText, NoMemory, Parsed };
     State state = State::NoLanguage;
     QString extension;   // of the file's last name, without the dot
@@ -46,8 +47,9 @@ struct ReadFile
 // file the run no longer takes is parsed for nothing). At most a few dozen
 // files, or some tens of megabytes, wait to be taken. When the system
 // refuses the thread, take() reads each file on the calling thread. A file
-// whose reading finds no memory fails alone (State::NoMemory): nothing is
-// thrown across the thread, and the files after it are read.
+// whose reading finds no memory, or too little room for it before it is
+// read (datastore::importRoomBytes), fails alone (State::NoMemory):
+// nothing is thrown across the thread, and the files after it are read.
 class ReadAhead final
 {
 public:
