@@ -332,9 +332,9 @@ int balanceOf(QByteArrayView mask, char open, char close)
     return balance;
 }
 
-} // namespace
-
-OpenLiteral scanLiterals(QByteArrayView t, qsizetype from, OpenLiteral lit, char *mask, RegexLiterals regexes)
+// The scan of scanLiterals; with `comments` the bytes of each comment are
+// marked too, its "//" or "/*" included.
+OpenLiteral scan(QByteArrayView t, qsizetype from, OpenLiteral lit, char *mask, RegexLiterals regexes, bool comments)
 {
     const qsizetype n = t.size();
     qsizetype i = from;
@@ -349,11 +349,16 @@ OpenLiteral scanLiterals(QByteArrayView t, qsizetype from, OpenLiteral lit, char
     }
     while (i < n) {
         const char c = t[i];
-        if (c == '/' && i + 1 < n && t[i + 1] == '/') {
-            i = lineEndFrom(t, i + 2);
-        } else if (c == '/' && i + 1 < n && t[i + 1] == '*') {
-            const qsizetype close = t.indexOf("*/", i + 2);
-            i = close < 0 ? n : close + 2;
+        if (c == '/' && i + 1 < n && (t[i + 1] == '/' || t[i + 1] == '*')) {
+            qsizetype end = n;
+            if (t[i + 1] == '/') {
+                end = lineEndFrom(t, i + 2);
+            } else if (const qsizetype close = t.indexOf("*/", i + 2); close >= 0) {
+                end = close + 2;
+            }
+            if (comments)
+                markRange(mask, i, end);
+            i = end;
         } else if (c == '"' || c == '`' || c == '\'') {
             if (c == '\'' && i > 0 && isDigit(t[i - 1]) && i + 1 < n && isIdentifierByte(t[i + 1])) {
                 previous = i++;   // a digit separator: 1'000'000
@@ -385,10 +390,24 @@ OpenLiteral scanLiterals(QByteArrayView t, qsizetype from, OpenLiteral lit, char
     return {};
 }
 
+} // namespace
+
+OpenLiteral scanLiterals(QByteArrayView t, qsizetype from, OpenLiteral lit, char *mask, RegexLiterals regexes)
+{
+    return scan(t, from, lit, mask, regexes, false);
+}
+
 QByteArray maskLiterals(QByteArrayView t, RegexLiterals regexes)
 {
     QByteArray mask = t.toByteArray();
-    scanLiterals(t, 0, {}, mask.data(), regexes);
+    scan(t, 0, {}, mask.data(), regexes, false);
+    return mask;
+}
+
+QByteArray maskLiteralsAndComments(QByteArrayView t, RegexLiterals regexes)
+{
+    QByteArray mask = t.toByteArray();
+    scan(t, 0, {}, mask.data(), regexes, true);
     return mask;
 }
 

@@ -46,6 +46,8 @@ enum class RegexLiterals { None, WhereValueExpected };
 RegexLiterals regexLiteralsOf(int languageID);
 
 QByteArray maskLiterals(QByteArrayView text, RegexLiterals regexes = RegexLiterals::WhereValueExpected);
+// The same mask with the comments marked too: what is left unmarked is code.
+QByteArray maskLiteralsAndComments(QByteArrayView text, RegexLiterals regexes);
 
 // A literal that a text leaves open at its end, to be followed into the
 // next line: what kind of literal, and the text that closes it.

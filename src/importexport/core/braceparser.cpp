@@ -7,8 +7,6 @@
 #include "parserparts.h"
 #include "text/sourcebytes.h"
 
-#include <algorithm>
-
 namespace larkspan::importexport {
 
 namespace {
@@ -256,28 +254,6 @@ QByteArray skipBlock(BraceReader &reader, QByteArray &rawText, int &depth)
     }
     rawText += block;
     return block;
-}
-
-// The literal mask of a text with its comments marked too: what is left
-// unmarked is code.
-QByteArray codeMask(QByteArrayView text, RegexLiterals regexes)
-{
-    QByteArray mask = maskLiterals(text, regexes);
-    for (qsizetype i = 0; i + 1 < mask.size(); ++i) {
-        if (mask[i] != '/' || (mask[i + 1] != '/' && mask[i + 1] != '*'))
-            continue;
-        qsizetype end = i + 2;
-        if (mask[i + 1] == '/') {
-            while (end < mask.size() && mask[end] != '\r' && mask[end] != '\n')
-                ++end;
-        } else {
-            const qsizetype close = mask.indexOf("*/", end);
-            end = close < 0 ? mask.size() : close + 2;
-        }
-        std::fill(mask.begin() + i, mask.begin() + end, LiteralByte);
-        i = end - 1;
-    }
-    return mask;
 }
 
 // The first place where the word stands whole (no name byte on either
@@ -928,7 +904,7 @@ bool readClassOrInterfaceHeader(BraceReader &reader, QByteArray &line, QByteArra
     // ("#if HAS_INTERFACE").
     if (trimAllBytes(line).startsWith('#'))
         return false;
-    const QByteArray code = codeMask(line, reader.regexLiterals());
+    const QByteArray code = maskLiteralsAndComments(line, reader.regexLiterals());
     qsizetype length = 5;
     qsizetype at = wholeWordNoCase(code, "class");
     if (at < 0) {
