@@ -390,6 +390,13 @@ void tst_BraceParser::slashOpensRegexInJavaScriptOnly_data()
         << int(JavaScript)
         << QByteArray("function f(s) {\n  return s.length > /}\"/.exec(s).index;\n}\n")
         << QStringLiteral("function f(s) {|\n  return s.length > /}\"/.exec(s).index;|\n}");
+    // After the ")" of if, while and for a value is expected.
+    QTest::newRow("JavaScript: regular expressions after if, while and for")
+        << int(JavaScript)
+        << QByteArray("function f(s) {\n  if (s) /\\}/.test(s);\n  while (s) /\\}/.exec(s);\n"
+                      "  for (;;) /\\}/.exec(s);\n  return s;\n}\nfunction g() {\n}\n")
+        << QStringLiteral("function f(s) {|\n  if (s) /\\}/.test(s);|\n  while (s) /\\}/.exec(s);|\n"
+                          "  for (;;) /\\}/.exec(s);|\n  return s;|\n}");
 }
 
 // The first procedure of the file keeps its whole body: a "/" that divides
