@@ -291,6 +291,16 @@ void tst_BraceParser::procedureNames_data()
                       "    public interface ILogger\n    {\n        void Write(string m)\n        {\n        }\n"
                       "        void Flush()\n        {\n        }\n    }\n}\n")
         << QStringList{QStringLiteral("Write(string m)"), QStringLiteral("Flush()")};
+    // An attribute with arguments on a generic type parameter is part of
+    // the type list, and the list part of the name.
+    QTest::newRow("C#: an attribute on a generic type parameter")
+        << int(JavaOrCSharp)
+        << QByteArray("class A {\n    public TOptions GetOptions<[DynamicallyAccessedMembers(DynamicallyAccessedMemberTypes."
+                      "PublicParameterlessConstructor)] TOptions>(string? name = null)\n    {\n        return default;\n"
+                      "    }\n    public T Foo<T>(int a) {\n    }\n}\n")
+        << QStringList{QStringLiteral("GetOptions<[DynamicallyAccessedMembers(DynamicallyAccessedMemberTypes."
+                                      "PublicParameterlessConstructor)] TOptions>(string? name = null)"),
+                       QStringLiteral("Foo<T>(int a)")};
 }
 
 void tst_BraceParser::procedureNames()

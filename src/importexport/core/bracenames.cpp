@@ -306,17 +306,24 @@ QByteArray getCSignature(QByteArrayView line, qsizetype openPos, qsizetype close
 
     // The name begins after the last blank before the "(", a blank run
     // directly before the "(" passed over. A generic name's type list
-    // ("Convert<T, U>") is part of the name, blanks and all.
+    // ("Convert<T, U>") is part of the name, blanks and all, with the
+    // groups it holds (an attribute's arguments on a type parameter).
     qsizetype nameEnd = openPos;
     if (openPos > 0 && s[openPos - 1] == '>') {
+        const QByteArray mask = maskLiterals(s);
         int angles = 0;
         for (qsizetype i = openPos - 1; i >= 0; --i) {
-            if (s[i] == '>') {
+            if (mask[i] == '>') {
                 ++angles;
-            } else if (s[i] == '<' && --angles == 0) {
+            } else if (mask[i] == '<' && --angles == 0) {
                 nameEnd = i;
                 break;
-            } else if (s[i] == '(' || s[i] == ')') {
+            } else if (mask[i] == ')') {
+                const qsizetype open = matchingOpenParen(mask, i);
+                if (open < 0)
+                    break;
+                i = open;
+            } else if (mask[i] == '(') {
                 break;
             }
         }
