@@ -301,6 +301,9 @@ void tst_BraceParser::procedureNames_data()
         << QStringList{QStringLiteral("GetOptions<[DynamicallyAccessedMembers(DynamicallyAccessedMemberTypes."
                                       "PublicParameterlessConstructor)] TOptions>(string? name = null)"),
                        QStringLiteral("Foo<T>(int a)")};
+    QTest::newRow("C: a macro's group before the name and an annotation after the list")
+        << int(CLanguage) << QByteArray("EXPORT(int) FOO_INIT(void) GUARDED(x) {\n  return 0;\n}\n")
+        << QStringList{QStringLiteral("FOO_INIT(void)")};
 }
 
 void tst_BraceParser::procedureNames()

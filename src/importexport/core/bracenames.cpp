@@ -88,9 +88,14 @@ qsizetype groupBefore(QByteArrayView text, QByteArrayView mask, qsizetype wordSt
 // of an attribute ("__attribute__((unused)) CRC32_INIT(int seed)") or of a
 // macro that begins the header ("EXPORT(int) FOO_INIT(void)",
 // "STDMETHODIMP_(ULONG) RELEASE()"). A name in capitals after a return
-// type is a name ("void CRC32_FREE(int a) LOCKS_EXCLUDED(mu)").
+// type is a name ("void CRC32_FREE(int a) LOCKS_EXCLUDED(mu)"), and so is
+// one after such a group before the name: the groups after it trail its
+// list ("EXPORT(int) FOO_INIT(void) GUARDED(x)").
 bool isListOrTrailing(QByteArrayView text, QByteArrayView mask, qsizetype attributesEnd, qsizetype open)
 {
+    // A name in capitals met on the way back, with a group before it: when
+    // that group comes before the name, this one is the name.
+    bool macroAfterGroup = false;
     for (;;) {
         qsizetype end = open;
         const QByteArrayView word = nameBefore(text, end);
@@ -100,11 +105,13 @@ bool isListOrTrailing(QByteArrayView text, QByteArrayView mask, qsizetype attrib
         const qsizetype close = groupBefore(text, mask, wordStart);
         if (close < 0) {
             const qsizetype from = qMin(attributesEnd, wordStart);
-            return isMacroName(word) && !trimAllBytes(text.sliced(from, wordStart - from)).isEmpty();
+            return macroAfterGroup
+                   || (isMacroName(word) && !trimAllBytes(text.sliced(from, wordStart - from)).isEmpty());
         }
+        macroAfterGroup = macroAfterGroup || isMacroName(word);
         open = matchingOpenParen(mask, close);
         if (open < attributesEnd)
-            return false;
+            return macroAfterGroup;
     }
 }
 
