@@ -291,6 +291,13 @@ void tst_BraceParser::procedureNames_data()
                       "    public interface ILogger\n    {\n        void Write(string m)\n        {\n        }\n"
                       "        void Flush()\n        {\n        }\n    }\n}\n")
         << QStringList{QStringLiteral("Write(string m)"), QStringLiteral("Flush()")};
+    // A namespace whose "{" stands on the next line: unnamed, and named
+    // below a macro call without ";" that closes the namespace before.
+    QTest::newRow("C++: a namespace with its brace below")
+        << int(CPlusPlus)
+        << QByteArray("namespace\n{\nint f() {\n  return 1;\n}\n}\nnamespace lib {\nint g() {\n  return 2;\n}\n"
+                      "LIB_NS_END\nnamespace lib\n{\nint h() {\n  return 3;\n}\n}\n")
+        << QStringList{QStringLiteral("f()"), QStringLiteral("g()"), QStringLiteral("h()")};
     // An attribute with arguments on a generic type parameter is part of
     // the type list, and the list part of the name.
     QTest::newRow("C#: an attribute on a generic type parameter")

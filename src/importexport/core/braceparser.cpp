@@ -92,6 +92,19 @@ struct LineFacts
     }
 };
 
+// The line begins with the keyword namespace (or inline namespace), a name,
+// its "{" or the line's end after it: an unnamed namespace may stand alone
+// on its line, its "{" below.
+bool beginsNamespace(QByteArrayView t)
+{
+    for (const QByteArrayView keyword : {QByteArrayView("namespace"), QByteArrayView("inline namespace")}) {
+        if (startsWithNoCase(t, keyword)
+            && (t.size() == keyword.size() || isBlankOrLineEnd(t[keyword.size()]) || t[keyword.size()] == '{'))
+            return true;
+    }
+    return false;
+}
+
 // extern "C" { (or "C++"): a block of declarations and procedures that C
 // links by name.
 bool opensLinkageBlock(QByteArrayView t, QByteArrayView mask)
@@ -189,8 +202,7 @@ bool rejectScanned(BraceReader &reader, ScannedText &line, QByteArray &rawText, 
     const bool brace = facts.firstBrace >= 0;
     // The procedures of a namespace or of an extern "C" block are read
     // inside it: the line that opens it is no header.
-    if ((startsWithNoCase(t, "namespace ") || startsWithNoCase(t, "inline namespace ") || opensLinkageBlock(t, m))
-        && brace)
+    if ((beginsNamespace(t) || opensLinkageBlock(t, m)) && brace)
         return true;
     if (startsWithNoCase(t, "class ") && brace)
         return true;
@@ -211,8 +223,18 @@ bool beginsNoHeaderPart(QByteArrayView code, RegexLiterals regexes)
     const QByteArray mask = maskLiterals(t, regexes);
     if (!mask.contains('{'))
         return false;
-    return startsWithNoCase(t, "namespace ") || startsWithNoCase(t, "inline namespace ")
-           || startsWithNoCase(t, "class ") || opensLinkageBlock(t, mask);
+    return beginsNamespace(t) || startsWithNoCase(t, "class ") || opensLinkageBlock(t, mask);
+}
+
+// A namespace line without its "{" and without ";" (no alias): the "{"
+// follows on a later line.
+bool opensNamespaceBelow(QByteArrayView code, RegexLiterals regexes)
+{
+    const QByteArrayView t = trimAllBytes(code);
+    if (!beginsNamespace(t))
+        return false;
+    const QByteArray mask = maskLiterals(t, regexes);
+    return !mask.contains('{') && !mask.contains(';');
 }
 
 // The first "{" of a mask that stands outside parentheses, the mask's start
@@ -979,6 +1001,8 @@ bool detectProcedureHeader(BraceReader &reader, QByteArray &lineText, QByteArray
                 return give(false);
             continue;
         }
+        const BraceReader beforeLine = reader;
+        const qsizetype rawBefore = rawText.size();
         QByteArray ignored;
         const QByteArray code = reader.readCodeLine(ignored, rawText);
         if (code.isEmpty())
@@ -1011,6 +1035,13 @@ bool detectProcedureHeader(BraceReader &reader, QByteArray &lineText, QByteArray
         // line that opens a namespace or closes a block: no header.
         if (beginsNoHeaderPart(code, reader.regexLiterals()))
             return give(false);
+        // A namespace line whose "{" stands below ("LIB_NS_END" before
+        // "namespace lib"): it is left to the next read, which opens it.
+        if (opensNamespaceBelow(code, reader.regexLiterals())) {
+            reader = beforeLine;
+            rawText.truncate(rawBefore);
+            return give(false);
+        }
         line.append(" ");
         const qsizetype from = line.text.size();
         line.append(code);
