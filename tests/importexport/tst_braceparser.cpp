@@ -122,6 +122,23 @@ void tst_BraceParser::plans_data()
         << QStringLiteral("CLASS m\nTEXT\nnamespace N|\n{|\n  class C|\n  {|\n    int P { get; set; }|\n    int Q|\n"
                           "    {|\n      get { return 1; }|\n    }|\n\nPROCEDURE M()\nCODE\n    void M() { }\n"
                           "REST\n[0]/***Procedure M()***/|\n  }|\n}\n");
+    // An old-style definition: its parameters' declarations stand between
+    // the list and the "{", and its text begins with the header. Its body's
+    // braces in both branches of a conditional count once; the prototypes
+    // and the struct before it stay class text.
+    QTest::newRow("C: an old-style definition")
+        << int(CLanguage)
+        << QByteArray("DECLARE(x)\nint f(a);\nint g(b);\nstruct s\n{\n  int n;\n};\nstatic long\nmoney2u(mon, amount)\n"
+                      "struct monst *mon;  /* who */\nlong amount;\n{\n#ifndef NOGOLD\n  if (mon) {\n#else\n"
+                      "  if (amount) {\n#endif\n    amount++;\n  }\n  return amount;\n}\n\nint other(int a)\n{\n"
+                      "  return a;\n}\n")
+        << QStringLiteral("CLASS m\nTEXT\nDECLARE(x)|\nint f(a);|\nint g(b);|\nstruct s|\n{|\n  int n;|\n};|\n\n"
+                          "PROCEDURE money2u(mon, amount)\nCODE\nstatic long|\nmoney2u(mon, amount)|\n"
+                          "struct monst *mon;  /* who */|\nlong amount;|\n{|\n#ifndef NOGOLD|\n  if (mon) {|\n#else|\n"
+                          "  if (amount) {|\n#endif|\n    amount++;|\n  }|\n  return amount;|\n}\n"
+                          "PROCEDURE other(int a)\nCODE\nint other(int a)|\n{|\n  return a;|\n}\n"
+                          "REST\n[0]/***Procedure money2u(mon, amount)***/|\n|\n"
+                          "[1]/***Procedure other(int a)***/|\n\n");
     QTest::newRow("header file: whole text after the leading comment")
         << int(CHeader) << QByteArray("/* Things. */\n\n#pragma once\nint f(int x) { return x; }\n")
         << QStringLiteral("CLASS m.x\nCOMMENT\n/* Things. */|\n|\n\nTEXT\n#pragma once|\n\n"
@@ -298,6 +315,12 @@ void tst_BraceParser::procedureNames_data()
         << QByteArray("namespace\n{\nint f() {\n  return 1;\n}\n}\nnamespace lib {\nint g() {\n  return 2;\n}\n"
                       "LIB_NS_END\nnamespace lib\n{\nint h() {\n  return 3;\n}\n}\n")
         << QStringList{QStringLiteral("f()"), QStringLiteral("g()"), QStringLiteral("h()")};
+    // Preprocessor lines between a method's list and its "{".
+    QTest::newRow("C#: a #pragma line between a method's list and its brace")
+        << int(JavaOrCSharp)
+        << QByteArray("class A {\n    public void Dispose()\n#pragma warning restore CA1063\n    {\n    }\n"
+                      "    void B() {\n    }\n}\n")
+        << QStringList{QStringLiteral("Dispose()"), QStringLiteral("B()")};
     // An attribute with arguments on a generic type parameter is part of
     // the type list, and the list part of the name.
     QTest::newRow("C#: an attribute on a generic type parameter")
