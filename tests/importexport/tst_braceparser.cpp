@@ -139,6 +139,14 @@ void tst_BraceParser::plans_data()
                           "PROCEDURE other(int a)\nCODE\nint other(int a)|\n{|\n  return a;|\n}\n"
                           "REST\n[0]/***Procedure money2u(mon, amount)***/|\n|\n"
                           "[1]/***Procedure other(int a)***/|\n\n");
+    // A method of the same name and parameters in a second class of the
+    // file stays in the class text, where it stood.
+    QTest::newRow("C++: one method in two classes of the file")
+        << int(CPlusPlus) << QByteArray("class A {\n  void paint() {\n  }\n};\nclass B {\n  void paint() {\n  }\n};\n")
+        << QStringLiteral("CLASS m\nTEXT\nclass A {|\n\nPROCEDURE paint()\nCODE\n  void paint() {|\n  }\n"
+                          "REPORT   The procedure paint() is defined more than once in the class m; the later one "
+                          "stays in the class text.\nREST\n[0]/***Procedure paint()***/|\n};|\nclass B {|\n"
+                          "  void paint() {|\n  }|\n};\n");
     QTest::newRow("header file: whole text after the leading comment")
         << int(CHeader) << QByteArray("/* Things. */\n\n#pragma once\nint f(int x) { return x; }\n")
         << QStringLiteral("CLASS m.x\nCOMMENT\n/* Things. */|\n|\n\nTEXT\n#pragma once|\n\n"
