@@ -219,6 +219,7 @@ void tst_BraceLines::rejectCodeLine_data()
     QTest::newRow("END_ at the end") << QByteArray("FOO_END_") << true;
     QTest::newRow("namespace with brace") << QByteArray("namespace app {") << true;
     QTest::newRow("namespace without brace") << QByteArray("namespace app") << false;
+    QTest::newRow("unnamed namespace, brace below") << QByteArray("namespace\r\n {") << true;
     QTest::newRow("class with brace") << QByteArray("class Widget {") << true;
     QTest::newRow("class without brace") << QByteArray("class Widget") << false;
     QTest::newRow("public class with brace") << QByteArray("public class A extends B {") << true;

@@ -122,6 +122,31 @@ void tst_BraceParser::plans_data()
         << QStringLiteral("CLASS m\nTEXT\nnamespace N|\n{|\n  class C|\n  {|\n    int P { get; set; }|\n    int Q|\n"
                           "    {|\n      get { return 1; }|\n    }|\n\nPROCEDURE M()\nCODE\n    void M() { }\n"
                           "REST\n[0]/***Procedure M()***/|\n  }|\n}\n");
+    // An old-style definition: its parameters' declarations stand between
+    // the list and the "{", and its text begins with the header. Its body's
+    // braces in both branches of a conditional count once; the prototypes
+    // and the struct before it stay class text.
+    QTest::newRow("C: an old-style definition")
+        << int(CLanguage)
+        << QByteArray("DECLARE(x)\nint f(a);\nint g(b);\nstruct s\n{\n  int n;\n};\nstatic long\nmoney2u(mon, amount)\n"
+                      "struct monst *mon;  /* who */\nlong amount;\n{\n#ifndef NOGOLD\n  if (mon) {\n#else\n"
+                      "  if (amount) {\n#endif\n    amount++;\n  }\n  return amount;\n}\n\nint other(int a)\n{\n"
+                      "  return a;\n}\n")
+        << QStringLiteral("CLASS m\nTEXT\nDECLARE(x)|\nint f(a);|\nint g(b);|\nstruct s|\n{|\n  int n;|\n};|\n\n"
+                          "PROCEDURE money2u(mon, amount)\nCODE\nstatic long|\nmoney2u(mon, amount)|\n"
+                          "struct monst *mon;  /* who */|\nlong amount;|\n{|\n#ifndef NOGOLD|\n  if (mon) {|\n#else|\n"
+                          "  if (amount) {|\n#endif|\n    amount++;|\n  }|\n  return amount;|\n}\n"
+                          "PROCEDURE other(int a)\nCODE\nint other(int a)|\n{|\n  return a;|\n}\n"
+                          "REST\n[0]/***Procedure money2u(mon, amount)***/|\n|\n"
+                          "[1]/***Procedure other(int a)***/|\n\n");
+    // A method of the same name and parameters in a second class of the
+    // file stays in the class text, where it stood.
+    QTest::newRow("C++: one method in two classes of the file")
+        << int(CPlusPlus) << QByteArray("class A {\n  void paint() {\n  }\n};\nclass B {\n  void paint() {\n  }\n};\n")
+        << QStringLiteral("CLASS m\nTEXT\nclass A {|\n\nPROCEDURE paint()\nCODE\n  void paint() {|\n  }\n"
+                          "REPORT   The procedure paint() is defined more than once in the class m; the later one "
+                          "stays in the class text.\nREST\n[0]/***Procedure paint()***/|\n};|\nclass B {|\n"
+                          "  void paint() {|\n  }|\n};\n");
     QTest::newRow("header file: whole text after the leading comment")
         << int(CHeader) << QByteArray("/* Things. */\n\n#pragma once\nint f(int x) { return x; }\n")
         << QStringLiteral("CLASS m.x\nCOMMENT\n/* Things. */|\n|\n\nTEXT\n#pragma once|\n\n"
@@ -291,6 +316,32 @@ void tst_BraceParser::procedureNames_data()
                       "    public interface ILogger\n    {\n        void Write(string m)\n        {\n        }\n"
                       "        void Flush()\n        {\n        }\n    }\n}\n")
         << QStringList{QStringLiteral("Write(string m)"), QStringLiteral("Flush()")};
+    // A namespace whose "{" stands on the next line: unnamed, and named
+    // below a macro call without ";" that closes the namespace before.
+    QTest::newRow("C++: a namespace with its brace below")
+        << int(CPlusPlus)
+        << QByteArray("namespace\n{\nint f() {\n  return 1;\n}\n}\nnamespace lib {\nint g() {\n  return 2;\n}\n"
+                      "LIB_NS_END\nnamespace lib\n{\nint h() {\n  return 3;\n}\n}\n")
+        << QStringList{QStringLiteral("f()"), QStringLiteral("g()"), QStringLiteral("h()")};
+    // Preprocessor lines between a method's list and its "{".
+    QTest::newRow("C#: a #pragma line between a method's list and its brace")
+        << int(JavaOrCSharp)
+        << QByteArray("class A {\n    public void Dispose()\n#pragma warning restore CA1063\n    {\n    }\n"
+                      "    void B() {\n    }\n}\n")
+        << QStringList{QStringLiteral("Dispose()"), QStringLiteral("B()")};
+    // An attribute with arguments on a generic type parameter is part of
+    // the type list, and the list part of the name.
+    QTest::newRow("C#: an attribute on a generic type parameter")
+        << int(JavaOrCSharp)
+        << QByteArray("class A {\n    public TOptions GetOptions<[DynamicallyAccessedMembers(DynamicallyAccessedMemberTypes."
+                      "PublicParameterlessConstructor)] TOptions>(string? name = null)\n    {\n        return default;\n"
+                      "    }\n    public T Foo<T>(int a) {\n    }\n}\n")
+        << QStringList{QStringLiteral("GetOptions<[DynamicallyAccessedMembers(DynamicallyAccessedMemberTypes."
+                                      "PublicParameterlessConstructor)] TOptions>(string? name = null)"),
+                       QStringLiteral("Foo<T>(int a)")};
+    QTest::newRow("C: a macro's group before the name and an annotation after the list")
+        << int(CLanguage) << QByteArray("EXPORT(int) FOO_INIT(void) GUARDED(x) {\n  return 0;\n}\n")
+        << QStringList{QStringLiteral("FOO_INIT(void)")};
 }
 
 void tst_BraceParser::procedureNames()
@@ -390,6 +441,13 @@ void tst_BraceParser::slashOpensRegexInJavaScriptOnly_data()
         << int(JavaScript)
         << QByteArray("function f(s) {\n  return s.length > /}\"/.exec(s).index;\n}\n")
         << QStringLiteral("function f(s) {|\n  return s.length > /}\"/.exec(s).index;|\n}");
+    // After the ")" of if, while and for a value is expected.
+    QTest::newRow("JavaScript: regular expressions after if, while and for")
+        << int(JavaScript)
+        << QByteArray("function f(s) {\n  if (s) /\\}/.test(s);\n  while (s) /\\}/.exec(s);\n"
+                      "  for (;;) /\\}/.exec(s);\n  return s;\n}\nfunction g() {\n}\n")
+        << QStringLiteral("function f(s) {|\n  if (s) /\\}/.test(s);|\n  while (s) /\\}/.exec(s);|\n"
+                          "  for (;;) /\\}/.exec(s);|\n  return s;|\n}");
 }
 
 // The first procedure of the file keeps its whole body: a "/" that divides

@@ -3,6 +3,8 @@
 #include "bytetext.h"
 #include "languages.h"
 
+#include <QVarLengthArray>
+
 namespace larkspan::importexport {
 
 bool isIdentifierByte(char c)
@@ -320,6 +322,22 @@ qsizetype regexEnd(QByteArrayView t, qsizetype i)
     return -1;
 }
 
+// The "(" at i follows the keyword if, while or for: after its ")" a value
+// is expected, as at a statement's start ("if (s) /}/.test(s)").
+bool opensControlCondition(QByteArrayView t, qsizetype i)
+{
+    qsizetype end = i;
+    while (end > 0 && isBlankByte(t[end - 1]))
+        --end;
+    qsizetype start = end;
+    while (start > 0 && isIdentifierByte(t[start - 1]))
+        --start;
+    if (start > 0 && t[start - 1] == '.')
+        return false;   // a method of that name
+    const QByteArrayView word = t.sliced(start, end - start);
+    return word == "if" || word == "while" || word == "for";
+}
+
 int balanceOf(QByteArrayView mask, char open, char close)
 {
     int balance = 0;
@@ -339,6 +357,11 @@ OpenLiteral scan(QByteArrayView t, qsizetype from, OpenLiteral lit, char *mask, 
     const qsizetype n = t.size();
     qsizetype i = from;
     qsizetype previous = -1;   // the last code byte, for a "/"
+    // For each "(" open on the text, whether it follows if, while or for;
+    // and the ")" that closed the last such one.
+    const bool regexAware = regexes == RegexLiterals::WhereValueExpected;
+    QVarLengthArray<bool, 16> conditions;
+    qsizetype conditionClose = -1;
     if (lit.isOpen()) {
         const qsizetype end = literalBodyEnd(t, i, lit);
         markRange(mask, i, end);
@@ -372,7 +395,7 @@ OpenLiteral scan(QByteArrayView t, qsizetype from, OpenLiteral lit, char *mask, 
                 return lit;
             i = end;
             previous = end - 1;
-        } else if (c == '/' && regexes == RegexLiterals::WhereValueExpected && regexMayStart(t, previous)) {
+        } else if (c == '/' && regexAware && (regexMayStart(t, previous) || previous == conditionClose)) {
             const qsizetype end = regexEnd(t, i);
             if (end < 0) {
                 previous = i++;
@@ -382,6 +405,13 @@ OpenLiteral scan(QByteArrayView t, qsizetype from, OpenLiteral lit, char *mask, 
             i = end;
             previous = end - 1;
         } else {
+            if (regexAware && c == '(') {
+                conditions.append(opensControlCondition(t, i));
+            } else if (regexAware && c == ')' && !conditions.isEmpty()) {
+                if (conditions.back())
+                    conditionClose = i;
+                conditions.removeLast();
+            }
             if (!isBlankByte(c))
                 previous = i;
             ++i;

@@ -88,9 +88,14 @@ qsizetype groupBefore(QByteArrayView text, QByteArrayView mask, qsizetype wordSt
 // of an attribute ("__attribute__((unused)) CRC32_INIT(int seed)") or of a
 // macro that begins the header ("EXPORT(int) FOO_INIT(void)",
 // "STDMETHODIMP_(ULONG) RELEASE()"). A name in capitals after a return
-// type is a name ("void CRC32_FREE(int a) LOCKS_EXCLUDED(mu)").
+// type is a name ("void CRC32_FREE(int a) LOCKS_EXCLUDED(mu)"), and so is
+// one after such a group before the name: the groups after it trail its
+// list ("EXPORT(int) FOO_INIT(void) GUARDED(x)").
 bool isListOrTrailing(QByteArrayView text, QByteArrayView mask, qsizetype attributesEnd, qsizetype open)
 {
+    // A name in capitals met on the way back, with a group before it: when
+    // that group comes before the name, this one is the name.
+    bool macroAfterGroup = false;
     for (;;) {
         qsizetype end = open;
         const QByteArrayView word = nameBefore(text, end);
@@ -100,11 +105,13 @@ bool isListOrTrailing(QByteArrayView text, QByteArrayView mask, qsizetype attrib
         const qsizetype close = groupBefore(text, mask, wordStart);
         if (close < 0) {
             const qsizetype from = qMin(attributesEnd, wordStart);
-            return isMacroName(word) && !trimAllBytes(text.sliced(from, wordStart - from)).isEmpty();
+            return macroAfterGroup
+                   || (isMacroName(word) && !trimAllBytes(text.sliced(from, wordStart - from)).isEmpty());
         }
+        macroAfterGroup = macroAfterGroup || isMacroName(word);
         open = matchingOpenParen(mask, close);
         if (open < attributesEnd)
-            return false;
+            return macroAfterGroup;
     }
 }
 
@@ -306,17 +313,24 @@ QByteArray getCSignature(QByteArrayView line, qsizetype openPos, qsizetype close
 
     // The name begins after the last blank before the "(", a blank run
     // directly before the "(" passed over. A generic name's type list
-    // ("Convert<T, U>") is part of the name, blanks and all.
+    // ("Convert<T, U>") is part of the name, blanks and all, with the
+    // groups it holds (an attribute's arguments on a type parameter).
     qsizetype nameEnd = openPos;
     if (openPos > 0 && s[openPos - 1] == '>') {
+        const QByteArray mask = maskLiterals(s);
         int angles = 0;
         for (qsizetype i = openPos - 1; i >= 0; --i) {
-            if (s[i] == '>') {
+            if (mask[i] == '>') {
                 ++angles;
-            } else if (s[i] == '<' && --angles == 0) {
+            } else if (mask[i] == '<' && --angles == 0) {
                 nameEnd = i;
                 break;
-            } else if (s[i] == '(' || s[i] == ')') {
+            } else if (mask[i] == ')') {
+                const qsizetype open = matchingOpenParen(mask, i);
+                if (open < 0)
+                    break;
+                i = open;
+            } else if (mask[i] == '(') {
                 break;
             }
         }

@@ -7,6 +7,8 @@
 #include "parserparts.h"
 #include "text/sourcebytes.h"
 
+#include <algorithm>
+
 namespace larkspan::importexport {
 
 namespace {
@@ -91,6 +93,19 @@ struct LineFacts
         scanned = t.size();
     }
 };
+
+// The line begins with the keyword namespace (or inline namespace), a name,
+// its "{" or the line's end after it: an unnamed namespace may stand alone
+// on its line, its "{" below.
+bool beginsNamespace(QByteArrayView t)
+{
+    for (const QByteArrayView keyword : {QByteArrayView("namespace"), QByteArrayView("inline namespace")}) {
+        if (startsWithNoCase(t, keyword)
+            && (t.size() == keyword.size() || isBlankOrLineEnd(t[keyword.size()]) || t[keyword.size()] == '{'))
+            return true;
+    }
+    return false;
+}
 
 // extern "C" { (or "C++"): a block of declarations and procedures that C
 // links by name.
@@ -189,8 +204,7 @@ bool rejectScanned(BraceReader &reader, ScannedText &line, QByteArray &rawText, 
     const bool brace = facts.firstBrace >= 0;
     // The procedures of a namespace or of an extern "C" block are read
     // inside it: the line that opens it is no header.
-    if ((startsWithNoCase(t, "namespace ") || startsWithNoCase(t, "inline namespace ") || opensLinkageBlock(t, m))
-        && brace)
+    if ((beginsNamespace(t) || opensLinkageBlock(t, m)) && brace)
         return true;
     if (startsWithNoCase(t, "class ") && brace)
         return true;
@@ -211,8 +225,121 @@ bool beginsNoHeaderPart(QByteArrayView code, RegexLiterals regexes)
     const QByteArray mask = maskLiterals(t, regexes);
     if (!mask.contains('{'))
         return false;
-    return startsWithNoCase(t, "namespace ") || startsWithNoCase(t, "inline namespace ")
-           || startsWithNoCase(t, "class ") || opensLinkageBlock(t, mask);
+    return beginsNamespace(t) || startsWithNoCase(t, "class ") || opensLinkageBlock(t, mask);
+}
+
+// A namespace line without its "{" and without ";" (no alias): the "{"
+// follows on a later line.
+bool opensNamespaceBelow(QByteArrayView code, RegexLiterals regexes)
+{
+    const QByteArrayView t = trimAllBytes(code);
+    if (!beginsNamespace(t))
+        return false;
+    const QByteArray mask = maskLiterals(t, regexes);
+    return !mask.contains('{') && !mask.contains(';');
+}
+
+// The names of an old-style C definition's parameter list, which the
+// trimmed header ends with: names alone, without types
+// ("money2u(mon, amount)"). Empty for any other header.
+QList<QByteArray> oldStyleParameters(QByteArrayView t, QByteArrayView mask)
+{
+    if (!mask.endsWith(')'))
+        return {};
+    qsizetype open = mask.size() - 1;
+    int depth = 0;
+    for (; open >= 0; --open) {
+        if (mask[open] == ')')
+            ++depth;
+        else if (mask[open] == '(' && --depth == 0)
+            break;
+    }
+    qsizetype nameEnd = open;
+    while (nameEnd > 0 && isBlankOrLineEnd(t[nameEnd - 1]))
+        --nameEnd;
+    if (open < 0 || nameEnd == 0 || !isIdentifierByte(t[nameEnd - 1]))
+        return {};
+    QList<QByteArray> names;
+    for (const QByteArray &piece : t.sliced(open + 1, mask.size() - open - 2).toByteArray().split(',')) {
+        const QByteArrayView name = trimAllBytes(piece);
+        if (name.isEmpty() || (name[0] >= '0' && name[0] <= '9')
+            || !std::all_of(name.begin(), name.end(), isIdentifierByte))
+            return {};
+        names.append(name.toByteArray());
+    }
+    return names;
+}
+
+// A code line (its trimmed mask) that declares parameters of an old-style
+// definition: it ends with ";", names one of them and holds no
+// initializer, no block and no call or prototype ("long amount;",
+// "int (*cmp)();").
+bool declaresOldStyleParameter(QByteArrayView mask, const QList<QByteArray> &names)
+{
+    if (names.isEmpty() || !mask.endsWith(';') || mask.contains('=') || mask.contains('{') || mask.contains('}'))
+        return false;
+    for (qsizetype i = mask.indexOf('('); i >= 0; i = mask.indexOf('(', i + 1)) {
+        qsizetype before = i;
+        while (before > 0 && isBlankOrLineEnd(mask[before - 1]))
+            --before;
+        qsizetype after = i + 1;
+        while (after < mask.size() && isBlankOrLineEnd(mask[after]))
+            ++after;
+        // A name before the group makes a call or a prototype, unless the
+        // group is a declarator that a "*" opens.
+        if (before > 0 && isIdentifierByte(mask[before - 1]) && (after == mask.size() || mask[after] != '*'))
+            return false;
+    }
+    for (const QByteArray &name : names) {
+        for (qsizetype at = mask.indexOf(name); at >= 0; at = mask.indexOf(name, at + 1)) {
+            const qsizetype end = at + name.size();
+            if ((at == 0 || !isIdentifierByte(mask[at - 1])) && (end == mask.size() || !isIdentifierByte(mask[end])))
+                return true;
+        }
+    }
+    return false;
+}
+
+// The lines between a header's ")" and its "{" that belong to neither:
+// preprocessor lines (a "#pragma" between a C# method's list and its body)
+// and, with oldStyle (C), the declarations of an old-style definition's
+// parameters, with comments and blank lines among them. True when such
+// lines stand there and the line after them begins with "{": they are read,
+// their raw lines in rawText, and the reader stands before that line.
+// Otherwise the reader and rawText are put back as they were.
+bool passLinesBeforeBody(BraceReader &reader, const ScannedText &line, QByteArray &rawText, bool oldStyle)
+{
+    const TrimmedView header = trimmedOf(line);
+    if (!header.mask.endsWith(')'))
+        return false;
+    const QList<QByteArray> parameters = oldStyle ? oldStyleParameters(header.text, header.mask) : QList<QByteArray>();
+    const BraceReader start = reader;
+    const qsizetype rawStart = rawText.size();
+    bool passed = false;
+    while (!reader.atEnd()) {
+        const BraceReader beforeLine = reader;
+        const qsizetype rawBefore = rawText.size();
+        QByteArray ignored;
+        const QByteArray code = reader.readCodeLine(ignored, rawText);
+        const QByteArrayView t = trimAllBytes(code);
+        if (t.isEmpty())
+            continue;
+        const QByteArray mask = maskLiterals(t, reader.regexLiterals());
+        if (mask.startsWith('{')) {
+            if (!passed)
+                break;
+            reader = beforeLine;
+            rawText.truncate(rawBefore);
+            return true;
+        }
+        if (mask.contains('{') || mask.contains('}')
+            || !(t.startsWith('#') || declaresOldStyleParameter(mask, parameters)))
+            break;
+        passed = true;
+    }
+    reader = start;
+    rawText.truncate(rawStart);
+    return false;
 }
 
 // The first "{" of a mask that stands outside parentheses, the mask's start
@@ -327,7 +454,8 @@ class BraceFileParser
 {
 public:
     BraceFileParser(QByteArrayView utf8, const ParseInput &input, Family family, int languageID)
-        : m_reader(utf8, spanningLiteralsOf(languageID), regexLiteralsOf(languageID)), m_input(input), m_family(family)
+        : m_reader(utf8, spanningLiteralsOf(languageID), regexLiteralsOf(languageID)), m_input(input), m_family(family),
+          m_oldStyle(languageID == CLanguage || languageID == CHeader)
     {
     }
 
@@ -442,7 +570,7 @@ private:
     {
         QByteArray signature;
         int depth = 0;
-        if (!detectProcedureHeader(m_reader, line, signature, m_raw, depth))
+        if (!detectProcedureHeader(m_reader, line, signature, m_raw, depth, m_oldStyle))
             return LineKind::Other;
         return readProcedure(signature, depth, found) ? LineKind::Procedure : LineKind::Declaration;
     }
@@ -869,6 +997,7 @@ private:
     BraceReader m_reader;
     const ParseInput &m_input;
     Family m_family;
+    bool m_oldStyle;   // C: old-style definitions declare their parameters before the "{"
     ImportPlan m_plan;
     QString m_className;
     QString m_storedName;
@@ -928,7 +1057,7 @@ bool readClassOrInterfaceHeader(BraceReader &reader, QByteArray &line, QByteArra
 }
 
 bool detectProcedureHeader(BraceReader &reader, QByteArray &lineText, QByteArray &signature, QByteArray &rawText,
-                           int &depth)
+                           int &depth, bool oldStyle)
 {
     ScannedText line(reader.regexLiterals());
     line.append(lineText);
@@ -971,6 +1100,7 @@ bool detectProcedureHeader(BraceReader &reader, QByteArray &lineText, QByteArray
         return true;
     };
 
+    qsizetype passedAt = -1;   // the line's size when the lines before a body were looked for
     while (bracePos < 0) {
         if (reader.atEnd())
             return give(false);
@@ -979,6 +1109,12 @@ bool detectProcedureHeader(BraceReader &reader, QByteArray &lineText, QByteArray
                 return give(false);
             continue;
         }
+        if (passedAt != line.text.size()) {
+            passedAt = line.text.size();
+            passLinesBeforeBody(reader, line, rawText, oldStyle);
+        }
+        const BraceReader beforeLine = reader;
+        const qsizetype rawBefore = rawText.size();
         QByteArray ignored;
         const QByteArray code = reader.readCodeLine(ignored, rawText);
         if (code.isEmpty())
@@ -1011,6 +1147,13 @@ bool detectProcedureHeader(BraceReader &reader, QByteArray &lineText, QByteArray
         // line that opens a namespace or closes a block: no header.
         if (beginsNoHeaderPart(code, reader.regexLiterals()))
             return give(false);
+        // A namespace line whose "{" stands below ("LIB_NS_END" before
+        // "namespace lib"): it is left to the next read, which opens it.
+        if (opensNamespaceBelow(code, reader.regexLiterals())) {
+            reader = beforeLine;
+            rawText.truncate(rawBefore);
+            return give(false);
+        }
         line.append(" ");
         const qsizetype from = line.text.size();
         line.append(code);

@@ -41,9 +41,12 @@ bool readClassOrInterfaceHeader(BraceReader &reader, QByteArray &line, QByteArra
 // True when the code line begins a procedure (its signature set and `depth`
 // the brace depth after its header) or a declaration with a body; `line`
 // and `rawText` then hold the whole header. On false they hold what was
-// read, a skipped block (struct, control statement) included.
+// read, a skipped block (struct, control statement) included. Preprocessor
+// lines between the header's ")" and a line that begins with its "{" are
+// passed over, and with oldStyle (C) the declarations of an old-style
+// definition's parameters too; rawText holds them, the line does not.
 bool detectProcedureHeader(BraceReader &reader, QByteArray &line, QByteArray &signature, QByteArray &rawText,
-                           int &depth);
+                           int &depth, bool oldStyle = false);
 
 // The body from the header through the line that brings the depth back to
 // 0 (the lines already read for it first); empty for a declaration, whose
