@@ -952,8 +952,8 @@ void findStartLines(const QString &path, std::vector<StoredProcedure> &procedure
 // words. Of the others: a line that begins a procedure stored
 // under another name is "stored as NAME"; a line inside a procedure's code
 // is nested in it (counted, not listed); a declaration without a body (its
-// line ends in ";" and holds no "{") is counted apart; the rest stand "in the class text"
-// or are "lost" (in neither).
+// line ends in ";" and holds neither "{" nor "=>") is counted apart; the
+// rest stand "in the class text" or are "lost" (in neither).
 int printCtagsMissed(QTextStream &out, ImportedLibrary &imported, const QString &folder)
 {
     const auto take = [](int language) {
@@ -1049,7 +1049,9 @@ int printCtagsMissed(QTextStream &out, ImportedLibrary &imported, const QString 
                 ++fileNested;
                 continue;
             }
-            if (where.isEmpty() && function->sourceLine.endsWith(u';') && !function->sourceLine.contains(u'{')) {
+            // A member written as "=> a;" has a body.
+            if (where.isEmpty() && function->sourceLine.endsWith(u';') && !function->sourceLine.contains(u'{')
+                && !function->sourceLine.contains(QLatin1String("=>"))) {
                 ++bodiless;
                 continue;
             }
