@@ -842,6 +842,7 @@ struct StoredProcedure
     QStringList words;   // nameWords of its name
     QString name;
     QStringList lines;   // its code, each line simplified
+    int startLine = 0;   // the line of its file its code starts on, 0 when not found
     bool claimed = false;
 };
 
@@ -892,14 +893,67 @@ struct CtagsFunction
     QString sourceLine;   // simplified
 };
 
+// The line of the file each stored procedure's code starts on: where its
+// lines stand in the file, looked for after the start of the one before
+// (the procedures are stored in the order of the file), else anywhere in
+// the file; where no place holds all its lines, the first that holds its
+// first line.
+void findStartLines(const QString &path, std::vector<StoredProcedure> &procedures)
+{
+    // Numbered as ctags numbers them: one line per line feed.
+    QStringList lines = readSource(path).split(u'\n');
+    for (QString &line : lines)
+        line = line.simplified();
+    const auto holdsAll = [&](qsizetype at, const QStringList &code) {
+        qsizetype n = code.size();
+        if (n > 1 && code.constLast().isEmpty())
+            --n;   // the line end after its last line
+        if (at + n > lines.size())
+            return false;
+        for (qsizetype i = 0; i < n; ++i) {
+            if (lines.at(at + i) != code.at(i))
+                return false;
+        }
+        return true;
+    };
+    const auto find = [&](const QStringList &code, qsizetype from, qsizetype to) {
+        qsizetype first = -1;
+        for (qsizetype at = lines.indexOf(code.constFirst(), from); at >= 0 && at < to;
+             at = lines.indexOf(code.constFirst(), at + 1)) {
+            if (holdsAll(at, code))
+                return at;
+            if (first < 0)
+                first = at;
+        }
+        return first;
+    };
+    qsizetype from = 0;
+    for (StoredProcedure &procedure : procedures) {
+        if (procedure.lines.isEmpty() || procedure.lines.constFirst().isEmpty())
+            continue;
+        qsizetype at = find(procedure.lines, from, lines.size());
+        if (at < 0 || !holdsAll(at, procedure.lines)) {
+            const qsizetype before = find(procedure.lines, 0, from);
+            if (before >= 0 && (at < 0 || holdsAll(before, procedure.lines)))
+                at = before;
+        }
+        if (at < 0)
+            continue;
+        procedure.startLine = static_cast<int>(at) + 1;
+        from = at + 1;
+    }
+}
+
 // The files where ctags finds a function that the import did not store as
-// a procedure. A function counts as stored when a procedure of its file,
-// not yet counted for another, has its name among the words before its
-// parameter list. Of the others: a line that begins a procedure stored
+// a procedure. A function counts as stored when the procedure whose code
+// starts on its line has its name among the words before its parameter
+// list; the functions left over then count as stored when a procedure of
+// their file, not yet counted for another, has their name among those
+// words. Of the others: a line that begins a procedure stored
 // under another name is "stored as NAME"; a line inside a procedure's code
 // is nested in it (counted, not listed); a declaration without a body (its
-// line ends in ";" and holds no "{") is counted apart; the rest stand "in the class text"
-// or are "lost" (in neither).
+// line ends in ";" and holds neither "{" nor "=>") is counted apart; the
+// rest stand "in the class text" or are "lost" (in neither).
 int printCtagsMissed(QTextStream &out, ImportedLibrary &imported, const QString &folder)
 {
     const auto take = [](int language) {
@@ -938,19 +992,44 @@ int printCtagsMissed(QTextStream &out, ImportedLibrary &imported, const QString 
         std::sort(functions.begin(), functions.end(),
                   [](const CtagsFunction &a, const CtagsFunction &b) { return a.line < b.line; });
         StoredClass &stored = (*classes)[file.key()];
+        findStartLines(QDir(folder).filePath(file.key()), stored.procedures);
+        // ctags names an operator "operator ==": the words before the
+        // parameter list hold "operator" alone. A function named
+        // "operatorPart" is no operator.
+        const auto wordOf = [](const CtagsFunction &function) {
+            return function.name.startsWith(QLatin1String("operator ")) ? QStringLiteral("operator") : function.name;
+        };
+        // Each procedure to the function on its own line first, so that an
+        // earlier function of the same name left in the class text (an
+        // overload written as "=> a;") does not take it from its own.
+        QMultiHash<int, StoredProcedure *> byStartLine;
+        for (StoredProcedure &procedure : stored.procedures) {
+            if (procedure.startLine > 0)
+                byStartLine.insert(procedure.startLine, &procedure);
+        }
+        std::vector<bool> credited(functions.size(), false);
+        for (std::size_t i = 0; i < functions.size(); ++i) {
+            for (auto it = byStartLine.find(functions[i].line); it != byStartLine.end() && it.key() == functions[i].line;
+                 ++it) {
+                if (!it.value()->claimed && it.value()->words.contains(wordOf(functions[i]))) {
+                    it.value()->claimed = true;
+                    credited[i] = true;
+                    break;
+                }
+            }
+        }
         std::vector<const CtagsFunction *> unmatched;
-        for (const CtagsFunction &function : functions) {
-            // ctags names an operator "operator ==": the words before the
-            // parameter list hold "operator" alone.
-            const QString word = function.name.startsWith(QLatin1String("operator")) ? QStringLiteral("operator")
-                                                                                     : function.name;
+        for (std::size_t i = 0; i < functions.size(); ++i) {
+            if (credited[i])
+                continue;
+            const QString word = wordOf(functions[i]);
             const auto hit = std::find_if(stored.procedures.begin(), stored.procedures.end(), [&](const StoredProcedure &p) {
                 return !p.claimed && p.words.contains(word);
             });
             if (hit != stored.procedures.end())
                 hit->claimed = true;
             else
-                unmatched.push_back(&function);
+                unmatched.push_back(&functions[i]);
         }
         qsizetype fileMissed = 0;
         qsizetype fileNested = 0;
@@ -970,7 +1049,9 @@ int printCtagsMissed(QTextStream &out, ImportedLibrary &imported, const QString 
                 ++fileNested;
                 continue;
             }
-            if (where.isEmpty() && function->sourceLine.endsWith(u';') && !function->sourceLine.contains(u'{')) {
+            // A member written as "=> a;" has a body.
+            if (where.isEmpty() && function->sourceLine.endsWith(u';') && !function->sourceLine.contains(u'{')
+                && !function->sourceLine.contains(QLatin1String("=>"))) {
                 ++bodiless;
                 continue;
             }

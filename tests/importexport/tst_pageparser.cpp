@@ -74,6 +74,7 @@ private slots:
     void tagsInServerStringsOpenNoBlock_data();
     void tagsInServerStringsOpenNoBlock();
     void headerCommentIsNoPartOfTheName();
+    void vbscriptLineEndingInUnderscoreStandsAlone();
 };
 
 // A directive, HTML, and a script tag speaking JavaScript with two
@@ -551,6 +552,8 @@ void tst_PageParser::signature_data()
     QTest::newRow("continuation with blanks after it") << QByteArray("Sub Foo(a, _  \r\nb)") << QByteArray("Foo(a, b)");
     QTest::newRow("line break becomes one blank") << QByteArray("function f(a,  \r\n\t  b,\r\n c) {")
                                                   << QByteArray("f(a, b, c)");
+    QTest::newRow("name ending in _ before a line break") << QByteArray("function f(\r\n  a,\r\n  b_\r\n) {")
+                                                         << QByteArray("f( a, b_ )");
     QTest::newRow("no closing bracket") << QByteArray("Sub Foo(a") << QByteArray();
     QTest::newRow("bracket before the name") << QByteArray(") function f") << QByteArray();
     QTest::newRow("no verb") << QByteArray("Dim x") << QByteArray();
@@ -625,6 +628,31 @@ void tst_PageParser::headerCommentIsNoPartOfTheName()
     QVERIFY(procedures[0].code.startsWith(property + CrLf));
     QCOMPARE(procedures[1].name, QStringLiteral("Show(x)"));
     QVERIFY(pageText(plan).contains(QStringLiteral("<!--**Procedure Get flagName()**-->")));
+}
+
+// VBScript goes on in the next line only after a blank and "_": a name
+// ending in "_" or a separator of "_" right above a header leaves the header
+// its own line.
+void tst_PageParser::vbscriptLineEndingInUnderscoreStandsAlone()
+{
+    const QString separator = u'\'' + QString(22, u'_');
+    const ImportPlan plan = parse(page({
+        QStringLiteral("<%"),
+        QStringLiteral("Dim Z_"),
+        QStringLiteral("Sub A()"),
+        QStringLiteral("End Sub"),
+        separator,
+        QStringLiteral("Function B()"),
+        QStringLiteral("End Function"),
+        QStringLiteral("%>"),
+    }), QStringLiteral("Lines.asp"));
+    const auto procedures = stepsOf<ProcedureStep>(plan);
+    QCOMPARE(procedures.size(), 2);
+    QCOMPARE(procedures[0].name, QStringLiteral("A()"));
+    QCOMPARE(procedures[1].name, QStringLiteral("B()"));
+    QCOMPARE(procedures[1].notes.comment, separator + CrLf);
+    QCOMPARE(pageText(plan), lines({QStringLiteral("<%"), QStringLiteral("Dim Z_"), QStringLiteral("<!--**Procedure A()**-->"),
+                                    QStringLiteral("<!--**Procedure B()**-->"), QStringLiteral("%>")}));
 }
 
 QTEST_GUILESS_MAIN(tst_PageParser)

@@ -32,6 +32,14 @@ QString classText(const ImportPlan &plan)
     return text;
 }
 
+QStringList procedureNames(const ImportPlan &plan)
+{
+    QStringList names;
+    for (const ProcedureStep &procedure : stepsOf<ProcedureStep>(plan))
+        names << procedure.name;
+    return names;
+}
+
 } // namespace
 
 class tst_VBParser : public QObject
@@ -54,6 +62,8 @@ private slots:
     void continuedHeaderIsOneHeader();
     void continuationOverEmptyLines_data();
     void continuationOverEmptyLines();
+    void continuationNeedsABlankBeforeTheUnderscore_data();
+    void continuationNeedsABlankBeforeTheUnderscore();
     void declarationBetweenProceduresAndConditionalBlock();
     void endLineWithCommentEndsTheProcedure();
     void headerWithoutNameIsReported();
@@ -285,6 +295,47 @@ void tst_VBParser::continuationOverEmptyLines()
     QVERIFY(!classText(plan).contains(QStringLiteral("'***Procedure ***")));
 }
 
+// A line goes on in the next only where it ends in a blank (or a tab) and
+// "_"; a line of "_" alone goes on too. A separator of "_" or a name ending
+// in "_" right above a header leaves the header its own line.
+void tst_VBParser::continuationNeedsABlankBeforeTheUnderscore_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QString>("lastComment");
+    QTest::addColumn<QString>("declaration");
+
+    const QByteArray separator = "'" + QByteArray(22, '_');
+    QTest::newRow("separator above the first header")
+        << QByteArray("Option Explicit\n\n" + separator + "\nSub B()\nEnd Sub\n") << QStringList{QStringLiteral("B()")}
+        << QString::fromLatin1(separator + "\r\n") << QStringLiteral("Option Explicit\r\n\r\n");
+    QTest::newRow("separator above a later header")
+        << QByteArray("Sub A()\nEnd Sub\n" + separator + "\nSub B()\nEnd Sub\n")
+        << QStringList{QStringLiteral("A()"), QStringLiteral("B()")} << QString::fromLatin1(separator + "\r\n") << QString();
+    QTest::newRow("name ending in _ above a header")
+        << QByteArray("Option Explicit\nPrivate Z_\nSub B()\nEnd Sub\n") << QStringList{QStringLiteral("B()")} << QString()
+        << QStringLiteral("Option Explicit\r\nPrivate Z_\r\n");
+    QTest::newRow("tab before the _")
+        << QByteArray("Function Twice(n As Long)\t_\n    As Long\nEnd Function\n") << QStringList{QStringLiteral("Twice(n As Long)")}
+        << QString() << QString();
+    QTest::newRow("line of _ alone")
+        << QByteArray("Sub Save(a As Integer, _\n    _\n    b As Integer)\nEnd Sub\n")
+        << QStringList{QStringLiteral("Save(a As Integer, b As Integer)")} << QString() << QString();
+}
+
+void tst_VBParser::continuationNeedsABlankBeforeTheUnderscore()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QStringList, names);
+    QFETCH(QString, lastComment);
+    QFETCH(QString, declaration);
+    const ImportPlan plan = parse(text);
+    QCOMPARE(procedureNames(plan), names);
+    QCOMPARE(stepsOf<ProcedureStep>(plan).last().notes.comment, lastComment);
+    QCOMPARE(stepsOf<ClassStep>(plan).first().declarationText, declaration);
+    QVERIFY(stepsOf<ReportStep>(plan).isEmpty());
+}
+
 void tst_VBParser::declarationBetweenProceduresAndConditionalBlock()
 {
     const ImportPlan plan = parse("Sub A()\nEnd Sub\n\nDim x As Long\n\n#If Win32 Then\nSub B()\nEnd Sub\n#End If\n"
@@ -355,6 +406,18 @@ void tst_VBParser::typeAndEnumMembersAreNoHeaders_data()
         << QByteArray("Public Enum Part\n    Sub ' first\n    Property ' second\nEnd Enum ' parts\nFunction F()\n"
                       "End Function\nProperty Let P(v)\nEnd Property\n")
         << QStringList{QStringLiteral("F()"), QStringLiteral("Let P(v)")} << QStringLiteral("    Sub ' first\r\n");
+    // A "_" with no blank before it ends its line: End Enum and End Type are
+    // still seen.
+    QTest::newRow("enum members ending in _")
+        << QByteArray("Private Enum eLow\n    Low_\n    High_\nEnd Enum\nSub B()\nEnd Sub\n")
+        << QStringList{QStringLiteral("B()")} << QStringLiteral("    High_\r\nEnd Enum\r\n");
+    QTest::newRow("enum member assigned a name ending in _")
+        << QByteArray("Enum E\n    eA_ = 1\n    eB = eA_\nEnd Enum\nSub B()\nEnd Sub\nSub C()\nEnd Sub\n")
+        << QStringList{QStringLiteral("B()"), QStringLiteral("C()")} << QStringLiteral("    eB = eA_\r\nEnd Enum\r\n");
+    QTest::newRow("type member with a comment ending in _")
+        << QByteArray("Sub A()\nEnd Sub\nType T\n    Sub As Long ' see also_\nEnd Type\nSub B()\nEnd Sub\n")
+        << QStringList{QStringLiteral("A()"), QStringLiteral("B()")}
+        << QStringLiteral("    Sub As Long ' see also_\r\nEnd Type\r\n");
 }
 
 void tst_VBParser::typeAndEnumMembersAreNoHeaders()
@@ -363,10 +426,7 @@ void tst_VBParser::typeAndEnumMembersAreNoHeaders()
     QFETCH(QStringList, names);
     QFETCH(QString, member);
     const ImportPlan plan = parse(text);
-    QStringList found;
-    for (const ProcedureStep &procedure : stepsOf<ProcedureStep>(plan))
-        found << procedure.name;
-    QCOMPARE(found, names);
+    QCOMPARE(procedureNames(plan), names);
     QVERIFY(stepsOf<ReportStep>(plan).isEmpty());
     QVERIFY(stepsOf<ClassStep>(plan).first().declarationText.contains(member) || classText(plan).contains(member));
 }

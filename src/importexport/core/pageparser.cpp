@@ -655,8 +655,9 @@ QByteArray getPageSignature(QByteArrayView rawHeader)
         return {};
     const QByteArrayView between = mid(rawHeader, start, end - start + 1);
 
-    // One line: "_" CR LF goes, any other line break with the blanks around
-    // it becomes one blank.
+    // One line: a continuation (a blank and "_" before the line end) loses
+    // its "_" and line end, any other line break with the blanks around it
+    // becomes one blank.
     QByteArray signature;
     signature.reserve(between.size());
     for (qsizetype i = 0; i < between.size(); ++i) {
@@ -671,7 +672,7 @@ QByteArray getPageSignature(QByteArrayView rawHeader)
         qsizetype keep = signature.size();
         while (keep > 0 && isSpaceOrTab(signature[keep - 1]))
             --keep;
-        if (keep > 0 && signature[keep - 1] == '_') {
+        if (keep > 0 && signature[keep - 1] == '_' && (keep == 1 || isSpaceOrTab(signature[keep - 2]))) {
             signature.truncate(keep - 1);
         } else {
             signature.truncate(keep);

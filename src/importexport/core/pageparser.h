@@ -47,7 +47,7 @@ bool isTagClosedOnLine(QByteArrayView text, QByteArrayView tag);
 // The procedure's signature from its raw header line(s): from the name
 // (after "Sub " or "Function "; after "Property ", with its verb) through the last
 // ")"; empty when no ")" follows the name. A header read over several lines
-// gives one line: a "_" continuation is taken out, any other line break
+// gives one line: a " _" continuation is taken out, any other line break
 // with the blanks around it becomes one blank.
 QByteArray getPageSignature(QByteArrayView rawHeader);
 

@@ -14,8 +14,9 @@ namespace larkspan::importexport {
 // sourcebytes.h.
 
 // The logical lines of a VB or script file: physical lines joined where a
-// line ends with "_". Each one comes in two views: the raw lines as read
-// (joined with CR LF) and the squeezed text that the line tests look at.
+// line ends with a blank and "_". Each one comes in two views: the raw
+// lines as read (joined with CR LF) and the squeezed text that the line
+// tests look at.
 class LogicalLines
 {
 public:
@@ -29,7 +30,7 @@ public:
     QByteArrayView physicalLine() { return m_reader.next(); }
 
     // Reads the next logical line into raw and squeezed. With join false a
-    // line ending with "_" is a line of its own (script that knows no
+    // line ending with " _" is a line of its own (script that knows no
     // continuation).
     void next(QByteArray &raw, QByteArray &squeezed, bool join = true);
 
