@@ -251,11 +251,13 @@ QByteArray BraceReader::codeOfLine(QByteArrayView text, QByteArray &raw, QByteAr
     }
     rawText += raw;
     rawText += CrLf;
+    m_commentLinesRawTo = code.isEmpty() ? rawText.size() : m_codeLineRawFrom;
     return code;
 }
 
 QByteArray BraceReader::readCodeLine(QByteArray &comment, QByteArray &rawText)
 {
+    m_commentLinesRawFrom = m_commentLinesRawTo = rawText.size();
     QByteArray raw;
     while (!m_lines.atEnd()) {
         const QByteArrayView text = readTrimmedLine(raw);
@@ -273,6 +275,7 @@ QByteArray BraceReader::readCodeLine(QByteArray &comment, QByteArray &rawText)
 
 QByteArray BraceReader::readNonBlankCodeLine(QByteArray &comment, QByteArray &rawText)
 {
+    m_commentLinesRawFrom = m_commentLinesRawTo = rawText.size();
     QByteArray raw;
     while (!m_lines.atEnd()) {
         const QByteArrayView text = readTrimmedLine(raw);
@@ -281,6 +284,7 @@ QByteArray BraceReader::readNonBlankCodeLine(QByteArray &comment, QByteArray &ra
             rawText += CrLf;
             continue;
         }
+        m_commentLinesRawFrom = m_commentLinesRawTo = rawText.size();
         return codeOfLine(text, raw, comment, rawText);
     }
     return {};
