@@ -795,8 +795,9 @@ void printNotText(QTextStream &out, const importexport::ImportResult &result)
 
 int runShapesBench(const ImportBenchOptions &options)
 {
-    // Two shapes that would show a scan that is not linear: one line of a
-    // megabyte, and one logical line continued over 100,000 physical lines.
+    // Shapes that would show a scan that is not linear: one line of a
+    // megabyte, one logical line continued over 100,000 physical lines, and
+    // one C line of 16,000 block comments.
     QByteArray longLine = "Attribute VB_Name = \"LongLine\"\r\nPrivate Const Big = \"";
     longLine += QByteArray(1024 * 1024, 'x');
     longLine += "\"\r\n";
@@ -804,13 +805,25 @@ int runShapesBench(const ImportBenchOptions &options)
     for (int i = 0; i < 100000; ++i)
         continued += "    ByVal a" + QByteArray::number(i) + " As Long, _\r\n";
     continued += "    ByVal last As Long) As Long\r\n    Joined = last\r\nEnd Function\r\n";
+    QByteArray comments;
+    for (int i = 0; i < 16000; ++i)
+        comments += "/* */ ";
+    comments += "\r\nint main(void)\r\n{\r\n    return 0;\r\n}\r\n";
 
     QTextStream out(stdout);
-    const std::pair<const char *, const QByteArray *> shapes[] = {{"single_line_1mb", &longLine},
-                                                                  {"continuation_100k_lines", &continued}};
-    for (const auto &[name, bytes] : shapes) {
+    struct Shape
+    {
+        const char *name;
+        const char *extension;
+        const QByteArray *bytes;
+    };
+    const Shape shapes[] = {{"single_line_1mb", ".bas", &longLine},
+                            {"continuation_100k_lines", ".bas", &continued},
+                            {"block_comments_16k", ".c", &comments}};
+    for (const auto &[name, extension, bytes] : shapes) {
         QTemporaryDir folder;
-        if (!folder.isValid() || !writeFile(folder.filePath(QString::fromLatin1(name) + QStringLiteral(".bas")), *bytes)) {
+        if (!folder.isValid()
+            || !writeFile(folder.filePath(QString::fromLatin1(name) + QString::fromLatin1(extension)), *bytes)) {
             QTextStream(stderr) << "cannot write the file " << name << Qt::endl;
             return 1;
         }

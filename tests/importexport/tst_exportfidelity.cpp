@@ -157,6 +157,15 @@ void tst_ExportFidelity::fileComesBackAsItStood_data()
     QTest::newRow("header of a comment alone") << QStringLiteral("comment.h");
     QTest::newRow("JavaScript of reference comments alone") << QStringLiteral("refs.js");
     QTest::newRow("JavaScript of a comment alone, UTF-16 LE with a mark") << QStringLiteral("wide.js");
+    // The file's first comment keeps its lines as they stand: the blanks
+    // before a block comment, a "//" comment after one.
+    QTest::newRow("C: first line an indented block comment") << QStringLiteral("indented.c");
+    QTest::newRow("C++: indented block comments above a blank line and above code")
+        << QStringLiteral("indented.cpp");
+    QTest::newRow("Java: an indented block comment above the class") << QStringLiteral("Indented.java");
+    QTest::newRow("C#: an indented block comment and a blank line") << QStringLiteral("Indented.cs");
+    QTest::newRow("JavaScript: indented block comments") << QStringLiteral("indented.js");
+    QTest::newRow("header: an indented block comment") << QStringLiteral("indented.h");
 }
 
 // A last line without a line end gets one, and keeps its trailing blanks,

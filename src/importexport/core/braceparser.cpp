@@ -641,6 +641,8 @@ private:
                                    : m_reader.readCodeLine(m_comment, m_raw);
         m_leadingCommentSize = qMin(m_reader.codeLineCommentFrom(), m_comment.size());
         m_codeLineRawFrom = qMin(m_reader.codeLineRawFrom(), m_raw.size());
+        m_commentLinesFrom = qMin(m_reader.commentLinesRawFrom(), m_raw.size());
+        m_commentLinesTo = qBound(m_commentLinesFrom, m_reader.commentLinesRawTo(), m_raw.size());
         return line;
     }
 
@@ -650,13 +652,21 @@ private:
     // The code line's raw lines as read, with their comments, and whatever
     // the line tests read on from it.
     QByteArrayView codeLineRaw() const { return QByteArrayView(m_raw).sliced(m_codeLineRawFrom); }
+    // The comment-only lines of the last read as the file has them: the
+    // class comment takes its lines so, as they are written back, with the
+    // indentation of a line that begins with a block comment and a "//"
+    // comment after one.
+    QByteArrayView commentLinesAsRead() const
+    {
+        return QByteArrayView(m_raw).sliced(m_commentLinesFrom, m_commentLinesTo - m_commentLinesFrom);
+    }
 
     // The comment above the first code line becomes the class comment and
     // the code line, as it stands, the first class text. The comment ends
     // with its last line's line end, and the code line followed it.
     void takeLeadingComment()
     {
-        m_classComment += leadingComment();
+        m_classComment += commentLinesAsRead();
         m_classText += codeLineRaw();
     }
 
@@ -725,7 +735,7 @@ private:
         if (m_classComment.isEmpty() && classTextEmpty()) {
             if (comment) {
                 if (opensRawText(m_comment, m_raw)) {
-                    m_classComment += m_comment;
+                    m_classComment += commentLinesAsRead();
                     if (blankLine)
                         m_classComment += CrLf;
                 } else {
@@ -738,7 +748,7 @@ private:
             m_classComment += m_held;
             m_held.clear();
             if (comment) {
-                m_held = m_comment;
+                m_held = commentLinesAsRead().toByteArray();
                 m_held += CrLf;
             } else if (!m_classComment.endsWith(QByteArrayView("\r\n\r\n"))) {
                 m_classComment += CrLf;
@@ -828,7 +838,7 @@ private:
                     else
                         m_classText += m_raw;
                 } else if (!m_comment.isEmpty()) {
-                    m_classComment += m_comment;
+                    m_classComment += commentLinesAsRead();
                     if (stoppedAtBlankLine())
                         m_classComment += CrLf;
                 }
@@ -899,7 +909,7 @@ private:
                 if (line.isEmpty()) {
                     if (classTextEmpty()) {
                         if (!m_comment.isEmpty()) {
-                            m_classComment += m_comment;
+                            m_classComment += commentLinesAsRead();
                             if (stoppedAtBlankLine())
                                 m_classComment += CrLf;
                         }
@@ -1012,6 +1022,8 @@ private:
     QByteArray m_raw;         // the reader's raw lines since the last line
     qsizetype m_leadingCommentSize = 0;   // of m_comment, above the code line last read
     qsizetype m_codeLineRawFrom = 0;      // where in m_raw that line begins
+    qsizetype m_commentLinesFrom = 0;     // where in m_raw the comment-only lines of that read begin
+    qsizetype m_commentLinesTo = 0;       // and end
     std::optional<FoundProcedure> m_pending;
     int m_procedureCount = 0;
 };

@@ -127,11 +127,22 @@ void BraceReader::splitCommentFromLine(QByteArrayView text, QByteArray &raw, QBy
     QByteArray lineTail = trailingBlanks(raw).toByteArray();
     qsizetype at = 0;
     bool firstLine = true;
+    // Where the next "//" and "/*" of the mask stand from `at` on: -1 when
+    // none is left, Unknown until looked for. Each is looked for again only
+    // once `at` has passed it, so a line of many comments is searched once,
+    // not once for every comment on it.
+    constexpr qsizetype Unknown = -2;
+    qsizetype nextLineComment = Unknown;
+    qsizetype nextBlockComment = Unknown;
+    const auto nextFrom = [&mask, &at](qsizetype &next, QByteArrayView marker) {
+        if (next == Unknown || (next >= 0 && next < at))
+            next = mask.indexOf(marker, at);
+        return next < 0 ? next : next - at;
+    };
     while (at < current.size()) {
         const QByteArrayView rest = QByteArrayView(current).sliced(at);
-        const QByteArrayView restMask = QByteArrayView(mask).sliced(at);
-        const qsizetype lineComment = restMask.indexOf("//");
-        const qsizetype blockComment = restMask.indexOf("/*");
+        const qsizetype lineComment = nextFrom(nextLineComment, "//");
+        const qsizetype blockComment = nextFrom(nextBlockComment, "/*");
         if (lineComment < 0 && blockComment < 0) {
             pieces += rest;
             break;
@@ -193,6 +204,8 @@ void BraceReader::splitCommentFromLine(QByteArrayView text, QByteArray &raw, QBy
             // another comment.
             current = trimAllBytes(line.sliced(closer + 2)).toByteArray();
             mask = maskLiterals(current, m_regexes);
+            nextLineComment = Unknown;
+            nextBlockComment = Unknown;
             lineTail = trailingBlanks(line).toByteArray();
             at = 0;
             firstLine = false;
@@ -238,11 +251,13 @@ QByteArray BraceReader::codeOfLine(QByteArrayView text, QByteArray &raw, QByteAr
     }
     rawText += raw;
     rawText += CrLf;
+    m_commentLinesRawTo = code.isEmpty() ? rawText.size() : m_codeLineRawFrom;
     return code;
 }
 
 QByteArray BraceReader::readCodeLine(QByteArray &comment, QByteArray &rawText)
 {
+    m_commentLinesRawFrom = m_commentLinesRawTo = rawText.size();
     QByteArray raw;
     while (!m_lines.atEnd()) {
         const QByteArrayView text = readTrimmedLine(raw);
@@ -260,6 +275,7 @@ QByteArray BraceReader::readCodeLine(QByteArray &comment, QByteArray &rawText)
 
 QByteArray BraceReader::readNonBlankCodeLine(QByteArray &comment, QByteArray &rawText)
 {
+    m_commentLinesRawFrom = m_commentLinesRawTo = rawText.size();
     QByteArray raw;
     while (!m_lines.atEnd()) {
         const QByteArrayView text = readTrimmedLine(raw);
@@ -268,6 +284,7 @@ QByteArray BraceReader::readNonBlankCodeLine(QByteArray &comment, QByteArray &ra
             rawText += CrLf;
             continue;
         }
+        m_commentLinesRawFrom = m_commentLinesRawTo = rawText.size();
         return codeOfLine(text, raw, comment, rawText);
     }
     return {};

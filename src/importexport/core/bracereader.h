@@ -70,6 +70,13 @@ public:
     // with the comments that line holds itself.
     qsizetype codeLineCommentFrom() const { return m_codeLineCommentFrom; }
     qsizetype codeLineRawFrom() const { return m_codeLineRawFrom; }
+    // Where the comment-only lines of the last read begin and end in its
+    // raw text: those above its code line, or, for a read that gave no
+    // code, all it read before the blank line or the end it stopped at.
+    // Their raw lines hold those comments as the file has them, a line's
+    // indentation included.
+    qsizetype commentLinesRawFrom() const { return m_commentLinesRawFrom; }
+    qsizetype commentLinesRawTo() const { return m_commentLinesRawTo; }
 
 private:
     // One non-blank line (trimmed text, raw line as read) into code and
@@ -82,6 +89,8 @@ private:
     QByteArray m_joined;   // the lines of a string that spans lines
     qsizetype m_codeLineCommentFrom = 0;
     qsizetype m_codeLineRawFrom = 0;
+    qsizetype m_commentLinesRawFrom = 0;
+    qsizetype m_commentLinesRawTo = 0;
 };
 
 // A blank line that holds a form feed or a vertical tab (blanks, tabs and at
