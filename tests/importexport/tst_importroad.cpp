@@ -4,6 +4,7 @@
 #include "importfixture.h"
 #include "planfixture.h"
 
+#include "datastore/browsequeries.h"
 #include "datastore/items.h"
 #include "datastore/noisewords.h"
 #include "importexport/core/importreport.h"
@@ -188,6 +189,7 @@ private slots:
     void stopAnsweredBeforeTheNextFile();
     void stopWhileAFileIsRead_data();
     void stopWhileAFileIsRead();
+    void readRefusedWhileTheImportWaitsForAnotherProgram();
     void noMemoryWhileAFileIsStored();
     void lostBatchWhileTheNextFileIsRead_isNamed();
     void otherCopySaves_inPausesAndWhileABoxIsOpen();
@@ -1044,6 +1046,42 @@ void tst_ImportRoad::stopWhileAFileIsRead()
     QCOMPARE(t.count(QStringLiteral("tblClass")), 1);
     QCOMPARE(t.count(QStringLiteral("tblCode")), 0);
     QVERIFY(!t.lib().abortRequested);
+}
+
+// A read of the user's that waits too long while the import itself waits
+// for another program's write is told that another program is using the
+// library: the import holds nothing then.
+void tst_ImportRoad::readRefusedWhileTheImportWaitsForAnotherProgram()
+{
+    TempLibrary t;
+    SourceFolder folder;
+    folder.write(QStringLiteral("A.bas"), Module);
+    // Another program takes the library whole as the file begins, and lets
+    // it go once the user's read was refused.
+    std::optional<testsupport::LibraryHeldElsewhere> other;
+    struct ReadingFace : RecordingFace
+    {
+        std::function<void()> onTurn;
+        void yieldWhileStoring() override { onTurn(); }
+    } face;
+    face.onFileStarted = [&](const QString &) { other.emplace(t.path(), t.db()); };
+    bool read = false;
+    face.onTurn = [&] {
+        if (!other || std::exchange(read, true))
+            return;
+        QVERIFY(other->holds());
+        QVERIFY(!datastore::openAppsWithClassCount(t.lib()));
+        other.reset();
+    };
+    ImportRoad road(t.lib(), face);
+    qint64 now = 0;
+    road.setClock([&now] { return now += 60; });
+    road.run(request(folder.path(), {QStringLiteral("A.bas")}));
+    QVERIFY(read);
+    QCOMPARE(t.messages.shownTexts(),
+             (QStringList{datastore::LibraryBusyText + QStringLiteral(" Please try again in a moment."),
+                          QStringLiteral("The code has been successfully imported.")}));
+    QCOMPARE(t.count(QStringLiteral("tblClass")), 1 + 1);
 }
 
 // Memory runs out while the store stores a file, small or large (on the

@@ -851,6 +851,7 @@ bool ImportRoad::openBatch()
             break;
         }
         m_waitingToWrite = true;
+        m_longRun->waitForAnotherProgram(true);
         // Where the store runs on this thread, nothing is held while it
         // waits, so the event loop may come in.
         if (m_storingHere)
@@ -860,6 +861,7 @@ bool ImportRoad::openBatch()
         QThread::msleep(BusyPauseMilliseconds);
     }
     m_waitingToWrite = false;
+    m_longRun->waitForAnotherProgram(false);
     (*db)->setBusyTimeout(datastore::Connection::BusyTimeoutMs);
     return m_batch.has_value();
 }
