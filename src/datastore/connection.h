@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <new>
@@ -219,6 +220,8 @@ public:
     // in, every write is refused.
     bool ownedByLongRun() const { return m_longRuns > 0; }
     bool writesRefused() const { return m_longRuns > 0 && m_pauses > 0; }
+    // The long run waits for another program's write (LongRun::waitForAnotherProgram).
+    bool longRunWaitsForAnotherProgram() const { return m_longRunWaits; }
     // How long a statement waits for another program's lock before it
     // answers "database is locked": BusyTimeoutMs unless set otherwise.
     // It tries again every millisecond meanwhile, so that it takes the lock
@@ -348,6 +351,7 @@ private:
     bool m_joinBroken = false;   // an inner unit that had written failed; see Transaction::Inner::Join
     int m_longRuns = 0;    // LongRuns that own the writing
     int m_pauses = 0;      // their pauses under way
+    std::atomic<bool> m_longRunWaits = false;   // told from the run's own thread
     std::unordered_map<QString, int> m_transactionKeys;
     QString m_path;
     std::unordered_map<QString, sqlite3_stmt *> m_cache;
@@ -393,6 +397,11 @@ public:
     ~LongRun();
     LongRun(const LongRun &) = delete;
     LongRun &operator=(const LongRun &) = delete;
+
+    // The run waits (true) for another program's write, and no longer
+    // (false); any thread of the run may tell. A statement of the
+    // connection kept waiting too long meanwhile is kept by that program.
+    void waitForAnotherProgram(bool waiting) const;
 
     // The run lets the event loop in for as long as this lasts.
     class Pause final

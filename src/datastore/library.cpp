@@ -264,7 +264,11 @@ void Library::report(int code, const Error &error) const
 
 QString Library::busyText() const
 {
-    return m_connection && m_connection->ownedByLongRun() ? ImportBusyText : LibraryBusyText;
+    // While the import itself waits for another program's write, what
+    // keeps a statement waiting is that program.
+    return m_connection && m_connection->ownedByLongRun() && !m_connection->longRunWaitsForAnotherProgram()
+        ? ImportBusyText
+        : LibraryBusyText;
 }
 
 bool isBusy(const Error &error)

@@ -73,7 +73,8 @@ public:
     // before and after the write).
     int refusalsTold() const { return m_refusalsTold; }
     // Who keeps a statement waiting too long: this program's own import
-    // while one owns the writing, else another program.
+    // while one owns the writing, unless it waits for another program's
+    // write itself; else another program.
     QString busyText() const;
 
     // The program's own readers of the library file on threads of their own

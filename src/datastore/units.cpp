@@ -26,8 +26,16 @@ LongRun::LongRun(Connection *db) : m_db(db)
 
 LongRun::~LongRun()
 {
+    if (!m_db)
+        return;
+    --m_db->m_longRuns;
+    m_db->m_longRunWaits = false;
+}
+
+void LongRun::waitForAnotherProgram(bool waiting) const
+{
     if (m_db)
-        --m_db->m_longRuns;
+        m_db->m_longRunWaits = waiting;
 }
 
 LongRun::Pause::Pause(const LongRun &run) : m_db(run.m_db)

@@ -204,6 +204,8 @@ bool ApplicationEditor::save()
                                    datastore::InfoTitle);
         return false;
     }
+    if (refusedWhileImporting(SaveCode))
+        return false;
     if (recordID() != 0 && !takeInStoredChanges())
         return false;
     QString name = text::trimAll(boxText(txtName));

@@ -286,6 +286,8 @@ void ClassEditor::cmdCode_Click()
 bool ClassEditor::save()
 {
     using text::trimAll;
+    if (refusedWhileImporting(SaveCode))
+        return false;
     if (recordID() != 0 && !takeInStoredChanges())
         return false;
     QString name = text::trimAll(boxText(txtClassName));

@@ -446,6 +446,8 @@ void CodeEditor::refreshPage(int classID, int formerClassID)
 bool CodeEditor::save()
 {
     using text::trimAll;
+    if (refusedWhileImporting(SaveCode))
+        return false;
     if (recordID() != 0 && !takeInStoredChanges())
         return false;
     QString name = text::trimAll(boxText(txtCodeName));

@@ -354,6 +354,14 @@ bool EditorFrame::checkDates(const QString &text, QStringList &dates)
                    m_dateBox);
 }
 
+bool EditorFrame::refusedWhileImporting(int code)
+{
+    if (!datastore::writesRefused(lib()))
+        return false;
+    lib().report(code, datastore::longRunRefusal());
+    return true;
+}
+
 bool EditorFrame::confirmUpdate(const QString &nothingChanged, const QString &updateSentence,
                                 const QString &confirmSentence)
 {

@@ -159,6 +159,12 @@ protected:
     void markSaved();
     void setTodayDate();
 
+    // The first step of every Save road: while an import owns the library's
+    // writing, the save is refused with the box its write would get, before
+    // anything is checked or asked. A question open meanwhile would hold the
+    // import, for an answer that could not be stored. True when refused.
+    bool refusedWhileImporting(int code);
+
     // The Save road's shared steps. Each shows its message and answers false
     // when the road must end.
     bool require(bool ok, const QString &message, QWidget *focus);

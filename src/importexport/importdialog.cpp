@@ -17,6 +17,7 @@
 #include "forms/formwidgets.h"
 #include "road/importroad.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -32,6 +33,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QStorageInfo>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -98,10 +100,15 @@ QString getLanguageSummary(const QStringList &items)
 class DialogImportFace final : public ImportFace
 {
 public:
-    explicit DialogImportFace(ImportDialog &dialog) : m_dialog(dialog) {}
+    explicit DialogImportFace(ImportDialog &dialog) : m_dialog(dialog)
+    {
+        m_held.setInterval(HeldNoteMs);
+        QObject::connect(&m_held, &QTimer::timeout, [this] { noteHeld(); });
+    }
 
     void showProgress() override
     {
+        m_content.clear();
         ImportProgressWindow *w = m_dialog.progressWindow(true);
         if (!w)
             return;
@@ -111,6 +118,7 @@ public:
     }
     void fileStarted(const QString &content) override
     {
+        m_content = content;
         if (ImportProgressWindow *w = m_dialog.progressWindow(false)) {
             w->setContent(content);
             w->repaint();
@@ -127,8 +135,8 @@ public:
             w->setTotal(value);
     }
     void closeProgress() override { m_dialog.closeProgressWindow(); }
-    void yieldToEvents() override { QCoreApplication::processEvents(); }
-    void yieldWhileStoring() override { QCoreApplication::processEvents(); }
+    void yieldToEvents() override { turn(); }
+    void yieldWhileStoring() override { turn(); }
     void stopAnswered(bool stopping) override
     {
         if (!stopping)
@@ -153,7 +161,36 @@ public:
     void refreshIndex() override { m_dialog.m_services.refreshIndex(); }
 
 private:
+    // A box or a dialog that the user opens in a turn of the event loop
+    // (an editor's question, a refusal, the Delete question) runs a loop
+    // of its own inside that turn, and the run goes on only once it is
+    // closed: the road waits under it. Meanwhile the progress window says
+    // so, below the file it names.
+    static constexpr int HeldNoteMs = 250;
+    void turn()
+    {
+        m_held.start();
+        QCoreApplication::processEvents();
+        m_held.stop();
+        if (std::exchange(m_noted, false)) {
+            if (ImportProgressWindow *w = m_dialog.progressWindow(false))
+                w->setContent(m_content);
+        }
+    }
+    void noteHeld()
+    {
+        if (m_noted || (!QApplication::activeModalWidget() && !QApplication::activePopupWidget()))
+            return;
+        if (ImportProgressWindow *w = m_dialog.progressWindow(false)) {
+            m_noted = true;
+            w->setContent(m_content.isEmpty() ? ImportHeldNote : m_content + u'\n' + ImportHeldNote);
+        }
+    }
+
     ImportDialog &m_dialog;
+    QTimer m_held;
+    QString m_content;   // what fileStarted showed
+    bool m_noted = false;
 };
 
 // The subfolder listing's face: the same progress window with the texts of

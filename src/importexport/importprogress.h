@@ -14,6 +14,10 @@ namespace larkspan::importexport {
 
 struct ImportState;
 
+// The second line of the progress window's content while a box or a dialog
+// opened during an import holds it.
+inline const QString ImportHeldNote = QStringLiteral("The import waits for the open window to be closed.");
+
 // `fProgressBar2`: the progress window of an import and of a subfolder
 // listing, shown without blocking. Its Cancel asks whether to stop and sets
 // the library's stop request to the answer.

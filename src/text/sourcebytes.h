@@ -6,6 +6,7 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <atomic>
 #include <optional>
 
 namespace larkspan::text {
@@ -89,13 +90,18 @@ inline QString toText(QByteArrayView utf8) { return textFromUtf8(utf8); }
 // The lines of a source text. CR LF, LF and a lone CR each end a line; a
 // last line without a line end counts, an empty text has no line, and a
 // text that ends with a line end has no empty line after it. The views
-// point into the text the reader was given, which must outlive them.
+// point into the text the reader was given, which must outlive them. Once
+// `stop` (when given) is set, the text ends where the reader stands: a long
+// read on another thread is given up between two lines.
 class LineReader
 {
 public:
-    explicit LineReader(QByteArrayView text) : m_text(text) {}
+    explicit LineReader(QByteArrayView text, const std::atomic<bool> *stop = nullptr) : m_text(text), m_stop(stop) {}
 
-    bool atEnd() const { return m_position >= m_text.size(); }
+    bool atEnd() const
+    {
+        return m_position >= m_text.size() || (m_stop && m_stop->load(std::memory_order_relaxed));
+    }
     // The next line without its line end; empty past the end.
     QByteArrayView next();
     // Lines taken so far.
@@ -103,6 +109,7 @@ public:
 
 private:
     QByteArrayView m_text;
+    const std::atomic<bool> *m_stop;
     qsizetype m_position = 0;
     qsizetype m_lines = 0;
 };

@@ -114,7 +114,25 @@ editing::ClassEditor *classEditor(EditorWindow &e)
 
 } // namespace
 
+// An editor opened on a saved record with a changed comment: its Save,
+// and whether it still holds what was typed.
+struct Typed
+{
+    std::function<void()> save;
+    std::function<bool()> kept;
+};
+using Editing = std::function<Typed(EditorWindow &)>;
+
+template <typename Editor>
+Typed typedComment(Editor *d, QPlainTextEdit *comment)
+{
+    comment->setPlainText(u"Typed while importing"_qs);
+    return {[d] { d->cmdSave->click(); },
+            [d, comment] { return d->isVisible() && comment->toPlainText() == u"Typed while importing"_qs; }};
+}
+
 Q_DECLARE_METATYPE(Road)
+Q_DECLARE_METATYPE(Editing)
 
 class tst_BusySaves : public QObject
 {
@@ -123,6 +141,8 @@ class tst_BusySaves : public QObject
 private slots:
     void saveWhileAnotherProgramWrites_data();
     void saveWhileAnotherProgramWrites();
+    void saveWhileAnImportRuns_data();
+    void saveWhileAnImportRuns();
 };
 
 void tst_BusySaves::saveWhileAnotherProgramWrites_data()
@@ -232,6 +252,60 @@ void tst_BusySaves::saveWhileAnotherProgramWrites()
     Tries tries(e, storedSql);
     road(e, tries);
     QVERIFY(tries.done());
+    e.verifySound();
+}
+
+// While an import owns the library's writing, an editor's Save of a saved
+// record is refused with the plain box before it asks whether to update:
+// the question would hold the import while it is open, for an answer that
+// could not be stored. Once the import has ended the same Save asks and
+// stores.
+void tst_BusySaves::saveWhileAnImportRuns_data()
+{
+    QTest::addColumn<Editing>("editing");
+    QTest::addColumn<QString>("storedSql");
+    QTest::newRow("application") << Editing([](EditorWindow &e) {
+        e.selectNode(u"a2"_qs);
+        e.action(u"mnuEditApp"_qs)->trigger();
+        auto *d = e.window<editing::ApplicationEditor>(editing::ApplicationEditorName);
+        return typedComment(d, d->txtComment);
+    }) << u"SELECT count(*) FROM tblApplication WHERE appID = 2 AND appComment LIKE '%while importing%'"_qs;
+    QTest::newRow("class") << Editing([](EditorWindow &e) {
+        auto *d = classEditor(e);
+        return typedComment(d, d->txtClassComment);
+    }) << u"SELECT count(*) FROM tblClass WHERE classID = 2 AND classComment LIKE '%while importing%'"_qs;
+    QTest::newRow("procedure") << Editing([](EditorWindow &e) {
+        e.selectNode(u"a2f2c1"_qs);
+        e.action(u"mnuEditCode"_qs)->trigger();
+        auto *d = e.window<editing::CodeEditor>(editing::CodeEditorName);
+        return typedComment(d, d->txtCodeComment);
+    }) << u"SELECT count(*) FROM tblCode WHERE codeID = 1 AND codeComment LIKE '%while importing%'"_qs;
+}
+
+void tst_BusySaves::saveWhileAnImportRuns()
+{
+    QFETCH(Editing, editing);
+    QFETCH(QString, storedSql);
+    EditorWindow e;
+    QVERIFY(e.started);
+    const Typed typed = editing(e);
+    ScriptedMessages &messages = e.t.messages;
+    {
+        datastore::LongRun importing(e.t.lib().connection());
+        const datastore::LongRun::Pause betweenFiles(importing);
+        messages.clear();
+        messages.answers = {Yes};
+        typed.save();
+        QCOMPARE(messages.shownTexts(), QStringList{datastore::WriteRefusedText});
+        QVERIFY(typed.kept());
+        QCOMPARE(e.t.scalar(storedSql).toInt(), 0);
+    }
+    messages.clear();
+    messages.answers = {Yes};
+    typed.save();
+    QCOMPARE(messages.shown.size(), 2);
+    QVERIFY2(messages.shown.first().text.contains(u"Are you sure"_qs), qPrintable(messages.shown.first().text));
+    QCOMPARE(e.t.scalar(storedSql).toInt(), 1);
     e.verifySound();
 }
 

@@ -8,6 +8,8 @@
 
 #include <QTest>
 
+#include <atomic>
+
 using namespace larkspan::importexport;
 using importtest::planText;
 
@@ -50,6 +52,7 @@ private slots:
     void slashOpensRegexInJavaScriptOnly();
     void unbalancedBraceNeverSwallowsTheFile();
     void longLinesAndManyLinesStayLinear();
+    void stopReadsNoFurtherLine();
 };
 
 void tst_BraceParser::plans_data()
@@ -489,6 +492,23 @@ void tst_BraceParser::longLinesAndManyLinesStayLinear()
         manyLines += "X(a)\n";
     plan = parse(manyLines, CLanguage);
     QCOMPARE(plan.lineCount, qsizetype(100000));
+}
+
+void tst_BraceParser::stopReadsNoFurtherLine()
+{
+    // Whoever waits for the plan has given it up: not a line more is read.
+    QByteArray text;
+    for (int i = 0; i < 100; ++i)
+        text += "int f" + QByteArray::number(i) + "() {\n  return 1;\n}\n";
+    const std::atomic<bool> stopped = true;
+    ParseInput input;
+    input.baseName = QStringLiteral("m");
+    input.classPath = QStringLiteral("m.c");
+    input.languageID = CLanguage;
+    input.stop = &stopped;
+    const ImportPlan plan = parseBraceFile(text, input);
+    QCOMPARE(namesOf(plan), QStringList());
+    QCOMPARE(plan.lineCount, qsizetype(0));
 }
 
 QTEST_GUILESS_MAIN(tst_BraceParser)

@@ -6,9 +6,12 @@
 
 #include "importexport/road/importroad.h"
 
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <atomic>
 
@@ -29,6 +32,17 @@ QStringList classNames(testsupport::TempLibrary &t)
     for (const auto &row : rs->rows())
         names << row.at(0).toString();
     return names;
+}
+
+// Modules M1.bas to Mn.bas of two procedures in the folder, and the dialog
+// opened on it with all of them on the list to import.
+ImportDialog *importingModules(ImportExportWindow &win, const QString &folder, int n)
+{
+    for (int i = 1; i <= n; ++i)
+        writeFile(QDir(folder).filePath(QStringLiteral("M%1.bas").arg(i)), TwoProcedures);
+    ImportDialog *dialog = win.openImport(folder);
+    win.child<QPushButton>(importexport::ImportDialogName, QStringLiteral("cmdAddAll"))->click();
+    return dialog;
 }
 
 // A clock that moves on by `step` ms each time it is read and runs `onRead`
@@ -66,6 +80,7 @@ private slots:
     void reentryIsBlocked();
     void progressPacingInALongFile();
     void inputWhileAFileIsStored();
+    void boxOpenedDuringARun_holdsItAndIsNamed();
     void closingTheMainWindowDuringARun_data();
     void closingTheMainWindowDuringARun();
     void closingWhileTheNewApplicationWaits_data();
@@ -546,6 +561,70 @@ void tst_ImportDialog::inputWhileAFileIsStored()
     QCOMPARE(win.t.count(QStringLiteral("tblCode")), 400);
 }
 
+// A box the user opens while an import runs (an editor's question, a
+// refusal) runs a loop of its own inside the road's turn of the event
+// loop: no further file is begun until it is closed, and meanwhile the
+// progress window says so below the file it names. Once it is closed the
+// note goes and the import goes on.
+void tst_ImportDialog::boxOpenedDuringARun_holdsItAndIsNamed()
+{
+    QTemporaryDir tmp;
+    ImportExportWindow win;
+    ImportDialog *dialog = importingModules(win, tmp.path(), 3);
+
+    FakeClock clock;
+    clock.step = 300;   // the event loop comes in after each file
+    bool opened = false;
+    bool closed = false;
+    QString contentWhileOpen;
+    QStringList storedWhileOpen;
+    QStringList contentsAfter;
+    clock.onRead = [&] {
+        auto *progress = qobject_cast<ImportProgressWindow *>(win.registry.loaded(importexport::ImportProgressName));
+        if (!progress)
+            return;
+        if (closed)
+            contentsAfter << progress->content();
+        if (opened || progress->content() != QStringLiteral("Importing M1.bas"))
+            return;
+        opened = true;
+        // In the road's next turn the user opens a box, and closes it once
+        // the progress window has said that the import waits for it (or
+        // after five seconds).
+        QMetaObject::invokeMethod(
+            progress,
+            [&, progress] {
+                QDialog box;
+                QTimer look;
+                look.setInterval(10);
+                QElapsedTimer open;
+                open.start();
+                QObject::connect(&look, &QTimer::timeout, [&] {
+                    if (!progress->content().contains(importexport::ImportHeldNote) && open.elapsed() < 5000)
+                        return;
+                    contentWhileOpen = progress->content();
+                    storedWhileOpen = classNames(win.t);
+                    shoot(progress, QStringLiteral("import-progress-held"));
+                    box.accept();
+                });
+                look.start();
+                box.exec();
+                closed = true;
+            },
+            Qt::QueuedConnection);
+    };
+    dialog->setClock(clock.reader());
+    win.child<QPushButton>(importexport::ImportDialogName, QStringLiteral("cmdImport"))->click();
+
+    QVERIFY(closed);
+    QCOMPARE(contentWhileOpen, QStringLiteral("Importing M1.bas\nThe import waits for the open window to be closed."));
+    QCOMPARE(storedWhileOpen, QStringList{QStringLiteral("M1")});
+    QVERIFY(!contentsAfter.isEmpty());
+    QVERIFY2(!contentsAfter.join(u'|').contains(importexport::ImportHeldNote), qPrintable(contentsAfter.join(u'|')));
+    QCOMPARE(win.t.messages.shownTexts(), QStringList{QStringLiteral("The code has been successfully imported.")});
+    QCOMPARE(classNames(win.t), (QStringList{QStringLiteral("M1"), QStringLiteral("M2"), QStringLiteral("M3")}));
+}
+
 // The main window is closed (its close box, File Exit) while an import or
 // a subfolder listing runs: the stop question is asked; No lets the run go
 // on and keeps the program; Yes stops the run, which ends cleanly, and then
@@ -686,11 +765,8 @@ void tst_ImportDialog::closingWhileTheNewApplicationWaits()
 void tst_ImportDialog::closingAfterTheLastFileIsStored()
 {
     QTemporaryDir tmp;
-    for (int i = 1; i <= 3; ++i)
-        writeFile(QDir(tmp.path()).filePath(QStringLiteral("M%1.bas").arg(i)), TwoProcedures);
     ImportExportWindow win;
-    ImportDialog *dialog = win.openImport(tmp.path());
-    win.child<QPushButton>(importexport::ImportDialogName, QStringLiteral("cmdAddAll"))->click();
+    ImportDialog *dialog = importingModules(win, tmp.path(), 3);
     FakeClock clock;
     bool closed = false;
     clock.onRead = [&] {

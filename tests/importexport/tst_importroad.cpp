@@ -4,6 +4,7 @@
 #include "importfixture.h"
 #include "planfixture.h"
 
+#include "datastore/browsequeries.h"
 #include "datastore/items.h"
 #include "datastore/noisewords.h"
 #include "importexport/core/importreport.h"
@@ -186,6 +187,9 @@ private slots:
     void anotherProgramsWrite_isWaitedFor();
     void stopWhileAnotherProgramWrites();
     void stopAnsweredBeforeTheNextFile();
+    void stopWhileAFileIsRead_data();
+    void stopWhileAFileIsRead();
+    void readRefusedWhileTheImportWaitsForAnotherProgram();
     void noMemoryWhileAFileIsStored();
     void lostBatchWhileTheNextFileIsRead_isNamed();
     void otherCopySaves_inPausesAndWhileABoxIsOpen();
@@ -940,6 +944,144 @@ void tst_ImportRoad::stopAnsweredBeforeTheNextFile()
                                "The following error(s) occurred during code import:\r\n\r\n"
                                "  The import was stopped: the 1 file(s) from Big.bas on were not imported.\r\n"
                                "\r\nThe following files were successfully imported:\r\n\r\n  A.bas\r\n")});
+}
+
+// Stop, answered Yes, while the reader is in the middle of a file that
+// takes it long (each of its notes' dates is looked at slowly), a module
+// or a page: the run ends without reading the rest of it, whether it
+// waited for that file or stored the one before it. The report names the
+// file as not imported, and nothing of it is stored.
+void tst_ImportRoad::stopWhileAFileIsRead_data()
+{
+    QTest::addColumn<QString>("slow");         // the file read slowly
+    QTest::addColumn<QByteArray>("head");
+    QTest::addColumn<QByteArray>("unit");      // one procedure, with "%1" for its number
+    QTest::addColumn<QByteArray>("tail");
+    QTest::addColumn<bool>("bigBefore");       // a large file stored before it
+    QTest::addColumn<QString>("report");
+    const QByteArray vbUnit = "'Created: Ann, slowly\nSub P%1()\nEnd Sub\n";
+    const QString waited = QStringLiteral("  The import was stopped: the 2 file(s) from %1 on were not imported.\r\n");
+    QTest::newRow("VB, waited for") << QStringLiteral("Slow.bas") << QByteArray("Attribute VB_Name = \"Slow\"\n")
+                                    << vbUnit << QByteArray() << false << waited.arg(QStringLiteral("Slow.bas"));
+    QTest::newRow("page, waited for") << QStringLiteral("slow.asp") << QByteArray("<html>\n<%\n") << vbUnit
+                                      << QByteArray("%>\n</html>\n") << false << waited.arg(QStringLiteral("slow.asp"));
+    QTest::newRow("VB, read ahead") << QStringLiteral("Slow.bas") << QByteArray("Attribute VB_Name = \"Slow\"\n")
+                                    << vbUnit << QByteArray() << true
+                                    << QStringLiteral("  The import was stopped: the 3 file(s) from Big.bas on were not "
+                                                      "imported.\r\n");
+}
+
+void tst_ImportRoad::stopWhileAFileIsRead()
+{
+    QFETCH(QString, slow);
+    QFETCH(QByteArray, head);
+    QFETCH(QByteArray, unit);
+    QFETCH(QByteArray, tail);
+    QFETCH(bool, bigBefore);
+    QFETCH(QString, report);
+    constexpr int Units = 2000;
+    TempLibrary t;
+    SourceFolder folder;
+    QByteArray text = head;
+    for (int i = 0; i < Units; ++i)
+        text += QString::fromLatin1(unit).arg(i).toLatin1();
+    folder.write(slow, text + tail);
+    QByteArray big = "Attribute VB_Name = \"Big\"\n";
+    for (int i = 0; i < 300; ++i)
+        big += "Sub Q" + QByteArray::number(i) + "()\nEnd Sub\n";
+    folder.write(QStringLiteral("Big.bas"), big);
+    folder.write(QStringLiteral("B.bas"), "Attribute VB_Name = \"B\"\nSub B()\nEnd Sub\n");
+    QStringList files{slow, QStringLiteral("B.bas")};
+    if (bigBefore)
+        files.prepend(QStringLiteral("Big.bas"));
+
+    std::atomic<int> datesLookedAt = 0;
+    std::atomic<bool> answered = false;
+    struct StopWhileReading : RecordingFace
+    {
+        TempLibrary *t = nullptr;
+        std::atomic<int> *reading = nullptr;
+        std::atomic<bool> *answered = nullptr;
+        bool pressed = false;
+        void yieldToEvents() override { turn(); }
+        void yieldWhileStoring() override { turn(); }
+        // Cancel, once the reader is in the slow file.
+        void turn()
+        {
+            if (*reading > 0 && !std::exchange(pressed, true))
+                importexport::askToStopImport(t->lib(), false);
+        }
+        void stopAnswered(bool stopping) override { *answered = stopping; }
+    } face;
+    face.t = &t;
+    face.reading = &datesLookedAt;
+    face.answered = &answered;
+    t.messages.answers = {MessageService::Yes};
+    // The first date waits until the question was answered; each one after
+    // it takes a millisecond, the whole file two seconds.
+    ImportRoad road(t.lib(), face, {}, [&](const QString &text) {
+        if (text.contains(QStringLiteral("slowly"))) {
+            if (datesLookedAt++ == 0)
+                testsupport::holdUntil([&] { return answered.load(); });
+            QThread::msleep(1);
+        }
+        return false;
+    });
+    qint64 now = 0;
+    road.setClock([&now] { return now += 60; });
+    // The large file's store waits until the reader is in the slow file.
+    road.setStepHook([&](const QString &file, int done, int) {
+        if (file == QStringLiteral("Big.bas") && done == 1)
+            testsupport::holdUntil([&] { return datesLookedAt > 0; });
+    });
+    const auto result = road.run(request(folder.path(), files));
+
+    QVERIFY(face.pressed);
+    QVERIFY(answered);
+    QVERIFY2(datesLookedAt < Units / 2, qPrintable(QString::number(datesLookedAt)));
+    QCOMPARE(t.messages.shownTexts().last(), QStringLiteral("Code import was not completed."));
+    QCOMPARE(face.reports,
+             QStringList{QStringLiteral("The following error(s) occurred during code import:\r\n\r\n") + report});
+    QCOMPARE(result.classes, 0);
+    QCOMPARE(t.count(QStringLiteral("tblClass")), 1);
+    QCOMPARE(t.count(QStringLiteral("tblCode")), 0);
+    QVERIFY(!t.lib().abortRequested);
+}
+
+// A read of the user's that waits too long while the import itself waits
+// for another program's write is told that another program is using the
+// library: the import holds nothing then.
+void tst_ImportRoad::readRefusedWhileTheImportWaitsForAnotherProgram()
+{
+    TempLibrary t;
+    SourceFolder folder;
+    folder.write(QStringLiteral("A.bas"), Module);
+    // Another program takes the library whole as the file begins, and lets
+    // it go once the user's read was refused.
+    std::optional<testsupport::LibraryHeldElsewhere> other;
+    struct ReadingFace : RecordingFace
+    {
+        std::function<void()> onTurn;
+        void yieldWhileStoring() override { onTurn(); }
+    } face;
+    face.onFileStarted = [&](const QString &) { other.emplace(t.path(), t.db()); };
+    bool read = false;
+    face.onTurn = [&] {
+        if (!other || std::exchange(read, true))
+            return;
+        QVERIFY(other->holds());
+        QVERIFY(!datastore::openAppsWithClassCount(t.lib()));
+        other.reset();
+    };
+    ImportRoad road(t.lib(), face);
+    qint64 now = 0;
+    road.setClock([&now] { return now += 60; });
+    road.run(request(folder.path(), {QStringLiteral("A.bas")}));
+    QVERIFY(read);
+    QCOMPARE(t.messages.shownTexts(),
+             (QStringList{datastore::LibraryBusyText + QStringLiteral(" Please try again in a moment."),
+                          QStringLiteral("The code has been successfully imported.")}));
+    QCOMPARE(t.count(QStringLiteral("tblClass")), 1 + 1);
 }
 
 // Memory runs out while the store stores a file, small or large (on the

@@ -454,8 +454,8 @@ class BraceFileParser
 {
 public:
     BraceFileParser(QByteArrayView utf8, const ParseInput &input, Family family, int languageID)
-        : m_reader(utf8, spanningLiteralsOf(languageID), regexLiteralsOf(languageID)), m_input(input), m_family(family),
-          m_oldStyle(languageID == CLanguage || languageID == CHeader)
+        : m_reader(utf8, spanningLiteralsOf(languageID), regexLiteralsOf(languageID), input.stop), m_input(input),
+          m_family(family), m_oldStyle(languageID == CLanguage || languageID == CHeader)
     {
     }
 

@@ -24,10 +24,11 @@ class BraceReader
 public:
     // spanning: the literals that may run on past a line's end in the
     // file's language (spanningLiteralsOf); regexes: whether it has regular
-    // expression literals (regexLiteralsOf).
+    // expression literals (regexLiteralsOf); stop: see text::LineReader.
     explicit BraceReader(QByteArrayView utf8, unsigned spanning = SpansAny,
-                         RegexLiterals regexes = RegexLiterals::WhereValueExpected)
-        : m_lines(utf8), m_spanning(spanning), m_regexes(regexes)
+                         RegexLiterals regexes = RegexLiterals::WhereValueExpected,
+                         const std::atomic<bool> *stop = nullptr)
+        : m_lines(utf8, stop), m_spanning(spanning), m_regexes(regexes)
     {
     }
 

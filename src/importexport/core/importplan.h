@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <functional>
 #include <variant>
 #include <vector>
@@ -126,6 +127,10 @@ struct ParseInput
     // library's date reader, passed in so parsers stay free of it; when
     // empty no text is a date.
     std::function<bool(const QString &)> isDate;
+    // Set by whoever waits for the plan when it no longer wants it (the
+    // import was stopped): the parser reads no further line, and what it
+    // gives back then is no plan of the whole file.
+    const std::atomic<bool> *stop = nullptr;
 };
 
 // A parser: the file's bytes as read (any encoding of sourcebytes.h) in,

@@ -153,7 +153,7 @@ class PageFileParser
 {
 public:
     PageFileParser(QByteArrayView utf8, const ParseInput &input)
-        : m_lines(utf8), m_input(input), m_class(&input.isDate), m_pending(&input.isDate)
+        : m_lines(utf8, input.stop), m_input(input), m_class(&input.isDate), m_pending(&input.isDate)
     {
     }
 

@@ -20,7 +20,8 @@ namespace larkspan::importexport {
 class LogicalLines
 {
 public:
-    explicit LogicalLines(QByteArrayView text) : m_reader(text) {}
+    // stop: see text::LineReader.
+    explicit LogicalLines(QByteArrayView text, const std::atomic<bool> *stop = nullptr) : m_reader(text, stop) {}
 
     bool atEnd() const { return m_reader.atEnd(); }
     qsizetype lineCount() const { return m_reader.lineCount(); }

@@ -57,7 +57,7 @@ class VBFileParser
 {
 public:
     VBFileParser(QByteArrayView utf8, const ParseInput &input)
-        : m_lines(utf8), m_input(input), m_class(&input.isDate), m_pending(&input.isDate)
+        : m_lines(utf8, input.stop), m_input(input), m_class(&input.isDate), m_pending(&input.isDate)
     {
     }
 

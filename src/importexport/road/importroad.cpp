@@ -637,24 +637,27 @@ ImportRoad::FileWork ImportRoad::prepareFile(qsizetype index, const QString &fil
     // batch (a file it lost) stay in the report: this file's own lines
     // begin after them.
     const bool stopBefore = m_lib.abortRequested;
-    ReadFile read = m_reader->take([this, &result] {
+    std::optional<ReadFile> read = m_reader->take([this, &result, stopBefore] {
         if (!m_batch || commitBatch(result))
             maybeYield();
+        // After Yes to the stop question the file is not waited for, however
+        // long its reading would take yet.
+        return !m_lib.abortRequested || stopBefore;
     });
     const qsizetype logged = m_state.importLog.size();
-    if (m_lib.abortRequested && !stopBefore) {
+    if (!read || (m_lib.abortRequested && !stopBefore)) {
         // Yes to the stop question, asked while the reader was waited for:
         // this file is not begun.
         work.stopped = true;
         return work;
     }
-    work.languageID = getLanguageIdByExt(read.extension, m_incNotSupported);
+    work.languageID = getLanguageIdByExt(read->extension, m_incNotSupported);
     if (work.languageID < 1) {
         logNotSupported(m_state, file);
     } else {
         work.listed = true;
         m_face.fileStarted(QStringLiteral("Importing ") + file);
-        takeParsed(work, read, result);
+        takeParsed(work, *read, result);
     }
     work.log = m_state.importLog.mid(logged);
     m_state.importLog.truncate(logged);
@@ -848,6 +851,7 @@ bool ImportRoad::openBatch()
             break;
         }
         m_waitingToWrite = true;
+        m_longRun->waitForAnotherProgram(true);
         // Where the store runs on this thread, nothing is held while it
         // waits, so the event loop may come in.
         if (m_storingHere)
@@ -857,6 +861,7 @@ bool ImportRoad::openBatch()
         QThread::msleep(BusyPauseMilliseconds);
     }
     m_waitingToWrite = false;
+    m_longRun->waitForAnotherProgram(false);
     (*db)->setBusyTimeout(datastore::Connection::BusyTimeoutMs);
     return m_batch.has_value();
 }

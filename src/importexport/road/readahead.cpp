@@ -84,6 +84,9 @@ ReadAhead::~ReadAhead()
         std::lock_guard lock(m_mutex);
         m_stop = true;
     }
+    // A file still being read is not waited for: the run that ends has
+    // no use for it.
+    m_givenUp = true;
     m_changed.notify_all();
     m_thread.join();
 }
@@ -95,7 +98,7 @@ QString ReadAhead::extensionOf(const QString &file)
     return dot < 0 ? QString() : name.mid(dot + 1);
 }
 
-ReadFile ReadAhead::take(const std::function<void()> &whileWaiting)
+std::optional<ReadFile> ReadAhead::take(const std::function<bool()> &whileWaiting)
 {
     if (!m_thread.joinable())
         return readOrFail(m_files.at(m_taken++));
@@ -103,8 +106,13 @@ ReadFile ReadAhead::take(const std::function<void()> &whileWaiting)
     while (!m_changed.wait_for(lock, WaitSlice, [this] { return m_readCount > m_taken; })) {
         if (whileWaiting) {
             lock.unlock();
-            whileWaiting();
+            const bool waiting = whileWaiting();
             lock.lock();
+            if (!waiting) {
+                m_stop = true;
+                m_givenUp = true;
+                return std::nullopt;
+            }
         }
     }
     ReadFile file = std::move(m_read[static_cast<size_t>(m_taken++)]);
@@ -206,7 +214,10 @@ void ReadAhead::read(const QString &name, ReadFile &file)
     input.baseName = baseNameOf(relative);
     input.languageID = languageID;
     input.isDate = m_isDate;
+    input.stop = &m_givenUp;
     auto plan = std::make_shared<ImportPlan>(parser(bytes, input));
+    if (m_givenUp)
+        return;   // a part of the file, which nobody takes
     file.state = ReadFile::State::Parsed;
     file.relative = relative;
     file.holdable = canHoldRows(*plan);

@@ -8,10 +8,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -61,7 +63,10 @@ public:
 
     // The next file of the list; while it waits for it, whileWaiting is
     // called every few hundredths of a second (the event loop comes in).
-    ReadFile take(const std::function<void()> &whileWaiting = {});
+    // When that answers false (the run was stopped), the reader gives up:
+    // the file it reads is left between two lines, no file after it is
+    // read, and nothing is taken.
+    std::optional<ReadFile> take(const std::function<bool()> &whileWaiting = {});
     // True when take() would not wait (nor read the file itself).
     bool nextReady();
 
@@ -89,6 +94,9 @@ private:
     qsizetype m_taken = 0;       // files taken, from the list's start
     qint64 m_readyBytes = 0;
     bool m_stop = false;
+    // The reader was given up (by take, or as it ends): the parse under way
+    // reads no further line (ParseInput::stop).
+    std::atomic<bool> m_givenUp = false;
     std::thread m_thread;   // not joinable when the system refused it
 };
 
