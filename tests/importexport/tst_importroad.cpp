@@ -997,18 +997,19 @@ void tst_ImportRoad::stopWhileAFileIsRead()
 
     std::atomic<int> datesLookedAt = 0;
     std::atomic<bool> answered = false;
+    std::atomic<bool> pressed = false;
     struct StopWhileReading : RecordingFace
     {
         TempLibrary *t = nullptr;
         std::atomic<int> *reading = nullptr;
         std::atomic<bool> *answered = nullptr;
-        bool pressed = false;
+        std::atomic<bool> *pressed = nullptr;
         void yieldToEvents() override { turn(); }
         void yieldWhileStoring() override { turn(); }
         // Cancel, once the reader is in the slow file.
         void turn()
         {
-            if (*reading > 0 && !std::exchange(pressed, true))
+            if (*reading > 0 && !pressed->exchange(true))
                 importexport::askToStopImport(t->lib(), false);
         }
         void stopAnswered(bool stopping) override { *answered = stopping; }
@@ -1016,6 +1017,7 @@ void tst_ImportRoad::stopWhileAFileIsRead()
     face.t = &t;
     face.reading = &datesLookedAt;
     face.answered = &answered;
+    face.pressed = &pressed;
     t.messages.answers = {MessageService::Yes};
     // The first date waits until the question was answered; each one after
     // it takes a millisecond, the whole file two seconds.
@@ -1029,14 +1031,15 @@ void tst_ImportRoad::stopWhileAFileIsRead()
     });
     qint64 now = 0;
     road.setClock([&now] { return now += 60; });
-    // The large file's store waits until the reader is in the slow file.
+    // The large file's store waits until the reader is in the slow file and
+    // Stop was pressed: the store sees it at its next step and rolls back.
     road.setStepHook([&](const QString &file, int done, int) {
         if (file == QStringLiteral("Big.bas") && done == 1)
-            testsupport::holdUntil([&] { return datesLookedAt > 0; });
+            testsupport::holdUntil([&] { return pressed.load(); });
     });
     const auto result = road.run(request(folder.path(), files));
 
-    QVERIFY(face.pressed);
+    QVERIFY(pressed);
     QVERIFY(answered);
     QVERIFY2(datesLookedAt < Units / 2, qPrintable(QString::number(datesLookedAt)));
     QCOMPARE(t.messages.shownTexts().last(), QStringLiteral("Code import was not completed."));
