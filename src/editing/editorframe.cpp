@@ -40,6 +40,9 @@ EditorFrame::EditorFrame(browser::BrowserServices &services, const QString &msgT
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
+    // The keywords and authors dialogs write for the record too: one that
+    // finds it gone says so as Save does.
+    m_keywords.tellGone = m_authors.tellGone = [this] { sayDeleted(); };
 }
 
 EditorFrame::~EditorFrame() = default;

@@ -604,6 +604,79 @@ private slots:
         e.verifySound();
     }
 
+    // The Author and Keyword dialogs of an item that another program
+    // deletes while they are open write nothing for it when saved: the
+    // editor says so as its Save does, the dialog closes and the node
+    // leaves the tree.
+    void aDialogSaveForAnItemDeletedMeanwhileWritesNothing_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("hasKeywords");
+        QTest::addColumn<QString>("sentence");
+        for (const DeletedRow &r : DeletedRows) {
+            const auto add = [&](const char *what, const char *button, bool hasKeywords) {
+                QTest::addRow("%s, %s", r.kind, what)
+                    << QString::fromLatin1(r.kind) << QString::fromLatin1(r.key) << r.id
+                    << QString::fromLatin1(button) << hasKeywords << r.sentence;
+            };
+            add("author", r.authorButton, false);
+            add("first keywords", "cmdKeywords", false);
+            add("keywords rewritten", "cmdKeywords", true);
+        }
+    }
+
+    void aDialogSaveForAnItemDeletedMeanwhileWritesNothing()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, key);
+        QFETCH(int, id);
+        QFETCH(QString, button);
+        QFETCH(bool, hasKeywords);
+        QFETCH(QString, sentence);
+        EditorWindow e;
+        OtherProgram other(e.t);
+        if (hasKeywords) {
+            const int keywordID = datastore::insertKeyword(e.t.lib(), u"lexing words"_qs, 1);
+            QVERIFY(datastore::setOwnerKeywordID(e.t.lib(), datastore::KeywordOwner(itemRow(kind).ownerType),
+                                                 keywordID, id));
+            QVERIFY(datastore::saveSearchWords(e.t.lib(), keywordID, u"lexing words"_qs, u" "_qs));
+        }
+        const Editor d = openEditor(e, kind, key);
+        QVERIFY(d.dialog);
+        QPointer<QWidget> dialog;
+        e.registry.scripts.insert(u"fAuthors"_qs, [&](QWidget *w) {
+            dialog = w;
+            QVERIFY(deleteItem(other.lib, kind, id));
+            w->findChild<QPushButton *>(u"cmdAdd"_qs)->click();
+            w->findChild<QLineEdit *>(u"txtAuthorFName"_qs)->setText(u"Ann"_qs);
+            w->findChild<QLineEdit *>(u"txtAuthorLName"_qs)->setText(u"Lee"_qs);
+            w->findChild<QPushButton *>(u"cmdSave"_qs)->click();
+            QVERIFY(!w->isVisible());
+        });
+        e.registry.scripts.insert(u"fKeywords"_qs, [&](QWidget *w) {
+            dialog = w;
+            QVERIFY(deleteItem(other.lib, kind, id));
+            w->findChild<QPlainTextEdit *>(u"txtKeywords"_qs)->setPlainText(u"orphan words"_qs);
+            w->findChild<QPushButton *>(u"cmdSave"_qs)->click();
+            QVERIFY(!w->isVisible());
+        });
+
+        e.t.messages.clear();
+        d.dialog->findChild<QPushButton *>(button)->click();
+        QVERIFY(dialog);
+        QCOMPARE(e.t.messages.shownTexts(), QStringList{sentence});
+        QCOMPARE(e.t.messages.last().title, d.dialog->msgTitle());
+        QCOMPARE(e.t.messages.last().style & 16, 16);
+        QCOMPARE(e.t.count(u"tblAuthor"_qs), 0);
+        QCOMPARE(e.t.count(u"tblKeyword"_qs), 0);
+        QVERIFY(!e.tree().contains(key));
+        QVERIFY(e.t.messages.unexpected.isEmpty());
+        e.verifySound();
+    }
+
     // The copy buttons of an editor whose item another program deleted
     // open no copy dialog: they say so as Save does.
     void copyButtonsOfADeletedItemOpenNothing_data()
