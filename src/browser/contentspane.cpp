@@ -235,7 +235,14 @@ bool ContentsPane::afterLabelEdit(const QTreeWidgetItem *item, const QString &ne
         return true;
     }
     const QString key = KeyedTree::keyOf(item);
-    if (renameItem(m_lib, m_services.state(), key, newText) != RenameOutcome::Renamed)
+    const RenameOutcome outcome = renameItem(m_lib, m_services.state(), key, newText);
+    if (outcome == RenameOutcome::Gone) {
+        // The item is gone: its node leaves the tree, once its label's
+        // editor has closed.
+        QMetaObject::invokeMethod(
+            this, [this, key] { m_tree->removeNode(key); }, Qt::QueuedConnection);
+    }
+    if (outcome != RenameOutcome::Renamed)
         return true;
     renamed();
     return false;

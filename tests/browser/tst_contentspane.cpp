@@ -96,6 +96,8 @@ private slots:
     void renameNotStoredEndsTheEdit_data();
     void renameNotStoredEndsTheEdit();
     void enterEndsARenameOnlyAndTheTopicFollows();
+    void renameOfAnItemDeletedElsewhereDropsItsNode_data();
+    void renameOfAnItemDeletedElsewhereDropsItsNode();
     void rightButtonPopsUpTheTreeMenu();
     void deleteFromThePopupAsksFirst();
 };
@@ -499,6 +501,47 @@ void tst_ContentsPane::renameNotStoredEndsTheEdit()
     QCOMPARE(s.t.scalar(name).toString(), u"tokenize"_qs);
     QCOMPARE(tree.node(u"a2f2c2"_qs)->text(0), u"tokenize"_qs);
     QCOMPARE(s.t.messages.shown.size(), 1);
+}
+
+// A node whose item another program deleted: a rename in place stores
+// nothing, says so once, and the node leaves the tree.
+void tst_ContentsPane::renameOfAnItemDeletedElsewhereDropsItsNode_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("deletion");
+    QTest::addColumn<QString>("sentence");
+    QTest::newRow("procedure") << u"a2f2c2"_qs << u"DELETE FROM tblCode WHERE codeID = 2"_qs
+                               << u"This code snippet has been deleted."_qs;
+    QTest::newRow("class") << u"a2f3"_qs << u"DELETE FROM tblClass WHERE classID = 3"_qs
+                           << u"This class has been deleted."_qs;
+    QTest::newRow("application") << u"a3"_qs << u"DELETE FROM tblApplication WHERE appID = 3"_qs
+                                 << u"This application has been deleted."_qs;
+}
+
+void tst_ContentsPane::renameOfAnItemDeletedElsewhereDropsItsNode()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, deletion);
+    QFETCH(QString, sentence);
+    StartedWindow s(smallLibraryWith(ContentsAndFavorites), paneWindowNames());
+    QVERIFY(s.started);
+    KeyedTree &tree = s.tree();
+    s.selectNode(key);
+    auto other = larkspan::datastore::Connection::open(s.t.path());
+    QVERIFY(other);
+    QVERIFY((*other)->execute(deletion).ok());
+
+    QVERIFY(paneOf(s).startLabelEdit());
+    QLineEdit *editor = openEditor(tree);
+    QVERIFY(editor);
+    editor->setText(u"lex"_qs);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTRY_VERIFY(!tree.contains(key));
+    QVERIFY(!openEditor(tree));
+    QCOMPARE(s.t.messages.shownTexts(), QStringList{sentence});
+    QCOMPARE(s.t.messages.last().title, u"Larkspan Information"_qs);
+    QCOMPARE(s.t.messages.last().style & 16, 16);
+    QCOMPARE(s.t.scalar(u"SELECT COUNT(*) FROM tblCode WHERE codeName = 'lex'"_qs).toInt(), 0);
 }
 
 // Enter in the label's editor ends the edit and opens nothing; a rename of
