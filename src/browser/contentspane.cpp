@@ -195,8 +195,14 @@ void ContentsPane::openSelected()
     const int classID = state.currentClassID;
     const int codeID = state.currentCodeID;
     bool pageFilled = false;
+    // A procedure or class another program deleted: the page has said so,
+    // and its node leaves the tree.
+    const auto showOnPage = [this](int id, const QString &kind) {
+        if (!m_services.openOnPage(id, kind) && !pageItemExists(m_lib, kind + QString::number(id)))
+            m_tree->removeNode(m_tree->selectedKey());
+    };
     if (codeID >= 1) {
-        m_services.openOnPage(codeID, QStringLiteral("c"));
+        showOnPage(codeID, QStringLiteral("c"));
         pageFilled = true;
     } else if (classID >= 1) {
         if (classID == 1) {
@@ -204,7 +210,7 @@ void ContentsPane::openSelected()
                                        datastore::InfoTitle);
             return;
         }
-        m_services.openOnPage(classID, QStringLiteral("f"));
+        showOnPage(classID, QStringLiteral("f"));
         pageFilled = true;
     } else if (appID >= 1) {
         if (appID == 1) {
@@ -235,7 +241,14 @@ bool ContentsPane::afterLabelEdit(const QTreeWidgetItem *item, const QString &ne
         return true;
     }
     const QString key = KeyedTree::keyOf(item);
-    if (renameItem(m_lib, m_services.state(), key, newText) != RenameOutcome::Renamed)
+    const RenameOutcome outcome = renameItem(m_lib, m_services.state(), key, newText);
+    if (outcome == RenameOutcome::Gone) {
+        // The item is gone: its node leaves the tree, once its label's
+        // editor has closed.
+        QMetaObject::invokeMethod(
+            this, [this, key] { m_tree->removeNode(key); }, Qt::QueuedConnection);
+    }
+    if (outcome != RenameOutcome::Renamed)
         return true;
     renamed();
     return false;

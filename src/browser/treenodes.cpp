@@ -8,6 +8,8 @@
 #include "datastore/lookups.h"
 #include "datastore/markers.h"
 #include "datastore/msgutil.h"
+#include "datastore/statements.h"
+#include "text/ownertype.h"
 
 namespace larkspan::browser {
 
@@ -21,6 +23,7 @@ constexpr int AddNewClassNodeCode = 11163;
 constexpr int AddClassNodeLazyCode = 11164;
 constexpr int AddNamedCodeNodeCode = 11165;
 constexpr int ShowImportedClassCode = 11174;
+constexpr int RenameItemCode = 10748;
 
 datastore::Error refusal(KeyedTree::AddResult result, const QString &key)
 {
@@ -249,6 +252,18 @@ RenameOutcome renameItem(datastore::Library &lib, BrowserState &state, const QSt
     const int appID = state.currentAppID;
     const int classID = state.currentClassID;
     const int codeID = state.currentCodeID;
+
+    // An item another program deleted while its node stayed in this tree:
+    // nothing is stored for it, and the user is told so.
+    const int ownerType = codeID != 0 ? 3 : classID != 0 ? 2 : 1;
+    const auto stored = datastore::keyStored(lib, RenameItemCode, datastore::itemKeyTable(ownerType),
+                                             codeID != 0 ? codeID : classID != 0 ? classID : appID);
+    if (!stored)
+        return RenameOutcome::Refused;
+    if (!*stored) {
+        datastore::showCriticalMessage(lib.messages(), text::deletedSentence(ownerType), datastore::InfoTitle);
+        return RenameOutcome::Gone;
+    }
 
     // One level of the library: how it reads the item's stored name, tells
     // whether another item of the level has the new name, and stores it.

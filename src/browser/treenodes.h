@@ -63,6 +63,8 @@ enum class RenameOutcome {
     NotStored,  // the write failed or was refused (an import owns the
                 // library, or another program writes), and the user was
                 // told: the label keeps its old text, and nothing is stored
+    Gone,       // the item was deleted elsewhere (another program) and the
+                // user was told: its node is to leave the tree
 };
 
 // Writes a name typed in place. The item itself never counts as a clash, so

@@ -2,6 +2,8 @@
 
 #include "writeunit.h"
 
+#include <utility>
+
 namespace larkspan::datastore {
 
 namespace {
@@ -15,19 +17,26 @@ constexpr int GetMaxIdCode = 10829;
 constexpr int GetSeparatorByIdCode = 10826;
 constexpr int OpenWindowSizeCode = 10828;
 
-QString maxStatement(KeyTable table)
+// The table of a key and its key column.
+std::pair<QLatin1StringView, QLatin1StringView> keyColumn(KeyTable table)
 {
     switch (table) {
-    case KeyTable::Application: return QStringLiteral("SELECT max(appID) FROM tblApplication");
-    case KeyTable::Class: return QStringLiteral("SELECT max(classID) FROM tblClass");
-    case KeyTable::Code: return QStringLiteral("SELECT max(codeID) FROM tblCode");
-    case KeyTable::Keyword: return QStringLiteral("SELECT max(keywordID) FROM tblKeyword");
-    case KeyTable::SearchWord: return QStringLiteral("SELECT max(searchWordID) FROM tblSearchWord");
-    case KeyTable::Author: return QStringLiteral("SELECT max(authorID) FROM tblAuthor");
-    case KeyTable::Date: return QStringLiteral("SELECT max(dateID) FROM tblDate");
-    case KeyTable::Language: return QStringLiteral("SELECT max(languageID) FROM tblLanguage");
+    case KeyTable::Application: return {QLatin1StringView("tblApplication"), QLatin1StringView("appID")};
+    case KeyTable::Class: return {QLatin1StringView("tblClass"), QLatin1StringView("classID")};
+    case KeyTable::Code: return {QLatin1StringView("tblCode"), QLatin1StringView("codeID")};
+    case KeyTable::Keyword: return {QLatin1StringView("tblKeyword"), QLatin1StringView("keywordID")};
+    case KeyTable::SearchWord: return {QLatin1StringView("tblSearchWord"), QLatin1StringView("searchWordID")};
+    case KeyTable::Author: return {QLatin1StringView("tblAuthor"), QLatin1StringView("authorID")};
+    case KeyTable::Date: return {QLatin1StringView("tblDate"), QLatin1StringView("dateID")};
+    case KeyTable::Language: return {QLatin1StringView("tblLanguage"), QLatin1StringView("languageID")};
     }
     return {};
+}
+
+QString maxStatement(KeyTable table)
+{
+    const auto [name, key] = keyColumn(table);
+    return QStringLiteral("SELECT max(%1) FROM %2").arg(key, name);
 }
 
 // Field 0 of row 0, or a null value when there is no row.
@@ -121,6 +130,24 @@ int getMaxID(const Library &lib, KeyTable table)
 {
     const auto rs = runQuery(lib, GetMaxIdCode, maxStatement(table));
     return rs ? firstField(*rs).toInt() : 0;
+}
+
+KeyTable itemKeyTable(int ownerTableID)
+{
+    switch (ownerTableID) {
+    case 1: return KeyTable::Application;
+    case 2: return KeyTable::Class;
+    default: return KeyTable::Code;
+    }
+}
+
+std::optional<bool> keyStored(const Library &lib, int code, KeyTable table, int id)
+{
+    const auto [name, key] = keyColumn(table);
+    const auto rs = runQuery(lib, code, QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?1").arg(name, key), {id});
+    if (!rs)
+        return std::nullopt;
+    return !rs->isEmpty();
 }
 
 QString getSeparatorByID(const Library &lib, int separatorID)

@@ -45,6 +45,13 @@ QString getCommandString(const Library &lib, const QString &queryName, const Par
 int countByID(const Library &lib, CountQuery query, int id);
 int getMaxID(const Library &lib, KeyTable table);
 QString getSeparatorByID(const Library &lib, int separatorID);
+// The key table of an item kind (1 application, 2 class, 3 procedure).
+KeyTable itemKeyTable(int ownerTableID);
+// Whether a row of that key is stored; nothing after a failure reported with
+// `code`. A write that names a row it does not write (the application a
+// class is filed under, a class's language, the item a link row belongs to)
+// asks it inside its own unit, so that the answer holds for the write.
+std::optional<bool> keyStored(const Library &lib, int code, KeyTable table, int id);
 std::optional<RecordSet> openWindowSizeRS(const Library &lib);
 
 // A saved query run by name; reports with `code` and gives nothing on failure.

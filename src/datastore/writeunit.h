@@ -29,6 +29,8 @@ public:
 
     std::optional<int> run(const QString &sql, const Params &params = {});
     bool commit();
+    // Rolls back at once what the unit wrote; it is false afterwards.
+    void abandon() { m_tx.reset(); }
 
 private:
     const Library &m_lib;

@@ -186,6 +186,9 @@ void ApplicationEditor::cmdClass_Click()
         datastore::showInfoMessage(messages(), QStringLiteral("Please save this application first."), ClassButtonTitle);
         return;
     }
+    // An application deleted meanwhile receives nothing: said as Save says it.
+    if (!savedRecordStillStored())
+        return;
     browser::BrowserState &state = services().state();
     state.currentAppID = recordID();
     browser::WindowRequest request{QStringLiteral("fAddClass"), QStringLiteral("Add Class"),

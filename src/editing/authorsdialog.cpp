@@ -10,6 +10,7 @@
 #include "datastore/browsequeries.h"
 #include "datastore/library.h"
 #include "datastore/msgutil.h"
+#include "datastore/writeunit.h"
 #include "text/namelimits.h"
 #include "text/ownertype.h"
 #include "text/texttrim.h"
@@ -24,6 +25,8 @@
 namespace larkspan::editing {
 
 namespace {
+
+constexpr int SaveCode = 10094;
 
 const QString HelpAnchor = QStringLiteral("UseDocEdit");
 const QString IdleCaption = QStringLiteral("Add/Edit Author");
@@ -276,11 +279,25 @@ void AuthorsDialog::cmdSave_Click()
     }
 
     const QString entry = typedEntry(first, middle, last);
+    // The item may have been deleted while the dialog was open: its check
+    // and the write are one unit, and nothing is written for a gone item.
+    datastore::WriteUnit unit(lib(), SaveCode);
+    if (!unit)
+        return;
+    const auto ownerStored = ownerStillStored(lib(), SaveCode, m_ownerTypeID, m_ownerID);
+    if (!ownerStored)
+        return;
+    if (!*ownerStored) {
+        unit.abandon();
+        tellOwnerGone(messages, m_queue ? m_queue->tellGone : std::function<void()>(), m_ownerTypeID);
+        reject();   // nothing is left to edit
+        return;
+    }
     if (m_mode == Mode::Editing) {
         const int index = m_editIndex;
         const int authorID = datastore::renameOwnerAuthor(lib(), m_ownerID, m_ownerTypeID, m_authorIDs.at(index),
                                                           first, middle, last);
-        if (authorID == 0)
+        if (authorID == 0 || !unit.commit())
             return;
         m_authorIDs[index] = authorID;
         lstAuthors->item(index)->setText(entry);
@@ -293,7 +310,7 @@ void AuthorsDialog::cmdSave_Click()
         }
     } else {
         const int authorID = datastore::addOwnerAuthor(lib(), m_ownerID, m_ownerTypeID, first, middle, last);
-        if (authorID == 0)
+        if (authorID == 0 || !unit.commit())
             return;
         const int listed = m_authorIDs.indexOf(authorID);
         if (listed >= 0)

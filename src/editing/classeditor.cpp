@@ -16,6 +16,7 @@
 #include "datastore/lookups.h"
 #include "datastore/markers.h"
 #include "datastore/msgutil.h"
+#include "datastore/statements.h"
 #include "text/texttrim.h"
 
 #include <QComboBox>
@@ -272,6 +273,9 @@ void ClassEditor::cmdCode_Click()
         datastore::showInfoMessage(messages(), QStringLiteral("Please save this class/module first."), CodeButtonTitle);
         return;
     }
+    // A class deleted meanwhile receives nothing: said as Save says it.
+    if (!savedRecordStillStored())
+        return;
     browser::BrowserState &state = services().state();
     state.currentClassID = recordID();
     state.currentAppID = datastore::getAppIDByClassID(lib(), recordID());
@@ -351,9 +355,17 @@ bool ClassEditor::save()
     SaveUnit unit(*this, SaveCode);
     if (!unit)
         return false;
-    if (classID != 0) {
-        if (const StoredCheck check = checkStoredBeforeWriting(unit); check != StoredCheck::Go)
-            return check == StoredCheck::Again && save();
+    if (const StoredCheck check =
+            checkStoredBeforeWriting(unit, {{ApplicationOwner, appID, browser::appNodeKey(appID)}});
+        check != StoredCheck::Go)
+        return check == StoredCheck::Again && save();
+    // The language was looked up before the questions too.
+    const auto languageStored = datastore::keyStored(lib(), SaveCode, datastore::KeyTable::Language, languageID);
+    if (!languageStored)
+        return false;
+    if (!*languageStored) {
+        unit.abandon();
+        return require(false, selectLanguage, cmbLanguage);
     }
     const int keywordID = keywordForSave(QStringLiteral("Class"), name, comment, askedKeywordID);
     int savedAppID = appID;

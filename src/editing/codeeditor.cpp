@@ -502,6 +502,10 @@ bool CodeEditor::save()
         if (!require(classID != 0, QStringLiteral("Please select a class."), cboClassName))
             return false;
     }
+    // The class and its application, as the save finds them again before it writes.
+    const int classAppID = datastore::getAppIDByClassID(lib(), classID);
+    const std::vector<Owner> owners{{ApplicationOwner, classAppID, browser::appNodeKey(classAppID)},
+                                    {ClassOwner, classID, browser::classNodeKey(classAppID, classID)}};
 
     // The class's language places the markers; the language box (a page
     // procedure's own script) only styles the comment.
@@ -574,10 +578,8 @@ bool CodeEditor::save()
     SaveUnit unit(*this, SaveCode);
     if (!unit)
         return false;
-    if (codeID != 0) {
-        if (const StoredCheck check = checkStoredBeforeWriting(unit); check != StoredCheck::Go)
-            return check == StoredCheck::Again && save();
-    }
+    if (const StoredCheck check = checkStoredBeforeWriting(unit, owners); check != StoredCheck::Go)
+        return check == StoredCheck::Again && save();
     const int keywordID = keywordForSave(QStringLiteral("Code"), name, comment, askedKeywordID);
     int savedID = codeID;
     if (codeID != 0) {

@@ -15,7 +15,9 @@
 #include "datastore/items.h"
 #include "datastore/lookups.h"
 #include "datastore/msgutil.h"
+#include "datastore/statements.h"
 #include "text/namelimits.h"
+#include "text/ownertype.h"
 #include "text/texttrim.h"
 
 #include <QGridLayout>
@@ -27,6 +29,9 @@ namespace larkspan::editing {
 
 namespace {
 
+// The Copy buttons' codes.
+constexpr int CopyIntoApplicationCode = 10001;
+constexpr int CopyIntoClassCode = 10017;
 constexpr int UndefinedLanguage = 15;
 constexpr int AspLanguage = 6;
 
@@ -274,7 +279,7 @@ void CopyDialog::copyIntoApplication()
     const bool isClass = hasPart(key, browser::KeyLetter::Class);
     const bool isCode = hasPart(key, browser::KeyLetter::Code);
     if (isClass && !isCode) {
-        copySelectedClass(keyNumber(key, browser::KeyLetter::Class));
+        copySelectedClass(keyNumber(key, browser::KeyLetter::Class), key);
         return;
     }
     if (!isClass) {
@@ -290,12 +295,14 @@ void CopyDialog::copyIntoApplication()
     }
     const int codeID = keyNumber(key, browser::KeyLetter::Code);
     const int classID = keyNumber(target, browser::KeyLetter::Class);
+    if (!receivingStored(classID) || !stillStored(CodeOwner, codeID, key))
+        return;
     if (!checkLanguageMatch(m_services.library(), codeID, classID)) {
         info(QStringLiteral("The language of the code unit is different from that of the receiving class, so it can "
                             "not be copied."));
         return;
     }
-    copySelectedCode(classID, codeID, receivingTree->selectedText());
+    copySelectedCode(classID, codeID, receivingTree->selectedText(), key);
 }
 
 void CopyDialog::copyIntoClass()
@@ -309,32 +316,72 @@ void CopyDialog::copyIntoClass()
         return;
     }
     const int codeID = keyNumber(key, browser::KeyLetter::Code);
+    if (!receivingStored(m_classID) || !stillStored(CodeOwner, codeID, key))
+        return;
     if (!checkLanguageMatch(m_services.library(), codeID, m_classID)) {
         info(QStringLiteral("The language of the code unit is different from that of the receiving class, so it can "
                             "not be copied."));
         return;
     }
-    copySelectedCode(m_classID, codeID, m_receivingName);
+    copySelectedCode(m_classID, codeID, m_receivingName, key);
 }
 
-void CopyDialog::copySelectedClass(int sourceClassID)
+bool CopyDialog::stillStored(int ownerType, int id, const QString &key)
 {
     datastore::Library &lib = m_services.library();
-    const int newID = copyClassAs(lib, m_appID, sourceClassID, m_receivingName);
-    if (newID <= 0)
+    const auto stored = datastore::keyStored(lib, m_forClass ? CopyIntoApplicationCode : CopyIntoClassCode,
+                                             datastore::itemKeyTable(ownerType), id);
+    if (!stored || *stored)
+        return stored.value_or(false);
+    datastore::showCriticalMessage(lib.messages(), text::deletedSentence(ownerType), m_title);
+    for (browser::KeyedTree *tree : {sourceTree, receivingTree, m_services.contentsTree()}) {
+        if (tree)
+            removeNode(*tree, key);
+    }
+    // Nothing can be copied into a receiving item that is gone.
+    if (!receivingTree->contains(receivingKey()))
+        cmdCopy->setEnabled(false);
+    return false;
+}
+
+bool CopyDialog::receivingStored(int classID)
+{
+    return stillStored(ApplicationOwner, m_appID, browser::appNodeKey(m_appID)) &&
+           (classID == 0 || stillStored(ClassOwner, classID, browser::classNodeKey(m_appID, classID)));
+}
+
+QString CopyDialog::receivingKey() const
+{
+    return m_forClass ? browser::appNodeKey(m_appID) : browser::classNodeKey(m_appID, m_classID);
+}
+
+void CopyDialog::copySelectedClass(int sourceClassID, const QString &sourceKey)
+{
+    datastore::Library &lib = m_services.library();
+    if (!receivingStored(0) || !stillStored(ClassOwner, sourceClassID, sourceKey))
         return;
+    const int newID = copyClassAs(lib, m_appID, sourceClassID, m_receivingName);
+    if (newID <= 0) {
+        // The copy writes nothing for an item gone while its name was asked
+        // for; whichever it is, it is said.
+        (void)(receivingStored(0) && stillStored(ClassOwner, sourceClassID, sourceKey));
+        return;
+    }
     if (receivingTree->contains(browser::appNodeKey(m_appID)))
         browser::addNewClassNode(lib, *receivingTree, m_appID, newID);
     if (browser::KeyedTree *contents = m_services.contentsTree())
         placeClassNode(lib, *contents, m_appID, newID);
 }
 
-void CopyDialog::copySelectedCode(int classID, int codeID, const QString &className)
+void CopyDialog::copySelectedCode(int classID, int codeID, const QString &className, const QString &sourceKey)
 {
     datastore::Library &lib = m_services.library();
     const int newID = copyCodeAs(lib, classID, codeID, className);
-    if (newID <= 0)
+    if (newID <= 0) {
+        // As for a class: an item gone meanwhile is said.
+        (void)(receivingStored(classID) && stillStored(CodeOwner, codeID, sourceKey));
         return;
+    }
     const int appID = datastore::getAppIDByClassID(lib, classID);
     const QString name = datastore::getCodeNameByID(lib, newID);
     const QString classKey = browser::classNodeKey(appID, classID);
@@ -374,8 +421,7 @@ void CopyDialog::cmdRemove_Click()
     // can be copied into a receiving item that no longer exists.
     if (browser::KeyedTree *contents = m_services.contentsTree())
         removeNode(*contents, key);
-    const QString receivingKey = m_forClass ? browser::appNodeKey(m_appID) : browser::classNodeKey(m_appID, m_classID);
-    if (!receivingTree->contains(receivingKey))
+    if (!receivingTree->contains(receivingKey()))
         cmdCopy->setEnabled(false);
 }
 

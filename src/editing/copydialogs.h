@@ -78,9 +78,18 @@ protected:
 private:
     void copyIntoApplication();
     void copyIntoClass();
-    void copySelectedClass(int sourceClassID);
-    void copySelectedCode(int classID, int codeID, const QString &className);
+    void copySelectedClass(int sourceClassID, const QString &sourceKey);
+    void copySelectedCode(int classID, int codeID, const QString &className, const QString &sourceKey);
     void info(const QString &text);
+    // The item of that kind, whose node is key, is still stored. One that
+    // another program deleted while the dialog was open is said to be gone
+    // and its node leaves both trees and the contents tree; false then, and
+    // after a reported failure.
+    bool stillStored(int ownerType, int id, const QString &key);
+    // The receiving application, and the receiving class when classID is
+    // not 0, are still stored (stillStored).
+    bool receivingStored(int classID);
+    QString receivingKey() const;
     void expanded(browser::KeyedTree *tree, const QString &key);
 
     browser::BrowserServices &m_services;

@@ -12,8 +12,10 @@
 #include "datastore/keywordtexts.h"
 #include "datastore/library.h"
 #include "datastore/msgutil.h"
+#include "datastore/statements.h"
 #include "text/commentformat.h"
 #include "text/namelimits.h"
+#include "text/ownertype.h"
 
 #include <QCloseEvent>
 #include <QDate>
@@ -38,6 +40,9 @@ EditorFrame::EditorFrame(browser::BrowserServices &services, const QString &msgT
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
+    // The keywords and authors dialogs write for the record too: one that
+    // finds it gone says so as Save does.
+    m_keywords.tellGone = m_authors.tellGone = [this] { sayDeleted(); };
 }
 
 EditorFrame::~EditorFrame() = default;
@@ -165,13 +170,6 @@ QString kindWord(int ownerType)
     }
 }
 
-QString deletedSentence(int ownerType)
-{
-    if (ownerType == CodeOwner)
-        return QStringLiteral("This code snippet has been deleted.");
-    return QStringLiteral("This ") + kindWord(ownerType) + QStringLiteral(" has been deleted.");
-}
-
 } // namespace
 
 std::optional<EditorFrame::StoredRecord> EditorFrame::storedRecordOf(const std::optional<datastore::RecordSet> &row,
@@ -194,10 +192,15 @@ std::optional<EditorFrame::StoredRecord> EditorFrame::storedRecordOf(const std::
 
 void EditorFrame::sayDeleted()
 {
-    m_msgText = deletedSentence(m_ownerType);
+    sayGone(m_ownerType, m_stored.found ? nodeKeyOf(m_stored) : QString());
+}
+
+void EditorFrame::sayGone(int ownerType, const QString &nodeKey)
+{
+    m_msgText = text::deletedSentence(ownerType);
     datastore::showCriticalMessage(messages(), m_msgText, m_msgTitle);
-    if (browser::KeyedTree *tree = contentsTree(); tree && m_stored.found)
-        removeNode(*tree, nodeKeyOf(m_stored));
+    if (browser::KeyedTree *tree = contentsTree(); tree && !nodeKey.isEmpty())
+        removeNode(*tree, nodeKey);
 }
 
 bool EditorFrame::savedRecordStillStored()
@@ -283,15 +286,30 @@ bool EditorFrame::takeInStoredChanges()
     return m_lastAnswer == datastore::MessageService::Yes;
 }
 
-EditorFrame::StoredCheck EditorFrame::checkStoredBeforeWriting(SaveUnit &unit)
+EditorFrame::StoredCheck EditorFrame::checkStoredBeforeWriting(SaveUnit &unit, const std::vector<Owner> &owners)
 {
-    const auto now = readStored(m_recordID);
-    if (!now)
-        return StoredCheck::Stop;
-    if (*now == m_stored)
-        return StoredCheck::Go;
-    unit.abandon();
-    return StoredCheck::Again;
+    if (m_recordID != 0) {
+        const auto now = readStored(m_recordID);
+        if (!now)
+            return StoredCheck::Stop;
+        if (!(*now == m_stored)) {
+            unit.abandon();
+            return StoredCheck::Again;
+        }
+    }
+    for (const Owner &owner : owners) {
+        const auto stored =
+            datastore::keyStored(lib(), unit.code(), datastore::itemKeyTable(owner.ownerType), owner.id);
+        if (!stored)
+            return StoredCheck::Stop;
+        if (!*stored) {
+            // The library is free again before the box shows.
+            unit.abandon();
+            sayGone(owner.ownerType, owner.nodeKey);
+            return StoredCheck::Stop;
+        }
+    }
+    return StoredCheck::Go;
 }
 
 int EditorFrame::keywordToWrite(int keywordID) const

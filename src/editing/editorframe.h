@@ -227,6 +227,7 @@ protected:
         bool commit();
         // Rolls back what the unit wrote; it is empty afterwards.
         void abandon();
+        int code() const { return m_code; }
 
     private:
         struct Data;
@@ -235,11 +236,24 @@ protected:
         int m_code;
     };
 
+    // An item a save names besides its record, looked up before the save's
+    // questions: the application a class is filed under, the application
+    // and class of a procedure. nodeKey is the item's node in the contents tree.
+    struct Owner
+    {
+        int ownerType;
+        int id;
+        QString nodeKey;
+    };
+
     // Inside the save's unit, before it writes: the record is still as the
-    // road took it in. Again when another program wrote it meanwhile (while
-    // a question was open): the unit is given up and the road runs again.
+    // road took it in, and every owner it names is still stored. Again when
+    // another program wrote the record meanwhile (while a question was open):
+    // the unit is given up and the road runs again. Stop when an owner is
+    // gone: the unit is given up, that is said as for a deleted record (the
+    // owner's kind named) and the owner's node leaves the tree.
     enum class StoredCheck { Go, Again, Stop };
-    StoredCheck checkStoredBeforeWriting(SaveUnit &unit);
+    StoredCheck checkStoredBeforeWriting(SaveUnit &unit, const std::vector<Owner> &owners = {});
     // Commits the save of the record and keeps what it left stored as what
     // later saves compare with.
     bool commitSaved(SaveUnit &unit, int recordID);
@@ -260,6 +274,8 @@ protected:
 private:
     // "This ... has been deleted.", and the record's node leaves the tree.
     void sayDeleted();
+    // The same of an item of that kind, whose node is nodeKey.
+    void sayGone(int ownerType, const QString &nodeKey);
 
     struct Field
     {

@@ -4,7 +4,9 @@
 #include "datastore/authorsdates.h"
 #include "datastore/library.h"
 #include "datastore/msgutil.h"
+#include "datastore/statements.h"
 #include "datastore/writeunit.h"
+#include "text/ownertype.h"
 
 namespace larkspan::editing {
 
@@ -46,6 +48,21 @@ bool saveOwnerAuthors(datastore::Library &lib, AuthorsQueue &queue, int ownerID,
         return false;
     queue.clear();
     return true;
+}
+
+std::optional<bool> ownerStillStored(const datastore::Library &lib, int code, int ownerTypeID, int ownerID)
+{
+    if (ownerID < 1)
+        return true;
+    return datastore::keyStored(lib, code, datastore::itemKeyTable(ownerTypeID), ownerID);
+}
+
+void tellOwnerGone(datastore::MessageService &messages, const std::function<void()> &tellGone, int ownerTypeID)
+{
+    if (tellGone)
+        tellGone();
+    else
+        datastore::showCriticalMessage(messages, text::deletedSentence(ownerTypeID), datastore::InfoTitle);
 }
 
 void showKeywordsDialog(browser::WindowRegistry &registry, KeywordOwner &owner, const QString &suggestedText,

@@ -11,6 +11,9 @@
 #include <QMetaType>
 #include <QString>
 
+#include <functional>
+#include <optional>
+
 class QWidget;
 
 namespace larkspan::datastore {
@@ -68,6 +71,9 @@ public:
     // The saved value as a keyword row; 0 for "" and "0".
     int savedKeywordID() const { return m_savedValue.toInt(); }
 
+    // Set by the editor: says, as its Save does, that the record is gone.
+    std::function<void()> tellGone;
+
 private:
     int m_ownerTypeID;
     int m_ownerID = 0;
@@ -87,6 +93,9 @@ public:
     bool isEmpty() const { return m_authorIDs.isEmpty() || m_authorIDs.constFirst() < 0; }
     void clear() { m_authorIDs = datastore::newLongArray(); }
 
+    // Set by the editor: says, as its Save does, that the record is gone.
+    std::function<void()> tellGone;
+
 private:
     datastore::LongArray m_authorIDs = datastore::newLongArray();
 };
@@ -96,6 +105,15 @@ private:
 // was nothing to link or every link was written; a failure is reported and
 // leaves the queue as it was.
 bool saveOwnerAuthors(datastore::Library &lib, AuthorsQueue &queue, int ownerID, int ownerTableID);
+
+// Inside the unit of a dialog's write for an item: whether the item is still
+// stored (another program may have deleted it while the dialog was open);
+// nothing after a failure reported with `code`. An item that is not saved
+// yet (ownerID below 1) names no row and always is.
+std::optional<bool> ownerStillStored(const datastore::Library &lib, int code, int ownerTypeID, int ownerID);
+// The dialog found its item gone and wrote nothing: the editor that opened
+// it says so as its Save does (tellGone); without one, a box says it.
+void tellOwnerGone(datastore::MessageService &messages, const std::function<void()> &tellGone, int ownerTypeID);
 
 // How the editors open the two dialogs. Both are modal and run through the
 // window registry under the names above; the request carries the editor's

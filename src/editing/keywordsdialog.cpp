@@ -238,19 +238,22 @@ KeywordsDialog::Outcome KeywordsDialog::save()
         return Outcome::NothingChanged;
     }
     const int refusalsBefore = m_services.library().refusalsTold();
-    if (!saveKeywords(text, separatorID)) {
+    const Outcome written = saveKeywords(text, separatorID);
+    if (written == Outcome::NotSaved) {
         // A refusal (an import stores its files, another program holds the
         // library) has told why already.
         if (m_services.library().refusalsTold() == refusalsBefore)
             datastore::showInfoMessage(messages, QStringLiteral("The keyword(s) were not saved."), datastore::InfoTitle);
         return Outcome::NotSaved;
     }
+    if (written == Outcome::OwnerGone)
+        return written;
     markKeywordsSaved();
     datastore::showInfoMessage(messages, SavedMessage, MsgTitle);
     return Outcome::Saved;
 }
 
-bool KeywordsDialog::saveKeywords(const QString &text, int separatorID)
+KeywordsDialog::Outcome KeywordsDialog::saveKeywords(const QString &text, int separatorID)
 {
     datastore::Library &lib = m_services.library();
     QString separator = datastore::getSeparatorByID(lib, separatorID);
@@ -264,7 +267,7 @@ bool KeywordsDialog::saveKeywords(const QString &text, int separatorID)
                                        datastore::CrLf + datastore::CrLf +
                                        QStringLiteral(" However, you can edit the list of noise words."),
                                    datastore::InfoTitle);
-        return false;
+        return Outcome::NotSaved;
     }
 
     int keywordID = m_owner->keywordID();
@@ -272,7 +275,7 @@ bool KeywordsDialog::saveKeywords(const QString &text, int separatorID)
     if (keywordID != 0) {
         const auto words = datastore::getKeywordSearchWords(lib, SaveKeywordsCode, keywordID);
         if (!words)
-            return false;
+            return Outcome::NotSaved;
         wordsBefore = *words;
     }
     // The row, its owner and its search words: all or nothing. New words
@@ -280,27 +283,37 @@ bool KeywordsDialog::saveKeywords(const QString &text, int separatorID)
     datastore::IndexWordsAfterCommit newIndexWords(lib);
     datastore::WriteUnit unit(lib, SaveKeywordsCode);
     if (!unit)
-        return false;
+        return Outcome::NotSaved;
+    // The item may have been deleted while the dialog was open: nothing is
+    // written for it.
+    const int ownerType = m_owner->ownerTypeID();
+    const auto ownerStored = ownerStillStored(lib, SaveKeywordsCode, ownerType, m_owner->ownerID());
+    if (!ownerStored)
+        return Outcome::NotSaved;
+    if (!*ownerStored) {
+        unit.abandon();
+        tellOwnerGone(lib.messages(), m_owner->tellGone, ownerType);
+        return Outcome::OwnerGone;
+    }
     if (keywordID != 0) {
         if (!datastore::updateKeyword(lib, cleaned, separatorID, keywordID) ||
             !datastore::deleteOrphans(lib, {datastore::IdSet::One, keywordID}))
-            return false;
+            return Outcome::NotSaved;
     } else {
         keywordID = datastore::insertKeyword(lib, cleaned, separatorID);
         if (keywordID == 0)
-            return false;
-        const int ownerType = m_owner->ownerTypeID();
+            return Outcome::NotSaved;
         if (m_owner->ownerID() > 0 && isItemKind(ownerType) &&
             !datastore::setOwnerKeywordID(lib, static_cast<datastore::KeywordOwner>(ownerType), keywordID,
                                           m_owner->ownerID()))
-            return false;
+            return Outcome::NotSaved;
     }
     if (!datastore::saveSearchWords(lib, keywordID, cleaned, separator) || !unit.commit())
-        return false;
+        return Outcome::NotSaved;
     m_owner->setKeywordID(keywordID);
     dropGoneIndexWords(wordsBefore);
     newIndexWords.flush();
-    return true;
+    return Outcome::Saved;
 }
 
 void KeywordsDialog::dropGoneIndexWords(const QStringList &wordsBefore)
@@ -311,7 +324,7 @@ void KeywordsDialog::dropGoneIndexWords(const QStringList &wordsBefore)
 
 void KeywordsDialog::cmdSave_Click()
 {
-    if (save() == Outcome::Saved)
+    if (const Outcome saved = save(); saved == Outcome::Saved || saved == Outcome::OwnerGone)
         closeAndHandBack();
 }
 

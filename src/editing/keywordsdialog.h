@@ -63,13 +63,15 @@ public:
     QString getKeywordsChange() const;
 
 private:
-    enum class Outcome { NothingChanged, Saved, NotSaved };
+    // OwnerGone: the item was deleted while the dialog was open; nothing was
+    // written, the editor has said so, and the dialog has nothing left to do.
+    enum class Outcome { NothingChanged, Saved, NotSaved, OwnerGone };
 
     // The Save steps: checks, writes and messages; the dialog stays open.
     Outcome save();
     // Writes the cleaned text as the owner's keyword row with its search
-    // words, all in one transaction. False when nothing was written.
-    bool saveKeywords(const QString &text, int separatorID);
+    // words, all in one transaction: Saved, NotSaved or OwnerGone.
+    Outcome saveKeywords(const QString &text, int separatorID);
     void markKeywordsSaved();
     void closeAndHandBack();
     void fillSeparatorList();

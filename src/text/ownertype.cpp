@@ -23,4 +23,14 @@ QString getOwnerTypeName(int ownerTableID)
     }
 }
 
+QString deletedSentence(int ownerTableID)
+{
+    switch (ownerTableID) {
+    case 1: return QStringLiteral("This application has been deleted.");
+    case 2: return QStringLiteral("This class has been deleted.");
+    case 3: return QStringLiteral("This code snippet has been deleted.");
+    default: return {};
+    }
+}
+
 } // namespace larkspan::text

@@ -8,5 +8,10 @@ namespace larkspan::text {
 int getOwnerTypeID(int appID, int classID, int codeID);
 // "Application", "Class", "Code", or the empty text for any other kind.
 QString getOwnerTypeName(int ownerTableID);
+// What the program says of an item deleted while a window still shows it
+// (another copy of the program deleted it): "This application has been
+// deleted.", "This class has been deleted.", "This code snippet has been
+// deleted."; the empty text for any other kind.
+QString deletedSentence(int ownerTableID);
 
 } // namespace larkspan::text

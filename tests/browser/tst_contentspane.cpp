@@ -96,6 +96,8 @@ private slots:
     void renameNotStoredEndsTheEdit_data();
     void renameNotStoredEndsTheEdit();
     void enterEndsARenameOnlyAndTheTopicFollows();
+    void actionOnAnItemDeletedElsewhereDropsItsNode_data();
+    void actionOnAnItemDeletedElsewhereDropsItsNode();
     void rightButtonPopsUpTheTreeMenu();
     void deleteFromThePopupAsksFirst();
 };
@@ -499,6 +501,62 @@ void tst_ContentsPane::renameNotStoredEndsTheEdit()
     QCOMPARE(s.t.scalar(name).toString(), u"tokenize"_qs);
     QCOMPARE(tree.node(u"a2f2c2"_qs)->text(0), u"tokenize"_qs);
     QCOMPARE(s.t.messages.shown.size(), 1);
+}
+
+// A node whose item another program deleted: a rename in place stores
+// nothing and opening it shows nothing; either says so once, and the node
+// leaves the tree.
+void tst_ContentsPane::actionOnAnItemDeletedElsewhereDropsItsNode_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("deletion");
+    QTest::addColumn<bool>("rename");   // else the node is opened
+    QTest::addColumn<QString>("sentence");
+    QTest::addColumn<QString>("title");
+    const QString deleteCode = u"DELETE FROM tblCode WHERE codeID = 2"_qs;
+    const QString deleteClass = u"DELETE FROM tblClass WHERE classID = 3"_qs;
+    const QString codeGone = u"This code snippet has been deleted."_qs;
+    const QString info = u"Larkspan Information"_qs;
+    QTest::newRow("procedure, rename") << u"a2f2c2"_qs << deleteCode << true << codeGone << info;
+    QTest::newRow("class, rename") << u"a2f3"_qs << deleteClass << true << u"This class has been deleted."_qs << info;
+    QTest::newRow("application, rename") << u"a3"_qs << u"DELETE FROM tblApplication WHERE appID = 3"_qs << true
+                                         << u"This application has been deleted."_qs << info;
+    // The page's own words, for a class too.
+    QTest::newRow("procedure, open") << u"a2f2c2"_qs << deleteCode << false << codeGone << u"Larkspan"_qs;
+    QTest::newRow("class, open") << u"a2f3"_qs << deleteClass << false << codeGone << u"Larkspan"_qs;
+}
+
+void tst_ContentsPane::actionOnAnItemDeletedElsewhereDropsItsNode()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, deletion);
+    QFETCH(bool, rename);
+    QFETCH(QString, sentence);
+    QFETCH(QString, title);
+    StartedWindow s(smallLibraryWith(ContentsAndFavorites), paneWindowNames());
+    QVERIFY(s.started);
+    KeyedTree &tree = s.tree();
+    s.selectNode(key);
+    auto other = larkspan::datastore::Connection::open(s.t.path());
+    QVERIFY(other);
+    QVERIFY((*other)->execute(deletion).ok());
+
+    if (rename) {
+        QVERIFY(paneOf(s).startLabelEdit());
+        QLineEdit *editor = openEditor(tree);
+        QVERIFY(editor);
+        editor->setText(u"lex"_qs);
+        QTest::keyClick(editor, Qt::Key_Return);
+    } else {
+        paneOf(s).openSelected();
+    }
+    QTRY_VERIFY(!tree.contains(key));
+    QVERIFY(!openEditor(tree));
+    QCOMPARE(s.t.messages.shownTexts(), QStringList{sentence});
+    QCOMPARE(s.t.messages.last().title, title);
+    if (rename)
+        QCOMPARE(s.t.messages.last().style & 16, 16);
+    QCOMPARE(s.t.scalar(u"SELECT COUNT(*) FROM tblCode WHERE codeName = 'lex'"_qs).toInt(), 0);
 }
 
 // Enter in the label's editor ends the edit and opens nothing; a rename of

@@ -493,8 +493,9 @@ void tst_ContentsTree::renameThatStoresNothingKeepsTheOldLabel()
     // The unchanged name: nothing to store, nothing to say.
     QCOMPARE(renameItem(t.lib(), state, u"a2f2c1"_qs, u"parse"_qs), RenameOutcome::Renamed);
     QVERIFY(t.messages.shown.isEmpty());
-    // A procedure that is gone stores nothing: the label goes back.
-    QCOMPARE(renameItem(t.lib(), state, u"a2f2c999"_qs, u"ghost"_qs), RenameOutcome::Refused);
+    // A procedure that is gone stores nothing, and that is said: its node goes.
+    QCOMPARE(renameItem(t.lib(), state, u"a2f2c999"_qs, u"ghost"_qs), RenameOutcome::Gone);
+    QCOMPARE(t.messages.shownTexts(), QStringList{u"This code snippet has been deleted."_qs});
     // A placeholder names no item.
     QCOMPARE(renameItem(t.lib(), state, u"a2k"_qs, u"x"_qs), RenameOutcome::Refused);
 }

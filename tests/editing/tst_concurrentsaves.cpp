@@ -9,10 +9,14 @@
 #include "datastore/cascades.h"
 #include "datastore/cleanup.h"
 #include "datastore/keywords.h"
+#include "datastore/keywordtexts.h"
+#include "datastore/languages.h"
 #include "editing/applicationeditor.h"
 #include "editing/classeditor.h"
 #include "editing/codeeditor.h"
+#include "editing/copydialogs.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -104,6 +108,43 @@ bool deleteItem(datastore::Library &lib, const QString &kind, int id)
 QVariant stored(EditorWindow &e, const ItemRow &row, const QString &column, int id)
 {
     return e.t.scalar(u"SELECT %1 FROM %2 WHERE %3 = ?1"_qs.arg(column, row.table, row.key), {id});
+}
+
+// Runs `act` (another program's write) while the first question is open.
+void whileFirstAsked(ScriptedMessages &messages, std::function<void()> act)
+{
+    messages.whileAsking = [act = std::move(act), done = false](const QString &) mutable {
+        if (!std::exchange(done, true))
+            act();
+    };
+}
+
+const QString ClassGone = u"This class has been deleted."_qs;
+const QString AppGone = u"This application has been deleted."_qs;
+const QString CodeGone = u"This code snippet has been deleted."_qs;
+
+// The item of each kind the tests delete, with its editor's Author button
+// and what the editor says of it once it is gone.
+struct DeletedRow
+{
+    const char *kind;
+    const char *key;
+    int id;
+    const char *authorButton;
+    QString sentence;
+};
+
+const DeletedRow DeletedRows[] = {{"procedure", "a2f2c1", 1, "cmdAuthor", CodeGone},
+                                  {"class", "a2f2", 2, "cmdAuthor", ClassGone},
+                                  {"application", "a2", 2, "cmdAuthors", AppGone}};
+
+// The small library and class 8 "Stray", waiting in "Application Undefined",
+// and procedure 9 "parse" in class 3 "Empty" of "Alpha".
+void fillWithStrays(TempLibrary &t)
+{
+    fillSmallLibrary(t);
+    t.exec(u"INSERT INTO tblClass (classID, className, appID, languageID) VALUES (8, 'Stray', 1, 1)"_qs);
+    t.exec(u"INSERT INTO tblCode (codeID, codeName, code, classID) VALUES (9, 'parse', 'Sub parse()', 3)"_qs);
 }
 
 // Procedure 1 "parse" of class 2 "Parser" of application 2 "Alpha".
@@ -389,22 +430,10 @@ private slots:
         QTest::addColumn<int>("id");
         QTest::addColumn<QString>("button");
         QTest::addColumn<QString>("sentence");
-        struct Row
-        {
-            const char *kind;
-            const char *key;
-            int id;
-            const char *authorButton;
-            const char *sentence;
-        };
-        const Row rows[] = {{"procedure", "a2f2c1", 1, "cmdAuthor", "This code snippet has been deleted."},
-                            {"class", "a2f2", 2, "cmdAuthor", "This class has been deleted."},
-                            {"application", "a2", 2, "cmdAuthors", "This application has been deleted."}};
-        for (const Row &r : rows) {
+        for (const DeletedRow &r : DeletedRows) {
             for (const char *button : {r.authorButton, "cmdKeywords"})
                 QTest::addRow("%s %s", r.kind, button) << QString::fromLatin1(r.kind) << QString::fromLatin1(r.key)
-                                                      << r.id << QString::fromLatin1(button)
-                                                      << QString::fromLatin1(r.sentence);
+                                                      << r.id << QString::fromLatin1(button) << r.sentence;
         }
     }
 
@@ -443,6 +472,314 @@ private slots:
         for (qsizetype i = 0; i < tables.size(); ++i)
             QCOMPARE(e.t.count(tables.at(i)), before.at(i));
         QVERIFY(!e.tree().contains(key));
+        e.verifySound();
+    }
+
+    // A save whose owner (the application of a class, the class of a
+    // procedure) another program deletes while a question is open writes
+    // nothing, names the owner's kind, and the owner's node leaves the tree.
+    void aSaveIntoAnOwnerDeletedMeanwhileWritesNothing_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("key");      // selected to open a new item, else the item edited
+        QTest::addColumn<bool>("isNew");
+        QTest::addColumn<QString>("app");      // typed into the boxes; "" leaves them
+        QTest::addColumn<QString>("cls");
+        QTest::addColumn<QString>("goneKind");
+        QTest::addColumn<int>("goneID");
+        QTest::addColumn<QString>("sentence");
+        QTest::addColumn<QString>("goneKey");
+        QTest::addColumn<QString>("check");    // answers 0 or the stored owner
+        QTest::addColumn<int>("expected");
+        QTest::newRow("new class, application deleted")
+            << u"class"_qs << u"a3"_qs << true << u"Beta"_qs << QString() << u"application"_qs << 3 << AppGone
+            << u"a3"_qs << u"SELECT COUNT(*) FROM tblClass WHERE className = 'Lexer'"_qs << 0;
+        QTest::newRow("new procedure, class deleted")
+            << u"procedure"_qs << u"a2f3"_qs << true << QString() << QString() << u"class"_qs << 3 << ClassGone
+            << u"a2f3"_qs << u"SELECT COUNT(*) FROM tblCode WHERE codeName = 'lex'"_qs << 0;
+        QTest::newRow("new procedure, application deleted")
+            << u"procedure"_qs << u"a2f3"_qs << true << QString() << QString() << u"application"_qs << 2 << AppGone
+            << u"a2"_qs << u"SELECT COUNT(*) FROM tblCode WHERE codeName = 'lex'"_qs << 0;
+        QTest::newRow("procedure moved, class deleted")
+            << u"procedure"_qs << u"a1f1c3"_qs << false << u"Alpha"_qs << u"Empty"_qs << u"class"_qs << 3
+            << ClassGone << u"a2f3"_qs << u"SELECT classID FROM tblCode WHERE codeID = 3"_qs << 1;
+        QTest::newRow("class moved, application deleted")
+            << u"class"_qs << u"a1f8"_qs << false << u"Beta"_qs << QString() << u"application"_qs << 3 << AppGone
+            << u"a3"_qs << u"SELECT appID FROM tblClass WHERE classID = 8"_qs << 1;
+    }
+
+    void aSaveIntoAnOwnerDeletedMeanwhileWritesNothing()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, key);
+        QFETCH(bool, isNew);
+        QFETCH(QString, app);
+        QFETCH(QString, cls);
+        QFETCH(QString, goneKind);
+        QFETCH(int, goneID);
+        QFETCH(QString, sentence);
+        QFETCH(QString, goneKey);
+        QFETCH(QString, check);
+        QFETCH(int, expected);
+        EditorWindow e(fillWithStrays);
+        OtherProgram other(e.t);
+        EditorFrame *d = nullptr;
+        if (isNew) {
+            e.selectNode(key);
+            if (kind == u"class"_qs) {
+                e.action(u"mnuFileNewClass"_qs)->trigger();
+                auto *c = e.window<editing::ClassEditor>(editing::ClassEditorName);
+                c->txtClassName->setText(u"Lexer"_qs);
+                c->cmbLanguage->setEditText(u"C"_qs);
+                d = c;
+            } else {
+                e.action(u"mnuFileNewCode"_qs)->trigger();
+                auto *c = e.window<editing::CodeEditor>(editing::CodeEditorName);
+                c->txtCodeName->setText(u"lex"_qs);
+                c->txtCode->setPlainText(u"Sub lex()\r\nEnd Sub"_qs);
+                d = c;
+            }
+        } else {
+            d = openEditor(e, kind, key).dialog;
+        }
+        QVERIFY(d);
+        if (auto *c = qobject_cast<editing::ClassEditor *>(d); c && !app.isEmpty())
+            c->cmbAppName->setEditText(app);
+        if (auto *c = qobject_cast<editing::CodeEditor *>(d); c && !app.isEmpty()) {
+            c->cboAppName->setEditText(app);
+            c->cboClassName->setEditText(cls);
+        }
+        // The keywords question of a new item, the update question of a saved one.
+        whileFirstAsked(e.t.messages, [&] { QVERIFY(deleteItem(other.lib, goneKind, goneID)); });
+        e.t.messages.answers = {isNew ? No : Yes};
+        d->findChild<QPushButton *>(u"cmdSave"_qs)->click();
+
+        QCOMPARE(e.t.messages.last().text, sentence);
+        QCOMPARE(e.t.messages.last().title, d->msgTitle());
+        QCOMPARE(e.t.messages.last().style & 16, 16);
+        QCOMPARE(e.t.scalar(check).toInt(), expected);
+        QVERIFY(!e.tree().contains(goneKey));
+        QCOMPARE(d->recordID() == 0, isNew);
+        QVERIFY(e.t.messages.unexpected.isEmpty());
+        e.verifySound();
+    }
+
+    // A class's language that another program deletes while a question is
+    // open is not written into the class: the save is refused as for a
+    // language that names nothing.
+    void aLanguageDeletedMeanwhileIsNotWritten_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("isNew");
+        QTest::newRow("new class") << u"a3"_qs << true;
+        QTest::newRow("saved class") << u"a2f3"_qs << false;
+    }
+
+    void aLanguageDeletedMeanwhileIsNotWritten()
+    {
+        QFETCH(QString, key);
+        QFETCH(bool, isNew);
+        EditorWindow e;
+        OtherProgram other(e.t);
+        const int zig = datastore::saveLanguage(e.t.lib(), u"Zig"_qs);
+        QVERIFY(zig > 0);
+        e.selectNode(key);
+        e.action(isNew ? u"mnuFileNewClass"_qs : u"mnuEditClass"_qs)->trigger();
+        auto *d = e.window<editing::ClassEditor>(editing::ClassEditorName);
+        QVERIFY(d);
+        if (isNew)
+            d->txtClassName->setText(u"Lexer"_qs);
+        d->cmbLanguage->setEditText(u"Zig"_qs);
+        whileFirstAsked(e.t.messages, [&] { QVERIFY(datastore::deleteLanguageIfUnused(other.lib, zig)); });
+        e.t.messages.answers = {isNew ? No : Yes};
+        d->cmdSave->click();
+
+        QCOMPARE(e.t.messages.last().text, u"Please select a language."_qs);
+        QCOMPARE(e.t.messages.last().style & 16, 16);
+        QCOMPARE(e.t.scalar(u"SELECT COUNT(*) FROM tblClass WHERE languageID NOT IN "
+                            "(SELECT languageID FROM tblLanguage)"_qs).toInt(), 0);
+        QCOMPARE(e.t.count(u"tblClass"_qs), 4);
+        QCOMPARE(e.t.scalar(u"SELECT languageID FROM tblClass WHERE classID = 3"_qs).toInt(), 1);
+        QVERIFY(e.t.messages.unexpected.isEmpty());
+        e.verifySound();
+    }
+
+    // The Author and Keyword dialogs of an item that another program
+    // deletes while they are open write nothing for it when saved: the
+    // editor says so as its Save does, the dialog closes and the node
+    // leaves the tree.
+    void aDialogSaveForAnItemDeletedMeanwhileWritesNothing_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<bool>("hasKeywords");
+        QTest::addColumn<QString>("sentence");
+        for (const DeletedRow &r : DeletedRows) {
+            const auto add = [&](const char *what, const char *button, bool hasKeywords) {
+                QTest::addRow("%s, %s", r.kind, what)
+                    << QString::fromLatin1(r.kind) << QString::fromLatin1(r.key) << r.id
+                    << QString::fromLatin1(button) << hasKeywords << r.sentence;
+            };
+            add("author", r.authorButton, false);
+            add("first keywords", "cmdKeywords", false);
+            add("keywords rewritten", "cmdKeywords", true);
+        }
+    }
+
+    void aDialogSaveForAnItemDeletedMeanwhileWritesNothing()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, key);
+        QFETCH(int, id);
+        QFETCH(QString, button);
+        QFETCH(bool, hasKeywords);
+        QFETCH(QString, sentence);
+        EditorWindow e;
+        OtherProgram other(e.t);
+        if (hasKeywords) {
+            const int keywordID = datastore::insertKeyword(e.t.lib(), u"lexing words"_qs, 1);
+            QVERIFY(datastore::setOwnerKeywordID(e.t.lib(), datastore::KeywordOwner(itemRow(kind).ownerType),
+                                                 keywordID, id));
+            QVERIFY(datastore::saveSearchWords(e.t.lib(), keywordID, u"lexing words"_qs, u" "_qs));
+        }
+        const Editor d = openEditor(e, kind, key);
+        QVERIFY(d.dialog);
+        QPointer<QWidget> dialog;
+        e.registry.scripts.insert(u"fAuthors"_qs, [&](QWidget *w) {
+            dialog = w;
+            QVERIFY(deleteItem(other.lib, kind, id));
+            w->findChild<QPushButton *>(u"cmdAdd"_qs)->click();
+            w->findChild<QLineEdit *>(u"txtAuthorFName"_qs)->setText(u"Ann"_qs);
+            w->findChild<QLineEdit *>(u"txtAuthorLName"_qs)->setText(u"Lee"_qs);
+            w->findChild<QPushButton *>(u"cmdSave"_qs)->click();
+            QVERIFY(!w->isVisible());
+        });
+        e.registry.scripts.insert(u"fKeywords"_qs, [&](QWidget *w) {
+            dialog = w;
+            QVERIFY(deleteItem(other.lib, kind, id));
+            w->findChild<QPlainTextEdit *>(u"txtKeywords"_qs)->setPlainText(u"orphan words"_qs);
+            w->findChild<QPushButton *>(u"cmdSave"_qs)->click();
+            QVERIFY(!w->isVisible());
+        });
+
+        e.t.messages.clear();
+        d.dialog->findChild<QPushButton *>(button)->click();
+        QVERIFY(dialog);
+        QCOMPARE(e.t.messages.shownTexts(), QStringList{sentence});
+        QCOMPARE(e.t.messages.last().title, d.dialog->msgTitle());
+        QCOMPARE(e.t.messages.last().style & 16, 16);
+        QCOMPARE(e.t.count(u"tblAuthor"_qs), 0);
+        QCOMPARE(e.t.count(u"tblKeyword"_qs), 0);
+        QVERIFY(!e.tree().contains(key));
+        QVERIFY(e.t.messages.unexpected.isEmpty());
+        e.verifySound();
+    }
+
+    // The copy buttons of an editor whose item another program deleted
+    // open no copy dialog: they say so as Save does.
+    void copyButtonsOfADeletedItemOpenNothing_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("dialogName");
+        QTest::addColumn<QString>("sentence");
+        QTest::newRow("class editor, Code") << u"class"_qs << u"a2f3"_qs << 3 << u"cmdCode"_qs
+                                            << editing::AddCodeDialogName << ClassGone;
+        QTest::newRow("application editor, Class") << u"application"_qs << u"a3"_qs << 3 << u"cmdClass"_qs
+                                                   << editing::AddClassDialogName << AppGone;
+    }
+
+    void copyButtonsOfADeletedItemOpenNothing()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, key);
+        QFETCH(int, id);
+        QFETCH(QString, button);
+        QFETCH(QString, dialogName);
+        QFETCH(QString, sentence);
+        EditorWindow e;
+        OtherProgram other(e.t);
+        const Editor d = openEditor(e, kind, key);
+        QVERIFY(d.dialog);
+        QVERIFY(deleteItem(other.lib, kind, id));
+        e.t.messages.clear();
+        d.dialog->findChild<QPushButton *>(button)->click();
+        QCOMPARE(e.t.messages.shownTexts(), QStringList{sentence});
+        QCOMPARE(e.t.messages.last().style & 16, 16);
+        const QWidget *copy = e.registry.loaded(dialogName);
+        QVERIFY(!copy || !copy->isVisible());
+        QVERIFY(!e.tree().contains(key));
+    }
+
+    // A copy whose receiving item or source another program deleted, before
+    // Copy or while the name question was open, writes nothing and says
+    // which item is gone; its node leaves the dialog's trees and the
+    // contents tree.
+    void aCopyForAnItemDeletedMeanwhileSaysSo_data()
+    {
+        QTest::addColumn<QString>("receivingKey");   // the receiving application or class
+        QTest::addColumn<QString>("sourceKey");
+        QTest::addColumn<QString>("goneKind");
+        QTest::addColumn<int>("goneID");
+        QTest::addColumn<QString>("goneKey");
+        QTest::addColumn<bool>("whileAsked");        // deleted while the name question is open
+        QTest::addColumn<QString>("sentence");
+        QTest::newRow("procedure into a class deleted") << u"a2f3"_qs << u"a2f2c2"_qs << u"class"_qs << 3
+                                                        << u"a2f3"_qs << false << ClassGone;
+        QTest::newRow("procedure into a class deleted while asked") << u"a2f3"_qs << u"a2f2c1"_qs << u"class"_qs
+                                                                    << 3 << u"a2f3"_qs << true << ClassGone;
+        QTest::newRow("procedure deleted") << u"a2f3"_qs << u"a2f2c2"_qs << u"procedure"_qs << 2 << u"a2f2c2"_qs
+                                           << false << CodeGone;
+        QTest::newRow("class into an application deleted") << u"a3"_qs << u"a4f4"_qs << u"application"_qs << 3
+                                                           << u"a3"_qs << false << AppGone;
+        QTest::newRow("class deleted") << u"a3"_qs << u"a4f4"_qs << u"class"_qs << 4 << u"a4f4"_qs << false
+                                       << ClassGone;
+    }
+
+    void aCopyForAnItemDeletedMeanwhileSaysSo()
+    {
+        QFETCH(QString, receivingKey);
+        QFETCH(QString, sourceKey);
+        QFETCH(QString, goneKind);
+        QFETCH(int, goneID);
+        QFETCH(QString, goneKey);
+        QFETCH(bool, whileAsked);
+        QFETCH(QString, sentence);
+        EditorWindow e(fillWithStrays);
+        OtherProgram other(e.t);
+        e.selectNode(sourceKey);   // loads the source's branch into the contents tree
+        e.selectNode(receivingKey);
+        e.action(u"mnuFileExist"_qs)->trigger();
+        const bool intoClass = receivingKey.contains(u'f');
+        auto *d = e.window<editing::CopyDialog>(intoClass ? editing::AddCodeDialogName
+                                                          : editing::AddClassDialogName);
+        QVERIFY(d && d->isVisible());
+        QVERIFY(d->sourceTree->contains(sourceKey));
+        if (whileAsked) {
+            whileFirstAsked(e.t.messages, [&] { QVERIFY(deleteItem(other.lib, goneKind, goneID)); });
+            e.t.messages.answers = {Yes};
+            e.t.messages.texts = {u"parse2"_qs};
+        } else {
+            QVERIFY(deleteItem(other.lib, goneKind, goneID));
+        }
+        d->sourceTree->selectNode(sourceKey);
+        d->cmdCopy->click();
+
+        QVERIFY(!e.t.messages.shown.isEmpty());
+        QCOMPARE(e.t.messages.last().text, sentence);
+        QCOMPARE(e.t.messages.last().title, intoClass ? u"Add Code"_qs : u"Add Class"_qs);
+        QCOMPARE(e.t.messages.last().style & 16, 16);
+        // No copy: no class or procedure beyond the library's own.
+        QCOMPARE(e.t.scalar(u"SELECT COUNT(*) FROM tblClass WHERE classID > 8"_qs).toInt(), 0);
+        QCOMPARE(e.t.scalar(u"SELECT COUNT(*) FROM tblCode WHERE codeID > 9"_qs).toInt(), 0);
+        for (const browser::KeyedTree *tree : {&e.tree(), d->sourceTree, d->receivingTree})
+            QVERIFY(!tree->contains(goneKey));
+        QCOMPARE(d->cmdCopy->isEnabled(), goneKey != receivingKey);
+        QVERIFY(e.t.messages.unexpected.isEmpty());
         e.verifySound();
     }
 
