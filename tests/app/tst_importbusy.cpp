@@ -228,6 +228,7 @@ void tst_ImportBusy::everythingTheUserDoesDuringALargeFile()
                                       std::pair{QStringLiteral("a2f2c2"), Qt::Key_O}}) {
             activate(main);
             click(tree.viewport(), nodePoint(tree, node));
+            activate(main);
             key(main, k, Qt::ControlModifier);
         }
         // A double-click shows a procedure on the page; the page's and the
