@@ -1,6 +1,7 @@
 #include "addressspace.h"
 
 #include <cstdlib>
+#include <limits>
 
 #include <fcntl.h>
 #include <malloc.h>
@@ -13,12 +14,23 @@ namespace {
 
 constexpr int LimitedArenas = 2;
 
+// The limit on the address space, in bytes; nothing without one. A limit
+// of 2^63 bytes or more is none either: no count of bytes reaches it, and
+// it would not fit the signed sizes the room is worked out in.
+std::optional<long long> addressSpaceLimit()
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY
+        || limit.rlim_cur > static_cast<rlim_t>(std::numeric_limits<long long>::max()))
+        return std::nullopt;
+    return static_cast<long long>(limit.rlim_cur);
+}
+
 } // namespace
 
 bool addressSpaceLimited()
 {
-    rlimit limit{};
-    return getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY;
+    return addressSpaceLimit().has_value();
 }
 
 void fitHeapToAddressSpace()
@@ -33,8 +45,8 @@ unsigned poolStackBytes()
 
 std::optional<long long> addressSpaceRoom()
 {
-    rlimit limit{};
-    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+    const std::optional<long long> limit = addressSpaceLimit();
+    if (!limit)
         return std::nullopt;
     // "/proc/self/statm" begins with the size in pages.
     const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
@@ -50,7 +62,7 @@ std::optional<long long> addressSpaceRoom()
     const long long pages = std::strtoll(text, &end, 10);
     if (end == text)
         return std::nullopt;
-    return static_cast<long long>(limit.rlim_cur) - pages * sysconf(_SC_PAGESIZE);
+    return *limit - pages * sysconf(_SC_PAGESIZE);
 }
 
 bool roomFor(long long bytes)
