@@ -1,12 +1,16 @@
 // The import's reader at the system's limits: a run whose threads cannot
 // start (its reader's, its store's) reads and stores its files on its own
-// thread, a large one too; a file whose reading finds no memory, or that
-// has too little room left to be read and stored, fails alone, with one
-// report line, and the files before and after it are stored.
+// thread, a large one too; a file whose reading finds no memory, that has
+// too little room left to be read and stored, or whose store runs out of
+// memory, fails alone, with one report line, and the files before and
+// after it are stored.
+#include "datastore/addressspace.h"
 #include "importfixture.h"
 #include "resourcelimits.h"
 
 #include <QTest>
+
+#include <malloc.h>
 
 using namespace larkspan;
 using namespace importtest;
@@ -16,18 +20,36 @@ using testsupport::ThreadsCannotStart;
 
 #if defined(__SANITIZE_ADDRESS__)
 // A refused allocation comes back empty to its caller, as the system's own
-// refusal does, instead of ending the test with the sanitizer's report.
+// refusal does, instead of ending the test with the sanitizer's report; a
+// large block freed is given back at once, as the system's allocator does.
 extern "C" const char *__asan_default_options()
 {
-    return "allocator_may_return_null=1";
+    return "allocator_may_return_null=1:quarantine_size_mb=0";
 }
 #endif
 
 namespace {
 
+// Every block of 128 KB or more is mapped alone, and given back when freed,
+// from one heap for all threads: what the files hold is what the address
+// space shows, however the threads came to allocate it.
+[[maybe_unused]] const bool heapShowsBlocks =
+    mallopt(M_ARENA_MAX, 1) == 1 && mallopt(M_MMAP_THRESHOLD, 128 * 1024) == 1;
+
 QByteArray module(const QByteArray &name)
 {
     return "Attribute VB_Name = \"" + name + "\"\nSub A()\nEnd Sub\nSub B()\nEnd Sub\n";
+}
+
+// A module with one procedure P() of `codeBytes` characters of code.
+QByteArray largeModule(const QByteArray &name, qint64 codeBytes)
+{
+    QByteArray text = "Attribute VB_Name = \"" + name + "\"\nSub P()\n";
+    const QByteArray line = "    x = \"" + QByteArray(1000, 'a') + "\"\n";
+    text.reserve(text.size() + codeBytes + 20);
+    while (text.size() < codeBytes)
+        text += line;
+    return text + "End Sub\n";
 }
 
 QString storedClasses(TempLibrary &t)
@@ -47,6 +69,7 @@ private slots:
     void threadCannotStart_filesReadHere();
     void noMemoryForAFile_failsThatFileAlone_data();
     void noMemoryForAFile_failsThatFileAlone();
+    void noMemoryWhileAFileIsStored_failsThatFileAlone();
 };
 
 void tst_ReadAhead::threadCannotStart_filesReadHere()
@@ -122,6 +145,45 @@ void tst_ReadAhead::noMemoryForAFile_failsThatFileAlone()
                                         "  M3.bas\r\n")});
     QCOMPARE(result.problems, 1);
     QCOMPARE(storedClasses(t), QStringLiteral("M1,M3"));
+    QVERIFY(t.messages.shownTexts().isEmpty());
+}
+
+// Memory runs out while a large file is stored (the limit comes down on
+// the address space half way): that file fails alone with one report line,
+// and the files before and after it are stored.
+void tst_ReadAhead::noMemoryWhileAFileIsStored_failsThatFileAlone()
+{
+    constexpr qint64 MB = qint64(1) << 20;
+    TempLibrary t;
+    SourceFolder folder;
+    folder.write(QStringLiteral("M1.bas"), module("M1"));
+    folder.write(QStringLiteral("Big.bas"), "Attribute VB_Name = \"Big\"\nSub Small()\nEnd Sub\n"
+                                                + largeModule("Big", 12 * MB).mid(26));
+    folder.write(QStringLiteral("M3.bas"), module("M3"));
+    RecordingFace face;
+    importexport::ImportRoad road(t.lib(), face);
+    std::optional<AddressSpaceLeft> room;
+    road.setStepHook([&](const QString &file, int done, int) {
+        if (file == QStringLiteral("Big.bas") && done == 2 && !room)
+            room.emplace(4 * MB);
+    });
+    importexport::ImportRequest request;
+    request.files = QStringList{QStringLiteral("M1.bas"), QStringLiteral("Big.bas"), QStringLiteral("M3.bas")};
+    request.appName = QStringLiteral("Demo");
+    request.appPath = folder.path();
+    request.languageText = QStringLiteral("Visual Basic");
+    const auto result = road.run(request);
+    QVERIFY(room && room->held());
+    room.reset();
+    QVERIFY(result.ranToResult);
+    QCOMPARE(face.reports,
+             QStringList{QStringLiteral("The following error(s) occurred during code import:\r\n\r\n"
+                                        "  The file Big.bas could not be stored: memory ran out (out of memory).\r\n"
+                                        "\r\nThe following files were successfully imported:\r\n\r\n"
+                                        "  M1.bas\r\n"
+                                        "  M3.bas\r\n")});
+    QCOMPARE(storedClasses(t), QStringLiteral("M1,M3"));
+    QCOMPARE(t.count(QStringLiteral("tblCode")), 4);
     QVERIFY(t.messages.shownTexts().isEmpty());
 }
 
