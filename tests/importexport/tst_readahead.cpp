@@ -5,6 +5,7 @@
 // memory, fails alone, with one report line, and the files before and
 // after it are stored.
 #include "datastore/addressspace.h"
+#include "holdthread.h"
 #include "importfixture.h"
 #include "resourcelimits.h"
 
@@ -69,6 +70,7 @@ private slots:
     void threadCannotStart_filesReadHere();
     void noMemoryForAFile_failsThatFileAlone_data();
     void noMemoryForAFile_failsThatFileAlone();
+    void roomShortWhileFilesBeforeHoldTheirs_measuredAgain();
     void noMemoryWhileAFileIsStored_failsThatFileAlone();
 };
 
@@ -146,6 +148,72 @@ void tst_ReadAhead::noMemoryForAFile_failsThatFileAlone()
     QCOMPARE(result.problems, 1);
     QCOMPARE(storedClasses(t), QStringLiteral("M1,M3"));
     QVERIFY(t.messages.shownTexts().isEmpty());
+}
+
+// The files read ahead of the store hold what they were parsed into. The
+// room left for the last file is too little while they do, but enough once
+// they are stored: it is read and stored then. The store is held at the
+// first file until the reader has read the others; their procedures are in
+// the library already (a first run stored them small) and the run keeps
+// them, so that storing them costs nothing.
+void tst_ReadAhead::roomShortWhileFilesBeforeHoldTheirs_measuredAgain()
+{
+    constexpr int Ahead = 20;
+    constexpr qint64 MB = qint64(1) << 20;
+    TempLibrary t;
+    SourceFolder folder;
+    QStringList files;
+    for (int i = 1; i <= Ahead; ++i)
+        files << QStringLiteral("H%1.bas").arg(i);
+    files << QStringLiteral("Last.bas");
+    for (const QString &file : std::as_const(files))
+        folder.write(file, largeModule(file.chopped(4).toLatin1(), 0));
+    {
+        RecordingFace face;
+        QVERIFY(importFiles(t, face, folder.path(), files, QStringLiteral("Demo")).ranToResult);
+        t.messages.clear();
+    }
+    // Each of the files ahead takes 2 MB of text parsed; the last one would
+    // take 16 MB and 24 times its 3 MB.
+    for (const QString &file : std::as_const(files))
+        folder.write(file, largeModule(file.chopped(4).toLatin1(), file == files.last() ? 3 * MB : MB));
+    t.messages.answers = {datastore::MessageService::No};   // keep what is stored
+    RecordingFace face;
+    importexport::ImportRoad road(t.lib(), face);
+    bool held = false;
+    road.setStepHook([&](const QString &file, int done, int) {
+        if (file != files.first() || done != 0)
+            return;
+        // Until the reader has stopped taking room for half a second.
+        held = datastore::addressSpaceRoom().has_value();
+        std::optional<qint64> last;
+        QElapsedTimer still;
+        still.start();
+        testsupport::holdUntil([&] {
+            const auto room = datastore::addressSpaceRoom();
+            if (room != last) {
+                last = room;
+                still.start();
+            }
+            return still.elapsed() >= 500;
+        });
+    });
+    importexport::ImportRequest request;
+    request.files = files;
+    request.appName = QStringLiteral("Demo");
+    request.appPath = folder.path();
+    request.languageText = QStringLiteral("Visual Basic");
+    importexport::ImportResult result;
+    {
+        AddressSpaceLeft room(125 * MB);
+        QVERIFY(room.held());
+        result = road.run(request);
+    }
+    QVERIFY(result.ranToResult);
+    QVERIFY(held);
+    QCOMPARE(face.reports, QStringList());
+    QCOMPARE(t.messages.shownTexts().size(), 2);   // the overwrite question, answered No
+    QCOMPARE(t.messages.shownTexts().last(), QStringLiteral("The code has been successfully imported."));
 }
 
 // Memory runs out while a large file is stored (the limit comes down on

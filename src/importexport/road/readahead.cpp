@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <new>
+#include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -97,8 +98,14 @@ QString ReadAhead::extensionOf(const QString &file)
 
 ReadFile ReadAhead::take(const std::function<void()> &whileWaiting)
 {
-    if (!m_thread.joinable())
-        return readOrFail(m_files.at(m_taken++));
+    if (!m_thread.joinable()) {
+        const auto letGo = [&whileWaiting] {
+            if (whileWaiting)
+                whileWaiting();
+            return true;
+        };
+        return readOrFail(m_files.at(m_taken++), letGo);
+    }
     std::unique_lock lock(m_mutex);
     while (!m_changed.wait_for(lock, WaitSlice, [this] { return m_readCount > m_taken; })) {
         if (whileWaiting) {
@@ -106,9 +113,14 @@ ReadFile ReadAhead::take(const std::function<void()> &whileWaiting)
             whileWaiting();
             lock.lock();
         }
+        // Whatever the files taken before held is let go: a file the room
+        // was short for may be measured again.
+        if (!std::exchange(m_letGo, true))
+            m_changed.notify_all();
     }
     ReadFile file = std::move(m_read[static_cast<size_t>(m_taken++)]);
     m_readyBytes -= file.bytes;
+    m_letGo = false;
     lock.unlock();
     m_changed.notify_all();
     return file;
@@ -135,7 +147,7 @@ void ReadAhead::run()
             if (m_stop)
                 return;
         }
-        ReadFile file = readOrFail(m_files.at(i));
+        ReadFile file = readOrFail(m_files.at(i), [this, i] { return waitForLetGo(i); });
         {
             std::lock_guard lock(m_mutex);
             m_readyBytes += file.bytes;
@@ -146,11 +158,18 @@ void ReadAhead::run()
     }
 }
 
-ReadFile ReadAhead::readOrFail(const QString &name) noexcept
+bool ReadAhead::waitForLetGo(qsizetype index)
+{
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this, index] { return m_stop || (m_taken == index && m_letGo); });
+    return !m_stop;
+}
+
+ReadFile ReadAhead::readOrFail(const QString &name, const LetGo &letGo) noexcept
 {
     ReadFile file;
     try {
-        read(name, file);
+        read(name, file, letGo);
     } catch (const std::bad_alloc &) {
         // What the file took goes before it is handed over; its extension,
         // which came first, tells the store which language it was.
@@ -164,7 +183,7 @@ ReadFile ReadAhead::readOrFail(const QString &name) noexcept
     return file;
 }
 
-void ReadAhead::read(const QString &name, ReadFile &file)
+void ReadAhead::read(const QString &name, ReadFile &file, const LetGo &letGo)
 {
     file.extension = extensionOf(name);
     const int languageID = getLanguageIdByExt(file.extension, false);
@@ -184,8 +203,14 @@ void ReadAhead::read(const QString &name, ReadFile &file)
     const QString path = m_appPath + QLatin1Char('/') + relative;
     // Under a limit on the address space a file is read only where the room
     // left holds its reading, parsing and storing: past that an allocation
-    // fails, and Qt does not survive every one that does.
-    if (const auto room = datastore::addressSpaceRoom(); room && *room < datastore::importRoomBytes(fileBytes(path))) {
+    // fails, and Qt does not survive every one that does. What the files
+    // before it hold is no part of that room for good: it is measured again
+    // once they are stored and let go.
+    const auto roomToRead = [needed = datastore::importRoomBytes(fileBytes(path))] {
+        const auto room = datastore::addressSpaceRoom();
+        return !room || *room >= needed;
+    };
+    if (!roomToRead() && (!letGo() || !roomToRead())) {
         file.state = ReadFile::State::NoMemory;
         return;
     }

@@ -50,6 +50,11 @@ struct ReadFile
 // whose reading finds no memory, or too little room for it before it is
 // read (datastore::importRoomBytes), fails alone (State::NoMemory):
 // nothing is thrown across the thread, and the files after it are read.
+// The room is measured while the files before it may still hold theirs
+// (read ahead, or being stored); where it is too little then, the file
+// waits until the store has taken them all and let them go (take()'s
+// whileWaiting has run), and it is measured again: only then is the file
+// refused.
 class ReadAhead final
 {
 public:
@@ -61,6 +66,8 @@ public:
 
     // The next file of the list; while it waits for it, whileWaiting is
     // called every few hundredths of a second (the event loop comes in).
+    // It lets go of what the files taken before hold (the store commits
+    // them), so that a file the room was short for is measured again.
     ReadFile take(const std::function<void()> &whileWaiting = {});
     // True when take() would not wait (nor read the file itself).
     bool nextReady();
@@ -70,8 +77,14 @@ public:
 
 private:
     void run();
-    ReadFile readOrFail(const QString &name) noexcept;
-    void read(const QString &name, ReadFile &file);
+    // `letGo` returns once the files before this one hold nothing: true,
+    // or false when the reader is stopped meanwhile.
+    using LetGo = std::function<bool()>;
+    ReadFile readOrFail(const QString &name, const LetGo &letGo) noexcept;
+    void read(const QString &name, ReadFile &file, const LetGo &letGo);
+    // On the reader's thread: waits until the store has taken every file
+    // before file `index` and let them go (true), or the reader is stopped.
+    bool waitForLetGo(qsizetype index);
     void addKeywordTexts(ReadFile &file);
 
     const QStringList m_files;
@@ -88,6 +101,8 @@ private:
     qsizetype m_readCount = 0;   // files read, from the list's start
     qsizetype m_taken = 0;       // files taken, from the list's start
     qint64 m_readyBytes = 0;
+    // The store waits for file m_taken and holds nothing of the files before.
+    bool m_letGo = false;
     bool m_stop = false;
     std::thread m_thread;   // not joinable when the system refused it
 };
