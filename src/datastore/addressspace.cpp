@@ -71,4 +71,9 @@ bool roomFor(long long bytes)
     return !room || *room >= bytes;
 }
 
+long long heapFreeBytes()
+{
+    return static_cast<long long>(mallinfo2().fordblks);
+}
+
 } // namespace larkspan::datastore

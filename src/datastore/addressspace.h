@@ -34,6 +34,12 @@ unsigned poolStackBytes();
 std::optional<long long> addressSpaceRoom();
 // True without a limit, and when the room left holds `bytes`.
 bool roomFor(long long bytes);
+// What the heap holds free: memory that allocations take before the
+// address space grows, and that a large piece of work gave back when it
+// ended (the room above does not see it). It allocates nothing, but locks
+// each of the heap's arenas while it counts their free blocks: asked where
+// the room alone is short.
+long long heapFreeBytes();
 
 // What the program needs of that room. Qt does not survive every failed
 // allocation (a thread it waits for that never starts, a widget painted

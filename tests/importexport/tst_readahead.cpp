@@ -13,6 +13,8 @@
 
 #include <malloc.h>
 
+#include <vector>
+
 using namespace larkspan;
 using namespace importtest;
 using testsupport::AddressSpaceLeft;
@@ -36,6 +38,41 @@ namespace {
 // space shows, however the threads came to allocate it.
 [[maybe_unused]] const bool heapShowsBlocks =
     mallopt(M_ARENA_MAX, 1) == 1 && mallopt(M_MMAP_THRESHOLD, 128 * 1024) == 1;
+
+} // namespace
+
+// The system's allocator itself, beside the sanitizer's.
+extern "C" void *__libc_malloc(size_t bytes);
+extern "C" void __libc_free(void *block);
+
+namespace {
+
+// While this lasts, the system's heap holds `bytes` free below a block in
+// use, as a large piece of work leaves it when it ends: the address space
+// keeps them, the heap gives them to the next allocations.
+class HeapHoldsFree final
+{
+public:
+    explicit HeapHoldsFree(qint64 bytes)
+    {
+        constexpr size_t Block = 64 * 1024;   // from the heap, not mapped alone
+        std::vector<void *> blocks;
+        blocks.reserve(static_cast<size_t>(bytes / qint64(Block)) + 1);
+        for (qint64 taken = 0; taken <= bytes; taken += Block)
+            blocks.push_back(__libc_malloc(Block));
+        // The last one, at the heap's end, keeps the others from going back.
+        m_above = blocks.back();
+        blocks.pop_back();
+        for (void *block : blocks)
+            __libc_free(block);
+    }
+    ~HeapHoldsFree() { __libc_free(m_above); }
+    HeapHoldsFree(const HeapHoldsFree &) = delete;
+    HeapHoldsFree &operator=(const HeapHoldsFree &) = delete;
+
+private:
+    void *m_above = nullptr;
+};
 
 QByteArray module(const QByteArray &name)
 {
@@ -71,6 +108,7 @@ private slots:
     void noMemoryForAFile_failsThatFileAlone_data();
     void noMemoryForAFile_failsThatFileAlone();
     void roomShortWhileFilesBeforeHoldTheirs_measuredAgain();
+    void heapHoldsTheRoomFree_fileRead();
     void noMemoryWhileAFileIsStored_failsThatFileAlone();
 };
 
@@ -214,6 +252,27 @@ void tst_ReadAhead::roomShortWhileFilesBeforeHoldTheirs_measuredAgain()
     QCOMPARE(face.reports, QStringList());
     QCOMPARE(t.messages.shownTexts().size(), 2);   // the overwrite question, answered No
     QCOMPARE(t.messages.shownTexts().last(), QStringLiteral("The code has been successfully imported."));
+}
+
+// Little is left of the address space, but the heap holds much of it free
+// (a large file took it and gave it back): a small file is read and stored.
+void tst_ReadAhead::heapHoldsTheRoomFree_fileRead()
+{
+    constexpr qint64 MB = qint64(1) << 20;
+    TempLibrary t;
+    SourceFolder folder;
+    folder.write(QStringLiteral("M1.bas"), module("M1"));
+    HeapHoldsFree given(64 * MB);
+    RecordingFace face;
+    importexport::ImportResult result;
+    {
+        AddressSpaceLeft room(8 * MB);
+        QVERIFY(room.held());
+        result = importFiles(t, face, folder.path(), {QStringLiteral("M1.bas")}, QStringLiteral("Demo"));
+    }
+    QVERIFY(result.ranToResult);
+    QVERIFY2(face.reports.isEmpty(), qPrintable(face.reports.join(QString())));
+    QCOMPARE(storedClasses(t), QStringLiteral("M1"));
 }
 
 // Memory runs out while a large file is stored (the limit comes down on

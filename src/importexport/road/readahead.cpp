@@ -203,12 +203,13 @@ void ReadAhead::read(const QString &name, ReadFile &file, const LetGo &letGo)
     const QString path = m_appPath + QLatin1Char('/') + relative;
     // Under a limit on the address space a file is read only where the room
     // left holds its reading, parsing and storing: past that an allocation
-    // fails, and Qt does not survive every one that does. What the files
-    // before it hold is no part of that room for good: it is measured again
-    // once they are stored and let go.
+    // fails, and Qt does not survive every one that does. What the heap
+    // holds free counts too: what the files before it took and gave back.
+    // What they still hold is no part of that room for good: it is measured
+    // again once they are stored and let go.
     const auto roomToRead = [needed = datastore::importRoomBytes(fileBytes(path))] {
         const auto room = datastore::addressSpaceRoom();
-        return !room || *room >= needed;
+        return !room || *room >= needed || *room + datastore::heapFreeBytes() >= needed;
     };
     if (!roomToRead() && (!letGo() || !roomToRead())) {
         file.state = ReadFile::State::NoMemory;
