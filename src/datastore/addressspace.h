@@ -5,11 +5,11 @@
 namespace larkspan::datastore {
 
 // Whether the process runs under a limit on its address space (ulimit -v,
-// prlimit --as); one of 2^63 bytes or more counts as none. Under one, what the program reserves without using
-// crowds out what it needs: the library file mapped by each reader (the
-// whole file, up to 2 GB, once per connection) and the heap's arenas (64 MB
-// of address space for each thread that allocates, however little it
-// takes).
+// prlimit --as); one of 2^63 bytes or more counts as none. Under one, what
+// the program reserves without using crowds out what it needs: the library
+// file mapped by each reader (the whole file, up to 2 GB, once per
+// connection) and the heap's arenas (64 MB of address space for each
+// thread that allocates, however little it takes).
 bool addressSpaceLimited();
 
 // Under such a limit, the heap's threads share two arenas instead of taking

@@ -48,7 +48,8 @@ struct ReadFile
 // files, or some tens of megabytes, wait to be taken. When the system
 // refuses the thread, take() reads each file on the calling thread. A file
 // whose reading finds no memory, or too little room for it before it is
-// read (datastore::importRoomBytes), fails alone (State::NoMemory):
+// read (datastore::importRoomBytes, what the heap holds free counted in),
+// fails alone (State::NoMemory):
 // nothing is thrown across the thread, and the files after it are read.
 // The room is measured while the files before it may still hold theirs
 // (read ahead, or being stored); where it is too little then, the file
