@@ -35,10 +35,13 @@ std::optional<long long> addressSpaceRoom();
 // True without a limit, and when the room left holds `bytes`.
 bool roomFor(long long bytes);
 // What the heap holds free: memory that allocations take before the
-// address space grows, and that a large piece of work gave back when it
-// ended (the room above does not see it). It allocates nothing, but locks
-// each of the heap's arenas while it counts their free blocks: asked where
-// the room alone is short.
+// address space grows, which the room above does not see. Its free blocks
+// (what a large piece of work gave back when it ended), and the part of the
+// address space that its arenas beside the first reserved for their own
+// growth and have not used yet (up to 64 MB each). It allocates nothing, but
+// locks each of the heap's arenas while it counts their free blocks, and
+// reads the list of the process's mappings: asked where the room alone is
+// short.
 long long heapFreeBytes();
 
 // What the program needs of that room. Qt does not survive every failed

@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include <malloc.h>
+#include <sys/mman.h>
 
 #include <vector>
 
@@ -74,6 +75,43 @@ private:
     void *m_above = nullptr;
 };
 
+// While this lasts, a block of address space lies as the heap's arenas
+// beside the first leave theirs: 64 MB reserved on a 64 MB boundary, its
+// first page in use and the rest not yet.
+class ArenaReserve final
+{
+public:
+    ArenaReserve()
+    {
+        void *area = mmap(nullptr, 2 * Block, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (area == MAP_FAILED)
+            return;
+        const auto start = reinterpret_cast<uintptr_t>(area);
+        const uintptr_t block = (start + Block - 1) & ~uintptr_t(Block - 1);
+        if (block > start)
+            munmap(area, block - start);
+        munmap(reinterpret_cast<void *>(block + Block), start + Block - block);
+        m_block = reinterpret_cast<void *>(block);
+        if (mprotect(m_block, 4096, PROT_READ | PROT_WRITE) != 0) {
+            munmap(m_block, Block);
+            m_block = nullptr;
+        }
+    }
+    ~ArenaReserve()
+    {
+        if (m_block)
+            munmap(m_block, Block);
+    }
+    ArenaReserve(const ArenaReserve &) = delete;
+    ArenaReserve &operator=(const ArenaReserve &) = delete;
+
+    bool held() const { return m_block != nullptr; }
+
+private:
+    static constexpr size_t Block = size_t(64) << 20;
+    void *m_block = nullptr;
+};
+
 QByteArray module(const QByteArray &name)
 {
     return "Attribute VB_Name = \"" + name + "\"\nSub A()\nEnd Sub\nSub B()\nEnd Sub\n";
@@ -108,6 +146,7 @@ private slots:
     void noMemoryForAFile_failsThatFileAlone_data();
     void noMemoryForAFile_failsThatFileAlone();
     void roomShortWhileFilesBeforeHoldTheirs_measuredAgain();
+    void heapHoldsTheRoomFree_fileRead_data();
     void heapHoldsTheRoomFree_fileRead();
     void noMemoryWhileAFileIsStored_failsThatFileAlone();
 };
@@ -254,15 +293,31 @@ void tst_ReadAhead::roomShortWhileFilesBeforeHoldTheirs_measuredAgain()
     QCOMPARE(t.messages.shownTexts().last(), QStringLiteral("The code has been successfully imported."));
 }
 
-// Little is left of the address space, but the heap holds much of it free
-// (a large file took it and gave it back): a small file is read and stored.
+// Little is left of the address space, but the heap holds much of it free:
+// a large file took it and gave it back, or an arena reserved it for its
+// threads and has not used it yet. A small file is read and stored.
+void tst_ReadAhead::heapHoldsTheRoomFree_fileRead_data()
+{
+    QTest::addColumn<bool>("reserved");
+    QTest::newRow("given back") << false;
+    QTest::newRow("reserved by an arena") << true;
+}
+
 void tst_ReadAhead::heapHoldsTheRoomFree_fileRead()
 {
+    QFETCH(bool, reserved);
     constexpr qint64 MB = qint64(1) << 20;
     TempLibrary t;
     SourceFolder folder;
     folder.write(QStringLiteral("M1.bas"), module("M1"));
-    HeapHoldsFree given(64 * MB);
+    std::optional<HeapHoldsFree> given;
+    std::optional<ArenaReserve> reserve;
+    if (reserved) {
+        reserve.emplace();
+        QVERIFY(reserve->held());
+    } else {
+        given.emplace(64 * MB);
+    }
     RecordingFace face;
     importexport::ImportResult result;
     {
