@@ -5,11 +5,11 @@
 namespace larkspan::datastore {
 
 // Whether the process runs under a limit on its address space (ulimit -v,
-// prlimit --as). Under one, what the program reserves without using
-// crowds out what it needs: the library file mapped by each reader (the
-// whole file, up to 2 GB, once per connection) and the heap's arenas (64 MB
-// of address space for each thread that allocates, however little it
-// takes).
+// prlimit --as); one of 2^63 bytes or more counts as none. Under one, what
+// the program reserves without using crowds out what it needs: the library
+// file mapped by each reader (the whole file, up to 2 GB, once per
+// connection) and the heap's arenas (64 MB of address space for each
+// thread that allocates, however little it takes).
 bool addressSpaceLimited();
 
 // Under such a limit, the heap's threads share two arenas instead of taking
@@ -34,6 +34,15 @@ unsigned poolStackBytes();
 std::optional<long long> addressSpaceRoom();
 // True without a limit, and when the room left holds `bytes`.
 bool roomFor(long long bytes);
+// What the heap holds free: memory that allocations take before the
+// address space grows, which the room above does not see. Its free blocks
+// (what a large piece of work gave back when it ended), and the part of the
+// address space that its arenas beside the first reserved for their own
+// growth and have not used yet (up to 64 MB each). It allocates nothing, but
+// locks each of the heap's arenas while it counts their free blocks, and
+// reads the list of the process's mappings: asked where the room alone is
+// short.
+long long heapFreeBytes();
 
 // What the program needs of that room. Qt does not survive every failed
 // allocation (a thread it waits for that never starts, a widget painted

@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QList>
+#include <QScopeGuard>
 #include <QStringDecoder>
 #include <QThread>
 
@@ -469,13 +470,13 @@ Result<int> Connection::executeUncached(const QString &sql, const Params &params
         return lastError(rc);
     if (!st)
         return Error{-SQLITE_MISUSE, QStringLiteral("The statement is empty.")};
-    if (auto refused = refusedNow(st)) {
-        sqlite3_finalize(st);
+    // Finalized however it ends: binding a large text may find no memory
+    // (std::bad_alloc), and a statement left behind keeps the whole
+    // connection from closing.
+    const auto finalize = qScopeGuard([st] { sqlite3_finalize(st); });
+    if (auto refused = refusedNow(st))
         return *refused;
-    }
-    auto changed = run(st, params);
-    sqlite3_finalize(st);
-    return changed;
+    return run(st, params);
 }
 
 Result<int> Connection::run(sqlite3_stmt *st, const Params &params)

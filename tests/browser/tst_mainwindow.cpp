@@ -10,6 +10,7 @@
 #include "browser/panewindow.h"
 #include "browser/statuspanels.h"
 #include "browser/windowregistry.h"
+#include "datastore/addressspace.h"
 #include "libraryfixture.h"
 #include "olderlibrary.h"
 #include "resourcelimits.h"
@@ -24,9 +25,11 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTest>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using namespace larkspan::browser;
@@ -153,6 +156,8 @@ private slots:
     void startUpLoadsTreeAndIndex();
     void threadsCannotStart_startUpReadsHere();
     void tooLittleAddressSpace_startUpSaysSoAndEnds();
+    void limitBeyondAnyAddressSpace_startsAsWithout_data();
+    void limitBeyondAnyAddressSpace_startsAsWithout();
     void threadsCannotStart_largePaintEnds();
     void expandingInTheWindowLoadsTheBranch();
     void pageRendersClassAndProcedure();
@@ -386,6 +391,33 @@ void tst_MainWindow::tooLittleAddressSpace_startUpSaysSoAndEnds()
     QVERIFY2(text.endsWith(u" MB. Raise the limit (ulimit -v), and start it again."_qs), qPrintable(text));
     QVERIFY(!t.lib().connection());
     QVERIFY(w.isHidden());
+}
+
+// A limit on the address space of 2^63 bytes or more is no limit: nothing
+// counts it as one, and start-up goes on as without one.
+void tst_MainWindow::limitBeyondAnyAddressSpace_startsAsWithout_data()
+{
+    QTest::addColumn<quint64>("bytes");
+    QTest::newRow("2^63") << (quint64(1) << 63);
+    QTest::newRow("2^64 - 2") << quint64(RLIM_INFINITY - 1);
+}
+
+void tst_MainWindow::limitBeyondAnyAddressSpace_startsAsWithout()
+{
+    QFETCH(quint64, bytes);
+    rlimit was{};
+    QVERIFY(getrlimit(RLIMIT_AS, &was) == 0);
+    if (was.rlim_max < bytes)
+        QSKIP("the hard limit on the address space is lower");
+    const rlimit far{bytes, was.rlim_max};
+    QVERIFY(setrlimit(RLIMIT_AS, &far) == 0);
+    const auto restore = qScopeGuard([&was] { setrlimit(RLIMIT_AS, &was); });
+    QVERIFY(!larkspan::datastore::addressSpaceLimited());
+    QVERIFY(!larkspan::datastore::addressSpaceRoom());
+    Started s;
+    QVERIFY(s.started);
+    QVERIFY(s.t.messages.shown.isEmpty());
+    QVERIFY(s.w->isVisible());
 }
 
 // Qt blends a large area in parts on the threads of its pool and waits for

@@ -1088,16 +1088,16 @@ void tst_ImportRoad::readRefusedWhileTheImportWaitsForAnotherProgram()
 }
 
 // Memory runs out while the store stores a file, small or large (on the
-// store's thread): the file is rolled back, a report line says why, the
-// files before it stay, and the run ends there with its report; nothing
-// is thrown to the window.
+// store's thread), after the file's store wrote a report line of its own:
+// the file is rolled back, one report line names it and says why, and the
+// files before and after it are stored; nothing is thrown to the window.
 void tst_ImportRoad::noMemoryWhileAFileIsStored()
 {
     for (const int procedures : {1, 300}) {
         TempLibrary t;
         SourceFolder folder;
         folder.write(QStringLiteral("A.bas"), Module);
-        QByteArray big = "Attribute VB_Name = \"Big\"\n";
+        QByteArray big = "Attribute VB_Name = \"Big\"\nSub Twice()\nEnd Sub\nSub Twice()\nEnd Sub\n";
         for (int i = 0; i < procedures; ++i)
             big += "' Does step " + QByteArray::number(i) + "\nSub P" + QByteArray::number(i) + "()\nEnd Sub\n";
         folder.write(QStringLiteral("Big.bas"), big);
@@ -1111,14 +1111,17 @@ void tst_ImportRoad::noMemoryWhileAFileIsStored()
         const auto result = road.run(request(folder.path(), {QStringLiteral("A.bas"), QStringLiteral("Big.bas"),
                                                              QStringLiteral("C.bas")}));
         QVERIFY(result.ranToResult);
-        QCOMPARE(t.count(QStringLiteral("tblClass")), 1 + 1);
-        QCOMPARE(t.count(QStringLiteral("tblCode")), 1);
-        QCOMPARE(face.reports.size(), 1);
-        QVERIFY2(face.reports.first().contains(QStringLiteral("  The file Big.bas could not be stored: memory ran out")),
-                 qPrintable(face.reports.first()));
-        QVERIFY(face.reports.first().contains(QStringLiteral("the 1 file(s) after it were not imported.")));
-        QVERIFY(face.reports.first().endsWith(QStringLiteral("following files were successfully imported:\r\n\r\n"
-                                                             "  A.bas\r\n")));
+        QCOMPARE(face.reports, QStringList{QStringLiteral(
+                                   "The following error(s) occurred during code import:\r\n\r\n"
+                                   "  The file Big.bas could not be stored: memory ran out (out of memory).\r\n"
+                                   "\r\nThe following files were successfully imported:\r\n\r\n"
+                                   "  A.bas\r\n  C.bas\r\n")});
+        QCOMPARE(t.scalar(QStringLiteral("SELECT group_concat(className, ',') FROM (SELECT className FROM tblClass "
+                                         "WHERE classID > 1 ORDER BY 1)")).toString(),
+                 QStringLiteral("C,M"));
+        QCOMPARE(t.count(QStringLiteral("tblCode")), 2);
+        QCOMPARE(result.problems, 1);
+        QVERIFY(t.messages.shown.isEmpty());
     }
 }
 

@@ -19,6 +19,8 @@
 
 #include <algorithm>
 #include <mutex>
+#include <new>
+#include <utility>
 
 namespace larkspan::importexport {
 
@@ -98,10 +100,23 @@ QString storeFailureCause(const datastore::Error &error)
     return cause + QStringLiteral(" (") + error.description + QStringLiteral(")");
 }
 
+// The one line of a file the store failed to store, with the failure.
+QString notStoredLine(const datastore::Error &failure, const QString &file)
+{
+    return QStringLiteral("  The file ") + file + QStringLiteral(" could not be stored: ") + storeFailureCause(failure)
+        + QStringLiteral(".") + CrLf;
+}
+
 void logNotStored(const Library &store, ImportState &state, const QString &file)
 {
-    state.importLog += QStringLiteral("  The file ") + file + QStringLiteral(" could not be stored: ")
-        + storeFailureCause(*store.storeFailure) + QStringLiteral(".") + CrLf;
+    state.importLog += notStoredLine(*store.storeFailure, file);
+}
+
+// The store's failure is that memory ran out: it fails the file that was
+// being stored, not the run.
+bool ranOutOfMemory(const std::optional<datastore::Error> &failure)
+{
+    return failure && (-failure->number & 0xff) == SQLITE_NOMEM;
 }
 
 void logNotSupported(ImportState &state, const QString &file)
@@ -749,6 +764,21 @@ void ImportRoad::storeFile(FileWork &work, ImportResult &result, bool replaying)
         state.fileLoggedProblem = false;
         return;
     }
+    if (work.droppedBatch) {
+        // Memory ran out while it was stored: the files of its batch before
+        // it are stored again, then its lines follow theirs, the last of
+        // them the one that says why it was not stored. A replay begins
+        // again from its first file.
+        state.importLog.truncate(logged);
+        if (replaying)
+            return;
+        work.droppedBatch = false;
+        replayBatch(result);
+        if (m_endedAt)
+            return;
+        state.importLog += work.log;
+        state.fileLoggedProblem = true;
+    }
     if (m_store->storeFailure)
         logNotStored(*m_store, state, work.file);
     pending.problem = state.fileLoggedProblem || m_store->storeFailure;
@@ -787,15 +817,40 @@ void ImportRoad::storePlan(FileWork &work, PendingFile &pending, bool hold, bool
         return m_stopNow.load();
     };
     bool opened = false;
+    bool noMemory = false;
     ApplyOutcome outcome;
     onStore(
         [&] {
-            opened = openBatch();
-            if (opened)
-                outcome = applyPlan(*m_store, applied, *work.plan, target, m_makeKeywords, yield, hold ? &m_held : nullptr);
+            try {
+                opened = openBatch();
+                if (opened)
+                    outcome = applyPlan(*m_store, applied, *work.plan, target, m_makeKeywords, yield,
+                                        hold ? &m_held : nullptr);
+            } catch (const std::bad_alloc &) {
+                // Leaving applyPlan rolled the file back.
+                if (!m_store->storeFailure)
+                    m_store->storeFailure = datastore::outOfMemory();
+            }
+            // Memory that ran out fails this file alone. The engine may have
+            // rolled back the whole batch with it (and the held rows are no
+            // longer sure): the batch goes before the job ends, so that no
+            // release commits what is left of it.
+            noMemory = ranOutOfMemory(m_store->storeFailure);
+            if (noMemory)
+                dropBatch();
         },
         replaying || storedHere(*work.plan) ? Turns::None : Turns::Release);
     m_stepsTotal = 0;
+    if (noMemory) {
+        // Nothing of the file stays, and nothing it wrote into the report:
+        // one line names it and says why.
+        work.log += notStoredLine(*m_store->storeFailure, work.file);
+        m_store->storeFailure.reset();
+        work.plan.reset();
+        work.problem = true;
+        work.droppedBatch = true;
+        return;
+    }
     if (!opened) {
         // A store failure, or Stop while the batch waited for another
         // program's write: nothing of the file was stored.
@@ -804,6 +859,12 @@ void ImportRoad::storePlan(FileWork &work, PendingFile &pending, bool hold, bool
     }
     if (!replaying)
         m_face.fileProgress(100);
+    if (m_store->storeFailure) {
+        // Nothing of the file stays, and nothing it wrote into the report:
+        // its one line names the failure (storeFile), and the run ends there.
+        state.fileLoggedProblem = true;
+        return;
+    }
     state.importLog += applied.importLog;
     state.fileLoggedProblem = state.fileLoggedProblem || applied.fileLoggedProblem;
     if (outcome.stopped || outcome.failed) {
@@ -876,8 +937,14 @@ std::optional<ImportRoad::BatchEnd> ImportRoad::writeHeldHere()
     m_heldPaths.clear();
     if (m_held.isEmpty())
         return std::nullopt;
-    if (auto db = m_store->db(); db && m_held.write(**db))
-        return std::nullopt;
+    // Memory that runs out as the rows are written fails the write alone,
+    // as the engine's own failures do: the batch's files are stored again
+    // one by one, and a file that does not fit then fails by itself.
+    try {
+        if (auto db = m_store->db(); db && m_held.write(**db))
+            return std::nullopt;
+    } catch (const std::bad_alloc &) {
+    }
     m_held.clear();
     dropBatch();
     return m_store->storeFailure ? BatchEnd::Lost : BatchEnd::Replay;
@@ -935,18 +1002,28 @@ bool ImportRoad::writeHeldRows(ImportResult &result)
 
 void ImportRoad::replayBatch(ImportResult &result)
 {
-    dropBatch();
-    // The report and the counts as the last batch left them; each file
-    // writes its own part again.
-    m_state.importLog.truncate(m_committed.logSize);
-    result.problems = m_committed.problems;
-    m_state.somethingImported = m_committed.somethingImported;
-    m_pending.clear();
-    for (FileWork &work : m_sinceCommit) {
-        storeFile(work, result, true);
-        if (m_store->storeFailure) {
-            m_endedAt = work.index;
-            break;
+    // A file that runs out of memory as it is stored again takes the batch
+    // with it: from then on it is its report line alone, and the files are
+    // stored again from the first.
+    for (bool again = true; again;) {
+        again = false;
+        dropBatch();
+        // The report and the counts as the last batch left them; each file
+        // writes its own part again.
+        m_state.importLog.truncate(m_committed.logSize);
+        result.problems = m_committed.problems;
+        m_state.somethingImported = m_committed.somethingImported;
+        m_pending.clear();
+        for (FileWork &work : m_sinceCommit) {
+            storeFile(work, result, true);
+            if (std::exchange(work.droppedBatch, false)) {
+                again = true;
+                break;
+            }
+            if (m_store->storeFailure) {
+                m_endedAt = work.index;
+                break;
+            }
         }
     }
 }

@@ -175,6 +175,10 @@ private:
         bool holdable = false;  // its plan's rows may be held (the reader's canHoldRows)
         text::SourceForm form;  // the file's form, which its class keeps
         bool stopped = false;   // rolled back whole, or never begun, at a stop asked while it was stored
+        // Memory ran out while it was stored: it is a report line from now
+        // on, and its batch was rolled back with it (the files before it
+        // are to be stored again).
+        bool droppedBatch = false;
     };
     // What the report and the counts were when the last batch ended.
     struct Committed
@@ -241,7 +245,9 @@ private:
     // (applyPlan), many to a statement. When that fails, the batch is rolled
     // back and its files are stored again one by one without holding rows,
     // so that a failure stays with the file it belongs to, as it would have
-    // without holding (a store failure there ends the run at that file).
+    // without holding (a store failure there ends the run at that file; a
+    // file that runs out of memory fails alone, and the files before it
+    // are stored again once more).
     // False when the batch was lost instead (a store failure had already
     // ended the run).
     bool writeHeldRows(ImportResult &result);

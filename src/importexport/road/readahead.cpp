@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <new>
+#include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -100,8 +101,14 @@ QString ReadAhead::extensionOf(const QString &file)
 
 std::optional<ReadFile> ReadAhead::take(const std::function<bool()> &whileWaiting)
 {
-    if (!m_thread.joinable())
-        return readOrFail(m_files.at(m_taken++));
+    if (!m_thread.joinable()) {
+        const auto letGo = [&whileWaiting] {
+            if (whileWaiting)
+                whileWaiting();
+            return true;
+        };
+        return readOrFail(m_files.at(m_taken++), letGo);
+    }
     std::unique_lock lock(m_mutex);
     while (!m_changed.wait_for(lock, WaitSlice, [this] { return m_readCount > m_taken; })) {
         if (whileWaiting) {
@@ -114,9 +121,14 @@ std::optional<ReadFile> ReadAhead::take(const std::function<bool()> &whileWaitin
                 return std::nullopt;
             }
         }
+        // Whatever the files taken before held is let go: a file the room
+        // was short for may be measured again.
+        if (!std::exchange(m_letGo, true))
+            m_changed.notify_all();
     }
     ReadFile file = std::move(m_read[static_cast<size_t>(m_taken++)]);
     m_readyBytes -= file.bytes;
+    m_letGo = false;
     lock.unlock();
     m_changed.notify_all();
     return file;
@@ -143,7 +155,7 @@ void ReadAhead::run()
             if (m_stop)
                 return;
         }
-        ReadFile file = readOrFail(m_files.at(i));
+        ReadFile file = readOrFail(m_files.at(i), [this, i] { return waitForLetGo(i); });
         {
             std::lock_guard lock(m_mutex);
             m_readyBytes += file.bytes;
@@ -154,11 +166,18 @@ void ReadAhead::run()
     }
 }
 
-ReadFile ReadAhead::readOrFail(const QString &name) noexcept
+bool ReadAhead::waitForLetGo(qsizetype index)
+{
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this, index] { return m_stop || (m_taken == index && m_letGo); });
+    return !m_stop;
+}
+
+ReadFile ReadAhead::readOrFail(const QString &name, const LetGo &letGo) noexcept
 {
     ReadFile file;
     try {
-        read(name, file);
+        read(name, file, letGo);
     } catch (const std::bad_alloc &) {
         // What the file took goes before it is handed over; its extension,
         // which came first, tells the store which language it was.
@@ -172,7 +191,7 @@ ReadFile ReadAhead::readOrFail(const QString &name) noexcept
     return file;
 }
 
-void ReadAhead::read(const QString &name, ReadFile &file)
+void ReadAhead::read(const QString &name, ReadFile &file, const LetGo &letGo)
 {
     file.extension = extensionOf(name);
     const int languageID = getLanguageIdByExt(file.extension, false);
@@ -192,8 +211,15 @@ void ReadAhead::read(const QString &name, ReadFile &file)
     const QString path = m_appPath + QLatin1Char('/') + relative;
     // Under a limit on the address space a file is read only where the room
     // left holds its reading, parsing and storing: past that an allocation
-    // fails, and Qt does not survive every one that does.
-    if (const auto room = datastore::addressSpaceRoom(); room && *room < datastore::importRoomBytes(fileBytes(path))) {
+    // fails, and Qt does not survive every one that does. What the heap
+    // holds free counts too: what the files before it took and gave back.
+    // What they still hold is no part of that room for good: it is measured
+    // again once they are stored and let go.
+    const auto roomToRead = [needed = datastore::importRoomBytes(fileBytes(path))] {
+        const auto room = datastore::addressSpaceRoom();
+        return !room || *room >= needed || *room + datastore::heapFreeBytes() >= needed;
+    };
+    if (!roomToRead() && (!letGo() || !roomToRead())) {
         file.state = ReadFile::State::NoMemory;
         return;
     }

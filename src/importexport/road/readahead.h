@@ -50,8 +50,14 @@ struct ReadFile
 // files, or some tens of megabytes, wait to be taken. When the system
 // refuses the thread, take() reads each file on the calling thread. A file
 // whose reading finds no memory, or too little room for it before it is
-// read (datastore::importRoomBytes), fails alone (State::NoMemory):
+// read (datastore::importRoomBytes, what the heap holds free counted in),
+// fails alone (State::NoMemory):
 // nothing is thrown across the thread, and the files after it are read.
+// The room is measured while the files before it may still hold theirs
+// (read ahead, or being stored); where it is too little then, the file
+// waits until the store has taken them all and let them go (take()'s
+// whileWaiting has run), and it is measured again: only then is the file
+// refused.
 class ReadAhead final
 {
 public:
@@ -65,7 +71,9 @@ public:
     // called every few hundredths of a second (the event loop comes in).
     // When that answers false (the run was stopped), the reader gives up:
     // the file it reads is left between two lines, no file after it is
-    // read, and nothing is taken.
+    // read, and nothing is taken. It lets go of what the files taken before
+    // hold (the store commits them), so that a file the room was short for
+    // is measured again.
     std::optional<ReadFile> take(const std::function<bool()> &whileWaiting = {});
     // True when take() would not wait (nor read the file itself).
     bool nextReady();
@@ -75,8 +83,14 @@ public:
 
 private:
     void run();
-    ReadFile readOrFail(const QString &name) noexcept;
-    void read(const QString &name, ReadFile &file);
+    // `letGo` returns once the files before this one hold nothing: true,
+    // or false when the reader is stopped meanwhile.
+    using LetGo = std::function<bool()>;
+    ReadFile readOrFail(const QString &name, const LetGo &letGo) noexcept;
+    void read(const QString &name, ReadFile &file, const LetGo &letGo);
+    // On the reader's thread: waits until the store has taken every file
+    // before file `index` and let them go (true), or the reader is stopped.
+    bool waitForLetGo(qsizetype index);
     void addKeywordTexts(ReadFile &file);
 
     const QStringList m_files;
@@ -93,6 +107,8 @@ private:
     qsizetype m_readCount = 0;   // files read, from the list's start
     qsizetype m_taken = 0;       // files taken, from the list's start
     qint64 m_readyBytes = 0;
+    // The store waits for file m_taken and holds nothing of the files before.
+    bool m_letGo = false;
     bool m_stop = false;
     // The reader was given up (by take, or as it ends): the parse under way
     // reads no further line (ParseInput::stop).
