@@ -493,7 +493,11 @@ ImportResult ImportRoad::run(const ImportRequest &request)
     const float step = static_cast<float>(99.0 / static_cast<double>(fileCount));
     float total = 0;
     showProgress();
-    m_lastYield = m_lastEvents = m_clock();
+    // The event loop last came in with nothing held before the run began:
+    // the store's start and the new application count in the first files'
+    // interval.
+    m_lastYield = m_clock();
+    m_lastEvents = start;
 
     for (const QString &line : request.reportLines)
         state.importLog += line + CrLf;
