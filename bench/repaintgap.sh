@@ -38,7 +38,6 @@ probe=$new/tools/larkspan-repaintprobe
 [[ -x $probe ]] || probe=$old/tools/larkspan-repaintprobe
 
 work=$(mktemp -d)
-display=:$((60 + RANDOM % 30))
 pids=()
 cleanup() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
@@ -47,10 +46,16 @@ cleanup() {
 }
 trap cleanup EXIT
 
-export DISPLAY=$display
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# Xvfb takes a display no other server holds and names it: two runs side by
+# side must not drive each other's windows.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 pids+=($!)
-sleep 1
+for ((i = 0; i < 100; i++)); do
+    [[ -s $work/display ]] && break
+    sleep 0.1
+done
+[[ -s $work/display ]] || { echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=:$(head -1 "$work/display")
 openbox >"$work/openbox.log" 2>&1 &
 pids+=($!)
 sleep 1
