@@ -11,18 +11,22 @@
 # default, PROCEDURES 20000 60000: one module of that many procedures, as
 # `larkspan-bench authors --module-procedures` writes it (WORDS=own: with a
 # search word of its own in each procedure's comment), imported into a new
-# application of an empty library, the index pane shown. LOAD_CPUS (default
-# 1) workers of `stress-ng --cpu` run beside the whole measurement.
+# application of an empty library, the index pane shown. SMALL=N (default
+# 0) puts N small modules of SMALL_PROCEDURES procedures (default 30) after
+# the large one in the same run. LOAD_CPUS (default 1) workers of
+# `stress-ng --cpu` run beside the whole measurement.
 #
 # The probe (bench/repaintprobe.cpp) uncovers a spot of the main window
 # over and over and times how long the spot stays unpainted. "during" is
 # from the press of Import until the progress window is gone (the file's
 # batch ends in it, its new index words go into the list then); "after" is
-# from then until two seconds after the result box was answered. One line
-# per run, then the medians per build and size.
+# from then until two seconds after the result box was answered. With small
+# modules, "tail" is the last TAIL_MS (default 1500) ms of "during", while
+# the last of them are stored. One line per run, then the medians per build
+# and size.
 set -euo pipefail
 
-[[ $# -ge 2 ]] || { sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
+[[ $# -ge 2 ]] || { sed -n '2,26p' "$0" | sed 's/^# \{0,1\}//' >&2; exit 2; }
 old=$(realpath "$1")
 new=$(realpath "$2")
 shift 2
@@ -34,7 +38,6 @@ probe=$new/tools/larkspan-repaintprobe
 [[ -x $probe ]] || probe=$old/tools/larkspan-repaintprobe
 
 work=$(mktemp -d)
-display=:$((60 + RANDOM % 30))
 pids=()
 cleanup() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
@@ -43,10 +46,16 @@ cleanup() {
 }
 trap cleanup EXIT
 
-export DISPLAY=$display
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+# Xvfb takes a display no other server holds and names it: two runs side by
+# side must not drive each other's windows.
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 pids+=($!)
-sleep 1
+for ((i = 0; i < 100; i++)); do
+    [[ -s $work/display ]] && break
+    sleep 0.1
+done
+[[ -s $work/display ]] || { echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=:$(head -1 "$work/display")
 openbox >"$work/openbox.log" 2>&1 &
 pids+=($!)
 sleep 1
@@ -68,20 +77,22 @@ waitWindow() {
     now
 }
 
-# The module, as the bench's authors tree writes it (no author or date
-# notes); with WORDS=own each comment names its procedure too, so that every
-# procedure brings a search word of its own to the index list.
+# A module NAME of N procedures, as the bench's authors tree writes it (no
+# author or date notes); with WORDS=own each comment names its procedure
+# too, so that every procedure brings a search word of its own to the index
+# list. The large module is Module0, its procedures Step0 and on.
 module() {
-    awk -v n="$1" -v own="${WORDS:-}" 'BEGIN {
-        printf "Attribute VB_Name = \"Module0\"\r\n'"'"' Keeps the work of Module0\r\nOption Explicit\r\n"
+    awk -v m="$1" -v n="$2" -v own="${WORDS:-}" 'BEGIN {
+        printf "Attribute VB_Name = \"%s\"\r\n'"'"' Keeps the work of %s\r\nOption Explicit\r\n", m, m
+        step = (m == "Module0") ? "Step" : m "Step"
         for (p = 0; p < n; p++) {
-            word = (own == "own") ? sprintf(" of Step%d", p) : ""
-            printf "'"'"' Does the work number %d%s for the module\r\nPublic Function Step%d(ByVal a As Long) As Long\r\n    Step%d = a + %d\r\nEnd Function\r\n", p, word, p, p, p
+            word = (own == "own") ? sprintf(" of %s%d", step, p) : ""
+            printf "'"'"' Does the work number %d%s for the module\r\nPublic Function %s%d(ByVal a As Long) As Long\r\n    %s%d = a + %d\r\nEnd Function\r\n", p, word, step, p, step, p, p
         }
     }'
 }
 
-# One run: prints "during_ms after_ms import_s".
+# One run: prints "during_ms after_ms import_s tail_ms".
 run() {
     local build=$1 folder=$2 home
     home=$(mktemp -d "$work/home.XXXX")
@@ -131,27 +142,34 @@ run() {
     end=$(now)
     kill "$prober" 2>/dev/null; wait "$prober" 2>/dev/null || true
     kill "$program" 2>/dev/null; wait "$program" 2>/dev/null || true
-    awk -v s="$probeStart" -v p="$pressed" -v g="$progressGone" -v e="$end" -v b="$boxShown" '
+    awk -v s="$probeStart" -v p="$pressed" -v g="$progressGone" -v e="$end" -v b="$boxShown" \
+        -v tail="${TAIL_MS:-1500}" '
         { t = s + $1; w = ($2 == "timeout") ? 20000 : $2 }
         t >= p && t < g && w > during { during = w }
+        t >= g - tail && t < g && w > last { last = w }
         t >= g && t < e && w > after { after = w }
-        END { printf "%d %d %.1f\n", during, after, (b - p) / 1000 }' "$home/probe.out"
+        END { printf "%d %d %.1f %d\n", during, after, (b - p) / 1000, last }' "$home/probe.out"
 }
 
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg), stress-ng --cpu ${LOAD_CPUS:-1} beside"
-printf '%-8s %-6s %-5s %10s %10s %9s\n' procs build round during_ms after_ms import_s
+printf '%-8s %-6s %-5s %10s %10s %9s %8s\n' procs build round during_ms after_ms import_s tail_ms
 results=$work/results
 : >"$results"
 for size in "${sizes[@]}"; do
     folder=$work/module$size
     mkdir -p "$folder"
-    module "$size" >"$folder/Module0.bas"
+    module Module0 "$size" >"$folder/Module0.bas"
+    # The small modules come after Module0 in the dialog's list.
+    for ((k = 1; k <= ${SMALL:-0}; k++)); do
+        name=$(printf 'Small%03d' "$k")
+        module "$name" "${SMALL_PROCEDURES:-30}" >"$folder/$name.bas"
+    done
     for ((r = 1; r <= rounds; r++)); do
         for label in old new; do
             build=$old
             [[ $label == new ]] && build=$new
             line=$(run "$build" "$folder")
-            printf '%-8s %-6s %-5s %10s %10s %9s\n' "$size" "$label" "$r" $line
+            printf '%-8s %-6s %-5s %10s %10s %9s %8s\n' "$size" "$label" "$r" $line
             echo "$size $label $line" >>"$results"
         done
     done
@@ -160,9 +178,12 @@ echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "medians:"
 for size in "${sizes[@]}"; do
     for label in old new; do
-        for col in 3 4; do
+        for col in 3 4 6; do
             awk -v s="$size" -v l="$label" -v c="$col" '$1 == s && $2 == l { print $c }' "$results" | sort -n \
                 | awk '{ v[NR] = $1 } END { m = (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2; printf "%s ", m }'
-        done | awk -v s="$size" -v l="$label" '{ printf "%-8s %-6s during_ms %s after_ms %s\n", s, l, $1, $2 }'
+        done | awk -v s="$size" -v l="$label" -v small="${SMALL:-0}" '{
+            printf "%-8s %-6s during_ms %s after_ms %s", s, l, $1, $2
+            if (small > 0) printf " tail_ms %s", $3
+            printf "\n" }'
     done
 done

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QStyledItemDelegate>
 
 namespace larkspan::browser {
@@ -65,14 +66,29 @@ public:
         line->setProperty(CommittedProperty, true);
         const QString text = line->text();
         if (m_pane.afterLabelEdit(m_tree.itemFromIndex(index), text)) {
-            // The label keeps the stored name; the edit is over.
-            emit const_cast<LabelEditDelegate *>(this)->closeEditor(line, QAbstractItemDelegate::RevertModelCache);
+            // The label keeps the stored name; the edit is over. What
+            // committed the editor (Enter, Tab, a focus loss, another node
+            // made current) closes it right after this; a commit that left
+            // it open has it closed from the event loop, once.
+            closeLater(line, index);
             return;
         }
         model->setData(index, text, Qt::EditRole);
     }
 
 private:
+    void closeLater(QLineEdit *line, const QModelIndex &index) const
+    {
+        auto *self = const_cast<LabelEditDelegate *>(this);
+        QMetaObject::invokeMethod(
+            self,
+            [self, editor = QPointer<QLineEdit>(line), at = QPersistentModelIndex(index)] {
+                if (editor && self->m_tree.indexWidget(at) == editor)
+                    emit self->closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+            },
+            Qt::QueuedConnection);
+    }
+
     static constexpr const char *CommittedProperty = "larkspanCommitted";
 
     ContentsPane &m_pane;

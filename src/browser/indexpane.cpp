@@ -418,9 +418,36 @@ void IndexPane::addWords(const QStringList &words)
     }
     // The word the user sees first stays first, whatever goes in above it.
     const QPersistentModelIndex top = m_list->indexAt(QPoint(0, 0));
-    m_words->mergeWords(words);
+    leaveUnselected(m_words->mergeWords(words));
     if (top.isValid())
         m_list->scrollTo(top, QAbstractItemView::PositionAtTop);
+}
+
+void IndexPane::leaveUnselected(const QList<int> &rows)
+{
+    // A selection of every row of a long list is kept by the view as one
+    // range whose ends follow their words: the new words between them
+    // would be taken in, and a delete of the selection would take them too.
+    QItemSelectionModel *selection = m_list->selectionModel();
+    if (rows.isEmpty() || !selection->hasSelection())
+        return;
+    const auto at = [this](int row) { return m_words->index(row, 0); };
+    QItemSelection kept;
+    bool changed = false;
+    for (const QItemSelectionRange &range : selection->selection()) {
+        int first = range.top();
+        for (auto row = std::lower_bound(rows.cbegin(), rows.cend(), first);
+             row != rows.cend() && *row <= range.bottom(); ++row) {
+            changed = true;
+            if (*row > first)
+                kept.append(QItemSelectionRange(at(first), at(*row - 1)));
+            first = *row + 1;
+        }
+        if (first <= range.bottom())
+            kept.append(QItemSelectionRange(at(first), at(range.bottom())));
+    }
+    if (changed)
+        selection->select(kept, QItemSelectionModel::ClearAndSelect);
 }
 
 bool IndexPane::removeWord(const QString &word)

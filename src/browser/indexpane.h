@@ -91,6 +91,8 @@ private:
     void placeFullMatch(int row);
     // Where the word stands (or would stand) in the sorted list.
     int sortedPosition(const QString &word) const;
+    // Unselects these rows (in order) where the selection took them in.
+    void leaveUnselected(const QList<int> &rows);
 
     MainWindow &m_main;
     datastore::Library &m_lib;

@@ -156,7 +156,7 @@ void IndexWordModel::insertWord(int row, QStringView word)
     endInsertRows();
 }
 
-void IndexWordModel::mergeWords(const QStringList &words)
+QList<int> IndexWordModel::mergeWords(const QStringList &words)
 {
     settle(Settle::Announce);
     // The words in the list's order; an import hands them over in order
@@ -205,7 +205,7 @@ void IndexWordModel::mergeWords(const QStringList &words)
         places.push_back({low, order[i]});
     }
     if (places.empty())
-        return;
+        return {};
 
     qsizetype added = 0;
     for (const Place &place : places)
@@ -233,6 +233,12 @@ void IndexWordModel::mergeWords(const QStringList &words)
     }
     changePersistentIndexList(moved, to);
     emit layoutChanged();
+
+    QList<int> rows;
+    rows.reserve(qsizetype(places.size()));
+    for (size_t i = 0; i < places.size(); ++i)
+        rows.append(static_cast<int>(places[i].row + qsizetype(i)));
+    return rows;
 }
 
 void IndexWordModel::removeWords(int first, int last)

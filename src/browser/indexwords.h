@@ -84,8 +84,9 @@ public:
     // Takes in many words at once, each in its place in the list's order
     // (letter case aside), in one pass over the list; a word the list holds
     // already, in any letter case, and a repeat among them are left out.
-    // The rows already there keep their selection and current mark.
-    void mergeWords(const QStringList &words);
+    // The rows already there keep their persistent indexes (the current
+    // mark with them). Answers the rows the new words took, in order.
+    QList<int> mergeWords(const QStringList &words);
     void removeWords(int first, int last);
 
     // Takes in the words still to come, waiting for them if need be.

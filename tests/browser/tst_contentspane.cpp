@@ -9,6 +9,7 @@
 #include "browser/pagewindow.h"
 #include "browser/panewindow.h"
 #include "browser/statuspanels.h"
+#include "text/namelimits.h"
 #include "panefixture.h"
 
 #include <QAction>
@@ -18,6 +19,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
@@ -95,6 +97,8 @@ private slots:
     void refusedRenameKeepsTheLabelAndAsksOnce();
     void renameNotStoredEndsTheEdit_data();
     void renameNotStoredEndsTheEdit();
+    void refusedEditClosesItsEditorOnce_data();
+    void refusedEditClosesItsEditorOnce();
     void enterEndsARenameOnlyAndTheTopicFollows();
     void actionOnAnItemDeletedElsewhereDropsItsNode_data();
     void actionOnAnItemDeletedElsewhereDropsItsNode();
@@ -557,6 +561,73 @@ void tst_ContentsPane::actionOnAnItemDeletedElsewhereDropsItsNode()
     if (rename)
         QCOMPARE(s.t.messages.last().style & 16, 16);
     QCOMPARE(s.t.scalar(u"SELECT COUNT(*) FROM tblCode WHERE codeName = 'lex'"_qs).toInt(), 0);
+}
+
+// Whatever ends an edit the pane refuses (Enter, Tab, the focus going
+// elsewhere), the editor is closed once: a second close of an editor the
+// view has let go makes Qt warn. The refusals: a clash, an empty or too
+// long name, and a procedure another copy of the program deleted.
+void tst_ContentsPane::refusedEditClosesItsEditorOnce_data()
+{
+    QTest::addColumn<QString>("newText");
+    QTest::addColumn<QString>("road");      // "enter", "tab" or "focus"
+    QTest::addColumn<bool>("deleted");      // another copy deleted the procedure first
+    QTest::addColumn<QString>("box");       // the notice, if any
+
+    const QString clash = u"Cannot rename: A procedure with the name you specified already exists in this class. "
+                          "Specify a different procedure name."_qs;
+    QTest::newRow("sister's name, Enter") << u"PARSE"_qs << u"enter"_qs << false << clash;
+    QTest::newRow("sister's name, Tab") << u"PARSE"_qs << u"tab"_qs << false << clash;
+    QTest::newRow("sister's name, focus elsewhere") << u"PARSE"_qs << u"focus"_qs << false << clash;
+    QTest::newRow("empty, Enter") << QString() << u"enter"_qs << false << QString();
+    QTest::newRow("too long, focus elsewhere")
+        << QString(256, u'x') << u"focus"_qs << false << larkspan::text::NameTooLongText;
+    const QString gone = u"This code snippet has been deleted."_qs;
+    QTest::newRow("deleted by another copy, Enter") << u"lex"_qs << u"enter"_qs << true << gone;
+    QTest::newRow("deleted by another copy, focus elsewhere") << u"lex"_qs << u"focus"_qs << true << gone;
+}
+
+void tst_ContentsPane::refusedEditClosesItsEditorOnce()
+{
+    QFETCH(QString, newText);
+    QFETCH(QString, road);
+    QFETCH(bool, deleted);
+    QFETCH(QString, box);
+    QTest::failOnWarning(QRegularExpression(u"does not belong to this view"_qs));
+
+    StartedWindow s(smallLibraryWith(ContentsAndFavorites), paneWindowNames());
+    QVERIFY(s.started);
+    s.w->show();
+    QApplication::setActiveWindow(s.w.get());
+    QVERIFY(QTest::qWaitForWindowActive(s.w.get()));
+    KeyedTree &tree = s.tree();
+    s.selectNode(u"a2f2c2"_qs);
+    tree.setFocus();
+    QTest::keyClick(&tree, Qt::Key_F2);
+    QPointer<QLineEdit> editor = openEditor(tree);
+    QVERIFY(editor);
+    if (deleted) {
+        auto other = larkspan::datastore::Connection::open(s.t.path());
+        QVERIFY(other);
+        QVERIFY((*other)->executeScript(u"DELETE FROM tblCode WHERE codeID = 2"_qs));
+    }
+    editor->setText(newText);
+    if (road == u"enter")
+        QTest::keyClick(editor, Qt::Key_Return);
+    else if (road == u"tab")
+        QTest::keyClick(editor, Qt::Key_Tab);
+    else
+        s.w->loadedPane(Pane::Bookmark)->findChild<QLineEdit *>(u"txtFavorite"_qs)->setFocus();
+    QTRY_VERIFY(!openEditor(tree));
+    QTest::qWait(50);
+    QVERIFY(!openEditor(tree));
+    QCOMPARE(s.t.messages.shownTexts(), box.isEmpty() ? QStringList() : QStringList{box});
+    if (deleted) {
+        QVERIFY(!tree.node(u"a2f2c2"_qs));   // the gone procedure's node left the tree
+    } else {
+        QCOMPARE(tree.node(u"a2f2c2"_qs)->text(0), u"tokenize"_qs);
+        QCOMPARE(s.t.scalar(u"SELECT codeName FROM tblCode WHERE codeID = 2"_qs).toString(), u"tokenize"_qs);
+    }
 }
 
 // Enter in the label's editor ends the edit and opens nothing; a rename of

@@ -143,6 +143,7 @@ private slots:
     void wordEdit_data();
     void wordEdit();
     void newWordsJoinTheSortedList();
+    void manyNewWordsJoinInOneChange_data();
     void manyNewWordsJoinInOneChange();
     void mergedWordsStandInTheirPlace();
     void rightButtonPopsUpTheIndexMenu();
@@ -823,17 +824,39 @@ void tst_IndexPane::wordsStillToComeAreTakenInFirst()
 // A keyword save or an import's batch that stores many words for the first
 // time hands them to the list at once: they go in as one change of the list
 // in one pass over it, and the user's view of it stays as it was: the same
-// word at the top, the same words selected, the same current word.
+// word at the top, the same words selected, the same current word. A
+// selection of every word takes in none of the new ones, which Delete
+// Selected Index would make noise words too.
+void tst_IndexPane::manyNewWordsJoinInOneChange_data()
+{
+    QTest::addColumn<int>("more");               // words after w000 to w299
+    QTest::addColumn<QStringList>("selected");   // empty: every word (Select All)
+
+    QTest::newRow("two words selected") << 0 << QStringList{u"w010"_qs, u"w200"_qs};
+    QTest::newRow("every word selected") << 0 << QStringList();
+    QTest::newRow("every word of a long list selected") << 900 << QStringList();
+}
+
 void tst_IndexPane::manyNewWordsJoinInOneChange()
 {
+    QFETCH(int, more);
+    QFETCH(QStringList, selected);
+
     StartedWindow s(smallLibraryWith(IndexAndFavorites), paneWindowNames());
     QVERIFY(s.started);
     s.w->show();
     IndexPane &pane = paneOf(s);
     QListView &list = pane.list();
-    const QStringList words = numberedWords(300);
+    QStringList words = numberedWords(300);
+    for (int i = 0; i < more; ++i)
+        words << u"y%1"_qs.arg(i, 3, 10, QChar(u'0'));
     setEntries(pane, words);
-    selectWords(list, {u"w010"_qs, u"w200"_qs});
+    if (selected.isEmpty()) {
+        list.selectAll();
+        selected = words;
+    } else {
+        selectWords(list, selected);
+    }
     list.selectionModel()->setCurrentIndex(entry(list, 200), QItemSelectionModel::NoUpdate);
     list.scrollTo(entry(list, 150), QAbstractItemView::PositionAtTop);
     QCOMPARE(list.indexAt(QPoint(0, 0)).data().toString(), u"w150"_qs);
@@ -852,7 +875,7 @@ void tst_IndexPane::manyNewWordsJoinInOneChange()
     });
     QCOMPARE(entries(list), expected);
     QCOMPARE(list.indexAt(QPoint(0, 0)).data().toString(), u"w150"_qs);
-    QCOMPARE(selectedWords(list), (QStringList{u"w010"_qs, u"w200"_qs}));
+    QCOMPARE(selectedWords(list), selected);
     QCOMPARE(currentWord(list), u"w200"_qs);
 }
 

@@ -36,8 +36,12 @@ constexpr int ImportRoadCode = 11169;
 // holds this many files; a kill loses at most the open batch. Between
 // files the event loop comes in this often: each commit writes the pages
 // the batch changed, and syncs them and their journal, so a commit every
-// tenth of a second made a large tree take a tenth longer.
-constexpr qint64 EventsIntervalMs = 250;
+// tenth of a second made a large tree take a tenth longer. The commit and
+// the batch's words and classes in the windows follow the interval before
+// the event loop comes in: small files that this thread stores itself
+// leave the windows unpainted that much longer, which must stay below a
+// quarter of a second.
+constexpr qint64 EventsIntervalMs = 200;
 constexpr int BatchFiles = 200;
 // While the store thread works, how often this thread looks whether the
 // event loop is due to come in.
@@ -227,8 +231,10 @@ bool ImportRoad::isBlankText(const QString &text)
 
 bool ImportRoad::maybeYield(qint64 interval)
 {
+    // An open batch keeps the event loop out (letEventsIn): it has not come
+    // in then, and the store's next job turns it as soon as it is due.
     const qint64 now = m_clock();
-    if (now - m_lastYield < interval)
+    if (now - m_lastYield < interval || m_batch)
         return false;
     m_lastYield = now;
     letEventsIn();
@@ -502,7 +508,11 @@ ImportResult ImportRoad::run(const ImportRequest &request)
     const float step = static_cast<float>(99.0 / static_cast<double>(fileCount));
     float total = 0;
     showProgress();
-    m_lastYield = m_lastEvents = m_clock();
+    // The event loop last came in with nothing held before the run began:
+    // the store's start and the new application count in the first files'
+    // interval.
+    m_lastYield = m_clock();
+    m_lastEvents = start;
 
     for (const QString &line : request.reportLines)
         state.importLog += line + CrLf;

@@ -42,7 +42,7 @@ public:
     virtual void totalProgress(float value) { (void)value; }
     virtual void closeProgress() {}
     // Lets the event loop in. The road calls it between files, about every
-    // quarter of a second, and only while nothing of the library is held
+    // fifth of a second, and only while nothing of the library is held
     // (its batch is committed first), so that whatever the user does
     // meanwhile, a dialog left open included, never keeps another program
     // from writing. The library refuses every write of the user's thread
