@@ -2,12 +2,12 @@
 
 #include "connection.h"
 #include "library.h"
+#include "threadstart.h"
 
 #include <QString>
 
 #include <functional>
 #include <optional>
-#include <thread>
 #include <vector>
 
 namespace larkspan::datastore {
@@ -65,7 +65,7 @@ private:
     std::function<Result<void>(Connection &)> m_work;
     std::function<void()> m_onEnd;
     std::optional<Error> m_error;
-    std::thread m_thread;
+    StartedThread m_thread;
 };
 
 // openAllSearchWords ahead: start-up goes on while the words are read.

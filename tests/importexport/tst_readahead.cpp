@@ -5,6 +5,7 @@
 // memory, fails alone, with one report line, and the files before and
 // after it are stored.
 #include "datastore/addressspace.h"
+#include "datastore/threadstart.h"
 #include "holdthread.h"
 #include "importfixture.h"
 #include "resourcelimits.h"
@@ -12,6 +13,7 @@
 #include <QTest>
 
 #include <malloc.h>
+#include <pthread.h>
 #include <sys/mman.h>
 
 #include <vector>
@@ -148,6 +150,7 @@ private slots:
     void roomShortWhileFilesBeforeHoldTheirs_measuredAgain();
     void heapHoldsTheRoomFree_fileRead_data();
     void heapHoldsTheRoomFree_fileRead();
+    void underALimit_threadsTakeSmallStacks();
     void noMemoryWhileAFileIsStored_failsThatFileAlone();
 };
 
@@ -328,6 +331,30 @@ void tst_ReadAhead::heapHoldsTheRoomFree_fileRead()
     QVERIFY(result.ranToResult);
     QVERIFY2(face.reports.isEmpty(), qPrintable(face.reports.join(QString())));
     QCOMPARE(storedClasses(t), QStringLiteral("M1"));
+}
+
+// Under a limit on the address space the reader's and the store's threads
+// take the pools' small stacks: a stack of the system's 8 MB came out of the
+// room a file is measured against, and the program on a display refused
+// every file of an import, however small, near its lowest start-up limit.
+void tst_ReadAhead::underALimit_threadsTakeSmallStacks()
+{
+    size_t stackBytes = 0;
+    {
+        AddressSpaceLeft room(qint64(64) << 20);
+        QVERIFY(room.held());
+        datastore::StartedThread thread = datastore::startThread([&stackBytes] {
+            pthread_attr_t attributes;
+            if (pthread_getattr_np(pthread_self(), &attributes) == 0) {
+                pthread_attr_getstacksize(&attributes, &stackBytes);
+                pthread_attr_destroy(&attributes);
+            }
+        });
+        QVERIFY(thread.joinable());
+        thread.join();
+    }
+    QVERIFY(stackBytes > 0);
+    QVERIFY2(stackBytes <= 2 * datastore::LimitedStackBytes, qPrintable(QString::number(stackBytes)));
 }
 
 // Memory runs out while a large file is stored (the limit comes down on

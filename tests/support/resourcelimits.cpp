@@ -1,6 +1,7 @@
 #include "resourcelimits.h"
 
 #include "datastore/passthreads.h"
+#include "datastore/threadstart.h"
 
 #include <QFile>
 #include <QString>
@@ -63,6 +64,7 @@ ThreadsCannotStart::ThreadsCannotStart()
 {
     datastore::passThreadPool().waitForDone();
     datastore::passThreadPool().setStackSize(HugeStack);
+    datastore::setStartedThreadStack(HugeStack);
     m_stacksSet = setDefaultStack(HugeStack, &m_defaults);
     m_space.emplace(RoomBesideThreads);
     refusals = 0;
@@ -77,6 +79,7 @@ ThreadsCannotStart::~ThreadsCannotStart()
         pthread_attr_destroy(&m_defaults);
     }
     datastore::passThreadPool().setStackSize(0);
+    datastore::setStartedThreadStack(0);
 }
 
 void ThreadsCannotStart::count(QtMsgType type, const QMessageLogContext &context, const QString &text)

@@ -33,8 +33,9 @@ private:
 
 // While this lasts, no new thread can start, as for a program whose address
 // space has no room for a thread's stack: every thread started without a
-// stack size of its own, and each thread of the pass threads' pool, asks
-// for a stack of a gigabyte, and the process may grow by a quarter of one.
+// stack size of its own, each thread of the pass threads' pool and each
+// thread of datastore::startThread asks for a stack of a gigabyte, and the
+// process may grow by a quarter of one.
 // The pool's idle threads are ended first, so that a part needs a new one.
 // Qt's reports of the refusals are counted instead of written.
 class ThreadsCannotStart final

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "datastore/threadstart.h"
 #include "importexport/core/commentnotes.h"
 #include "importexport/core/importplan.h"
 #include "text/sourcebytes.h"
@@ -14,7 +15,6 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 #include <vector>
 
 namespace larkspan::importexport {
@@ -113,7 +113,7 @@ private:
     // The reader was given up (by take, or as it ends): the parse under way
     // reads no further line (ParseInput::stop).
     std::atomic<bool> m_givenUp = false;
-    std::thread m_thread;   // not joinable when the system refused it
+    datastore::StartedThread m_thread;   // not joinable when the system refused it
 };
 
 } // namespace larkspan::importexport

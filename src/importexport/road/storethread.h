@@ -1,9 +1,10 @@
 #pragma once
 
+#include "datastore/threadstart.h"
+
 #include <condition_variable>
 #include <functional>
 #include <mutex>
-#include <thread>
 
 namespace larkspan::importexport {
 
@@ -67,7 +68,7 @@ private:
     bool m_jobFailed = false;
     bool m_inTurn = false;
     bool m_quit = false;
-    std::thread m_thread;
+    datastore::StartedThread m_thread;
 };
 
 } // namespace larkspan::importexport
