@@ -584,8 +584,9 @@ void tst_Openbox::boxTitleShowsWhole()
             QVERIFY(QTest::qWaitForWindowActive(box));
             settle();
             // The window manager draws the title bar when it gets to it: a
-            // busy one later than the box is active. Read once it is drawn
-            // and stays as drawn.
+            // busy one later than the box is active (seconds later on a
+            // machine whose every core is taken). Read once it is drawn and
+            // stays as drawn.
             QImage bar;
             int last = -1;
             QElapsedTimer waited;
@@ -596,7 +597,7 @@ void tst_Openbox::boxTitleShowsWhole()
                 const QRect frame = frameOf(*box);
                 bar = grabScreen(QRect(frame.topLeft(), QSize(frame.width(), frameTop(*box))));
                 last = std::exchange(ink, titleInk(bar));
-            } while ((ink == 0 || ink != last) && waited.elapsed() < 5000);
+            } while ((ink == 0 || ink != last) && waited.elapsed() < 20000);
             keepShot(bar, shot);
             box->button(QMessageBox::Ok)->click();
         };
