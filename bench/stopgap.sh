@@ -27,7 +27,6 @@ rounds=${3:-3}
 size=${4:-100000}
 
 work=$(mktemp -d)
-display=:$((60 + RANDOM % 30))
 pids=()
 cleanup() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
@@ -36,36 +35,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-export DISPLAY=$display
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-pids+=($!)
-sleep 1
-openbox >"$work/openbox.log" 2>&1 &
-pids+=($!)
-sleep 1
-
-now() { date +%s%3N; }
-
-# Waits until a window of that exact name is (or, with "gone", is no longer)
-# mapped; prints the time.
-window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -1; }
-waitWindow() {
-    local name=$1 gone=${2:-} limit=$((SECONDS + 600))
-    while ((SECONDS < limit)); do
-        if [[ -n $gone ]]; then [[ -z $(window "$name") ]] && break
-        else [[ -n $(window "$name") ]] && break; fi
-        sleep 0.02
-    done
-    now
-}
-
-module() {
-    awk -v n="$1" 'BEGIN {
-        printf "Attribute VB_Name = \"Module0\"\r\n'"'"' Keeps the work of Module0\r\nOption Explicit\r\n"
-        for (p = 0; p < n; p++)
-            printf "'"'"' Does the work number %d for the module\r\nPublic Function Step%d(ByVal a As Long) As Long\r\n    Step%d = a + %d\r\nEnd Function\r\n", p, p, p, p
-    }'
-}
+source "$(dirname "${BASH_SOURCE[0]}")/xdisplay.sh"
+startDisplay "$work"
 
 # One run: prints "stop_ms ask_ms import_s".
 run() {
@@ -113,7 +84,7 @@ results=$work/results
 : >"$results"
 folder=$work/module$size
 mkdir -p "$folder"
-module "$size" >"$folder/Module0.bas"
+module Module0 "$size" >"$folder/Module0.bas"
 for ((r = 1; r <= rounds; r++)); do
     for label in old new; do
         build=$old
