@@ -37,30 +37,16 @@ sizes=("$@")
 probe=$new/tools/larkspan-repaintprobe
 [[ -x $probe ]] || probe=$old/tools/larkspan-repaintprobe
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
 source "$(dirname "${BASH_SOURCE[0]}")/xdisplay.sh"
 WAIT_S=300
-startDisplay "$work"
+startDisplay
 stress-ng --cpu "${LOAD_CPUS:-1}" --quiet >/dev/null 2>&1 &
 pids+=($!)
 
 # One run: prints "during_ms after_ms import_s tail_ms".
 run() {
-    local build=$1 folder=$2 home
-    home=$(mktemp -d "$work/home.XXXX")
-    cp "$build/bin/BVQ_JQ.mde" "$home/"
-    (cd "$folder" && LARKSPAN_HOME=$home exec "$build/bin/larkspan" >"$home/out.log" 2>&1) &
-    local program=$!
-    waitWindow Larkspan >/dev/null
-    waitWindow "About Larkspan" gone >/dev/null
+    local home program
+    startProgram "$1" "$2"
     local main
     main=$(window Larkspan)
     xdotool windowactivate --sync "$main"
@@ -78,16 +64,7 @@ run() {
     probeStart=$(now)
     sleep 0.5
 
-    xdotool key --clearmodifiers ctrl+i
-    waitWindow "Import From Text Code File\\(s\\)" >/dev/null
-    local dialog
-    dialog=$(window "Import From Text Code File\(s\)")
-    xdotool windowactivate --sync "$dialog"
-    sleep 0.3
-    # ">>": every file of the folder (the module alone) to the list. The
-    # application is named after the folder: a new one in an empty library.
-    xdotool mousemove --window "$dialog" 348 87 click 1
-    sleep 0.3
+    listFolderFiles
     local pressed
     pressed=$(now)
     xdotool key --clearmodifiers alt+m

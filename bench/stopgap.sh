@@ -26,38 +26,16 @@ new=$(realpath "$2")
 rounds=${3:-3}
 size=${4:-100000}
 
-work=$(mktemp -d)
-pids=()
-cleanup() {
-    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-    wait 2>/dev/null || true
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
 source "$(dirname "${BASH_SOURCE[0]}")/xdisplay.sh"
-startDisplay "$work"
+startDisplay
 
 # One run: prints "stop_ms ask_ms import_s".
 run() {
-    local build=$1 folder=$2 home
-    home=$(mktemp -d "$work/home.XXXX")
-    cp "$build/bin/BVQ_JQ.mde" "$home/"
-    (cd "$folder" && LARKSPAN_HOME=$home exec "$build/bin/larkspan" >"$home/out.log" 2>&1) &
-    local program=$!
-    waitWindow Larkspan >/dev/null
-    waitWindow "About Larkspan" gone >/dev/null
+    local home program
+    startProgram "$1" "$2"
     xdotool windowactivate --sync "$(window Larkspan)"
     sleep 0.5
-    xdotool key --clearmodifiers ctrl+i
-    waitWindow "Import From Text Code File\\(s\\)" >/dev/null
-    local dialog
-    dialog=$(window "Import From Text Code File\(s\)")
-    xdotool windowactivate --sync "$dialog"
-    sleep 0.3
-    # ">>": the module to the list, into a new application named after the folder.
-    xdotool mousemove --window "$dialog" 348 87 click 1
-    sleep 0.3
+    listFolderFiles
     local pressed cancelled asked answered ended
     pressed=$(now)
     xdotool key --clearmodifiers alt+m

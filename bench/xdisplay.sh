@@ -1,12 +1,21 @@
 # What the bench's scripts that drive the real program share, sourced by
-# them: a display of their own, waits for its windows, the large module.
+# them: a folder for the run's files, a display of their own, waits for its
+# windows, the large module. What the run started (its process IDs in
+# `pids`) is ended and the folder removed when the script exits.
+
+work=$(mktemp -d)
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    wait 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
 
 # Starts Xvfb on a display no other server holds (two runs side by side must
 # not drive each other's windows) and openbox on it, and exports DISPLAY.
-# Their process IDs go into the caller's `pids`; WORK is the caller's
-# folder for their logs.
 startDisplay() {
-    local work=$1 i
+    local i
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
     pids+=($!)
     for ((i = 0; i < 100; i++)); do
@@ -33,6 +42,34 @@ waitWindow() {
         sleep 0.02
     done
     now
+}
+
+# Starts BUILD's program (bin/larkspan) in FOLDER on a library of its own,
+# a copy of the one it comes with, and waits until its main window shows and
+# its start-up window has gone. Sets the caller's `home` (the library's
+# folder) and `program` (its process ID).
+startProgram() {
+    local build=$1 folder=$2
+    home=$(mktemp -d "$work/home.XXXX")
+    cp "$build/bin/BVQ_JQ.mde" "$home/"
+    (cd "$folder" && LARKSPAN_HOME=$home exec "$build/bin/larkspan" >"$home/out.log" 2>&1) &
+    program=$!
+    waitWindow Larkspan >/dev/null
+    waitWindow "About Larkspan" gone >/dev/null
+}
+
+# From the active main window, opens the Import dialog and puts every file
+# of the folder the program started in to its list (">>"). The application
+# is named after the folder: a new one in an empty library.
+listFolderFiles() {
+    xdotool key --clearmodifiers ctrl+i
+    waitWindow "Import From Text Code File\\(s\\)" >/dev/null
+    local dialog
+    dialog=$(window "Import From Text Code File\(s\)")
+    xdotool windowactivate --sync "$dialog"
+    sleep 0.3
+    xdotool mousemove --window "$dialog" 348 87 click 1
+    sleep 0.3
 }
 
 # A module NAME of N procedures, as the bench's authors tree writes it (no
