@@ -255,9 +255,9 @@ RenameOutcome renameItem(datastore::Library &lib, BrowserState &state, const QSt
 
     // An item another program deleted while its node stayed in this tree:
     // nothing is stored for it, and the user is told so.
-    const int ownerType = codeID != 0 ? 3 : classID != 0 ? 2 : 1;
-    const auto stored = datastore::keyStored(lib, RenameItemCode, datastore::itemKeyTable(ownerType),
-                                             codeID != 0 ? codeID : classID != 0 ? classID : appID);
+    const int ownerType = text::getOwnerTypeID(appID, classID, codeID);
+    const int itemID = ownerType == 3 ? codeID : ownerType == 2 ? classID : appID;
+    const auto stored = datastore::keyStored(lib, RenameItemCode, datastore::itemKeyTable(ownerType), itemID);
     if (!stored)
         return RenameOutcome::Refused;
     if (!*stored) {
