@@ -257,7 +257,7 @@ RenameOutcome renameItem(datastore::Library &lib, BrowserState &state, const QSt
     // nothing is stored for it, and the user is told so.
     const int ownerType = text::getOwnerTypeID(appID, classID, codeID);
     const int itemID = ownerType == 3 ? codeID : ownerType == 2 ? classID : appID;
-    const auto stored = datastore::keyStored(lib, RenameItemCode, datastore::itemKeyTable(ownerType), itemID);
+    const auto stored = datastore::itemStored(lib, RenameItemCode, ownerType, itemID);
     if (!stored)
         return RenameOutcome::Refused;
     if (!*stored) {

@@ -150,6 +150,11 @@ std::optional<bool> keyStored(const Library &lib, int code, KeyTable table, int 
     return !rs->isEmpty();
 }
 
+std::optional<bool> itemStored(const Library &lib, int code, int ownerTableID, int id)
+{
+    return keyStored(lib, code, itemKeyTable(ownerTableID), id);
+}
+
 QString getSeparatorByID(const Library &lib, int separatorID)
 {
     const auto rs = runSavedQuery(lib, GetSeparatorByIdCode, QStringLiteral("qrySeparatorByID"), {separatorID});

@@ -52,6 +52,9 @@ KeyTable itemKeyTable(int ownerTableID);
 // class is filed under, a class's language, the item a link row belongs to)
 // asks it inside its own unit, so that the answer holds for the write.
 std::optional<bool> keyStored(const Library &lib, int code, KeyTable table, int id);
+// The same for an item of a kind (1 application, 2 class, 3 procedure): every
+// write that checks that its item or owner is still there asks this.
+std::optional<bool> itemStored(const Library &lib, int code, int ownerTableID, int id);
 std::optional<RecordSet> openWindowSizeRS(const Library &lib);
 
 // A saved query run by name; reports with `code` and gives nothing on failure.

@@ -329,8 +329,8 @@ void CopyDialog::copyIntoClass()
 bool CopyDialog::stillStored(int ownerType, int id, const QString &key)
 {
     datastore::Library &lib = m_services.library();
-    const auto stored = datastore::keyStored(lib, m_forClass ? CopyIntoApplicationCode : CopyIntoClassCode,
-                                             datastore::itemKeyTable(ownerType), id);
+    const auto stored = datastore::itemStored(lib, m_forClass ? CopyIntoApplicationCode : CopyIntoClassCode,
+                                              ownerType, id);
     if (!stored || *stored)
         return stored.value_or(false);
     datastore::showCriticalMessage(lib.messages(), text::deletedSentence(ownerType), m_title);

@@ -299,7 +299,7 @@ EditorFrame::StoredCheck EditorFrame::checkStoredBeforeWriting(SaveUnit &unit, c
     }
     for (const Owner &owner : owners) {
         const auto stored =
-            datastore::keyStored(lib(), unit.code(), datastore::itemKeyTable(owner.ownerType), owner.id);
+            datastore::itemStored(lib(), unit.code(), owner.ownerType, owner.id);
         if (!stored)
             return StoredCheck::Stop;
         if (!*stored) {

@@ -54,7 +54,7 @@ std::optional<bool> ownerStillStored(const datastore::Library &lib, int code, in
 {
     if (ownerID < 1)
         return true;
-    return datastore::keyStored(lib, code, datastore::itemKeyTable(ownerTypeID), ownerID);
+    return datastore::itemStored(lib, code, ownerTypeID, ownerID);
 }
 
 void tellOwnerGone(datastore::MessageService &messages, const std::function<void()> &tellGone, int ownerTypeID)
