@@ -796,8 +796,11 @@ void printNotText(QTextStream &out, const importexport::ImportResult &result)
 int runShapesBench(const ImportBenchOptions &options)
 {
     // Shapes that would show a scan that is not linear: one line of a
-    // megabyte, one logical line continued over 100,000 physical lines, and
-    // one C line of 16,000 block comments.
+    // megabyte, one logical line continued over 100,000 physical lines, one
+    // C line of 16,000 block comments, and one old-style definition of
+    // 16,000 parameters, each declared on a line of its own, read as C (where
+    // the declarations belong to the definition) and as C++ (where they do
+    // not).
     QByteArray longLine = "Attribute VB_Name = \"LongLine\"\r\nPrivate Const Big = \"";
     longLine += QByteArray(1024 * 1024, 'x');
     longLine += "\"\r\n";
@@ -809,6 +812,14 @@ int runShapesBench(const ImportBenchOptions &options)
     for (int i = 0; i < 16000; ++i)
         comments += "/* */ ";
     comments += "\r\nint main(void)\r\n{\r\n    return 0;\r\n}\r\n";
+    QByteArray oldStyle = "int joined(";
+    QByteArray declarations;
+    for (int i = 0; i < 16000; ++i) {
+        const QByteArray name = "a" + QByteArray::number(i);
+        oldStyle += (i == 0 ? "" : ", ") + name;
+        declarations += "long " + name + ";\r\n";
+    }
+    oldStyle += ")\r\n" + declarations + "{\r\n    return 0;\r\n}\r\n";
 
     QTextStream out(stdout);
     struct Shape
@@ -819,7 +830,9 @@ int runShapesBench(const ImportBenchOptions &options)
     };
     const Shape shapes[] = {{"single_line_1mb", ".bas", &longLine},
                             {"continuation_100k_lines", ".bas", &continued},
-                            {"block_comments_16k", ".c", &comments}};
+                            {"block_comments_16k", ".c", &comments},
+                            {"oldstyle_params_16k_c", ".c", &oldStyle},
+                            {"oldstyle_params_16k_cpp", ".cpp", &oldStyle}};
     for (const auto &[name, extension, bytes] : shapes) {
         QTemporaryDir folder;
         if (!folder.isValid()
