@@ -355,7 +355,11 @@ void tst_BraceLines::reservedCallNames_data()
     QTest::addColumn<QByteArray>("signature");
     QTest::addColumn<bool>("reserved");
     QTest::newRow("if") << QByteArray("if (x)") << true;
-    QTest::newRow("While any case") << QByteArray("While(x)") << true;
+    QTest::newRow("while") << QByteArray("while(x)") << true;
+    // The keywords are small letters in every brace language: a C# method
+    // named Try or While is a procedure.
+    QTest::newRow("Try, a name") << QByteArray("Try(int action)") << false;
+    QTest::newRow("While, a name") << QByteArray("While(x)") << false;
     QTest::newRow("anonymous function") << QByteArray("function (a)") << true;
     QTest::newRow("function no blank") << QByteArray("function(a)") << true;
     QTest::newRow("one letter") << QByteArray("f(x)") << false;

@@ -345,6 +345,15 @@ void tst_BraceParser::procedureNames_data()
     QTest::newRow("C: a macro's group before the name and an annotation after the list")
         << int(CLanguage) << QByteArray("EXPORT(int) FOO_INIT(void) GUARDED(x) {\n  return 0;\n}\n")
         << QStringList{QStringLiteral("FOO_INIT(void)")};
+    // A method named like a control word in another letter case is a
+    // procedure; the members written with "=>" before it stay class text.
+    QTest::newRow("C#: a method named Try after members with => bodies")
+        << int(JavaOrCSharp)
+        << QByteArray("class A {\n    private static int GetContext(int connection) =>\n        connection + 1;\n\n"
+                      "    private static int Next(int c) => c + 1;\n    private static int Last(int c)\n        => c;\n\n"
+                      "    private static void Try(int action)\n    {\n        action++;\n    }\n"
+                      "    public void Do() {\n    }\n}\n")
+        << QStringList{QStringLiteral("Try(int action)"), QStringLiteral("Do()")};
     // A definition left as class text (an old-style list that holds a
     // macro) whose body opens a brace in both branches of a conditional:
     // only the first branch counts, and the function after it is read.
@@ -354,6 +363,20 @@ void tst_BraceParser::procedureNames_data()
                       "    if (*s) {\n#endif\n        return 1;\n    }\n    return 0;\n}\n\nint other(int a)\n{\n"
                       "    return a;\n}\n")
         << QStringList{QStringLiteral("other(int a)")};
+    // A member named through a generic type keeps the type's whole list.
+    QTest::newRow("C#: explicit members of generic interfaces of two arguments")
+        << int(JavaOrCSharp)
+        << QByteArray("class Row {\n    bool IDictionary<string, object?>.ContainsKey(string key)\n    {\n"
+                      "        return true;\n    }\n    bool IReadOnlyDictionary<string, object?>.ContainsKey(string key)\n"
+                      "    {\n        return true;\n    }\n    bool IList<int>.Contains(int item) {\n    }\n}\n")
+        << QStringList{QStringLiteral("IDictionary<string, object?>.ContainsKey(string key)"),
+                       QStringLiteral("IReadOnlyDictionary<string, object?>.ContainsKey(string key)"),
+                       QStringLiteral("IList<int>.Contains(int item)")};
+    QTest::newRow("C++: members of a class template of two arguments")
+        << int(CPlusPlus)
+        << QByteArray("template <typename K, typename V>\nvoid Map<K, V>::insert(K k)\n{\n}\n"
+                      "template <typename K, typename V>\nMap<K, V>::~Map()\n{\n}\n")
+        << QStringList{QStringLiteral("Map<K, V>::insert(K k)"), QStringLiteral("Map<K, V>::~Map()")};
     // An old-style parameter's declaration over two lines, up to its ";":
     // after a line that holds a comment, and joined after a "," with a
     // comment at its end.
