@@ -225,7 +225,14 @@ bool importTree(const ImportBenchOptions &options, ImportedLibrary &imported)
         imported.besideSaves->stop();
     imported.face.lap();
     if (!imported.result.ranToResult) {
-        err << "the import did not run: " << imported.messages.firstError() << Qt::endl;
+        // An error box, or the question the run stopped at: the bench
+        // answers every question Cancel (an application of the same name
+        // in the --template library, say).
+        QString why = imported.messages.firstError();
+        if (why.isEmpty() && !imported.messages.shown.isEmpty())
+            why = QStringLiteral("it asked \"%1\", and the bench answers every question Cancel")
+                      .arg(imported.messages.shown.constLast().text);
+        err << "the import did not run: " << why.replace(QStringLiteral("\r\n"), QStringLiteral(" ")) << Qt::endl;
         return false;
     }
     return true;
@@ -796,8 +803,11 @@ void printNotText(QTextStream &out, const importexport::ImportResult &result)
 int runShapesBench(const ImportBenchOptions &options)
 {
     // Shapes that would show a scan that is not linear: one line of a
-    // megabyte, one logical line continued over 100,000 physical lines, and
-    // one C line of 16,000 block comments.
+    // megabyte, one logical line continued over 100,000 physical lines, one
+    // C line of 16,000 block comments, and one old-style definition of
+    // 16,000 parameters, each declared on a line of its own, read as C (where
+    // the declarations belong to the definition) and as C++ (where they do
+    // not).
     QByteArray longLine = "Attribute VB_Name = \"LongLine\"\r\nPrivate Const Big = \"";
     longLine += QByteArray(1024 * 1024, 'x');
     longLine += "\"\r\n";
@@ -809,6 +819,14 @@ int runShapesBench(const ImportBenchOptions &options)
     for (int i = 0; i < 16000; ++i)
         comments += "/* */ ";
     comments += "\r\nint main(void)\r\n{\r\n    return 0;\r\n}\r\n";
+    QByteArray oldStyle = "int joined(";
+    QByteArray declarations;
+    for (int i = 0; i < 16000; ++i) {
+        const QByteArray name = "a" + QByteArray::number(i);
+        oldStyle += (i == 0 ? "" : ", ") + name;
+        declarations += "long " + name + ";\r\n";
+    }
+    oldStyle += ")\r\n" + declarations + "{\r\n    return 0;\r\n}\r\n";
 
     QTextStream out(stdout);
     struct Shape
@@ -819,7 +837,9 @@ int runShapesBench(const ImportBenchOptions &options)
     };
     const Shape shapes[] = {{"single_line_1mb", ".bas", &longLine},
                             {"continuation_100k_lines", ".bas", &continued},
-                            {"block_comments_16k", ".c", &comments}};
+                            {"block_comments_16k", ".c", &comments},
+                            {"oldstyle_params_16k_c", ".c", &oldStyle},
+                            {"oldstyle_params_16k_cpp", ".cpp", &oldStyle}};
     for (const auto &[name, extension, bytes] : shapes) {
         QTemporaryDir folder;
         if (!folder.isValid()
@@ -1006,11 +1026,28 @@ int printCtagsMissed(QTextStream &out, ImportedLibrary &imported, const QString 
                   [](const CtagsFunction &a, const CtagsFunction &b) { return a.line < b.line; });
         StoredClass &stored = (*classes)[file.key()];
         findStartLines(QDir(folder).filePath(file.key()), stored.procedures);
-        // ctags names an operator "operator ==": the words before the
-        // parameter list hold "operator" alone. A function named
-        // "operatorPart" is no operator.
-        const auto wordOf = [](const CtagsFunction &function) {
-            return function.name.startsWith(QLatin1String("operator ")) ? QStringLiteral("operator") : function.name;
+        // The words that name a function among a procedure's: ctags names
+        // an operator "operator ==", where the words before the parameter
+        // list hold "operator" alone (a function named "operatorPart" is no
+        // operator), and a C# explicit interface member by its interface
+        // and its own name ("IDisposable.Dispose", stored as
+        // "IDisposable.Dispose()"), whose words follow one another there.
+        const auto wordsOf = [](const CtagsFunction &function) {
+            if (function.name.startsWith(QLatin1String("operator ")))
+                return QStringList{QStringLiteral("operator")};
+            if (function.name.contains(u'.'))
+                return nameWords(function.name);
+            return QStringList{function.name};
+        };
+        const auto names = [](const StoredProcedure &procedure, const QStringList &words) {
+            if (words.isEmpty())
+                return false;
+            for (qsizetype at = procedure.words.indexOf(words.constFirst()); at >= 0;
+                 at = procedure.words.indexOf(words.constFirst(), at + 1)) {
+                if (procedure.words.mid(at, words.size()) == words)
+                    return true;
+            }
+            return false;
         };
         // Each procedure to the function on its own line first, so that an
         // earlier function of the same name left in the class text (an
@@ -1024,7 +1061,7 @@ int printCtagsMissed(QTextStream &out, ImportedLibrary &imported, const QString 
         for (std::size_t i = 0; i < functions.size(); ++i) {
             for (auto it = byStartLine.find(functions[i].line); it != byStartLine.end() && it.key() == functions[i].line;
                  ++it) {
-                if (!it.value()->claimed && it.value()->words.contains(wordOf(functions[i]))) {
+                if (!it.value()->claimed && names(*it.value(), wordsOf(functions[i]))) {
                     it.value()->claimed = true;
                     credited[i] = true;
                     break;
@@ -1035,9 +1072,9 @@ int printCtagsMissed(QTextStream &out, ImportedLibrary &imported, const QString 
         for (std::size_t i = 0; i < functions.size(); ++i) {
             if (credited[i])
                 continue;
-            const QString word = wordOf(functions[i]);
+            const QStringList words = wordsOf(functions[i]);
             const auto hit = std::find_if(stored.procedures.begin(), stored.procedures.end(), [&](const StoredProcedure &p) {
-                return !p.claimed && p.words.contains(word);
+                return !p.claimed && names(p, words);
             });
             if (hit != stored.procedures.end())
                 hit->claimed = true;

@@ -27,8 +27,9 @@ int runImportBench(const ImportBenchOptions &options);
 // `--out DIR` keeps the written files there for a look with diff.
 int runRoundTripBench(const ImportBenchOptions &options);
 // `shapes`: imports a one-megabyte single-line file, a file with one
-// line continued over 100,000 lines and a C file with a line of 16,000
-// block comments; prints the time of each.
+// line continued over 100,000 lines, a C file with a line of 16,000
+// block comments and an old-style definition of 16,000 parameters declared
+// on lines of their own, as C and as C++; prints the time of each.
 int runShapesBench(const ImportBenchOptions &options);
 // `authors [--procedures N] [--module-procedures M] [--beside-saves]`: a
 // tree of N procedures in modules of M, imported as one programmer's (an

@@ -34,6 +34,8 @@ private slots:
     void signature();
     void reservedCallNames_data();
     void reservedCallNames();
+    void oldStyleDeclarations_data();
+    void oldStyleDeclarations();
     void skipBlockCommentCountsCodeAroundIt();
 };
 
@@ -353,7 +355,11 @@ void tst_BraceLines::reservedCallNames_data()
     QTest::addColumn<QByteArray>("signature");
     QTest::addColumn<bool>("reserved");
     QTest::newRow("if") << QByteArray("if (x)") << true;
-    QTest::newRow("While any case") << QByteArray("While(x)") << true;
+    QTest::newRow("while") << QByteArray("while(x)") << true;
+    // The keywords are small letters in every brace language: a C# method
+    // named Try or While is a procedure.
+    QTest::newRow("Try, a name") << QByteArray("Try(int action)") << false;
+    QTest::newRow("While, a name") << QByteArray("While(x)") << false;
     QTest::newRow("anonymous function") << QByteArray("function (a)") << true;
     QTest::newRow("function no blank") << QByteArray("function(a)") << true;
     QTest::newRow("one letter") << QByteArray("f(x)") << false;
@@ -367,6 +373,35 @@ void tst_BraceLines::reservedCallNames()
     QFETCH(QByteArray, signature);
     QFETCH(bool, reserved);
     QCOMPARE(isReservedCallName(signature), reserved);
+}
+
+// An old-style definition's parameter declarations: whole names of its
+// list, looked up in the code alone, over lines up to the ";".
+void tst_BraceLines::oldStyleDeclarations_data()
+{
+    QTest::addColumn<QByteArray>("declaration");
+    QTest::addColumn<bool>("declares");
+    QTest::newRow("one name") << QByteArray("long amount;") << true;
+    QTest::newRow("a pointer among others") << QByteArray("struct monst *mon, *other;") << true;
+    QTest::newRow("over two lines") << QByteArray("long action,\r\n     *args;") << true;
+    QTest::newRow("comment after the semicolon") << QByteArray("long action,\r\n     *args;  /* x */") << true;
+    QTest::newRow("declarator of a function pointer") << QByteArray("int (*args)();") << true;
+    QTest::newRow("part of a longer name") << QByteArray("long amounts;") << false;
+    QTest::newRow("name in a comment only") << QByteArray("long x; /* amount */") << false;
+    QTest::newRow("initializer") << QByteArray("long amount = 0;") << false;
+    QTest::newRow("prototype") << QByteArray("long amount(void);") << false;
+    QTest::newRow("call over two lines") << QByteArray("use\r\n(amount);") << false;
+    QTest::newRow("no semicolon") << QByteArray("long amount") << false;
+}
+
+void tst_BraceLines::oldStyleDeclarations()
+{
+    QFETCH(QByteArray, declaration);
+    QFETCH(bool, declares);
+    const QByteArray header("static long money2u(mon, amount, action, args)");
+    const QSet<QByteArray> names = oldStyleParameters(header, maskLiterals(header));
+    QCOMPARE(names, (QSet<QByteArray>{"mon", "amount", "action", "args"}));
+    QCOMPARE(declaresOldStyleParameter(maskLiteralsAndComments(declaration, RegexLiterals::None), names), declares);
 }
 
 void tst_BraceLines::skipBlockCommentCountsCodeAroundIt()

@@ -345,6 +345,46 @@ void tst_BraceParser::procedureNames_data()
     QTest::newRow("C: a macro's group before the name and an annotation after the list")
         << int(CLanguage) << QByteArray("EXPORT(int) FOO_INIT(void) GUARDED(x) {\n  return 0;\n}\n")
         << QStringList{QStringLiteral("FOO_INIT(void)")};
+    // A method named like a control word in another letter case is a
+    // procedure; the members written with "=>" before it stay class text.
+    QTest::newRow("C#: a method named Try after members with => bodies")
+        << int(JavaOrCSharp)
+        << QByteArray("class A {\n    private static int GetContext(int connection) =>\n        connection + 1;\n\n"
+                      "    private static int Next(int c) => c + 1;\n    private static int Last(int c)\n        => c;\n\n"
+                      "    private static void Try(int action)\n    {\n        action++;\n    }\n"
+                      "    public void Do() {\n    }\n}\n")
+        << QStringList{QStringLiteral("Try(int action)"), QStringLiteral("Do()")};
+    // A definition left as class text (an old-style list that holds a
+    // macro) whose body opens a brace in both branches of a conditional:
+    // only the first branch counts, and the function after it is read.
+    QTest::newRow("C: class text whose #ifdef and #else branches each open a brace")
+        << int(CLanguage)
+        << QByteArray("static int matcher(p, s, ic __WDL)\nchar *p;\n{\n#ifdef A\n    if (p[1]) {\n#else\n"
+                      "    if (*s) {\n#endif\n        return 1;\n    }\n    return 0;\n}\n\nint other(int a)\n{\n"
+                      "    return a;\n}\n")
+        << QStringList{QStringLiteral("other(int a)")};
+    // A member named through a generic type keeps the type's whole list.
+    QTest::newRow("C#: explicit members of generic interfaces of two arguments")
+        << int(JavaOrCSharp)
+        << QByteArray("class Row {\n    bool IDictionary<string, object?>.ContainsKey(string key)\n    {\n"
+                      "        return true;\n    }\n    bool IReadOnlyDictionary<string, object?>.ContainsKey(string key)\n"
+                      "    {\n        return true;\n    }\n    bool IList<int>.Contains(int item) {\n    }\n}\n")
+        << QStringList{QStringLiteral("IDictionary<string, object?>.ContainsKey(string key)"),
+                       QStringLiteral("IReadOnlyDictionary<string, object?>.ContainsKey(string key)"),
+                       QStringLiteral("IList<int>.Contains(int item)")};
+    QTest::newRow("C++: members of a class template of two arguments")
+        << int(CPlusPlus)
+        << QByteArray("template <typename K, typename V>\nvoid Map<K, V>::insert(K k)\n{\n}\n"
+                      "template <typename K, typename V>\nMap<K, V>::~Map()\n{\n}\n")
+        << QStringList{QStringLiteral("Map<K, V>::insert(K k)"), QStringLiteral("Map<K, V>::~Map()")};
+    // An old-style parameter's declaration over two lines, up to its ";":
+    // after a line that holds a comment, and joined after a "," with a
+    // comment at its end.
+    QTest::newRow("C: old-style declarations over two lines")
+        << int(CLanguage)
+        << QByteArray("int run(action, args)\nlong action,  /* what */\n     *args;\n{\n    return 0;\n}\n"
+                      "int walk(from, to)\nlong from,\n     to;  /* where */\n{\n    return 1;\n}\n")
+        << QStringList{QStringLiteral("run(action, args)"), QStringLiteral("walk(from, to)")};
 }
 
 void tst_BraceParser::procedureNames()
@@ -478,9 +518,9 @@ void tst_BraceParser::unbalancedBraceNeverSwallowsTheFile()
 
 void tst_BraceParser::longLinesAndManyLinesStayLinear()
 {
-    // A 1 MB line of literals and braces, and 100,000 short lines: each is
-    // read once (the benchmark times them; here they must simply finish
-    // with their text kept).
+    // A 1 MB line of literals and braces, 100,000 short lines and 50,000
+    // lines between a header and its "{": each is read once (the benchmark
+    // times them; here they must simply finish with their text kept).
     QByteArray longLine = "int f() { const char *s = \"";
     longLine += QByteArray(1 << 20, '{');
     longLine += "\"; }\n";
@@ -492,6 +532,21 @@ void tst_BraceParser::longLinesAndManyLinesStayLinear()
         manyLines += "X(a)\n";
     plan = parse(manyLines, CLanguage);
     QCOMPARE(plan.lineCount, qsizetype(100000));
+
+    // An old-style definition of 50,000 parameters, each declared on a line
+    // of its own: each declaration is looked at once, not once for every
+    // parameter of the list.
+    QByteArray oldStyle = "int joined(";
+    QByteArray declarations;
+    for (int i = 0; i < 50000; ++i) {
+        const QByteArray name = "a" + QByteArray::number(i);
+        oldStyle += (i == 0 ? "" : ", ") + name;
+        declarations += "long " + name + ";\n";
+    }
+    oldStyle += ")\n" + declarations + "{\n  return 0;\n}\n";
+    plan = parse(oldStyle, CLanguage);
+    QCOMPARE(namesOf(plan).size(), 1);
+    QVERIFY(namesOf(plan).constFirst().startsWith(QStringLiteral("joined(a0, a1, ")));
 }
 
 void tst_BraceParser::stopReadsNoFurtherLine()

@@ -71,6 +71,7 @@ private slots:
     void attributeValue();
     void signature_data();
     void signature();
+    void javaScriptParameterUnderscoreAtLineEnd();
     void tagsInServerStringsOpenNoBlock_data();
     void tagsInServerStringsOpenNoBlock();
     void headerCommentIsNoPartOfTheName();
@@ -542,28 +543,57 @@ void tst_PageParser::attributeValue()
 void tst_PageParser::signature_data()
 {
     QTest::addColumn<QByteArray>("header");
+    QTest::addColumn<bool>("vbFamily");
     QTest::addColumn<QByteArray>("signature");
 
-    QTest::newRow("sub") << QByteArray("Private Sub Foo(a, b)") << QByteArray("Foo(a, b)");
-    QTest::newRow("function") << QByteArray("function go(x) {") << QByteArray("go(x)");
-    QTest::newRow("property keeps its verb") << QByteArray("Public Property Let Name(v)") << QByteArray("Let Name(v)");
-    QTest::newRow("property set") << QByteArray("Property Set Item(k, v)") << QByteArray("Set Item(k, v)");
-    QTest::newRow("continuation taken out") << QByteArray("Sub Foo(a, _\r\n b)") << QByteArray("Foo(a,  b)");
-    QTest::newRow("continuation with blanks after it") << QByteArray("Sub Foo(a, _  \r\nb)") << QByteArray("Foo(a, b)");
-    QTest::newRow("line break becomes one blank") << QByteArray("function f(a,  \r\n\t  b,\r\n c) {")
+    QTest::newRow("sub") << QByteArray("Private Sub Foo(a, b)") << true << QByteArray("Foo(a, b)");
+    QTest::newRow("function") << QByteArray("function go(x) {") << false << QByteArray("go(x)");
+    QTest::newRow("property keeps its verb") << QByteArray("Public Property Let Name(v)") << true
+                                             << QByteArray("Let Name(v)");
+    QTest::newRow("property set") << QByteArray("Property Set Item(k, v)") << true << QByteArray("Set Item(k, v)");
+    QTest::newRow("continuation taken out") << QByteArray("Sub Foo(a, _\r\n b)") << true << QByteArray("Foo(a,  b)");
+    QTest::newRow("continuation with blanks after it") << QByteArray("Sub Foo(a, _  \r\nb)") << true
+                                                       << QByteArray("Foo(a, b)");
+    QTest::newRow("line break becomes one blank") << QByteArray("function f(a,  \r\n\t  b,\r\n c) {") << false
                                                   << QByteArray("f(a, b, c)");
     QTest::newRow("name ending in _ before a line break") << QByteArray("function f(\r\n  a,\r\n  b_\r\n) {")
-                                                         << QByteArray("f( a, b_ )");
-    QTest::newRow("no closing bracket") << QByteArray("Sub Foo(a") << QByteArray();
-    QTest::newRow("bracket before the name") << QByteArray(") function f") << QByteArray();
-    QTest::newRow("no verb") << QByteArray("Dim x") << QByteArray();
+                                                         << false << QByteArray("f( a, b_ )");
+    QTest::newRow("JavaScript name _ before a line break") << QByteArray("function compose(f, _\r\n    ) {")
+                                                          << false << QByteArray("compose(f, _ )");
+    QTest::newRow("no closing bracket") << QByteArray("Sub Foo(a") << true << QByteArray();
+    QTest::newRow("bracket before the name") << QByteArray(") function f") << false << QByteArray();
+    QTest::newRow("no verb") << QByteArray("Dim x") << true << QByteArray();
 }
 
 void tst_PageParser::signature()
 {
     QFETCH(QByteArray, header);
+    QFETCH(bool, vbFamily);
     QFETCH(QByteArray, signature);
-    QCOMPARE(getPageSignature(header), signature);
+    QCOMPARE(getPageSignature(header, vbFamily), signature);
+}
+
+// A parameter "_" at a line's end is a name in the client's JavaScript, as
+// in a .js file; in the server's VBScript " _" goes on in the next line.
+void tst_PageParser::javaScriptParameterUnderscoreAtLineEnd()
+{
+    const ImportPlan plan = parse(page({
+        QStringLiteral("<script>"),
+        QStringLiteral("function compose(f, _"),
+        QStringLiteral("                  ) {"),
+        QStringLiteral("  return f;"),
+        QStringLiteral("}"),
+        QStringLiteral("</script>"),
+        QStringLiteral("<%"),
+        QStringLiteral("Sub Show(a, _"),
+        QStringLiteral("b)"),
+        QStringLiteral("End Sub"),
+        QStringLiteral("%>"),
+    }), QStringLiteral("Compose.asp"));
+    const auto procedures = stepsOf<ProcedureStep>(plan);
+    QCOMPARE(procedures.size(), 2);
+    QCOMPARE(procedures[0].name, QStringLiteral("compose(f, _ )"));
+    QCOMPARE(procedures[1].name, QStringLiteral("Show(a, b)"));
 }
 
 // "<script" and "</script>" written out by the server script open and close

@@ -5,6 +5,8 @@
 
 #include <QVarLengthArray>
 
+#include <algorithm>
+
 namespace larkspan::importexport {
 
 bool isIdentifierByte(char c)
@@ -567,6 +569,120 @@ bool opensDisabledBranch(QByteArrayView trimmed)
             condition = condition.first(at);
     }
     return trimAllBytes(condition) == "0";
+}
+
+bool ConditionalBranches::counts(QByteArrayView trimmed)
+{
+    const Preprocessor kind = preprocessorKind(trimmed);
+    if (m_passingOver) {
+        // A later branch of a conditional, or one never compiled. The branch
+        // after an "#if 0" counts.
+        if (kind == Preprocessor::Open)
+            ++m_nesting;
+        else if (kind == Preprocessor::Close && --m_nesting == 0)
+            m_passingOver = false;
+        else if (m_disabled && kind == Preprocessor::Switch && m_nesting == 1)
+            m_passingOver = false;
+        return false;
+    }
+    if (kind == Preprocessor::Switch || opensDisabledBranch(trimmed)) {
+        m_passingOver = true;
+        m_disabled = kind != Preprocessor::Switch;
+        m_nesting = 1;
+        return false;
+    }
+    return true;
+}
+
+bool beginsNamespace(QByteArrayView t)
+{
+    for (const QByteArrayView keyword : {QByteArrayView("namespace"), QByteArrayView("inline namespace")}) {
+        if (startsWithNoCase(t, keyword)
+            && (t.size() == keyword.size() || isBlankOrLineEnd(t[keyword.size()]) || t[keyword.size()] == '{'))
+            return true;
+    }
+    return false;
+}
+
+bool opensNamespaceBelow(QByteArrayView code, RegexLiterals regexes)
+{
+    const QByteArrayView t = trimAllBytes(code);
+    if (!beginsNamespace(t))
+        return false;
+    const QByteArray mask = maskLiterals(t, regexes);
+    return !mask.contains('{') && !mask.contains(';');
+}
+
+QSet<QByteArray> oldStyleParameters(QByteArrayView t, QByteArrayView mask)
+{
+    if (!mask.endsWith(')'))
+        return {};
+    qsizetype open = mask.size() - 1;
+    int depth = 0;
+    for (; open >= 0; --open) {
+        if (mask[open] == ')')
+            ++depth;
+        else if (mask[open] == '(' && --depth == 0)
+            break;
+    }
+    qsizetype nameEnd = open;
+    while (nameEnd > 0 && isBlankOrLineEnd(t[nameEnd - 1]))
+        --nameEnd;
+    if (open < 0 || nameEnd == 0 || !isIdentifierByte(t[nameEnd - 1]))
+        return {};
+    QSet<QByteArray> names;
+    for (const QByteArray &piece : t.sliced(open + 1, mask.size() - open - 2).toByteArray().split(',')) {
+        const QByteArrayView name = trimAllBytes(piece);
+        if (name.isEmpty() || (name[0] >= '0' && name[0] <= '9')
+            || !std::all_of(name.begin(), name.end(), isIdentifierByte))
+            return {};
+        names.insert(name.toByteArray());
+    }
+    return names;
+}
+
+qsizetype callOrPrototypeAt(QByteArrayView mask, qsizetype from)
+{
+    for (qsizetype i = mask.indexOf('(', from); i >= 0; i = mask.indexOf('(', i + 1)) {
+        qsizetype before = i;
+        while (before > 0 && isBlankOrLineEnd(mask[before - 1]))
+            --before;
+        qsizetype after = i + 1;
+        while (after < mask.size() && isBlankOrLineEnd(mask[after]))
+            ++after;
+        if (before > 0 && isIdentifierByte(mask[before - 1]) && (after == mask.size() || mask[after] != '*'))
+            return i;
+    }
+    return -1;
+}
+
+QByteArrayView codeOfMask(QByteArrayView mask)
+{
+    qsizetype end = mask.size();
+    while (end > 0 && (mask[end - 1] == LiteralByte || isBlankOrLineEnd(mask[end - 1])))
+        --end;
+    return mask.first(end);
+}
+
+bool declaresOldStyleParameter(QByteArrayView mask, const QSet<QByteArray> &names)
+{
+    if (names.isEmpty() || !codeOfMask(mask).endsWith(';') || mask.contains('=') || mask.contains('{')
+        || mask.contains('}') || callOrPrototypeAt(mask) >= 0)
+        return false;
+    // Each name of the declaration, looked up once.
+    for (qsizetype i = 0; i < mask.size();) {
+        if (!isIdentifierByte(mask[i])) {
+            ++i;
+            continue;
+        }
+        qsizetype end = i;
+        while (end < mask.size() && isIdentifierByte(mask[end]))
+            ++end;
+        if (names.contains(mask.sliced(i, end - i).toByteArray()))
+            return true;
+        i = end;
+    }
+    return false;
 }
 
 qsizetype attributePrefixEnd(QByteArrayView t, QByteArrayView mask)

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QSet>
 
 namespace larkspan::importexport {
 
@@ -147,6 +148,57 @@ Preprocessor preprocessorKind(QByteArrayView trimmed);
 // "#if 0": a branch that is never compiled, to its "#elif", "#else" or
 // "#endif" (blanks and a comment after the 0 aside).
 bool opensDisabledBranch(QByteArrayView trimmed);
+
+// Which lines of a block count their braces, fed each trimmed line of the
+// block in turn: of a preprocessor conditional only the first branch counts
+// ("#if A" / "if (a) {" / "#else" / "if (b) {" / "#endif" opens one
+// block), and of an "#if 0" the branch after it. The procedure reader and
+// the reader of a block kept as class text count alike.
+class ConditionalBranches
+{
+public:
+    // True while lines are passed over: a branch that is not compiled
+    // opens no string across lines either.
+    bool passingOver() const { return m_passingOver; }
+    // Whether the line's braces count; the line moves the reading on.
+    bool counts(QByteArrayView trimmed);
+
+private:
+    bool m_passingOver = false;
+    bool m_disabled = false;   // passing over an "#if 0" branch
+    int m_nesting = 0;
+};
+
+// The trimmed line begins with the keyword namespace (or inline namespace),
+// a name, its "{" or the line's end after it: an unnamed namespace may
+// stand alone on its line, its "{" below.
+bool beginsNamespace(QByteArrayView t);
+
+// A namespace line without its "{" and without ";" (no alias): the "{"
+// follows on a later line.
+bool opensNamespaceBelow(QByteArrayView code, RegexLiterals regexes);
+
+// The names of an old-style C definition's parameter list, which the
+// trimmed header (`mask` its literal mask) ends with: names alone, without
+// types ("money2u(mon, amount)"). Empty for any other header.
+QSet<QByteArray> oldStyleParameters(QByteArrayView t, QByteArrayView mask);
+
+// The first "(" at or after `from` that makes a call or a prototype: a name
+// stands before it (blanks and line ends between), and it is no declarator
+// that a "*" opens ("int (*cmp)();"). -1 when none does.
+qsizetype callOrPrototypeAt(QByteArrayView mask, qsizetype from = 0);
+
+// A declaration of parameters of an old-style definition, `mask` its code
+// (literals and comments marked, maskLiteralsAndComments), which may have
+// run over several lines: it ends with ";", names one of them and holds no
+// initializer, no block and no call or prototype ("long amount;", "long
+// action," over "*args;", "int (*cmp)();"). Each name it holds is looked up
+// once, however many parameters the list has.
+bool declaresOldStyleParameter(QByteArrayView mask, const QSet<QByteArray> &names);
+
+// The code of a mask: without the marked bytes (a comment, a literal's
+// end) and the blanks and line ends at its end.
+QByteArrayView codeOfMask(QByteArrayView mask);
 
 // The end of the attributes that begin a trimmed header: C# sections
 // ("[Serializable()]", "[A, B(1)]") and Java annotations ("@Override",

@@ -314,26 +314,52 @@ QByteArray getCSignature(QByteArrayView line, qsizetype openPos, qsizetype close
     // The name begins after the last blank before the "(", a blank run
     // directly before the "(" passed over. A generic name's type list
     // ("Convert<T, U>") is part of the name, blanks and all, with the
-    // groups it holds (an attribute's arguments on a type parameter).
-    qsizetype nameEnd = openPos;
-    if (openPos > 0 && s[openPos - 1] == '>') {
-        const QByteArray mask = maskLiterals(s);
+    // groups it holds (an attribute's arguments on a type parameter), and
+    // so is the list of a generic type that the name is a member of
+    // ("IDictionary<string, object?>.ContainsKey", "Map<K, V>::insert").
+    const QByteArray mask = maskLiterals(s);
+    // The "<" of the type list whose ">" stands at `close`; -1 when none.
+    const auto typeListStart = [&mask](qsizetype close) -> qsizetype {
         int angles = 0;
-        for (qsizetype i = openPos - 1; i >= 0; --i) {
+        for (qsizetype i = close; i >= 0; --i) {
             if (mask[i] == '>') {
                 ++angles;
             } else if (mask[i] == '<' && --angles == 0) {
-                nameEnd = i;
-                break;
+                return i;
             } else if (mask[i] == ')') {
                 const qsizetype open = matchingOpenParen(mask, i);
                 if (open < 0)
-                    break;
+                    return -1;
                 i = open;
             } else if (mask[i] == '(') {
-                break;
+                return -1;
             }
         }
+        return -1;
+    };
+    qsizetype nameEnd = openPos;
+    if (openPos > 0 && s[openPos - 1] == '>') {
+        if (const qsizetype list = typeListStart(openPos - 1); list >= 0)
+            nameEnd = list;
+    }
+    for (;;) {
+        // The name's last part, then the "." or "::" before it.
+        qsizetype part = nameEnd;
+        while (part > 0 && isIdentifierByte(s[part - 1]))
+            --part;
+        if (part > 0 && part < nameEnd && s[part - 1] == '~')
+            --part;   // a destructor
+        qsizetype scope = part;
+        if (part < nameEnd && scope > 0 && s[scope - 1] == '.')
+            --scope;
+        else if (part < nameEnd && scope > 1 && s[scope - 1] == ':' && s[scope - 2] == ':')
+            scope -= 2;
+        if (scope == part || scope == 0 || s[scope - 1] != '>')
+            break;
+        const qsizetype list = typeListStart(scope - 1);
+        if (list < 0)
+            break;
+        nameEnd = list;
     }
     qsizetype blank = s.lastIndexOf(' ', nameEnd);
     if (nameEnd == openPos && blank == openPos - 1) {
@@ -390,7 +416,9 @@ bool isReservedCallName(QByteArrayView signature)
          {QByteArrayView("if"), QByteArrayView("else"), QByteArrayView("switch"), QByteArrayView("while"),
           QByteArrayView("for"), QByteArrayView("case"), QByteArrayView("try"), QByteArrayView("catch"),
           QByteArrayView("do"), QByteArrayView("function")}) {
-        if (equalsNoCase(name, word))
+        // A keyword in its own letter case: a C# method named Try or Do is
+        // a procedure.
+        if (name == word)
             return true;
     }
     return false;

@@ -27,7 +27,8 @@ QByteArray getCSignature(QByteArrayView line, qsizetype openPos, qsizetype close
 
 // A signature whose name (the text before its first "(") is a control word
 // (if, else, switch, while, for, case, try, catch, do) or "function" (the
-// JavaScript keyword of an anonymous function) names no procedure.
+// JavaScript keyword of an anonymous function), written as the keyword is,
+// in small letters, names no procedure.
 bool isReservedCallName(QByteArrayView signature);
 
 } // namespace larkspan::importexport

@@ -94,19 +94,6 @@ struct LineFacts
     }
 };
 
-// The line begins with the keyword namespace (or inline namespace), a name,
-// its "{" or the line's end after it: an unnamed namespace may stand alone
-// on its line, its "{" below.
-bool beginsNamespace(QByteArrayView t)
-{
-    for (const QByteArrayView keyword : {QByteArrayView("namespace"), QByteArrayView("inline namespace")}) {
-        if (startsWithNoCase(t, keyword)
-            && (t.size() == keyword.size() || isBlankOrLineEnd(t[keyword.size()]) || t[keyword.size()] == '{'))
-            return true;
-    }
-    return false;
-}
-
 // extern "C" { (or "C++"): a block of declarations and procedures that C
 // links by name.
 bool opensLinkageBlock(QByteArrayView t, QByteArrayView mask)
@@ -228,78 +215,6 @@ bool beginsNoHeaderPart(QByteArrayView code, RegexLiterals regexes)
     return beginsNamespace(t) || startsWithNoCase(t, "class ") || opensLinkageBlock(t, mask);
 }
 
-// A namespace line without its "{" and without ";" (no alias): the "{"
-// follows on a later line.
-bool opensNamespaceBelow(QByteArrayView code, RegexLiterals regexes)
-{
-    const QByteArrayView t = trimAllBytes(code);
-    if (!beginsNamespace(t))
-        return false;
-    const QByteArray mask = maskLiterals(t, regexes);
-    return !mask.contains('{') && !mask.contains(';');
-}
-
-// The names of an old-style C definition's parameter list, which the
-// trimmed header ends with: names alone, without types
-// ("money2u(mon, amount)"). Empty for any other header.
-QList<QByteArray> oldStyleParameters(QByteArrayView t, QByteArrayView mask)
-{
-    if (!mask.endsWith(')'))
-        return {};
-    qsizetype open = mask.size() - 1;
-    int depth = 0;
-    for (; open >= 0; --open) {
-        if (mask[open] == ')')
-            ++depth;
-        else if (mask[open] == '(' && --depth == 0)
-            break;
-    }
-    qsizetype nameEnd = open;
-    while (nameEnd > 0 && isBlankOrLineEnd(t[nameEnd - 1]))
-        --nameEnd;
-    if (open < 0 || nameEnd == 0 || !isIdentifierByte(t[nameEnd - 1]))
-        return {};
-    QList<QByteArray> names;
-    for (const QByteArray &piece : t.sliced(open + 1, mask.size() - open - 2).toByteArray().split(',')) {
-        const QByteArrayView name = trimAllBytes(piece);
-        if (name.isEmpty() || (name[0] >= '0' && name[0] <= '9')
-            || !std::all_of(name.begin(), name.end(), isIdentifierByte))
-            return {};
-        names.append(name.toByteArray());
-    }
-    return names;
-}
-
-// A code line (its trimmed mask) that declares parameters of an old-style
-// definition: it ends with ";", names one of them and holds no
-// initializer, no block and no call or prototype ("long amount;",
-// "int (*cmp)();").
-bool declaresOldStyleParameter(QByteArrayView mask, const QList<QByteArray> &names)
-{
-    if (names.isEmpty() || !mask.endsWith(';') || mask.contains('=') || mask.contains('{') || mask.contains('}'))
-        return false;
-    for (qsizetype i = mask.indexOf('('); i >= 0; i = mask.indexOf('(', i + 1)) {
-        qsizetype before = i;
-        while (before > 0 && isBlankOrLineEnd(mask[before - 1]))
-            --before;
-        qsizetype after = i + 1;
-        while (after < mask.size() && isBlankOrLineEnd(mask[after]))
-            ++after;
-        // A name before the group makes a call or a prototype, unless the
-        // group is a declarator that a "*" opens.
-        if (before > 0 && isIdentifierByte(mask[before - 1]) && (after == mask.size() || mask[after] != '*'))
-            return false;
-    }
-    for (const QByteArray &name : names) {
-        for (qsizetype at = mask.indexOf(name); at >= 0; at = mask.indexOf(name, at + 1)) {
-            const qsizetype end = at + name.size();
-            if ((at == 0 || !isIdentifierByte(mask[at - 1])) && (end == mask.size() || !isIdentifierByte(mask[end])))
-                return true;
-        }
-    }
-    return false;
-}
-
 // The lines between a header's ")" and its "{" that belong to neither:
 // preprocessor lines (a "#pragma" between a C# method's list and its body)
 // and, with oldStyle (C), the declarations of an old-style definition's
@@ -312,10 +227,13 @@ bool passLinesBeforeBody(BraceReader &reader, const ScannedText &line, QByteArra
     const TrimmedView header = trimmedOf(line);
     if (!header.mask.endsWith(')'))
         return false;
-    const QList<QByteArray> parameters = oldStyle ? oldStyleParameters(header.text, header.mask) : QList<QByteArray>();
+    const QSet<QByteArray> parameters = oldStyle ? oldStyleParameters(header.text, header.mask) : QSet<QByteArray>();
     const BraceReader start = reader;
     const qsizetype rawStart = rawText.size();
     bool passed = false;
+    // A declaration's code read so far: it may go on over lines to its ";"
+    // ("long action,  /* what */" over "*args;").
+    QByteArray declaration;
     while (!reader.atEnd()) {
         const BraceReader beforeLine = reader;
         const qsizetype rawBefore = rawText.size();
@@ -324,17 +242,39 @@ bool passLinesBeforeBody(BraceReader &reader, const ScannedText &line, QByteArra
         const QByteArrayView t = trimAllBytes(code);
         if (t.isEmpty())
             continue;
-        const QByteArray mask = maskLiterals(t, reader.regexLiterals());
+        // Lines that the reader joined (after a ",") keep their comments:
+        // only the code counts.
+        const QByteArray mask = maskLiteralsAndComments(t, reader.regexLiterals());
         if (mask.startsWith('{')) {
-            if (!passed)
+            if (!passed || !declaration.isEmpty())
                 break;
             reader = beforeLine;
             rawText.truncate(rawBefore);
             return true;
         }
-        if (mask.contains('{') || mask.contains('}')
-            || !(t.startsWith('#') || declaresOldStyleParameter(mask, parameters)))
+        if (mask.contains('{') || mask.contains('}'))
             break;
+        if (t.startsWith('#')) {
+            if (!declaration.isEmpty())
+                break;
+            passed = true;
+            continue;
+        }
+        const QByteArrayView piece = codeOfMask(mask);
+        if (parameters.isEmpty() || (piece.contains(';') && !piece.endsWith(';')))
+            break;
+        // A call or a prototype among the lines ends the look at once, so
+        // that no line is looked at again for every header that follows.
+        const qsizetype from = declaration.size();
+        declaration += piece;
+        declaration += "\r\n";
+        if (callOrPrototypeAt(declaration, from) >= 0)
+            break;
+        if (!piece.endsWith(';'))
+            continue;
+        if (!declaresOldStyleParameter(declaration, parameters))
+            break;
+        declaration.clear();
         passed = true;
     }
     reader = start;
@@ -358,23 +298,35 @@ qsizetype braceOutsideParentheses(QByteArrayView mask, int parenDepth)
     return -1;
 }
 
+// The code of a trimmed line whose braces count: the line without its
+// comments (a block comment may take further lines into raw). True when
+// the line held a comment.
+bool codeOfCountedLine(BraceReader &reader, QByteArrayView t, QByteArray &raw, QByteArray &code)
+{
+    qsizetype lineComment = -1;
+    qsizetype blockComment = -1;
+    if (findComment(t, &lineComment, &blockComment, reader.regexLiterals())) {
+        QByteArray dropped;
+        reader.splitCommentFromLine(t, raw, code, dropped);
+        return true;
+    }
+    code = t.toByteArray();
+    return false;
+}
+
 // Reads the lines of a block whose "{" was met, while the depth is above 0;
-// comments do not count. The block's raw lines go to rawText and come back.
+// comments do not count, nor do the later branches of a conditional, as in
+// a procedure's body. The block's raw lines go to rawText and come back.
 QByteArray skipBlock(BraceReader &reader, QByteArray &rawText, int &depth)
 {
     QByteArray block;
     QByteArray raw;
+    ConditionalBranches branches;
     while (!reader.atEnd() && depth > 0) {
-        const QByteArrayView t = reader.readTrimmedLine(raw);
+        const QByteArrayView t = reader.readTrimmedLine(raw, !branches.passingOver());
         QByteArray code;
-        qsizetype lineComment = -1;
-        qsizetype blockComment = -1;
-        if (findComment(t, &lineComment, &blockComment, reader.regexLiterals())) {
-            QByteArray dropped;
-            reader.splitCommentFromLine(t, raw, code, dropped);
-        } else {
-            code = t.toByteArray();
-        }
+        if (branches.counts(t))
+            codeOfCountedLine(reader, t, raw, code);
         block += raw;
         block += CrLf;
         depth += countBraceBalance(code, reader.regexLiterals());
@@ -1210,45 +1162,21 @@ QByteArray readProcedureBody(BraceReader &reader, QByteArray &rawText, int &dept
     QByteArray body = rawText;
     QByteArray lastCode;
     QByteArray raw;
-    bool skipping = false;
-    bool disabled = false;   // skipping an "#if 0" branch
-    int nesting = 0;
+    ConditionalBranches branches;
     while (!reader.atEnd() && depth > 0) {
-        const QByteArrayView t = reader.readTrimmedLine(raw, !skipping);
+        const QByteArrayView t = reader.readTrimmedLine(raw, !branches.passingOver());
         QByteArray code;
-        const Preprocessor kind = preprocessorKind(t);
-        if (skipping) {
-            // A later branch of a conditional, or one never compiled: its
-            // braces do not count. The branch after an "#if 0" does.
-            if (kind == Preprocessor::Open)
-                ++nesting;
-            else if (kind == Preprocessor::Close && --nesting == 0)
-                skipping = false;
-            else if (disabled && kind == Preprocessor::Switch && nesting == 1)
-                skipping = false;
-        } else if (kind == Preprocessor::Switch || opensDisabledBranch(t)) {
-            skipping = true;
-            disabled = kind != Preprocessor::Switch;
-            nesting = 1;
-        } else {
-            qsizetype lineComment = -1;
-            qsizetype blockComment = -1;
-            if (findComment(t, &lineComment, &blockComment, reader.regexLiterals())) {
-                QByteArray dropped;
-                reader.splitCommentFromLine(t, raw, code, dropped);
-            } else {
-                code = t.toByteArray();
-                // A macro's continued lines are one code text.
-                QByteArrayView last = t;
-                while (last.endsWith('\\') && !reader.atEnd()) {
-                    body += raw;
-                    body += CrLf;
-                    rawText += raw;
-                    rawText += CrLf;
-                    last = reader.readTrimmedLine(raw);
-                    code += CrLf;
-                    code += last;
-                }
+        if (branches.counts(t) && !codeOfCountedLine(reader, t, raw, code)) {
+            // A macro's continued lines are one code text.
+            QByteArrayView last = t;
+            while (last.endsWith('\\') && !reader.atEnd()) {
+                body += raw;
+                body += CrLf;
+                rawText += raw;
+                rawText += CrLf;
+                last = reader.readTrimmedLine(raw);
+                code += CrLf;
+                code += last;
             }
         }
         body += raw;

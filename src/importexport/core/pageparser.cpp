@@ -280,11 +280,15 @@ private:
         }
     }
 
-    // The next logical line. JavaScript knows no "_" continuation: there a
-    // line ending with "_" stands alone.
+    // The VB family's script goes on in the next line after a " _";
+    // JavaScript knows no such continuation: there a line ending with "_"
+    // stands alone, and a header's "_" is a name.
+    bool continuesLines() const { return m_blockLanguage != JavaScript; }
+
+    // The next logical line.
     void nextLine(QByteArray &raw, QByteArray &squeezed)
     {
-        m_lines.next(raw, squeezed, m_blockLanguage != JavaScript);
+        m_lines.next(raw, squeezed, continuesLines());
     }
 
     // Whether the line is (part of) a comment, with the comment state.
@@ -390,7 +394,7 @@ private:
                 named = ensureParentheses(raw);
             named = headerStatement(named).toByteArray();
         }
-        const QString signature = cutName(text::toText(getPageSignature(named)));
+        const QString signature = cutName(text::toText(getPageSignature(named, continuesLines())));
         if (signature.isEmpty()) {
             if (endsWithNoCase(m_input.classPath.toUtf8(), "inc")) {
                 m_gaveUp = true;
@@ -638,7 +642,7 @@ int getBlockLanguage(QByteArrayView text, int &pageLanguage)
     return 0;
 }
 
-QByteArray getPageSignature(QByteArrayView rawHeader)
+QByteArray getPageSignature(QByteArrayView rawHeader, bool continuedLines)
 {
     qsizetype start = inStrNoCase(rawHeader, "sub ");
     if (start > 0) {
@@ -655,9 +659,9 @@ QByteArray getPageSignature(QByteArrayView rawHeader)
         return {};
     const QByteArrayView between = mid(rawHeader, start, end - start + 1);
 
-    // One line: a continuation (a blank and "_" before the line end) loses
-    // its "_" and line end, any other line break with the blanks around it
-    // becomes one blank.
+    // One line: a continuation (a blank and "_" before the line end) of the
+    // VB family loses its "_" and line end, any other line break with the
+    // blanks around it becomes one blank.
     QByteArray signature;
     signature.reserve(between.size());
     for (qsizetype i = 0; i < between.size(); ++i) {
@@ -672,7 +676,7 @@ QByteArray getPageSignature(QByteArrayView rawHeader)
         qsizetype keep = signature.size();
         while (keep > 0 && isSpaceOrTab(signature[keep - 1]))
             --keep;
-        if (keep > 0 && signature[keep - 1] == '_' && (keep == 1 || isSpaceOrTab(signature[keep - 2]))) {
+        if (continuedLines && endsWithLineContinuation(QByteArrayView(signature).first(keep))) {
             signature.truncate(keep - 1);
         } else {
             signature.truncate(keep);

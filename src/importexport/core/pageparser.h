@@ -47,9 +47,10 @@ bool isTagClosedOnLine(QByteArrayView text, QByteArrayView tag);
 // The procedure's signature from its raw header line(s): from the name
 // (after "Sub " or "Function "; after "Property ", with its verb) through the last
 // ")"; empty when no ")" follows the name. A header read over several lines
-// gives one line: a " _" continuation is taken out, any other line break
-// with the blanks around it becomes one blank.
-QByteArray getPageSignature(QByteArrayView rawHeader);
+// gives one line: with continuedLines (the VB family's script) a " _"
+// continuation is taken out; any other line break, and in JavaScript every
+// one, becomes one blank with the blanks around it.
+QByteArray getPageSignature(QByteArrayView rawHeader, bool continuedLines);
 
 // "End Sub", "End Function" or "End Property", in any case, with any blanks
 // between the words and an optional apostrophe or Rem comment after them;

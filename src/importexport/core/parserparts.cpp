@@ -13,21 +13,18 @@ namespace {
 
 const QByteArrayView CrLf("\r\n", 2);
 
-// A line goes on in the next only where it ends in a blank (or a tab) and
-// "_": a name such as "Low_", a comment ending "also_" or a separator run
-// of "_" ends its line. A line of "_" alone goes on as well.
-bool endsWithContinuation(QByteArrayView trimmed)
+} // namespace
+
+bool endsWithLineContinuation(QByteArrayView trimmed)
 {
     return trimmed.endsWith('_') && (trimmed.size() == 1 || isSpaceOrTab(trimmed[trimmed.size() - 2]));
 }
-
-} // namespace
 
 void LogicalLines::next(QByteArray &raw, QByteArray &squeezed, bool join)
 {
     const QByteArrayView first = m_reader.next();
     QByteArrayView trimmed = trimAllBytes(first);
-    if (!join || !endsWithContinuation(trimmed) || m_reader.atEnd()) {
+    if (!join || !endsWithLineContinuation(trimmed) || m_reader.atEnd()) {
         raw = first.toByteArray();
         squeezed = squeezeSpaces(trimmed);
         return;
@@ -38,7 +35,7 @@ void LogicalLines::next(QByteArray &raw, QByteArray &squeezed, bool join)
     // to the line that continues it (a file whose lines all end in CR CR LF
     // has an empty line after each one).
     const bool comment = text.startsWith('\'') || (startsWithNoCase(text, "rem") && (text.size() == 3 || isSpaceOrTab(text[3])));
-    while (endsWithContinuation(text) && !m_reader.atEnd()) {
+    while (endsWithLineContinuation(text) && !m_reader.atEnd()) {
         QByteArrayView more = m_reader.next();
         raw += CrLf;
         raw += more;

@@ -13,8 +13,14 @@ namespace larkspan::importexport {
 // Pieces the VB-family and page parsers share. Texts are the UTF-8 bytes of
 // sourcebytes.h.
 
+// The VB family's line continuation: a trimmed text that ends in a blank
+// (or a tab) and "_", or a "_" alone, goes on in the next line. A name
+// such as "Low_", a comment ending "also_" or a separator run of "_" ends
+// its line.
+bool endsWithLineContinuation(QByteArrayView trimmed);
+
 // The logical lines of a VB or script file: physical lines joined where a
-// line ends with a blank and "_". Each one comes in two views: the raw
+// line ends with a blank and "_" (endsWithLineContinuation). Each one comes in two views: the raw
 // lines as read (joined with CR LF) and the squeezed text that the line
 // tests look at.
 class LogicalLines
