@@ -148,16 +148,12 @@ void MarkerText::index(Line line)
     const QStringView key = withoutIndent(content(line));
     if (key.isEmpty())
         return;
-    // Appended to the lines of its key, which are few.
-    const auto it = m_byText.constFind(key);
-    if (it == m_byText.cend()) {
-        m_byText.insert(key, line);
-        return;
-    }
-    Line last = *it;
-    while (m_lines[size_t(last)].nextSame != End)
-        last = m_lines[size_t(last)].nextSame;
-    m_lines[size_t(last)].nextSame = line;
+    SameLines &same = m_byText[key];
+    if (same.last == End)
+        same.first = line;
+    else
+        m_lines[size_t(same.last)].nextSame = line;
+    same.last = line;
 }
 
 void MarkerText::unindex(Line line)
@@ -166,21 +162,19 @@ void MarkerText::unindex(Line line)
     const auto it = m_byText.find(key);
     if (key.isEmpty() || it == m_byText.end())
         return;
+    Line before = End;
+    for (Line other = it->first; other != End && other != line; other = m_lines[size_t(other)].nextSame)
+        before = other;
     const Line after = m_lines[size_t(line)].nextSame;
     m_lines[size_t(line)].nextSame = End;
-    if (*it == line) {
-        if (after == End)
-            m_byText.erase(it);
-        else
-            *it = after;
-        return;
-    }
-    for (Line other = *it; other != End; other = m_lines[size_t(other)].nextSame) {
-        if (m_lines[size_t(other)].nextSame == line) {
-            m_lines[size_t(other)].nextSame = after;
-            return;
-        }
-    }
+    if (before == End)
+        it->first = after;
+    else
+        m_lines[size_t(before)].nextSame = after;
+    if (it->last == line)
+        it->last = before;
+    if (it->first == End)
+        m_byText.erase(it);
 }
 
 QStringView MarkerText::keep(QStringView text)
@@ -249,7 +243,7 @@ MarkerText::Line MarkerText::find(QStringView marker) const
     if (it == m_byText.cend())
         return End;
     Line found = End;
-    for (Line line = *it; line != End; line = m_lines[size_t(line)].nextSame) {
+    for (Line line = it->first; line != End; line = m_lines[size_t(line)].nextSame) {
         if (standsAloneOn(content(line), marker) && (found == End || comesBefore(line, found)))
             found = line;
     }

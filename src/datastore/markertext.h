@@ -99,9 +99,15 @@ private:
     Line m_last = End;
     int m_originals = 0;
     int m_rewrites = 0;
-    // The first line put in of each text without the spaces and tabs around
-    // it (the others follow through nextSame); blank lines are left out.
-    QHash<QStringView, Line> m_byText;
+    // The first and the last line put in of each text without the spaces
+    // and tabs around it (the others follow the first through nextSame);
+    // blank lines are left out.
+    struct SameLines
+    {
+        Line first = End;
+        Line last = End;
+    };
+    QHash<QStringView, SameLines> m_byText;
 };
 
 } // namespace larkspan::datastore
