@@ -38,6 +38,7 @@
 #include <thread>
 #include <vector>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 namespace larkspan::bench {
@@ -69,6 +70,8 @@ struct TimingFace : importexport::ImportFace
     QString slowestFile;
     qint64 lastYield = -1;
     qint64 longestPause = 0;
+    int turns = 0;   // the event loop let in
+    std::function<void()> onTurn;   // what the user does in a turn
     QString report;   // the report window's text, when the run showed it
 
     qint64 now()
@@ -93,8 +96,15 @@ struct TimingFace : importexport::ImportFace
     }
     void showProgress() override { lastYield = now(); }
     void showReport(const QString &text) override { report = text; }
-    void yieldToEvents() override { pause(); }
-    void yieldWhileStoring() override { pause(); }
+    void yieldToEvents() override { turn(); }
+    void yieldWhileStoring() override { turn(); }
+    void turn()
+    {
+        ++turns;
+        pause();
+        if (onTurn)
+            onTurn();
+    }
     void closeProgress() override
     {
         pause();
@@ -1422,6 +1432,200 @@ int runRoundTripBench(const ImportBenchOptions &options)
         out << "export_report " << line.trimmed() << '\n';
     for (const QString &name : std::as_const(run.classesWithoutPath))
         out << "export_report class without path: " << name << '\n';
+    return 0;
+}
+
+
+namespace {
+
+// A VB module of the class "Big": `procedures` functions named prefix0,
+// prefix1, ..., each with a comment of its own; `value` sets what their
+// code adds.
+QByteArray bigModule(const QByteArray &prefix, int procedures, int value)
+{
+    QByteArray text = "Attribute VB_Name = \"Big\"\r\n' Keeps the work of the module\r\nOption Explicit\r\n";
+    for (int p = 0; p < procedures; ++p) {
+        const QByteArray name = prefix + QByteArray::number(p);
+        text += "' Does the work number " + QByteArray::number(p) + "\r\nPublic Function " + name
+                + "(ByVal a As Long) As Long\r\n    " + name + " = a + " + QByteArray::number(value)
+                + "\r\nEnd Function\r\n";
+    }
+    return text;
+}
+
+// The most the process has held in memory since the last reset (VmHWM), in
+// kB. The reset gives the heap's free memory back to the system first, so
+// that what a shape before took and let go does not count as this one's.
+void resetPeakMemory()
+{
+    malloc_trim(0);
+    QFile refs(QStringLiteral("/proc/self/clear_refs"));
+    if (refs.open(QIODevice::WriteOnly))
+        refs.write("5");
+}
+
+qint64 peakMemoryKb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+struct ReimportFigures
+{
+    qint64 ms = 0;
+    qint64 peakKb = 0;
+    qint64 longestPauseMs = 0;
+    int turns = 0;
+    qint64 stopMs = -1;   // from Stop to the run's end, when Stop was pressed
+    QString outcome;      // the box the run ended with, or its report's last line
+};
+
+// A library of its own that the module is imported into, again and again,
+// as the application "Reimport".
+class ReimportLibrary
+{
+public:
+    bool open(const QString &templatePath)
+    {
+        if (!m_dir.isValid() || !m_source.isValid()
+            || !QFile::copy(templatePath, m_dir.filePath(datastore::LibraryFileName))) {
+            QTextStream(stderr) << "cannot copy the supplied library " << templatePath << Qt::endl;
+            return false;
+        }
+        QFile::setPermissions(m_dir.filePath(datastore::LibraryFileName),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        m_lib = std::make_unique<datastore::Library>(m_messages, m_dir.path());
+        datastore::openDatabase(*m_lib);
+        if (!m_lib->connection()) {
+            QTextStream(stderr) << "cannot open the library: " << m_messages.firstError() << Qt::endl;
+            return false;
+        }
+        return true;
+    }
+
+    // Imports the module with these bytes; `answers` answer the run's
+    // questions in turn (the overwrite question, the stop question). With
+    // `pressStop` Stop is pressed as soon as the store has begun the file's
+    // last step, its class text.
+    std::optional<ReimportFigures> import(const QByteArray &module, const QList<int> &answers, bool pressStop)
+    {
+        if (!writeFile(m_source.filePath(QStringLiteral("Big.bas")), module)) {
+            QTextStream(stderr) << "cannot write the module" << Qt::endl;
+            return std::nullopt;
+        }
+        m_messages.clear();
+        m_messages.answers = answers;
+        TimingFace face;
+        importexport::ImportRoad road(*m_lib, face);
+        std::atomic<bool> lastStep = false;
+        qint64 pressedAt = -1;
+        if (pressStop) {
+            road.setStepHook([&lastStep](const QString &, int done, int total) {
+                if (done + 1 >= total)
+                    lastStep = true;
+            });
+            face.onTurn = [&] {
+                if (lastStep && pressedAt < 0) {
+                    pressedAt = face.now();
+                    importexport::askToStopImport(*m_lib, true);
+                }
+            };
+        }
+        importexport::ImportRequest request;
+        request.files = {QStringLiteral("Big.bas")};
+        request.appName = QStringLiteral("Reimport");
+        request.appPath = m_source.path();
+        request.languageText = QStringLiteral("Visual Basic");
+        resetPeakMemory();
+        (void)face.now();
+        const importexport::ImportResult result = road.run(request);
+        ReimportFigures figures;
+        figures.ms = face.now();
+        figures.peakKb = peakMemoryKb();
+        figures.longestPauseMs = face.longestPause;
+        figures.turns = face.turns;
+        if (pressedAt >= 0)
+            figures.stopMs = figures.ms - pressedAt;
+        if (!result.ranToResult) {
+            QTextStream(stderr) << "the import did not run: " << m_messages.firstError() << Qt::endl;
+            return std::nullopt;
+        }
+        const QStringList report = face.report.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        figures.outcome = !m_messages.shown.isEmpty() && m_messages.shown.constLast().title == importexport::ImportResultTitle
+                              ? m_messages.shown.constLast().text
+                              : report.value(report.size() - 1).trimmed();
+        return figures;
+    }
+
+    int procedures()
+    {
+        const auto rs = m_lib->connection()->query(QStringLiteral(
+            "SELECT count(*) FROM tblCode d JOIN tblClass c ON c.classID = d.classID WHERE c.className = 'Big'"));
+        return rs && !rs->isEmpty() ? rs->value(0, 0).toInt() : -1;
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QTemporaryDir m_source;
+    NullMessages m_messages;
+    std::unique_ptr<datastore::Library> m_lib;
+};
+
+} // namespace
+
+int runReimportBench(const ImportBenchOptions &options, const ReimportShapes &shapes)
+{
+    QTextStream out(stdout);
+    const int n = shapes.procedures;
+    out << "reimport_procedures " << n << '\n';
+    const QByteArray first = bigModule("F", n, 0);
+    for (const bool newNames : {true, false}) {
+        if (!(newNames ? shapes.newNames : shapes.sameNames))
+            continue;
+        const QByteArray again = newNames ? bigModule("G", n, 1) : bigModule("F", n, 1);
+        for (const bool yes : {true, false}) {
+            if (!(yes ? shapes.yes : shapes.no))
+                continue;
+            const QString prefix = QStringLiteral("%1_%2_").arg(yes ? u"yes" : u"no", newNames ? u"new" : u"same");
+            const int answer = yes ? datastore::MessageService::Yes : datastore::MessageService::No;
+            for (const bool stop : {false, true}) {
+                if (stop && !shapes.stop)
+                    continue;
+                ReimportLibrary library;
+                if (!library.open(options.templatePath))
+                    return 1;
+                const auto firstRun = library.import(first, {}, false);
+                if (!firstRun)
+                    return 1;
+                const auto run = library.import(again, {answer, datastore::MessageService::Yes}, stop);
+                if (!run)
+                    return 1;
+                if (stop) {
+                    out << prefix << "stop_ms " << run->stopMs << '\n'
+                        << prefix << "stop_outcome " << run->outcome << '\n'
+                        << prefix << "stop_procedures " << library.procedures() << '\n';
+                    out.flush();
+                    continue;
+                }
+                out << prefix << "first_ms " << firstRun->ms << '\n'
+                    << prefix << "first_peak_mb " << firstRun->peakKb / 1024 << '\n'
+                    << prefix << "ms " << run->ms << '\n'
+                    << prefix << "ratio " << QString::number(double(run->ms) / double(std::max<qint64>(firstRun->ms, 1)), 'f', 2) << '\n'
+                    << prefix << "peak_mb " << run->peakKb / 1024 << '\n'
+                    << prefix << "longest_pause_ms " << run->longestPauseMs << '\n'
+                    << prefix << "turns " << run->turns << '\n'
+                    << prefix << "procedures " << library.procedures() << '\n'
+                    << prefix << "outcome " << run->outcome << '\n';
+                out.flush();
+            }
+        }
+    }
     return 0;
 }
 

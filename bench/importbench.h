@@ -38,4 +38,22 @@ int runShapesBench(const ImportBenchOptions &options);
 // event loop of each, and each time against the one without.
 int runAuthorsBench(const ImportBenchOptions &options, int procedures, int moduleProcedures);
 
+struct ReimportShapes
+{
+    int procedures = 20000;
+    bool yes = true;         // re-imports answered Yes (overwrite)
+    bool no = true;          // and answered No (new procedures only)
+    bool newNames = true;    // a module of as many other names
+    bool sameNames = true;   // the module again, its code changed
+    bool stop = false;       // also: Stop pressed as the store begins the class text
+};
+// `reimport [--procedures N] [--answer yes|no] [--names new|same] [--stop]`:
+// a VB module of N procedures imported into a library, then again into its
+// class, with N other names or the same ones, answered Yes or No; prints the
+// time, the peak memory and the longest pause of the event loop of each
+// re-import beside its first import. With --stop, each shape once more
+// with Stop pressed (and answered Yes) as the store begins the file's class
+// text: the time from Stop to the run's end, and how the run ended.
+int runReimportBench(const ImportBenchOptions &options, const ReimportShapes &shapes);
+
 } // namespace larkspan::bench

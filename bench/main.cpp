@@ -21,7 +21,8 @@ const char *const Usage =
     "  larkspan-bench import DIR [--keep FILE] [--template PATH] [--beside-saves] [--ctags-missed]\n"
     "  larkspan-bench roundtrip DIR [--out DIR] [--template PATH]\n"
     "  larkspan-bench shapes [--template PATH]\n"
-    "  larkspan-bench authors [--procedures N] [--module-procedures M] [--beside-saves] [--template PATH]\n";
+    "  larkspan-bench authors [--procedures N] [--module-procedures M] [--beside-saves] [--template PATH]\n"
+    "  larkspan-bench reimport [--procedures N] [--answer yes|no] [--names new|same] [--stop] [--template PATH]\n";
 
 // The value after `option`, or nothing when the option is absent or bare.
 std::optional<QString> optionValue(const QStringList &args, const QString &option)
@@ -167,6 +168,28 @@ int main(int argc, char *argv[])
             return 2;
         }
         return runAuthorsBench(options, *procedures, *moduleProcedures);
+    }
+    if (command == QLatin1String("reimport")) {
+        ImportBenchOptions options;
+        options.templatePath = suppliedLibrary(args);
+        ReimportShapes shapes;
+        const auto procedures = args.contains(QStringLiteral("--procedures"))
+                                    ? positiveNumber(optionValue(args, QStringLiteral("--procedures")))
+                                    : std::optional<int>(shapes.procedures);
+        const QString answer = optionValue(args, QStringLiteral("--answer")).value_or(QString());
+        const QString names = optionValue(args, QStringLiteral("--names")).value_or(QString());
+        if (!procedures || (args.contains(QStringLiteral("--answer")) && answer != u"yes" && answer != u"no")
+            || (args.contains(QStringLiteral("--names")) && names != u"new" && names != u"same")) {
+            QTextStream(stderr) << Usage;
+            return 2;
+        }
+        shapes.procedures = *procedures;
+        shapes.yes = answer != u"no";
+        shapes.no = answer != u"yes";
+        shapes.newNames = names != u"same";
+        shapes.sameNames = names != u"new";
+        shapes.stop = args.contains(QStringLiteral("--stop"));
+        return runReimportBench(options, shapes);
     }
     QTextStream(stderr) << Usage;
     return 2;

@@ -12,7 +12,9 @@ constexpr int ButtonBits = 0x07;
 int NullMessages::messageBox(const QString &prompt, int style, const QString &title)
 {
     shown.append(Box{style, title, prompt});
-    return (style & ButtonBits) == OkOnly ? Ok : Cancel;
+    if ((style & ButtonBits) == OkOnly)
+        return Ok;
+    return answers.isEmpty() ? Cancel : answers.takeFirst();
 }
 
 QString NullMessages::firstError() const

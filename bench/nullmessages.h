@@ -8,8 +8,9 @@
 namespace larkspan::bench {
 
 // The message service of a run without a user: every box is recorded and
-// answered at once (OK for a plain box, Cancel for a question), every picker
-// and input box is cancelled. The benchmark reads the record to tell a
+// answered at once (OK for a plain box; a question takes the first of
+// `answers`, Cancel when none is left), every picker and input box is
+// cancelled. The benchmark reads the record to tell a
 // success from a reported failure.
 class NullMessages final : public datastore::MessageService
 {
@@ -22,6 +23,7 @@ public:
     };
 
     QList<Box> shown;
+    QList<int> answers;
 
     int messageBox(const QString &prompt, int style, const QString &title) override;
     std::optional<QString> inputBox(const QString &, const QString &, const QString &) override { return {}; }

@@ -1,6 +1,7 @@
 #include "markers.h"
 
 #include "items.h"
+#include "markertext.h"
 #include "statements.h"
 #include "writeunit.h"
 
@@ -9,7 +10,9 @@
 #include <QSet>
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
+#include <set>
 
 namespace larkspan::datastore {
 
@@ -588,14 +591,8 @@ qsizetype startOfLine(const QString &text, qsizetype at)
     return at;
 }
 
-// Where a marker placed among `placement`'s neighbours goes in text: the
-// insert position, and whether a line break must come first (the neighbour
-// is the text's last line and has none).
-struct InsertPoint
-{
-    qsizetype at = 0;
-    bool breakFirst = false;
-};
+using Line = MarkerText::Line;
+constexpr Line NoLine = MarkerText::End;
 
 // The lines of a text that hold more than blanks, trimmed.
 QStringList filledLines(const QString &text)
@@ -609,76 +606,137 @@ QStringList filledLines(const QString &text)
     return lines;
 }
 
-// From `at` (a line start) on: past the lines of the text that match
-// `lines` in order, blank lines skipped; the end of the last matched line.
-qsizetype pastMatchingLines(const QString &text, qsizetype at, const QStringList &lines)
+// From `at` on (a line, or the text's end): past the lines of the text that
+// match `lines` in order, blank lines skipped; the line after the last
+// matched one.
+Line pastMatchingLines(const MarkerText &text, Line at, const QStringList &lines)
 {
-    qsizetype end = at;
+    Line end = at;
     for (const QString &wanted : lines) {
-        qsizetype next = end;
-        while (next < text.size()) {
-            const qsizetype lineEnd = endOfLine(text, next);
-            const QStringView line = QStringView(text).mid(next, lineEnd - next).trimmed();
+        Line next = end;
+        for (; next != NoLine; next = text.next(next)) {
+            const QStringView line = text.content(next).trimmed();
             if (!line.isEmpty()) {
                 if (line != wanted)
                     return end;
-                end = lineEnd;
+                end = text.next(next);
                 break;
             }
-            next = lineEnd;
         }
-        if (next >= text.size())
+        if (next == NoLine)
             return end;
     }
     return end;
 }
 
-// Back from `at` (a line start): before the lines of the text that match
-// `lines` from their last one back, blank lines skipped; the start of the
-// first matched line.
-qsizetype beforeMatchingLines(const QString &text, qsizetype at, const QStringList &lines)
+// Back from line `at`: before the lines of the text that match `lines` from
+// their last one back, blank lines skipped; the first matched line.
+Line beforeMatchingLines(const MarkerText &text, Line at, const QStringList &lines)
 {
-    qsizetype start = at;
+    Line start = at;
     for (auto wanted = lines.crbegin(); wanted != lines.crend(); ++wanted) {
-        qsizetype prev = start;
-        while (prev > 0) {
-            const qsizetype lineStart = startOfLine(text, prev - 1);
-            const QStringView line = QStringView(text).mid(lineStart, prev - lineStart).trimmed();
+        Line previous = text.previous(start);
+        for (; previous != NoLine; previous = text.previous(previous)) {
+            const QStringView line = text.content(previous).trimmed();
             if (!line.isEmpty()) {
                 if (line != *wanted)
                     return start;
-                start = lineStart;
+                start = previous;
                 break;
             }
-            prev = lineStart;
         }
-        if (prev <= 0)
+        if (previous == NoLine)
             return start;
     }
     return start;
 }
 
-InsertPoint insertPointFor(const QString &text, const MarkerPlacement &placement)
+// Puts a marker's lines in before line `at` (or at the text's end), after
+// a line break first when `breakFirst`; they end with one.
+void insertMarkerLines(MarkerText &text, Line at, QString lines, bool breakFirst)
 {
-    for (qsizetype i = 0; i < placement.before.size(); ++i) {
-        const QList<qsizetype> found = markerPositions(text, placement.before.at(i));
-        if (found.isEmpty())
-            continue;
-        qsizetype end = endOfLine(text, found.first());
-        if (i == 0)
-            end = pastMatchingLines(text, end, filledLines(placement.textBefore));
-        return {end, end == text.size() && !isLineBreak(text.at(end - 1))};
+    if (lines.isEmpty() || !isLineBreak(lines.back()))
+        lines += CrLf;
+    if (breakFirst)
+        lines.prepend(CrLf);
+    text.insert(at, lines);
+}
+
+// A marker's lines on the line after its neighbour's; next to its nearest
+// neighbour, after the lines of `textBetween` that follow that one.
+void placeAfter(MarkerText &text, Line neighbour, const QString &lines, const QString *textBetween)
+{
+    Line end = text.next(neighbour);
+    if (textBetween && !textBetween->isEmpty())
+        end = pastMatchingLines(text, end, filledLines(*textBetween));
+    insertMarkerLines(text, end, lines, end == NoLine && !text.endsWithLineEnd());
+}
+
+// A marker's lines on the line before its neighbour's; next to its nearest
+// neighbour, before the lines of `textBetween` that come before that one.
+void placeBefore(MarkerText &text, Line neighbour, const QString &lines, const QString *textBetween)
+{
+    Line start = neighbour;
+    if (textBetween && !textBetween->isEmpty())
+        start = beforeMatchingLines(text, start, filledLines(*textBetween));
+    insertMarkerLines(text, start, lines, false);
+}
+
+// The first line of a marker's lines.
+QStringView firstLineOf(const QString &lines)
+{
+    qsizetype end = 0;
+    while (end < lines.size() && !isLineBreak(lines.at(end)))
+        ++end;
+    return QStringView(lines).first(end);
+}
+
+// Markers placed between two asks whether to stop: a few milliseconds.
+constexpr qsizetype MarkersBetweenStops = 256;
+
+bool stopNow(const MarkerStop &stop, qsizetype placed)
+{
+    return stop && placed % MarkersBetweenStops == 0 && stop();
+}
+
+// Places the file's added markers in turn. A marker placed before stands in
+// the text: the nearest neighbour before each is looked for no further back
+// than the one added before it, and only the first looks on after itself.
+// False when stopped.
+bool placeFileMarkers(MarkerText &text, const FileMarkers &markers, const MarkerStop &stop)
+{
+    QList<QStringView> markerLines;
+    markerLines.reserve(markers.lines.size());
+    for (const QString &lines : markers.lines)
+        markerLines << firstLineOf(lines);
+    const auto between = [&markers](qsizetype i) {
+        static const QString none;
+        return i < markers.textBetween.size() ? &markers.textBetween.at(i) : &none;
+    };
+    for (qsizetype k = 0; k < markers.added.size(); ++k) {
+        if (stopNow(stop, k))
+            return false;
+        const qsizetype i = markers.added.at(k);
+        const QString &lines = markers.lines.at(i);
+        bool placed = false;
+        for (qsizetype j = i - 1; j >= 0 && !placed; --j) {
+            const Line found = text.find(markerLines.at(j));
+            if (found != NoLine) {
+                placeAfter(text, found, lines, j == i - 1 ? between(i) : nullptr);
+                placed = true;
+            }
+        }
+        for (qsizetype j = i + 1; j < markerLines.size() && !placed; ++j) {
+            const Line found = text.find(markerLines.at(j));
+            if (found != NoLine) {
+                placeBefore(text, found, lines, j == i + 1 ? between(i + 1) : nullptr);
+                placed = true;
+            }
+        }
+        if (!placed)
+            insertMarkerLines(text, NoLine, lines, true);
     }
-    for (qsizetype i = 0; i < placement.after.size(); ++i) {
-        const QList<qsizetype> found = markerPositions(text, placement.after.at(i));
-        if (found.isEmpty())
-            continue;
-        qsizetype start = startOfLine(text, found.first());
-        if (i == 0)
-            start = beforeMatchingLines(text, start, filledLines(placement.textAfter));
-        return {start, false};
-    }
-    return {text.size(), true};
+    return true;
 }
 
 // The procedure's name, class and class language; nothing when it is not
@@ -965,43 +1023,75 @@ bool rewriteProcedureMarkers(Library &lib, int classID, int languageID)
     return (changed == *text || writeClassDI(unit, classID, changed)) && unit.commit();
 }
 
-QString withMarkersPlaced(const QString &text, const QList<MarkerPlacement> &placements)
+QString withMarkersPlaced(const QString &text, const FileMarkers &markers)
 {
-    QString placed = text;
-    for (const MarkerPlacement &placement : placements) {
-        const InsertPoint point = insertPointFor(placed, placement);
-        QString lines = placement.lines;
-        if (lines.isEmpty() || !isLineBreak(lines.back()))
-            lines += CrLf;
-        if (point.breakFirst)
-            lines.prepend(CrLf);
-        placed.insert(point.at, lines);
-    }
-    return placed;
+    MarkerText lines(text);
+    placeFileMarkers(lines, markers, {});
+    return lines.text();
 }
 
-bool placeProcedureMarkers(Library &lib, int classID, const QList<MarkerPlacement> &placements)
+MarkersPlaced placeProcedureMarkers(Library &lib, int classID, const FileMarkers &markers, const MarkerStop &stop)
 {
-    if (placements.isEmpty())
-        return true;
+    if (markers.added.isEmpty())
+        return MarkersPlaced::Written;
     WriteUnit unit(lib, AppendClassDICode);
     if (!unit)
-        return false;
+        return MarkersPlaced::Failed;
     const auto text = readClassDI(lib, AppendClassDICode, classID);
-    return text && writeClassDI(unit, classID, withMarkersPlaced(*text, placements)) && unit.commit();
+    if (!text)
+        return MarkersPlaced::Failed;
+    MarkerText lines(*text);
+    if (!placeFileMarkers(lines, markers, stop))
+        return MarkersPlaced::Stopped;
+    return writeClassDI(unit, classID, lines.text()) && unit.commit() ? MarkersPlaced::Written
+                                                                        : MarkersPlaced::Failed;
 }
 
-bool keepProcedureMarkers(Library &lib, int classID, int languageID, const QString &oldText)
+namespace {
+
+// The marker of a procedure none of whose neighbours the text holds goes
+// where addProcedureMarker puts a new procedure's. Into a Java or C# class
+// body or a page's script blocks, where the whole text is read to find the
+// place; otherwise at the end, or before a VBScript class's "End Class".
+bool addMarkerLine(const Library &lib, MarkerText &text, int languageID, int classID, const QString &name)
+{
+    if (languageID == 2 || languageID == 6 || languageID == 9) {
+        const auto added = textWithMarkerAdded(lib, AddProcedureMarkerCode, languageID, classID, text.text(), name, 0);
+        if (!added)
+            return false;
+        text.setText(*added);
+        return true;
+    }
+    const MarkerForm form = markerFormOf(languageID);
+    const QString marker = procedureMarker(form, name);
+    if (form == MarkerForm::VB) {
+        // The last line that holds more than blanks, when it is "End Class".
+        Line last = text.last();
+        while (last != NoLine && std::all_of(text.content(last).cbegin(), text.content(last).cend(), isIndent))
+            last = text.previous(last);
+        if (last != NoLine && text.content(last).trimmed().compare(u"End Class", Qt::CaseInsensitive) == 0) {
+            text.insert(last, marker + CrLf + CrLf);
+            return true;
+        }
+    }
+    text.insert(NoLine, CrLf + marker + CrLf);
+    return true;
+}
+
+} // namespace
+
+MarkersPlaced keepProcedureMarkers(Library &lib, int classID, int languageID, const QString &oldText,
+                                   const MarkerStop &stop)
 {
     WriteUnit unit(lib, AddProcedureMarkerCode);
     if (!unit)
-        return false;
+        return MarkersPlaced::Failed;
     const auto text = readClassDI(lib, AddProcedureMarkerCode, classID);
     const auto rows = runQuery(lib, AddProcedureMarkerCode,
                                QStringLiteral("SELECT codeName FROM tblCode WHERE classID = ?1 ORDER BY codeID"),
                                {classID});
     if (!text || !rows)
-        return false;
+        return MarkersPlaced::Failed;
     const MarkerForm form = markerFormOf(languageID);
     // How many markers each name has in the new text, against how many
     // procedures bear it.
@@ -1017,37 +1107,75 @@ bool keepProcedureMarkers(Library &lib, int classID, int languageID, const QStri
             missing << name;
     }
     if (missing.isEmpty())
-        return unit.commit();
+        return unit.commit() ? MarkersPlaced::Written : MarkersPlaced::Failed;
+
+    // Each missing procedure's neighbours are the markers of the old text,
+    // its own name's aside: before it the nearest the text holds, else
+    // after it. Where each name stood in the old text, how many of the old
+    // markers name a procedure the new text or a marker kept gave a place
+    // (the neighbours that count), and which old markers the text holds.
     const QStringList oldOrder = markerNames(oldText, form);
-    QString changed = *text;
-    for (const QString &name : std::as_const(missing)) {
-        const QString marker = procedureMarker(form, name);
-        const qsizetype self = oldOrder.indexOf(name);
-        MarkerPlacement placement{marker + CrLf, {}, {}, {}, {}};
-        bool neighbour = false;
-        for (qsizetype i = 0; self >= 0 && i < oldOrder.size(); ++i) {
-            if (oldOrder.at(i) == name)
-                continue;
-            const QString other = procedureMarker(form, oldOrder.at(i));
-            if (i < self)
-                placement.before.prepend(other);
-            else
-                placement.after.append(other);
-            neighbour = neighbour || placed.contains(oldOrder.at(i));
+    QHash<QString, QList<qsizetype>> oldPlaces;
+    for (qsizetype i = 0; i < oldOrder.size(); ++i)
+        oldPlaces[oldOrder.at(i)].append(i);
+    qsizetype placedOld = 0;
+    for (const QString &name : oldOrder)
+        placedOld += placed.contains(name) ? 1 : 0;
+    MarkerText changed(*text);
+    std::set<qsizetype> held;
+    int heldAsOf = -1;
+    const auto findHeld = [&] {
+        held.clear();
+        for (qsizetype i = 0; i < oldOrder.size(); ++i) {
+            if (changed.find(procedureMarker(form, oldOrder.at(i))) != NoLine)
+                held.insert(i);
         }
-        placed.insert(name);
+        heldAsOf = changed.rewrites();
+    };
+    findHeld();
+
+    for (qsizetype k = 0; k < missing.size(); ++k) {
+        if (stopNow(stop, k))
+            return MarkersPlaced::Stopped;
+        const QString &name = missing.at(k);
+        const QString marker = procedureMarker(form, name);
+        const auto own = oldPlaces.constFind(name);
+        const qsizetype self = own == oldPlaces.cend() ? -1 : own->first();
+        const qsizetype ownPlaces = own == oldPlaces.cend() ? 0 : own->size();
         // Beside its old neighbours when the new text has any of them;
         // otherwise where a new procedure's marker goes.
-        if (neighbour) {
-            changed = withMarkersPlaced(changed, {placement});
-            continue;
+        const bool neighbour = self >= 0 && placedOld - (placed.contains(name) ? ownPlaces : 0) > 0;
+        if (!placed.contains(name)) {
+            placed.insert(name);
+            placedOld += ownPlaces;
         }
-        const auto added = textWithMarkerAdded(lib, AddProcedureMarkerCode, languageID, classID, changed, name, 0);
-        if (!added)
-            return false;
-        changed = *added;
+        const QString lines = marker + CrLf;
+        if (!neighbour) {
+            if (!addMarkerLine(lib, changed, languageID, classID, name))
+                return MarkersPlaced::Failed;
+        } else if (const auto before = held.lower_bound(self); before != held.cbegin()) {
+            // No old marker before the first of its name bears its name.
+            placeAfter(changed, changed.find(procedureMarker(form, oldOrder.at(*std::prev(before)))), lines, nullptr);
+        } else {
+            auto after = held.upper_bound(self);
+            while (after != held.cend() && oldOrder.at(*after) == name)
+                ++after;
+            if (after != held.cend())
+                placeBefore(changed, changed.find(procedureMarker(form, oldOrder.at(*after))), lines, nullptr);
+            else
+                insertMarkerLines(changed, NoLine, lines, true);
+        }
+        // The text holds the marker now; an insertion that changed what was
+        // there may have changed which others it holds.
+        if (changed.rewrites() != heldAsOf) {
+            findHeld();
+        } else if (own != oldPlaces.cend()) {
+            for (const qsizetype i : *own)
+                held.insert(i);
+        }
     }
-    return writeClassDI(unit, classID, changed) && unit.commit();
+    return writeClassDI(unit, classID, changed.text()) && unit.commit() ? MarkersPlaced::Written
+                                                                          : MarkersPlaced::Failed;
 }
 
 } // namespace larkspan::datastore

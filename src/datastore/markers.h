@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace larkspan::datastore {
 
 // A class's declaration text (tblClass.classDI) and the marker lines in it
@@ -103,33 +105,52 @@ bool moveProcedureMarker(Library &lib, int codeID, int fromClassID, const QStrin
 // no procedure of the class among them, stay as they are. One unit.
 bool rewriteProcedureMarkers(Library &lib, int classID, int languageID);
 
-// The marker line of a procedure added to a class that already has text
-// (a re-import that keeps the stored class): it goes where the procedure
-// stood in its source file among the procedures the class already holds.
-struct MarkerPlacement
+// The marker lines of a file's procedures, in the file's order, with the
+// file's text around them: where the markers of the procedures it added go
+// in a class text that a re-import keeps.
+struct FileMarkers
 {
-    QString lines;        // the marker line with the line ends that follow it
-    QStringList before;   // marker lines of the procedures before it in the source, nearest first
-    QStringList after;    // marker lines of the procedures after it, nearest first
-    QString textBefore;   // the source's text between the nearest of `before` and it
-    QString textAfter;    // the source's text between it and the nearest of `after`
+    // Each marker line with the line ends that follow it.
+    QStringList lines;
+    // textBetween[i]: the file's text before lines[i] (after lines[i - 1]);
+    // one entry more, the text after the last.
+    QStringList textBetween;
+    // The markers to place (the procedures the file added): their indexes
+    // in lines, in the file's order.
+    QList<qsizetype> added;
 };
 
-// Places each marker in turn (so a later one can follow an earlier one):
-// on the line after the nearest of `before` found in the text, else on the
-// line before the nearest of `after`, else appended after a line break.
-// Next to the nearest neighbour, the lines of the source's text between
-// them that the stored text also holds there (blank lines aside: an
-// "#End If", a closing line) stay between them.
-QString withMarkersPlaced(const QString &text, const QList<MarkerPlacement> &placements);
+// Asked now and then while many markers are placed: true stops the work,
+// and nothing of it is written.
+using MarkerStop = std::function<bool()>;
+
+// How a placement of many markers into a stored class text ended.
+enum class MarkersPlaced {
+    Written,
+    Failed,    // reported; nothing written
+    Stopped,   // the stop answered true; nothing written
+};
+
+// Places each added marker in turn (so a later one can follow an earlier
+// one): on the line after the nearest marker before it in the file that the
+// text holds, else on the line before the nearest one after it, else
+// appended after a line break. Next to the nearest neighbour, the lines of
+// the file's text between them that the stored text also holds there (blank
+// lines aside: an "#End If", a closing line) stay between them. Time and
+// memory grow with the text and the number of markers, not with their
+// product.
+QString withMarkersPlaced(const QString &text, const FileMarkers &markers);
 // The same on a stored class text, read, changed and written in one unit.
-bool placeProcedureMarkers(Library &lib, int classID, const QList<MarkerPlacement> &placements);
+MarkersPlaced placeProcedureMarkers(Library &lib, int classID, const FileMarkers &markers,
+                                    const MarkerStop &stop = {});
 
 // After a class's text was replaced by a new one (a re-import that
 // overwrote the class), every procedure of the class that the new text has
 // no marker for keeps one: beside the markers that stood around it in the
 // old text, or, when none of them is in the new text, where
-// addProcedureMarker puts a new procedure's. One unit.
-bool keepProcedureMarkers(Library &lib, int classID, int languageID, const QString &oldText);
+// addProcedureMarker puts a new procedure's. One unit. Time and memory grow
+// with the texts and the class's procedures, not with their product.
+MarkersPlaced keepProcedureMarkers(Library &lib, int classID, int languageID, const QString &oldText,
+                                   const MarkerStop &stop = {});
 
 } // namespace larkspan::datastore

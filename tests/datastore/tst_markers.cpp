@@ -458,13 +458,14 @@ void tst_Markers::failedReadWritesNothing()
 }
 
 // Markers of procedures added to a stored class text, placed among the
-// markers of their neighbours in the source. Each placement is written
-// "marker lines<before,before>after,after" with "|" for CR LF and several
-// placements split by ";".
+// markers of their neighbours in the source file. Each row gives the file's
+// marker lines in its order, separated by ",", a "+" before each one the
+// file added; "|" stands for CR LF. A marker line without "|" has no line
+// end of its own.
 void tst_Markers::markersPlaced_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("placements");
+    QTest::addColumn<QString>("file");
     QTest::addColumn<QString>("expected");
 
     const QString a = brace(QStringLiteral("a"));
@@ -472,52 +473,58 @@ void tst_Markers::markersPlaced_data()
     const QString n = brace(QStringLiteral("n"));
     const QString m = brace(QStringLiteral("m"));
     const QString body = QStringLiteral("class C {||") + a + QStringLiteral("||") + b + QStringLiteral("||}");
-    QTest::newRow("after the one before it") << body << n + QStringLiteral("||<") + a + QStringLiteral(">") + b
+    QTest::newRow("after the one before it") << body << a + QStringLiteral(",+") + n + QStringLiteral("||,") + b
                                              << QStringLiteral("class C {||") + a + QStringLiteral("|") + n
                                                     + QStringLiteral("|||") + b + QStringLiteral("||}");
     QTest::newRow("nearest before that is there")
-        << body << n + QStringLiteral("|<") + m + QStringLiteral(",") + b + QStringLiteral(",") + a + QStringLiteral(">")
+        << body << a + QStringLiteral(",") + b + QStringLiteral(",") + m + QStringLiteral(",+") + n + QStringLiteral("|")
         << QStringLiteral("class C {||") + a + QStringLiteral("||") + b + QStringLiteral("|") + n
                + QStringLiteral("||}");
     QTest::newRow("first: before the one after it")
-        << body << n + QStringLiteral("||<>") + a + QStringLiteral(",") + b
+        << body << QStringLiteral("+") + n + QStringLiteral("||,") + a + QStringLiteral(",") + b
         << QStringLiteral("class C {||") + n + QStringLiteral("||") + a + QStringLiteral("||") + b
                + QStringLiteral("||}");
     QTest::newRow("indented neighbour: before its whole line")
-        << QStringLiteral("{|  ") + a + QStringLiteral("|}") << n + QStringLiteral("|<>") + a
+        << QStringLiteral("{|  ") + a + QStringLiteral("|}") << QStringLiteral("+") + n + QStringLiteral("|,") + a
         << QStringLiteral("{|") + n + QStringLiteral("|  ") + a + QStringLiteral("|}");
     QTest::newRow("no neighbour: appended after a line break")
-        << QStringLiteral("int x;") << n + QStringLiteral("|<") + m + QStringLiteral(">")
+        << QStringLiteral("int x;") << m + QStringLiteral(",+") + n + QStringLiteral("|")
         << QStringLiteral("int x;|") + n + QStringLiteral("|");
     QTest::newRow("neighbour on the last line without a line end")
-        << QStringLiteral("x|") + a << n + QStringLiteral("<") + a + QStringLiteral(">")
+        << QStringLiteral("x|") + a << a + QStringLiteral(",+") + n
         << QStringLiteral("x|") + a + QStringLiteral("|") + n + QStringLiteral("|");
     QTest::newRow("a quoted marker is no neighbour")
-        << QStringLiteral("// ") + a + QStringLiteral("|") + b << n + QStringLiteral("|<") + a + QStringLiteral(">") + b
+        << QStringLiteral("// ") + a + QStringLiteral("|") + b << a + QStringLiteral(",+") + n + QStringLiteral("|,") + b
         << QStringLiteral("// ") + a + QStringLiteral("|") + n + QStringLiteral("|") + b;
     QTest::newRow("a later one follows an earlier new one")
         << body
-        << n + QStringLiteral("|<") + a + QStringLiteral(">") + b + QStringLiteral(";") + m + QStringLiteral("|<") + n
-               + QStringLiteral(",") + a + QStringLiteral(">") + b
+        << a + QStringLiteral(",+") + n + QStringLiteral("|,+") + m + QStringLiteral("|,") + b
         << QStringLiteral("class C {||") + a + QStringLiteral("|") + n + QStringLiteral("|") + m
                + QStringLiteral("||") + b + QStringLiteral("||}");
+    // Of two lines of one marker the first counts, also where it was put in
+    // before the other: m after the n placed before a, not after the n
+    // that stood further on.
+    QTest::newRow("the first of two equal marker lines")
+        << QStringLiteral("x|") + a + QStringLiteral("|y|") + n + QStringLiteral("|z")
+        << QStringLiteral("+") + n + QStringLiteral("|,+") + m + QStringLiteral("|,") + a
+        << QStringLiteral("x|") + n + QStringLiteral("|") + m + QStringLiteral("|") + a + QStringLiteral("|y|") + n
+               + QStringLiteral("|z");
 }
 
 void tst_Markers::markersPlaced()
 {
     QFETCH(QString, text);
-    QFETCH(QString, placements);
+    QFETCH(QString, file);
     QFETCH(QString, expected);
-    QList<MarkerPlacement> list;
-    for (const QString &one : placements.split(u';')) {
-        const qsizetype open = one.indexOf(u'<');
-        const qsizetype close = one.indexOf(u'>');
-        const QString before = one.mid(open + 1, close - open - 1);
-        const QString after = one.mid(close + 1);
-        list.append({lines(one.left(open)), before.split(u',', Qt::SkipEmptyParts),
-                     after.split(u',', Qt::SkipEmptyParts)});
+    FileMarkers markers;
+    for (QString line : file.split(u',')) {
+        if (line.startsWith(u'+')) {
+            markers.added << markers.lines.size();
+            line.remove(0, 1);
+        }
+        markers.lines << lines(line);
     }
-    QCOMPARE(withMarkersPlaced(lines(text), list), lines(expected));
+    QCOMPARE(withMarkersPlaced(lines(text), markers), lines(expected));
 }
 
 void tst_Markers::appendClassDI_data()

@@ -58,6 +58,7 @@ public:
         int procedure = 0;
         const int total = static_cast<int>(plan.steps.size());
         int done = 0;
+        m_total = total;
         for (const PlanStep &step : plan.steps) {
             if (m_lib.storeFailure)
                 return false;   // nothing more can be stored; the run ends
@@ -65,6 +66,7 @@ public:
                 m_outcome.stopped = true;
                 return false;
             }
+            m_done = done;
             ++done;
             bool ok = true;
             if (const auto *line = std::get_if<ReportStep>(&step)) {
@@ -83,8 +85,11 @@ public:
         }
         // An overwritten class took the file's text: a procedure it keeps
         // that the file no longer has (or never had) keeps its marker.
-        if (m_overwritten && m_outcome.classID != 0)
-            return datastore::keepProcedureMarkers(m_lib, m_outcome.classID, m_target.languageID, m_oldClassText);
+        if (m_overwritten && m_outcome.classID != 0) {
+            m_done = done;
+            return placed(datastore::keepProcedureMarkers(m_lib, m_outcome.classID, m_target.languageID,
+                                                          m_oldClassText, stopAsked()));
+        }
         return true;
     }
 
@@ -225,45 +230,43 @@ private:
         // procedures the class already holds.
         if (m_outcome.classStored)
             return true;
-        return datastore::placeProcedureMarkers(m_lib, m_outcome.classID, newMarkerPlacements(step.pieces));
+        return placed(
+            datastore::placeProcedureMarkers(m_lib, m_outcome.classID, fileMarkers(step.pieces), stopAsked()));
     }
 
-    // The marker line of a piece that stands for a procedure.
-    static QString markerLine(const ClassTextPiece &piece)
+    // Many markers are placed in one step: the yield is asked meanwhile,
+    // as between steps, whether the user stopped.
+    datastore::MarkerStop stopAsked()
     {
-        qsizetype end = 0;
-        while (end < piece.text.size() && piece.text.at(end) != u'\r' && piece.text.at(end) != u'\n')
-            ++end;
-        return piece.text.left(end);
+        if (!m_yield)
+            return {};
+        return [this] { return m_yield(m_done, m_total); };
     }
 
-    // The markers of the procedures this file added, each with the markers
-    // of the file's other procedures around it, nearest first, and the
-    // file's text between it and its nearest neighbours.
-    QList<datastore::MarkerPlacement> newMarkerPlacements(const QList<ClassTextPiece> &pieces) const
+    // True when the markers were written; a stop rolls the file back whole.
+    bool placed(datastore::MarkersPlaced how)
     {
-        QList<const ClassTextPiece *> markers;
-        QStringList textsBetween{QString()};   // entry i: the plain text before marker i
+        m_outcome.stopped = how == datastore::MarkersPlaced::Stopped;
+        return how == datastore::MarkersPlaced::Written;
+    }
+
+    // The file's marker lines in its order, with its text between them, and
+    // which of them are the procedures this file added.
+    datastore::FileMarkers fileMarkers(const QList<ClassTextPiece> &pieces) const
+    {
+        datastore::FileMarkers markers;
+        markers.textBetween << QString();
         for (const ClassTextPiece &piece : pieces) {
-            if (piece.procedure >= 0) {
-                markers << &piece;
-                textsBetween << QString();
-            } else {
-                textsBetween.last() += piece.text;
-            }
-        }
-        QList<datastore::MarkerPlacement> placements;
-        for (qsizetype i = 0; i < markers.size(); ++i) {
-            if (!m_newProcedures.contains(markers[i]->procedure))
+            if (piece.procedure < 0) {
+                markers.textBetween.last() += piece.text;
                 continue;
-            datastore::MarkerPlacement placement{markers[i]->text, {}, {}, textsBetween.at(i), textsBetween.at(i + 1)};
-            for (qsizetype j = i - 1; j >= 0; --j)
-                placement.before << markerLine(*markers[j]);
-            for (qsizetype j = i + 1; j < markers.size(); ++j)
-                placement.after << markerLine(*markers[j]);
-            placements << placement;
+            }
+            if (m_newProcedures.contains(piece.procedure))
+                markers.added << markers.lines.size();
+            markers.lines << piece.text;
+            markers.textBetween << QString();
         }
-        return placements;
+        return markers;
     }
 
     Library &m_lib;
@@ -277,6 +280,8 @@ private:
     bool m_overwritten = false; // the file's class was stored before: its text is replaced
     QString m_oldClassText;
     ApplyOutcome m_outcome;
+    int m_done = 0;    // the steps done before the one under way
+    int m_total = 0;
     QString m_className;
     QSet<int> m_newProcedures;
 };

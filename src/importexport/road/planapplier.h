@@ -74,10 +74,10 @@ using ApplyYield = std::function<bool(int done, int total)>;
 //
 // Report lines of the plan go to state.importLog and mark the file as
 // having a problem; so do procedures the store refused. Texts are stored
-// whole, however long. `yield` is called between steps (the run
-// decides whether enough time has passed to let the event loop in); when it
-// answers that the user stopped, the file is rolled back whole, never kept
-// in part.
+// whole, however long. `yield` is called between steps, and now and then
+// while the markers of many procedures are placed (the run decides whether
+// enough time has passed to let the event loop in); when it answers that
+// the user stopped, the file is rolled back whole, never kept in part.
 //
 // With `held` (only for a plan canHoldRows accepts) the file's new class and
 // procedure rows are held there instead of inserted, to be written with the
