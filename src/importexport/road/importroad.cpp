@@ -922,7 +922,6 @@ bool ImportRoad::openBatch()
             break;
         }
         m_waitingToWrite = true;
-        m_longRun->waitForAnotherProgram(true);
         // Where the store runs on this thread, nothing is held while it
         // waits, so the event loop may come in.
         if (m_storingHere)
@@ -932,7 +931,8 @@ bool ImportRoad::openBatch()
         QThread::msleep(BusyPauseMilliseconds);
     }
     m_waitingToWrite = false;
-    m_longRun->waitForAnotherProgram(false);
+    if (m_batch)
+        m_longRun->holdsTheLibrary(true);
     (*db)->setBusyTimeout(datastore::Connection::BusyTimeoutMs);
     return m_batch.has_value();
 }
@@ -985,6 +985,7 @@ ImportRoad::BatchEnd ImportRoad::endBatch()
         QThread::msleep(BusyPauseMilliseconds);
     }
     m_batch.reset();
+    m_longRun->holdsTheLibrary(false);
     if (m_batchWords) {
         m_batchWords->flush();
         m_batchWords.reset();
@@ -1130,6 +1131,8 @@ void ImportRoad::loseBatch(ImportResult &result)
 void ImportRoad::dropBatch()
 {
     m_batch.reset();
+    if (m_longRun)
+        m_longRun->holdsTheLibrary(false);
     m_batchWords.reset();
     m_held.clear();
     m_heldPaths.clear();

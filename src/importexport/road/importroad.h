@@ -234,7 +234,8 @@ private:
     // per batch instead of once per file. Opening waits for another
     // program's write as opening the library does. False after a store
     // failure (kept in the store's storeFailure) or a stop while waiting.
-    // On the store thread.
+    // While a batch is open the run holds the library
+    // (LongRun::holdsTheLibrary). On the store thread.
     bool openBatch();
     // Commits the open batch, its held rows written first; on the store thread.
     BatchEnd endBatch();
