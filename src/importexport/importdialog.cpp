@@ -6,6 +6,7 @@
 
 #include "browser/browserservices.h"
 #include "browser/keyedtree.h"
+#include "browser/nodekeys.h"
 #include "browser/progresswindow.h"
 #include "browser/treenodes.h"
 #include "browser/windowregistry.h"
@@ -156,6 +157,12 @@ public:
         if (browser::KeyedTree *tree = m_dialog.m_services.contentsTree())
             browser::showImportedClass(m_dialog.m_services.library(), *tree, appID, appName, classID,
                                        !procedureMark.isEmpty(), appInTree);
+    }
+    void applicationDeleted(int appID) override
+    {
+        browser::KeyedTree *tree = m_dialog.m_services.contentsTree();
+        if (const QString key = browser::appNodeKey(appID); tree && tree->contains(key))
+            tree->removeNode(key);
     }
     void closeGeneralProgress() override { m_dialog.m_services.progress().unloadProgressWindow(); }
     void refreshIndex() override { m_dialog.m_services.refreshIndex(); }

@@ -4,8 +4,12 @@
 #include "importfixture.h"
 #include "planfixture.h"
 
+#include "../datastore/libraryinvariants.h"
+
 #include "datastore/browsequeries.h"
+#include "datastore/cascades.h"
 #include "datastore/items.h"
+#include "datastore/lookups.h"
 #include "datastore/noisewords.h"
 #include "importexport/core/importreport.h"
 #include "importexport/core/languages.h"
@@ -28,7 +32,9 @@ using datastore::MessageService;
 using importexport::ImportFocus;
 using importexport::ImportRequest;
 using importexport::ImportRoad;
+using testsupport::danglingReferences;
 using testsupport::TempLibrary;
+using testsupport::unlinkedSharedRows;
 
 namespace {
 
@@ -201,6 +207,8 @@ private slots:
     void refusedHeldRow_afterAStop();
     void fileOfAHeldClassPath_findsIt();
     void timeLabelAndStopQuestion();
+    void applicationDeletedDuringARun_data();
+    void applicationDeletedDuringARun();
 };
 
 void tst_ImportRoad::checksComeInOrder_data()
@@ -1448,6 +1456,88 @@ void tst_ImportRoad::timeLabelAndStopQuestion()
                             "           Click Yes to stop.  Click No to continue."));
     QCOMPARE(t.messages.shown.first().title, QStringLiteral("Import Code File"));
     QCOMPARE(t.messages.shown.first().style, MessageService::Question | MessageService::YesNo);
+}
+
+// Another copy of the program deletes the run's application while the run
+// goes on: between two batches, or while the first file's rows are held in
+// the open batch (its delete waits for the batch's commit). Nothing more
+// is stored for it: the file the next batch begins with is reported as
+// not stored, the application named as deleted, with the files after it;
+// its node leaves the tree, and no row is left without its owner.
+void tst_ImportRoad::applicationDeletedDuringARun_data()
+{
+    QTest::addColumn<bool>("whileHeld");
+    QTest::newRow("between two batches") << false;
+    QTest::newRow("while a file's rows are held") << true;
+}
+
+void tst_ImportRoad::applicationDeletedDuringARun()
+{
+    QFETCH(bool, whileHeld);
+    TempLibrary t;
+    SourceFolder folder;
+    QStringList files = writeNotedModules(folder, 3);
+    if (whileHeld) {
+        // Stored on the store's thread, its new rows held until the commit.
+        QByteArray big = "Attribute VB_Name = \"Big\"\n' Keeps many\n";
+        for (int i = 0; i < 300; ++i)
+            big += "' Step " + QByteArray::number(i) + " of many\nSub P" + QByteArray::number(i) + "()\nEnd Sub\n";
+        folder.write(QStringLiteral("Big.bas"), big);
+        files.first() = QStringLiteral("Big.bas");
+    }
+    // The other copy looks the application up and deletes it; a delete
+    // refused while the import holds the library is tried again.
+    std::atomic<int> deletedApp = 0;
+    std::atomic<bool> deleted = false;
+    const auto deleteIt = [&] {
+        OtherCopy other(t.folder());
+        deletedApp = datastore::getAppIDByName(other.lib, QStringLiteral("Demo"));
+        for (int tries = 0; tries < 20 && !deleted; ++tries)
+            deleted = datastore::deleteApplication(other.lib, deletedApp);
+    };
+    std::thread deleting;
+    struct DeletingFace : RecordingFace
+    {
+        std::function<void()> onTurn;
+        void yieldToEvents() override { onTurn(); }
+    } face;
+    face.onTurn = [&] {
+        // Between batches: the first file is committed.
+        if (deleting.joinable())
+            deleting.join();
+        else if (!whileHeld && !deletedApp && face.contents == QStringList{QStringLiteral("Importing M1.bas")})
+            deleteIt();
+    };
+    ImportRoad road(t.lib(), face);
+    // Each file is a batch of its own.
+    qint64 now = 0;
+    road.setClock([&now] { return now += 300; });
+    // In the middle of the large file (its rows held, its batch open) the
+    // other copy begins its delete, which waits for the library.
+    road.setStepHook([&](const QString &file, int done, int) {
+        if (whileHeld && file == QStringLiteral("Big.bas") && done == 1) {
+            deleting = std::thread(deleteIt);
+            QThread::msleep(100);
+        }
+    });
+    const auto result = road.run(request(folder.path(), files));
+    if (deleting.joinable())
+        deleting.join();
+
+    QVERIFY(deleted);
+    QCOMPARE(danglingReferences(t.db()), QStringList());
+    QCOMPARE(unlinkedSharedRows(t.db()), QStringList());
+    QVERIFY(result.ranToResult);
+    QCOMPARE(face.reports, QStringList{QStringLiteral(
+                               "The following error(s) occurred during code import:\r\n\r\n"
+                               "  The file M2.bas could not be stored: the application 'Demo' has been deleted.\r\n"
+                               "  The import stopped there: the 1 file(s) after it were not imported.\r\n"
+                               "\r\nThe following files were successfully imported:\r\n\r\n  ")
+                               + files.first() + CrLf});
+    QVERIFY2(t.messages.shown.isEmpty(), qPrintable(t.messages.shownTexts().join(u'|')));
+    QCOMPARE(face.deletedApplications, QList<int>{deletedApp.load()});
+    QCOMPARE(t.count(QStringLiteral("tblClass")), 1);
+    QCOMPARE(t.count(QStringLiteral("tblCode")), 0);
 }
 
 QTEST_GUILESS_MAIN(tst_ImportRoad)

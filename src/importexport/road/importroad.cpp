@@ -82,6 +82,8 @@ qint64 monotonicMs()
 // What stopped the storing, for the report.
 QString storeFailureCause(const datastore::Error &error)
 {
+    if (isApplicationDeleted(error))
+        return error.description;
     QString cause;
     switch (-error.number & 0xff) {
     case SQLITE_FULL:
@@ -614,10 +616,13 @@ ImportResult ImportRoad::run(const ImportRequest &request)
                 + CrLf;
         }
     }
+    const bool appDeleted = m_store->storeFailure && isApplicationDeleted(*m_store->storeFailure);
     // Everything is committed: the store lets the library go, and what the
     // user does from here on is stored on its own.
     letStoreGo();
     m_face.closeProgress();
+    if (appDeleted)
+        m_face.applicationDeleted(m_appID);
 
     const qint64 seconds = (m_clock() - start) / 1000;
     result.timeLabel = timeLabel(seconds);

@@ -68,6 +68,9 @@ public:
     {
         (void)appID, (void)appName, (void)classID, (void)procedureMark, (void)appInTree;
     }
+    // The run's application was deleted meanwhile (another copy of the
+    // program deleted it): its node leaves the contents tree.
+    virtual void applicationDeleted(int appID) { (void)appID; }
     // The closing steps: the general progress window that store operations
     // may have left open is closed; the index list reloads after a run that
     // overwrote (its new words were not added one by one).
