@@ -81,6 +81,7 @@ private slots:
     void progressPacingInALongFile();
     void inputWhileAFileIsStored();
     void boxOpenedDuringARun_holdsItAndIsNamed();
+    void overwriteAnsweredAfterTheApplicationWasDeleted();
     void closingTheMainWindowDuringARun_data();
     void closingTheMainWindowDuringARun();
     void closingWhileTheNewApplicationWaits_data();
@@ -625,6 +626,40 @@ void tst_ImportDialog::boxOpenedDuringARun_holdsItAndIsNamed()
     QCOMPARE(classNames(win.t), (QStringList{QStringLiteral("M1"), QStringLiteral("M2"), QStringLiteral("M3")}));
 }
 
+// The overwrite question is answered after another copy of the program
+// deleted the application: the user is told that it has been deleted,
+// nothing is imported, its node leaves the tree, and the dialog keeps what
+// was typed.
+void tst_ImportDialog::overwriteAnsweredAfterTheApplicationWasDeleted()
+{
+    QTemporaryDir tmp;
+    ImportExportWindow win([](testsupport::TempLibrary &t) {
+        t.exec(QStringLiteral("INSERT INTO tblApplication (appName, appNameKey) VALUES ('Demo', 'demo')"));
+    });
+    const int appID = win.t.scalar(QStringLiteral("SELECT appID FROM tblApplication WHERE appName = 'Demo'")).toInt();
+    const QString appKey = QStringLiteral("a%1").arg(appID);
+    QVERIFY(win.tree().node(appKey));
+    ImportDialog *dialog = importingModules(win, tmp.path(), 2);
+    auto *app = win.child<QLineEdit>(importexport::ImportDialogName, QStringLiteral("txtApp"));
+    app->setText(QStringLiteral("Demo"));
+    const QString language = win.child<QLineEdit>(importexport::ImportDialogName, QStringLiteral("txtLanguage"))->text();
+    OtherProgram other(win.t.path());
+    win.t.messages.answers = {MessageService::Yes};
+    win.t.messages.whileAsking = [&](const QString &) {
+        QVERIFY(other.db->executeScript(QStringLiteral("DELETE FROM tblApplication WHERE appName = 'Demo'")));
+    };
+    win.child<QPushButton>(importexport::ImportDialogName, QStringLiteral("cmdImport"))->click();
+
+    QCOMPARE(win.t.messages.shownTexts().size(), 2);
+    QCOMPARE(win.t.messages.shownTexts().last(), QStringLiteral("This application has been deleted."));
+    QVERIFY(!win.tree().node(appKey));
+    QCOMPARE(classNames(win.t), QStringList());
+    QCOMPARE(dialog->selectedItems(), (QStringList{QStringLiteral("M1.bas"), QStringLiteral("M2.bas")}));
+    QCOMPARE(app->text(), QStringLiteral("Demo"));
+    QCOMPARE(win.child<QLineEdit>(importexport::ImportDialogName, QStringLiteral("txtLanguage"))->text(), language);
+    QVERIFY(win.unscripted.isEmpty());
+}
+
 // The main window is closed (its close box, File Exit) while an import or
 // a subfolder listing runs: the stop question is asked; No lets the run go
 // on and keeps the program; Yes stops the run, which ends cleanly, and then
@@ -691,21 +726,27 @@ void tst_ImportDialog::closingTheMainWindowDuringARun()
     }
 }
 
-// The run's new application waits for another program's write: the
-// progress window shows meanwhile, and closing the main window asks whether
-// to stop. Yes ends the run with nothing stored, then the program, without
-// a word though the other program still writes; No goes on waiting, and
-// the run stores its file once the other program is done.
+// The run's new application waits for another program's write (BEGIN
+// IMMEDIATE), or for another program that keeps the library whole (BEGIN
+// EXCLUSIVE, so that not even whether the application is stored can be
+// read): the progress window shows meanwhile, and closing the main window
+// asks whether to stop. Yes ends the run with nothing stored, then the
+// program, without a word though the other program still writes; No goes
+// on waiting, and the run stores its file once the other program is done.
 void tst_ImportDialog::closingWhileTheNewApplicationWaits_data()
 {
     QTest::addColumn<int>("answer");
-    QTest::newRow("stop") << int(MessageService::Yes);
-    QTest::newRow("go on") << int(MessageService::No);
+    QTest::addColumn<QString>("lock");
+    for (const char *lock : {"IMMEDIATE", "EXCLUSIVE"}) {
+        QTest::addRow("stop, %s", lock) << int(MessageService::Yes) << QString::fromLatin1(lock);
+        QTest::addRow("go on, %s", lock) << int(MessageService::No) << QString::fromLatin1(lock);
+    }
 }
 
 void tst_ImportDialog::closingWhileTheNewApplicationWaits()
 {
     QFETCH(int, answer);
+    QFETCH(QString, lock);
     QTemporaryDir tmp;
     writeFile(QDir(tmp.path()).filePath(QStringLiteral("M1.bas")), TwoProcedures);
     ImportExportWindow win;
@@ -715,7 +756,7 @@ void tst_ImportDialog::closingWhileTheNewApplicationWaits()
     win.recordReports();
     const int apps = win.t.count(QStringLiteral("tblApplication"));
     auto other = datastore::Connection::open(win.t.path());
-    QVERIFY(other && (*other)->executeScript(QStringLiteral("BEGIN IMMEDIATE")));
+    QVERIFY(other && (*other)->executeScript(QStringLiteral("BEGIN ") + lock));
     bool holding = true;
     const auto letGo = [&] {
         if (std::exchange(holding, false))
@@ -728,7 +769,10 @@ void tst_ImportDialog::closingWhileTheNewApplicationWaits()
             closed = true;
             QMetaObject::invokeMethod(win.w.get(), "close", Qt::QueuedConnection);
         }
-        if (answer == MessageService::No && !win.t.messages.shown.isEmpty())
+        // A program that keeps the library whole lets it go once the stop
+        // question is answered: the program's own close after a stop does
+        // not wait for it.
+        if ((answer == MessageService::No || lock == QStringLiteral("EXCLUSIVE")) && !win.t.messages.shown.isEmpty())
             letGo();
     };
     dialog->setClock(clock.reader());
