@@ -63,6 +63,29 @@ struct FakeClock
     }
 };
 
+// In the road's next turn of the event loop the user opens a box over
+// `window`; `look` is called every 10 ms while it is open, with how long it
+// has been open, and closes it by answering true.
+void openBoxInTheNextTurn(QWidget *window, const std::function<bool(qint64 openMs)> &look)
+{
+    QMetaObject::invokeMethod(
+        window,
+        [look] {
+            QDialog box;
+            QTimer timer;
+            timer.setInterval(10);
+            QElapsedTimer open;
+            open.start();
+            QObject::connect(&timer, &QTimer::timeout, [&] {
+                if (look(open.elapsed()))
+                    box.accept();
+            });
+            timer.start();
+            box.exec();
+        },
+        Qt::QueuedConnection);
+}
+
 } // namespace
 
 class tst_ImportDialog : public QObject
@@ -81,6 +104,7 @@ private slots:
     void progressPacingInALongFile();
     void inputWhileAFileIsStored();
     void boxOpenedDuringARun_holdsItAndIsNamed();
+    void boxOpenedWhileAFileIsStored_namesItUntilItIsIn();
     void overwriteAnsweredAfterTheApplicationWasDeleted();
     void closingTheMainWindowDuringARun_data();
     void closingTheMainWindowDuringARun();
@@ -565,8 +589,8 @@ void tst_ImportDialog::inputWhileAFileIsStored()
 // A box the user opens while an import runs (an editor's question, a
 // refusal) runs a loop of its own inside the road's turn of the event
 // loop: no further file is begun until it is closed, and meanwhile the
-// progress window says so below the file it names. Once it is closed the
-// note goes and the import goes on.
+// progress window says so (alone: the file it named is stored). Once it is
+// closed the note goes and the import goes on.
 void tst_ImportDialog::boxOpenedDuringARun_holdsItAndIsNamed()
 {
     QTemporaryDir tmp;
@@ -589,41 +613,87 @@ void tst_ImportDialog::boxOpenedDuringARun_holdsItAndIsNamed()
         if (opened || progress->content() != QStringLiteral("Importing M1.bas"))
             return;
         opened = true;
-        // In the road's next turn the user opens a box, and closes it once
-        // the progress window has said that the import waits for it (or
-        // after five seconds).
-        QMetaObject::invokeMethod(
-            progress,
-            [&, progress] {
-                QDialog box;
-                QTimer look;
-                look.setInterval(10);
-                QElapsedTimer open;
-                open.start();
-                QObject::connect(&look, &QTimer::timeout, [&] {
-                    if (!progress->content().contains(importexport::ImportHeldNote) && open.elapsed() < 5000)
-                        return;
-                    contentWhileOpen = progress->content();
-                    storedWhileOpen = classNames(win.t);
-                    shoot(progress, QStringLiteral("import-progress-held"));
-                    box.accept();
-                });
-                look.start();
-                box.exec();
-                closed = true;
-            },
-            Qt::QueuedConnection);
+        // The box is closed once the progress window has said that the
+        // import waits for it (or after five seconds).
+        openBoxInTheNextTurn(progress, [&, progress](qint64 openMs) {
+            if (!progress->content().contains(importexport::ImportHeldNote) && openMs < 5000)
+                return false;
+            contentWhileOpen = progress->content();
+            storedWhileOpen = classNames(win.t);
+            shoot(progress, QStringLiteral("import-progress-held"));
+            closed = true;
+            return true;
+        });
     };
     dialog->setClock(clock.reader());
     win.child<QPushButton>(importexport::ImportDialogName, QStringLiteral("cmdImport"))->click();
 
     QVERIFY(closed);
-    QCOMPARE(contentWhileOpen, QStringLiteral("Importing M1.bas\nThe import waits for the open window to be closed."));
+    // M1.bas is stored: the window no longer names it.
+    QCOMPARE(contentWhileOpen, QStringLiteral("The import waits for the open window to be closed."));
     QCOMPARE(storedWhileOpen, QStringList{QStringLiteral("M1")});
     QVERIFY(!contentsAfter.isEmpty());
     QVERIFY2(!contentsAfter.join(u'|').contains(importexport::ImportHeldNote), qPrintable(contentsAfter.join(u'|')));
     QCOMPARE(win.t.messages.shownTexts(), QStringList{QStringLiteral("The code has been successfully imported.")});
     QCOMPARE(classNames(win.t), (QStringList{QStringLiteral("M1"), QStringLiteral("M2"), QStringLiteral("M3")}));
+}
+
+// A box opened while a large file is stored: the progress window names
+// the file, the note below it, while the file's store goes on under the
+// box, and says the note alone once the file is in; the next file waits
+// for the box to be closed.
+void tst_ImportDialog::boxOpenedWhileAFileIsStored_namesItUntilItIsIn()
+{
+    QTemporaryDir tmp;
+    QByteArray big = "Attribute VB_Name = \"Big\"\n";
+    for (int i = 0; i < 400; ++i)
+        big += "Sub P" + QByteArray::number(i) + "()\nEnd Sub\n";
+    writeFile(QDir(tmp.path()).filePath(QStringLiteral("Big.bas")), big);
+    writeFile(QDir(tmp.path()).filePath(QStringLiteral("M2.bas")), TwoProcedures);
+    ImportExportWindow win;
+    ImportDialog *dialog = win.openImport(tmp.path());
+    win.child<QPushButton>(importexport::ImportDialogName, QStringLiteral("cmdAddAll"))->click();
+
+    // The store waits in the middle of the file until the window has named
+    // it under the open box.
+    std::atomic<bool> named = false;
+    dialog->setStepHook([&](const QString &file, int done, int) {
+        if (file == QStringLiteral("Big.bas") && done == 1)
+            testsupport::holdUntil([&] { return named.load(); });
+    });
+    FakeClock clock;
+    bool opened = false;
+    QStringList contentsWhileOpen;
+    clock.onRead = [&] {
+        auto *progress = qobject_cast<ImportProgressWindow *>(win.registry.loaded(importexport::ImportProgressName));
+        if (opened || !progress || progress->content() != QStringLiteral("Importing Big.bas"))
+            return;
+        opened = true;
+        // The box is closed once the file is in and the window no longer
+        // names it (or after ten seconds).
+        openBoxInTheNextTurn(progress, [&, progress](qint64 openMs) {
+            const QString content = progress->content();
+            if (contentsWhileOpen.isEmpty() || contentsWhileOpen.last() != content)
+                contentsWhileOpen << content;
+            if (content.contains(importexport::ImportHeldNote))
+                named = true;
+            if ((content == importexport::ImportHeldNote && classNames(win.t).contains(QStringLiteral("Big")))
+                || openMs > 10000) {
+                named = true;
+                return true;
+            }
+            return false;
+        });
+    };
+    dialog->setClock(clock.reader());
+    win.child<QPushButton>(importexport::ImportDialogName, QStringLiteral("cmdImport"))->click();
+
+    QVERIFY(opened);
+    QCOMPARE(contentsWhileOpen, (QStringList{QStringLiteral("Importing Big.bas"),
+                                             QStringLiteral("Importing Big.bas\n") + importexport::ImportHeldNote,
+                                             importexport::ImportHeldNote}));
+    QCOMPARE(win.t.messages.shownTexts(), QStringList{QStringLiteral("The code has been successfully imported.")});
+    QCOMPARE(classNames(win.t), (QStringList{QStringLiteral("Big"), QStringLiteral("M2")}));
 }
 
 // The overwrite question is answered after another copy of the program

@@ -904,6 +904,9 @@ void ImportRoad::storePlan(FileWork &work, PendingFile &pending, bool hold, bool
     bool opened = false;
     bool noMemory = false;
     ApplyOutcome outcome;
+    // The progress window names the file while it is stored, not once it
+    // is in (a box that holds the run then holds it before the next file).
+    m_storingFile = true;
     onStore(
         [&] {
             try {
@@ -911,6 +914,7 @@ void ImportRoad::storePlan(FileWork &work, PendingFile &pending, bool hold, bool
                 if (opened)
                     outcome = applyPlan(*m_store, applied, *work.plan, target, m_makeKeywords, yield,
                                         hold ? &m_held : nullptr);
+                m_storingFile = false;
             } catch (const std::bad_alloc &) {
                 // Leaving applyPlan rolled the file back.
                 if (!m_store->storeFailure)
@@ -925,6 +929,7 @@ void ImportRoad::storePlan(FileWork &work, PendingFile &pending, bool hold, bool
                 dropBatch();
         },
         replaying || storedHere(*work.plan) ? Turns::None : Turns::Release);
+    m_storingFile = false;
     m_stepsTotal = 0;
     if (noMemory) {
         // Nothing of the file stays, and nothing it wrote into the report:

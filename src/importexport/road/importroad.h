@@ -130,6 +130,10 @@ public:
     // under way is ignored.
     ImportResult run(const ImportRequest &request);
     bool isRunning() const { return m_running; }
+    // A file is being stored (it is named "Importing ..." in the progress
+    // window); false once it is stored, and between files. Read on the
+    // window's thread while the store works.
+    bool storingFile() const { return m_storingFile; }
     // The runs' own state: the report, the files imported and the overwrite
     // answer; a run leaves it empty when it ends.
     ImportState &state() { return m_state; }
@@ -364,6 +368,7 @@ private:
     // The store waits for another program's write (the store to this
     // thread, which shows the progress window then).
     std::atomic<bool> m_waitingToWrite = false;
+    std::atomic<bool> m_storingFile = false;
     std::atomic<int> m_stepsDone = 0;
     std::atomic<int> m_stepsTotal = 0;
     bool m_progressShown = false;
