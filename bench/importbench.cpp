@@ -3,6 +3,7 @@
 #include "nullmessages.h"
 
 #include "datastore/addressspace.h"
+#include "datastore/cascades.h"
 #include "datastore/dates.h"
 #include "datastore/library.h"
 #include "datastore/lookups.h"
@@ -121,24 +122,32 @@ struct TimingFace : importexport::ImportFace
 };
 
 // Another copy of the program on the same library file, with a connection
-// of its own on a thread of its own: while the import runs it saves a noise
-// word, as its user clicking Add would, 20 to 500 ms (at random) after its
-// last save ended, so that its saves fall anywhere in the import's batches
-// rather than just after one ends; it keeps how long each save took, the
-// wait for the library included.
-class BesideSaves
+// of its own on a thread of its own, that does its work there while the
+// import runs, until it is stopped.
+class BesideCopy
 {
 public:
-    explicit BesideSaves(const QString &folder)
+    using Work = std::function<void(datastore::Library &lib, const std::atomic<bool> &stopped)>;
+
+    BesideCopy(const QString &folder, Work work)
     {
         std::promise<void> opened;
         auto isOpen = opened.get_future();
-        m_thread = std::thread([this, folder, &opened] { run(folder, opened); });
+        m_thread = std::thread([this, folder, work = std::move(work), &opened] {
+            NullMessages messages;
+            datastore::Library lib(messages, folder);
+            datastore::openDatabase(lib);
+            opened.set_value();
+            if (!lib.connection())
+                return;
+            work(lib, m_stop);
+            datastore::closeDatabase(lib);
+        });
         isOpen.wait();
     }
-    ~BesideSaves() { stop(); }
-    BesideSaves(const BesideSaves &) = delete;
-    BesideSaves &operator=(const BesideSaves &) = delete;
+    ~BesideCopy() { stop(); }
+    BesideCopy(const BesideCopy &) = delete;
+    BesideCopy &operator=(const BesideCopy &) = delete;
 
     void stop()
     {
@@ -146,6 +155,26 @@ public:
         if (m_thread.joinable())
             m_thread.join();
     }
+
+private:
+    std::thread m_thread;
+    std::atomic<bool> m_stop = false;
+};
+
+// Another copy that saves a noise word while the import runs, as its user
+// clicking Add would, 20 to 500 ms (at random) after its last save ended,
+// so that its saves fall anywhere in the import's batches rather than just
+// after one ends; it keeps how long each save took, the wait for the
+// library included.
+class BesideSaves
+{
+public:
+    explicit BesideSaves(const QString &folder)
+        : m_copy(folder, [this](datastore::Library &lib, const std::atomic<bool> &stopped) { save(lib, stopped); })
+    {
+    }
+
+    void stop() { m_copy.stop(); }
 
     // The saves, those refused, and the median and longest time a save took.
     void print(QTextStream &out)
@@ -160,17 +189,11 @@ public:
     }
 
 private:
-    void run(const QString &folder, std::promise<void> &opened)
+    void save(datastore::Library &lib, const std::atomic<bool> &stopped)
     {
-        NullMessages messages;
-        datastore::Library lib(messages, folder);
-        datastore::openDatabase(lib);
-        opened.set_value();
-        if (!lib.connection())
-            return;
         std::minstd_rand dice(43);
         std::uniform_int_distribution<int> pause(20, 500);
-        for (int n = 1; !m_stop; ++n) {
+        for (int n = 1; !stopped; ++n) {
             QElapsedTimer clock;
             clock.start();
             if (!datastore::insertCommonWord(lib, QStringLiteral("besidesave%1").arg(n)))
@@ -178,14 +201,75 @@ private:
             m_waits.push_back(static_cast<double>(clock.nsecsElapsed()) / 1e6);
             std::this_thread::sleep_for(std::chrono::milliseconds(pause(dice)));
         }
-        datastore::closeDatabase(lib);
     }
 
-    std::thread m_thread;
-    std::atomic<bool> m_stop = false;
     std::vector<double> m_waits;   // read once the thread has ended
     int m_refused = 0;
+    BesideCopy m_copy;   // last: its thread ends before what it fills goes
 };
+
+// Another copy that deletes the run's application (the cascade of the
+// tree's Delete) `afterMs` ms after it was made, once the application is
+// stored; a delete refused while the import holds the library is tried
+// again.
+class BesideDelete
+{
+public:
+    BesideDelete(const QString &folder, const QString &appName, int afterMs)
+        : m_copy(folder, [this, appName, afterMs](datastore::Library &lib, const std::atomic<bool> &stopped) {
+              deleteApplication(lib, appName, afterMs, stopped);
+          })
+    {
+    }
+
+    void stop() { m_copy.stop(); }
+
+    // Whether it deleted the application, and when (ms after it was made).
+    void print(QTextStream &out)
+    {
+        out << "beside_deleted " << (m_deletedAtMs >= 0 ? 1 : 0) << '\n';
+        if (m_deletedAtMs >= 0)
+            out << "beside_delete_ms " << m_deletedAtMs << '\n';
+    }
+
+private:
+    void deleteApplication(datastore::Library &lib, const QString &appName, int afterMs,
+                           const std::atomic<bool> &stopped)
+    {
+        while (!stopped) {
+            if (m_clock.elapsed() >= afterMs) {
+                const int appID = datastore::getAppIDByName(lib, appName);
+                if (appID > 1 && datastore::deleteApplication(lib, appID)) {
+                    m_deletedAtMs = m_clock.elapsed();
+                    return;
+                }
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+
+    QElapsedTimer m_clock = [] {
+        QElapsedTimer clock;
+        clock.start();
+        return clock;
+    }();
+    qint64 m_deletedAtMs = -1;   // read once the thread has ended
+    BesideCopy m_copy;           // last: its thread ends before what it fills goes
+};
+
+// Rows that name an owner that is not stored.
+void printOwnerless(QTextStream &out, datastore::Library &lib)
+{
+    const std::pair<const char *, const char *> counts[] = {
+        {"classes_without_application",
+         "SELECT count(*) FROM tblClass WHERE appID NOT IN (SELECT appID FROM tblApplication)"},
+        {"procedures_without_class", "SELECT count(*) FROM tblCode WHERE classID NOT IN (SELECT classID FROM tblClass)"},
+    };
+    for (const auto &[name, sql] : counts) {
+        auto rs = (*lib.db())->query(QString::fromLatin1(sql));
+        out << name << ' ' << (rs ? rs->value(0, 0).toString() : QStringLiteral("failed")) << '\n';
+    }
+}
 
 struct ImportedLibrary
 {
@@ -198,6 +282,7 @@ struct ImportedLibrary
     QStringList files;
     TimingFace face;
     std::unique_ptr<BesideSaves> besideSaves;
+    std::unique_ptr<BesideDelete> besideDelete;
 };
 
 bool importTree(const ImportBenchOptions &options, ImportedLibrary &imported)
@@ -227,12 +312,17 @@ bool importTree(const ImportBenchOptions &options, ImportedLibrary &imported)
     road.state().overwriteAnswer = 6;   // what Yes to the overwrite question sets
     if (options.besideSaves)
         imported.besideSaves = std::make_unique<BesideSaves>(imported.dir.path());
+    if (options.besideDeleteMs > 0)
+        imported.besideDelete =
+            std::make_unique<BesideDelete>(imported.dir.path(), request.appName, options.besideDeleteMs);
     QElapsedTimer clock;
     clock.start();
     imported.result = road.run(request);
     imported.milliseconds = clock.elapsed();
     if (imported.besideSaves)
         imported.besideSaves->stop();
+    if (imported.besideDelete)
+        imported.besideDelete->stop();
     imported.face.lap();
     if (!imported.result.ranToResult) {
         // An error box, or the question the run stopped at: the bench
@@ -1245,6 +1335,10 @@ int runImportBench(const ImportBenchOptions &options)
         out << "slowest_file " << imported.face.slowestFile << '\n';
     if (imported.besideSaves)
         imported.besideSaves->print(out);
+    if (imported.besideDelete) {
+        imported.besideDelete->print(out);
+        printOwnerless(out, *imported.lib);
+    }
     struct rusage usage {};
     if (getrusage(RUSAGE_SELF, &usage) == 0)
         out << "peak_rss_kb " << usage.ru_maxrss << '\n';

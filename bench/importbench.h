@@ -12,15 +12,20 @@ struct ImportBenchOptions
     QString outFolder;     // roundtrip: where the written files go; empty: a temporary folder
     bool besideSaves = false;  // import: another copy saves on the same library meanwhile
     bool ctagsMissed = false;  // import: list the files where ctags finds a function no procedure stands for
+    // import: another copy deletes the run's application this many ms after
+    // the run began; 0: none
+    int besideDeleteMs = 0;
 };
 
-// `import DIR [--keep FILE] [--beside-saves]`: the import road on DIR as
+// `import DIR [--keep FILE] [--beside-saves] [--beside-delete MS]`: the import road on DIR as
 // the import dialog runs it, against ctags on the same files; prints
 // `name value` lines. With --beside-saves another copy of the program on
 // the same library saves noise words while the import runs, and the
 // waits of its saves are printed too. With --ctags-missed it lists the
 // files where ctags finds a function the import did not store as a
-// procedure, with ctags' count and the import's.
+// procedure, with ctags' count and the import's. With --beside-delete MS
+// another copy deletes the run's application MS ms after the run began,
+// and the rows it leaves without their owner are counted.
 int runImportBench(const ImportBenchOptions &options);
 // `roundtrip DIR`: import, write every class back, compare each written
 // file with its source ignoring blanks and line ends.

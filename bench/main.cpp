@@ -18,7 +18,8 @@ const char *const Usage =
     "usage:\n"
     "  larkspan-bench generate --procedures N --out DIR [--template PATH] [--seed S]\n"
     "  larkspan-bench run DIR [--repeat K] [--searches | --startup | --languages] [--unmapped]\n"
-    "  larkspan-bench import DIR [--keep FILE] [--template PATH] [--beside-saves] [--ctags-missed]\n"
+    "  larkspan-bench import DIR [--keep FILE] [--template PATH] [--beside-saves] [--beside-delete MS]\n"
+    "                        [--ctags-missed]\n"
     "  larkspan-bench roundtrip DIR [--out DIR] [--template PATH]\n"
     "  larkspan-bench shapes [--template PATH]\n"
     "  larkspan-bench authors [--procedures N] [--module-procedures M] [--beside-saves] [--template PATH]\n"
@@ -130,6 +131,14 @@ int importOrRoundTrip(const QStringList &args, bool roundTrip)
         options.keepLibrary = optionValue(args, QStringLiteral("--keep")).value_or(QString());
     options.besideSaves = !roundTrip && args.contains(QStringLiteral("--beside-saves"));
     options.ctagsMissed = !roundTrip && args.contains(QStringLiteral("--ctags-missed"));
+    if (!roundTrip && args.contains(QStringLiteral("--beside-delete"))) {
+        const auto ms = positiveNumber(optionValue(args, QStringLiteral("--beside-delete")));
+        if (!ms) {
+            QTextStream(stderr) << Usage;
+            return 2;
+        }
+        options.besideDeleteMs = *ms;
+    }
     return roundTrip ? runRoundTripBench(options) : runImportBench(options);
 }
 

@@ -220,8 +220,8 @@ public:
     // in, every write is refused.
     bool ownedByLongRun() const { return m_longRuns > 0; }
     bool writesRefused() const { return m_longRuns > 0 && m_pauses > 0; }
-    // The long run waits for another program's write (LongRun::waitForAnotherProgram).
-    bool longRunWaitsForAnotherProgram() const { return m_longRunWaits; }
+    // The long run's store holds the library (LongRun::holdsTheLibrary).
+    bool longRunHoldsTheLibrary() const { return m_longRunHolds; }
     // How long a statement waits for another program's lock before it
     // answers "database is locked": BusyTimeoutMs unless set otherwise.
     // It tries again every millisecond meanwhile, so that it takes the lock
@@ -351,7 +351,7 @@ private:
     bool m_joinBroken = false;   // an inner unit that had written failed; see Transaction::Inner::Join
     int m_longRuns = 0;    // LongRuns that own the writing
     int m_pauses = 0;      // their pauses under way
-    std::atomic<bool> m_longRunWaits = false;   // told from the run's own thread
+    std::atomic<bool> m_longRunHolds = false;   // told from the run's own threads
     std::unordered_map<QString, int> m_transactionKeys;
     QString m_path;
     std::unordered_map<QString, sqlite3_stmt *> m_cache;
@@ -398,10 +398,12 @@ public:
     LongRun(const LongRun &) = delete;
     LongRun &operator=(const LongRun &) = delete;
 
-    // The run waits (true) for another program's write, and no longer
-    // (false); any thread of the run may tell. A statement of the
-    // connection kept waiting too long meanwhile is kept by that program.
-    void waitForAnotherProgram(bool waiting) const;
+    // The run holds the library (true: a unit of its writes is open, on a
+    // connection of its own) and no longer (false); any thread of the run
+    // may tell. A statement of this connection kept waiting too long while
+    // the run holds it is kept by the run; at any other time it is kept by
+    // another program, the run waiting for it or not.
+    void holdsTheLibrary(bool holding) const;
 
     // The run lets the event loop in for as long as this lasts.
     class Pause final

@@ -27,6 +27,8 @@ constexpr int OpenDatabaseCode = 11151;
 constexpr int CompactDatabaseCode = 11153;
 constexpr int OpenWaitMilliseconds = 30000;
 constexpr int BusyPollMilliseconds = 20;
+// How long each try of a wait that its caller can end waits for the lock.
+constexpr int ShortTryMilliseconds = 50;
 
 Error engineError(sqlite3 *db, int rc)
 {
@@ -125,13 +127,17 @@ Result<LockState> compactThroughCopy(const Library &lib, const QString &temporar
 // writes without pause can keep a reader out for longer than a statement
 // waits; opening waits longer for it rather than give up a sound library.
 // `upgradeFailed` tells a failure of the upgrade from one of the opening.
-Result<std::unique_ptr<Connection>> openLibraryFile(const QString &path, bool &upgradeFailed)
+// With `keepWaiting` each try waits briefly, and the tries go on while it
+// answers true.
+Result<std::unique_ptr<Connection>> openLibraryFile(const QString &path, bool &upgradeFailed,
+                                                    const std::function<bool()> &keepWaiting = {})
 {
     QElapsedTimer clock;
     clock.start();
     for (;;) {
         Error error;
-        auto opened = Connection::open(path);
+        auto opened = Connection::open(path, Connection::Create::No,
+                                       keepWaiting ? ShortTryMilliseconds : Connection::BusyTimeoutMs);
         if (opened) {
             // Only a file that holds the library's tables is a library.
             auto tables = (*opened)->query(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type = 'table' "
@@ -140,10 +146,10 @@ Result<std::unique_ptr<Connection>> openLibraryFile(const QString &path, bool &u
                 // A library of an older build is brought up to this one first;
                 // one that cannot be written is read as that build left it.
                 auto upgraded = upgradeLibrary(**opened);
-                if (upgraded)
-                    return std::move(*opened);
-                if (cannotBeWritten(upgraded.error())) {
-                    (*opened)->readOlderLibrary(olderLibraryForm);
+                if (upgraded || cannotBeWritten(upgraded.error())) {
+                    if (!upgraded)
+                        (*opened)->readOlderLibrary(olderLibraryForm);
+                    (*opened)->setBusyTimeout(Connection::BusyTimeoutMs);
                     return std::move(*opened);
                 }
                 error = upgraded.error();
@@ -156,7 +162,7 @@ Result<std::unique_ptr<Connection>> openLibraryFile(const QString &path, bool &u
         } else {
             error = opened.error();
         }
-        if (!isBusy(error) || clock.elapsed() >= OpenWaitMilliseconds)
+        if (!isBusy(error) || (keepWaiting ? !keepWaiting() : clock.elapsed() >= OpenWaitMilliseconds))
             return error;
         upgradeFailed = false;
         QThread::msleep(BusyPollMilliseconds);
@@ -264,9 +270,11 @@ void Library::report(int code, const Error &error) const
 
 QString Library::busyText() const
 {
-    // While the import itself waits for another program's write, what
-    // keeps a statement waiting is that program.
-    return m_connection && m_connection->ownedByLongRun() && !m_connection->longRunWaitsForAnotherProgram()
+    // Only while the import's store holds the library can the import keep
+    // a statement waiting: at any other moment of the run (between its
+    // batches, or while it waits for another program's write itself) what
+    // keeps it waiting is another program.
+    return m_connection && m_connection->ownedByLongRun() && m_connection->longRunHoldsTheLibrary()
         ? ImportBusyText
         : LibraryBusyText;
 }
@@ -384,7 +392,7 @@ void openDatabase(Library &lib)
     lib.report(OpenDatabaseCode, failure);
 }
 
-Result<void> openAlongside(Library &second, const Library &first)
+Result<void> openAlongside(Library &second, const Library &first, const std::function<bool()> &keepWaiting)
 {
     if (!first.connection())
         return first.db().error();
@@ -393,7 +401,7 @@ Result<void> openAlongside(Library &second, const Library &first)
     const QString path = first.databasePath();
     second.m_lock = LibraryLock::shared(path);
     bool upgradeFailed = false;
-    auto opened = openLibraryFile(path, upgradeFailed);
+    auto opened = openLibraryFile(path, upgradeFailed, keepWaiting);
     if (!opened) {
         second.m_lock.release();
         return openFailure(path, opened.error(), upgradeFailed);

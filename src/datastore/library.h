@@ -73,8 +73,8 @@ public:
     // before and after the write).
     int refusalsTold() const { return m_refusalsTold; }
     // Who keeps a statement waiting too long: this program's own import
-    // while one owns the writing, unless it waits for another program's
-    // write itself; else another program.
+    // while one owns the writing and its store holds the library; else
+    // another program.
     QString busyText() const;
 
     // The program's own readers of the library file on threads of their own
@@ -145,7 +145,7 @@ public:
 private:
     friend void openDatabase(Library &);
     friend void closeDatabase(Library &);
-    friend Result<void> openAlongside(Library &, const Library &);
+    friend Result<void> openAlongside(Library &, const Library &, const std::function<bool()> &);
 
     MessageService &m_messages;
     QString m_folder;
@@ -182,7 +182,11 @@ void releaseConnection(Library &lib);
 // same file, the same noise words, the same way of reading an older
 // library. Its reads copy pages rather than map the file; `second` reports
 // through its own message service. The failure is returned, not told.
-Result<void> openAlongside(Library &second, const Library &first);
+// While another program keeps the library from being read, it waits as
+// openDatabase does; with `keepWaiting` it tries again, briefly each time,
+// for as long as that answers true instead (a wait its caller can end at
+// once).
+Result<void> openAlongside(Library &second, const Library &first, const std::function<bool()> &keepWaiting = {});
 void releaseSharedRecordset(Library &lib);
 void compactAndReopenDatabase(Library &lib);
 void compactDatabase(Library &lib);

@@ -29,13 +29,13 @@ LongRun::~LongRun()
     if (!m_db)
         return;
     --m_db->m_longRuns;
-    m_db->m_longRunWaits = false;
+    m_db->m_longRunHolds = false;
 }
 
-void LongRun::waitForAnotherProgram(bool waiting) const
+void LongRun::holdsTheLibrary(bool holding) const
 {
     if (m_db)
-        m_db->m_longRunWaits = waiting;
+        m_db->m_longRunHolds = holding;
 }
 
 LongRun::Pause::Pause(const LongRun &run) : m_db(run.m_db)

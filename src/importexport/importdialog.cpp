@@ -6,6 +6,7 @@
 
 #include "browser/browserservices.h"
 #include "browser/keyedtree.h"
+#include "browser/nodekeys.h"
 #include "browser/progresswindow.h"
 #include "browser/treenodes.h"
 #include "browser/windowregistry.h"
@@ -157,6 +158,12 @@ public:
             browser::showImportedClass(m_dialog.m_services.library(), *tree, appID, appName, classID,
                                        !procedureMark.isEmpty(), appInTree);
     }
+    void applicationDeleted(int appID) override
+    {
+        browser::KeyedTree *tree = m_dialog.m_services.contentsTree();
+        if (const QString key = browser::appNodeKey(appID); tree && tree->contains(key))
+            tree->removeNode(key);
+    }
     void closeGeneralProgress() override { m_dialog.m_services.progress().unloadProgressWindow(); }
     void refreshIndex() override { m_dialog.m_services.refreshIndex(); }
 
@@ -165,7 +172,9 @@ private:
     // (an editor's question, a refusal, the Delete question) runs a loop
     // of its own inside that turn, and the run goes on only once it is
     // closed: the road waits under it. Meanwhile the progress window says
-    // so, below the file it names.
+    // so, below the file it names while that file is being stored, and
+    // alone once it is stored (no further file is begun before the box is
+    // closed).
     static constexpr int HeldNoteMs = 250;
     void turn()
     {
@@ -179,12 +188,16 @@ private:
     }
     void noteHeld()
     {
-        if (m_noted || (!QApplication::activeModalWidget() && !QApplication::activePopupWidget()))
+        if (!QApplication::activeModalWidget() && !QApplication::activePopupWidget())
             return;
-        if (ImportProgressWindow *w = m_dialog.progressWindow(false)) {
-            m_noted = true;
-            w->setContent(m_content.isEmpty() ? ImportHeldNote : m_content + u'\n' + ImportHeldNote);
-        }
+        ImportProgressWindow *w = m_dialog.progressWindow(false);
+        if (!w)
+            return;
+        m_noted = true;
+        const QString held =
+            m_content.isEmpty() || !m_dialog.m_road->storingFile() ? ImportHeldNote : m_content + u'\n' + ImportHeldNote;
+        if (w->content() != held)
+            w->setContent(held);
     }
 
     ImportDialog &m_dialog;

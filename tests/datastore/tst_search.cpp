@@ -224,7 +224,8 @@ private slots:
     void indexedSearches_listInTheirOrder();
     void libraryHeldByAnotherProgram_oneWaitOneMessage_data();
     void libraryHeldByAnotherProgram_oneWaitOneMessage();
-    void libraryHeldWhileThisProgramImports_theImportIsNamed();
+    void libraryHeldWhileThisProgramImports_data();
+    void libraryHeldWhileThisProgramImports();
     void languageLinksWithoutStatistics_lookedUpByTheProcedure_data();
     void languageLinksWithoutStatistics_lookedUpByTheProcedure();
     void memoryRunsOut_failsTheSearchAlone_data();
@@ -783,23 +784,36 @@ void tst_Search::libraryHeldByAnotherProgram_oneWaitOneMessage()
     QVERIFY(again && again->rowCount() > 0);
 }
 
-void tst_Search::libraryHeldWhileThisProgramImports_theImportIsNamed()
+// While this program's own import owns the writing, a read that waits
+// past its time is told about the import where the import's store (on a
+// connection of its own) holds the library, writing a large file's pages
+// out; at any other moment of the run (between two batches, waiting for a
+// write, before its first) whoever keeps the read waiting is another
+// program.
+void tst_Search::libraryHeldWhileThisProgramImports_data()
 {
-    // This program's own import owns the writing while its store, on a
-    // connection of its own, writes a large file's pages out: a read that
-    // waits past its time meanwhile is told about the import, not about
-    // another program.
+    QTest::addColumn<bool>("storeHolds");
+    QTest::addColumn<QString>("who");
+    QTest::newRow("by the import's store") << true << u"Larkspan is importing code just now."_qs;
+    QTest::newRow("by another program") << false << u"Another program is using the library just now."_qs;
+}
+
+void tst_Search::libraryHeldWhileThisProgramImports()
+{
+    QFETCH(bool, storeHolds);
+    QFETCH(QString, who);
     Library &lib = m_t->lib();
     LongRun importing(lib.connection());
+    importing.holdsTheLibrary(true);
+    importing.holdsTheLibrary(storeHolds);
     {
-        larkspan::testsupport::LibraryHeldElsewhere store(m_t->path(), m_t->db());
-        QVERIFY(store.holds());
+        larkspan::testsupport::LibraryHeldElsewhere holder(m_t->path(), m_t->db());
+        QVERIFY(holder.holds());
         QVERIFY(!everythingSearches().begin().value()(lib, 0));
         QVERIFY(!openAppsWithClassCount(lib));
     }
-    QCOMPARE(m_t->messages.shownTexts(),
-             (QStringList{u"Larkspan is importing code just now. Please try the search again in a moment."_qs,
-                          u"Larkspan is importing code just now. Please try again in a moment."_qs}));
+    QCOMPARE(m_t->messages.shownTexts(), (QStringList{who + u" Please try the search again in a moment."_qs,
+                                                      who + u" Please try again in a moment."_qs}));
     m_t->messages.clear();
 }
 

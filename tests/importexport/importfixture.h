@@ -56,6 +56,7 @@ struct RecordingFace : importexport::ImportFace
     int progressShown = 0;
     int progressClosed = 0;
     int treeUpdates = 0;
+    QList<int> deletedApplications;   // the nodes the road dropped
     std::function<void(const QString &)> onFileStarted;
 
     void showProgress() override { ++progressShown; }
@@ -69,6 +70,7 @@ struct RecordingFace : importexport::ImportFace
     void showReport(const QString &text) override { reports << text; }
     void totalProgress(float value) override { totals << value; }
     void refreshIndex() override { ++indexRefreshes; }
+    void applicationDeleted(int appID) override { deletedApplications << appID; }
     void showImportedClass(int, const QString &, int, const QString &, bool &appInTree) override
     {
         ++treeUpdates;

@@ -63,6 +63,29 @@ struct FakeClock
     }
 };
 
+// In the road's next turn of the event loop the user opens a box over
+// `window`; `look` is called every 10 ms while it is open, with how long it
+// has been open, and closes it by answering true.
+void openBoxInTheNextTurn(QWidget *window, const std::function<bool(qint64 openMs)> &look)
+{
+    QMetaObject::invokeMethod(
+        window,
+        [look] {
+            QDialog box;
+            QTimer timer;
+            timer.setInterval(10);
+            QElapsedTimer open;
+            open.start();
+            QObject::connect(&timer, &QTimer::timeout, [&] {
+                if (look(open.elapsed()))
+                    box.accept();
+            });
+            timer.start();
+            box.exec();
+        },
+        Qt::QueuedConnection);
+}
+
 } // namespace
 
 class tst_ImportDialog : public QObject
@@ -81,6 +104,8 @@ private slots:
     void progressPacingInALongFile();
     void inputWhileAFileIsStored();
     void boxOpenedDuringARun_holdsItAndIsNamed();
+    void boxOpenedWhileAFileIsStored_namesItUntilItIsIn();
+    void overwriteAnsweredAfterTheApplicationWasDeleted();
     void closingTheMainWindowDuringARun_data();
     void closingTheMainWindowDuringARun();
     void closingWhileTheNewApplicationWaits_data();
@@ -564,8 +589,8 @@ void tst_ImportDialog::inputWhileAFileIsStored()
 // A box the user opens while an import runs (an editor's question, a
 // refusal) runs a loop of its own inside the road's turn of the event
 // loop: no further file is begun until it is closed, and meanwhile the
-// progress window says so below the file it names. Once it is closed the
-// note goes and the import goes on.
+// progress window says so (alone: the file it named is stored). Once it is
+// closed the note goes and the import goes on.
 void tst_ImportDialog::boxOpenedDuringARun_holdsItAndIsNamed()
 {
     QTemporaryDir tmp;
@@ -588,41 +613,121 @@ void tst_ImportDialog::boxOpenedDuringARun_holdsItAndIsNamed()
         if (opened || progress->content() != QStringLiteral("Importing M1.bas"))
             return;
         opened = true;
-        // In the road's next turn the user opens a box, and closes it once
-        // the progress window has said that the import waits for it (or
-        // after five seconds).
-        QMetaObject::invokeMethod(
-            progress,
-            [&, progress] {
-                QDialog box;
-                QTimer look;
-                look.setInterval(10);
-                QElapsedTimer open;
-                open.start();
-                QObject::connect(&look, &QTimer::timeout, [&] {
-                    if (!progress->content().contains(importexport::ImportHeldNote) && open.elapsed() < 5000)
-                        return;
-                    contentWhileOpen = progress->content();
-                    storedWhileOpen = classNames(win.t);
-                    shoot(progress, QStringLiteral("import-progress-held"));
-                    box.accept();
-                });
-                look.start();
-                box.exec();
-                closed = true;
-            },
-            Qt::QueuedConnection);
+        // The box is closed once the progress window has said that the
+        // import waits for it (or after five seconds).
+        openBoxInTheNextTurn(progress, [&, progress](qint64 openMs) {
+            if (!progress->content().contains(importexport::ImportHeldNote) && openMs < 5000)
+                return false;
+            contentWhileOpen = progress->content();
+            storedWhileOpen = classNames(win.t);
+            shoot(progress, QStringLiteral("import-progress-held"));
+            closed = true;
+            return true;
+        });
     };
     dialog->setClock(clock.reader());
     win.child<QPushButton>(importexport::ImportDialogName, QStringLiteral("cmdImport"))->click();
 
     QVERIFY(closed);
-    QCOMPARE(contentWhileOpen, QStringLiteral("Importing M1.bas\nThe import waits for the open window to be closed."));
+    // M1.bas is stored: the window no longer names it.
+    QCOMPARE(contentWhileOpen, QStringLiteral("The import waits for the open window to be closed."));
     QCOMPARE(storedWhileOpen, QStringList{QStringLiteral("M1")});
     QVERIFY(!contentsAfter.isEmpty());
     QVERIFY2(!contentsAfter.join(u'|').contains(importexport::ImportHeldNote), qPrintable(contentsAfter.join(u'|')));
     QCOMPARE(win.t.messages.shownTexts(), QStringList{QStringLiteral("The code has been successfully imported.")});
     QCOMPARE(classNames(win.t), (QStringList{QStringLiteral("M1"), QStringLiteral("M2"), QStringLiteral("M3")}));
+}
+
+// A box opened while a large file is stored: the progress window names
+// the file, the note below it, while the file's store goes on under the
+// box, and says the note alone once the file is in; the next file waits
+// for the box to be closed.
+void tst_ImportDialog::boxOpenedWhileAFileIsStored_namesItUntilItIsIn()
+{
+    QTemporaryDir tmp;
+    QByteArray big = "Attribute VB_Name = \"Big\"\n";
+    for (int i = 0; i < 400; ++i)
+        big += "Sub P" + QByteArray::number(i) + "()\nEnd Sub\n";
+    writeFile(QDir(tmp.path()).filePath(QStringLiteral("Big.bas")), big);
+    writeFile(QDir(tmp.path()).filePath(QStringLiteral("M2.bas")), TwoProcedures);
+    ImportExportWindow win;
+    ImportDialog *dialog = win.openImport(tmp.path());
+    win.child<QPushButton>(importexport::ImportDialogName, QStringLiteral("cmdAddAll"))->click();
+
+    // The store waits in the middle of the file until the window has named
+    // it under the open box.
+    std::atomic<bool> named = false;
+    dialog->setStepHook([&](const QString &file, int done, int) {
+        if (file == QStringLiteral("Big.bas") && done == 1)
+            testsupport::holdUntil([&] { return named.load(); });
+    });
+    FakeClock clock;
+    bool opened = false;
+    QStringList contentsWhileOpen;
+    clock.onRead = [&] {
+        auto *progress = qobject_cast<ImportProgressWindow *>(win.registry.loaded(importexport::ImportProgressName));
+        if (opened || !progress || progress->content() != QStringLiteral("Importing Big.bas"))
+            return;
+        opened = true;
+        // The box is closed once the file is in and the window no longer
+        // names it (or after ten seconds).
+        openBoxInTheNextTurn(progress, [&, progress](qint64 openMs) {
+            const QString content = progress->content();
+            if (contentsWhileOpen.isEmpty() || contentsWhileOpen.last() != content)
+                contentsWhileOpen << content;
+            if (content.contains(importexport::ImportHeldNote))
+                named = true;
+            if ((content == importexport::ImportHeldNote && classNames(win.t).contains(QStringLiteral("Big")))
+                || openMs > 10000) {
+                named = true;
+                return true;
+            }
+            return false;
+        });
+    };
+    dialog->setClock(clock.reader());
+    win.child<QPushButton>(importexport::ImportDialogName, QStringLiteral("cmdImport"))->click();
+
+    QVERIFY(opened);
+    QCOMPARE(contentsWhileOpen, (QStringList{QStringLiteral("Importing Big.bas"),
+                                             QStringLiteral("Importing Big.bas\n") + importexport::ImportHeldNote,
+                                             importexport::ImportHeldNote}));
+    QCOMPARE(win.t.messages.shownTexts(), QStringList{QStringLiteral("The code has been successfully imported.")});
+    QCOMPARE(classNames(win.t), (QStringList{QStringLiteral("Big"), QStringLiteral("M2")}));
+}
+
+// The overwrite question is answered after another copy of the program
+// deleted the application: the user is told that it has been deleted,
+// nothing is imported, its node leaves the tree, and the dialog keeps what
+// was typed.
+void tst_ImportDialog::overwriteAnsweredAfterTheApplicationWasDeleted()
+{
+    QTemporaryDir tmp;
+    ImportExportWindow win([](testsupport::TempLibrary &t) {
+        t.exec(QStringLiteral("INSERT INTO tblApplication (appName, appNameKey) VALUES ('Demo', 'demo')"));
+    });
+    const int appID = win.t.scalar(QStringLiteral("SELECT appID FROM tblApplication WHERE appName = 'Demo'")).toInt();
+    const QString appKey = QStringLiteral("a%1").arg(appID);
+    QVERIFY(win.tree().node(appKey));
+    ImportDialog *dialog = importingModules(win, tmp.path(), 2);
+    auto *app = win.child<QLineEdit>(importexport::ImportDialogName, QStringLiteral("txtApp"));
+    app->setText(QStringLiteral("Demo"));
+    const QString language = win.child<QLineEdit>(importexport::ImportDialogName, QStringLiteral("txtLanguage"))->text();
+    OtherProgram other(win.t.path());
+    win.t.messages.answers = {MessageService::Yes};
+    win.t.messages.whileAsking = [&](const QString &) {
+        QVERIFY(other.db->executeScript(QStringLiteral("DELETE FROM tblApplication WHERE appName = 'Demo'")));
+    };
+    win.child<QPushButton>(importexport::ImportDialogName, QStringLiteral("cmdImport"))->click();
+
+    QCOMPARE(win.t.messages.shownTexts().size(), 2);
+    QCOMPARE(win.t.messages.shownTexts().last(), QStringLiteral("This application has been deleted."));
+    QVERIFY(!win.tree().node(appKey));
+    QCOMPARE(classNames(win.t), QStringList());
+    QCOMPARE(dialog->selectedItems(), (QStringList{QStringLiteral("M1.bas"), QStringLiteral("M2.bas")}));
+    QCOMPARE(app->text(), QStringLiteral("Demo"));
+    QCOMPARE(win.child<QLineEdit>(importexport::ImportDialogName, QStringLiteral("txtLanguage"))->text(), language);
+    QVERIFY(win.unscripted.isEmpty());
 }
 
 // The main window is closed (its close box, File Exit) while an import or
@@ -691,21 +796,27 @@ void tst_ImportDialog::closingTheMainWindowDuringARun()
     }
 }
 
-// The run's new application waits for another program's write: the
-// progress window shows meanwhile, and closing the main window asks whether
-// to stop. Yes ends the run with nothing stored, then the program, without
-// a word though the other program still writes; No goes on waiting, and
-// the run stores its file once the other program is done.
+// The run's new application waits for another program's write (BEGIN
+// IMMEDIATE), or for another program that keeps the library whole (BEGIN
+// EXCLUSIVE, so that not even whether the application is stored can be
+// read): the progress window shows meanwhile, and closing the main window
+// asks whether to stop. Yes ends the run with nothing stored, then the
+// program, without a word though the other program still writes; No goes
+// on waiting, and the run stores its file once the other program is done.
 void tst_ImportDialog::closingWhileTheNewApplicationWaits_data()
 {
     QTest::addColumn<int>("answer");
-    QTest::newRow("stop") << int(MessageService::Yes);
-    QTest::newRow("go on") << int(MessageService::No);
+    QTest::addColumn<QString>("lock");
+    for (const char *lock : {"IMMEDIATE", "EXCLUSIVE"}) {
+        QTest::addRow("stop, %s", lock) << int(MessageService::Yes) << QString::fromLatin1(lock);
+        QTest::addRow("go on, %s", lock) << int(MessageService::No) << QString::fromLatin1(lock);
+    }
 }
 
 void tst_ImportDialog::closingWhileTheNewApplicationWaits()
 {
     QFETCH(int, answer);
+    QFETCH(QString, lock);
     QTemporaryDir tmp;
     writeFile(QDir(tmp.path()).filePath(QStringLiteral("M1.bas")), TwoProcedures);
     ImportExportWindow win;
@@ -715,7 +826,7 @@ void tst_ImportDialog::closingWhileTheNewApplicationWaits()
     win.recordReports();
     const int apps = win.t.count(QStringLiteral("tblApplication"));
     auto other = datastore::Connection::open(win.t.path());
-    QVERIFY(other && (*other)->executeScript(QStringLiteral("BEGIN IMMEDIATE")));
+    QVERIFY(other && (*other)->executeScript(QStringLiteral("BEGIN ") + lock));
     bool holding = true;
     const auto letGo = [&] {
         if (std::exchange(holding, false))
@@ -728,7 +839,10 @@ void tst_ImportDialog::closingWhileTheNewApplicationWaits()
             closed = true;
             QMetaObject::invokeMethod(win.w.get(), "close", Qt::QueuedConnection);
         }
-        if (answer == MessageService::No && !win.t.messages.shown.isEmpty())
+        // A program that keeps the library whole lets it go once the stop
+        // question is answered: the program's own close after a stop does
+        // not wait for it.
+        if ((answer == MessageService::No || lock == QStringLiteral("EXCLUSIVE")) && !win.t.messages.shown.isEmpty())
             letGo();
     };
     dialog->setClock(clock.reader());

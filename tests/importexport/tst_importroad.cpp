@@ -4,8 +4,12 @@
 #include "importfixture.h"
 #include "planfixture.h"
 
+#include "../datastore/libraryinvariants.h"
+
 #include "datastore/browsequeries.h"
+#include "datastore/cascades.h"
 #include "datastore/items.h"
+#include "datastore/lookups.h"
 #include "datastore/noisewords.h"
 #include "importexport/core/importreport.h"
 #include "importexport/core/languages.h"
@@ -28,7 +32,9 @@ using datastore::MessageService;
 using importexport::ImportFocus;
 using importexport::ImportRequest;
 using importexport::ImportRoad;
+using testsupport::danglingReferences;
 using testsupport::TempLibrary;
+using testsupport::unlinkedSharedRows;
 
 namespace {
 
@@ -145,6 +151,18 @@ struct OtherCopy
     QStringList refused;
 };
 
+// The report of a run that another program's lock kept from storing
+// `file`, and the `after` files after it (the engine's words for the lock
+// in parentheses).
+bool isLockedReport(const QString &report, const QString &file, int after)
+{
+    return report.startsWith(QStringLiteral("The following error(s) occurred during code import:\r\n\r\n  The file ")
+                             + file + QStringLiteral(" could not be stored: another program kept the library locked ("))
+        && report.endsWith(QStringLiteral(").\r\n  The import stopped there: the %1 file(s) after it were not "
+                                          "imported.\r\n")
+                               .arg(after));
+}
+
 QStringList storedWords(TempLibrary &t, const QString &pattern)
 {
     QStringList words;
@@ -201,6 +219,11 @@ private slots:
     void refusedHeldRow_afterAStop();
     void fileOfAHeldClassPath_findsIt();
     void timeLabelAndStopQuestion();
+    void applicationDeletedDuringARun_data();
+    void applicationDeletedDuringARun();
+    void overwriteAnsweredAfterTheApplicationWasDeleted();
+    void anotherProgramsExclusiveLock_data();
+    void anotherProgramsExclusiveLock();
 };
 
 void tst_ImportRoad::checksComeInOrder_data()
@@ -1156,14 +1179,7 @@ void tst_ImportRoad::lostBatchWhileTheNextFileIsRead_isNamed()
     QVERIFY(result.ranToResult);
     QCOMPARE(t.count(QStringLiteral("tblClass")), 1);
     QCOMPARE(face.reports.size(), 1);
-    const QString report = face.reports.first();
-    QVERIFY2(report.startsWith(QStringLiteral("The following error(s) occurred during code import:\r\n\r\n"
-                                              "  The file A.bas could not be stored: another program kept the "
-                                              "library locked (")),
-             qPrintable(report));
-    QVERIFY2(report.endsWith(QStringLiteral(").\r\n  The import stopped there: the 2 file(s) after it were not "
-                                            "imported.\r\n")),
-             qPrintable(report));
+    QVERIFY2(isLockedReport(face.reports.first(), QStringLiteral("A.bas"), 2), qPrintable(face.reports.first()));
     QCOMPARE(result.problems, 1);
 }
 
@@ -1448,6 +1464,225 @@ void tst_ImportRoad::timeLabelAndStopQuestion()
                             "           Click Yes to stop.  Click No to continue."));
     QCOMPARE(t.messages.shown.first().title, QStringLiteral("Import Code File"));
     QCOMPARE(t.messages.shown.first().style, MessageService::Question | MessageService::YesNo);
+}
+
+// Another copy of the program deletes the run's application while the run
+// goes on: between two batches, or while the first file's rows are held in
+// the open batch (its delete waits for the batch's commit). Nothing more
+// is stored for it: the file the next batch begins with is reported as
+// not stored, the application named as deleted, with the files after it;
+// its node leaves the tree, and no row is left without its owner.
+void tst_ImportRoad::applicationDeletedDuringARun_data()
+{
+    QTest::addColumn<bool>("whileHeld");
+    QTest::newRow("between two batches") << false;
+    QTest::newRow("while a file's rows are held") << true;
+}
+
+void tst_ImportRoad::applicationDeletedDuringARun()
+{
+    QFETCH(bool, whileHeld);
+    TempLibrary t;
+    SourceFolder folder;
+    QStringList files = writeNotedModules(folder, 3);
+    if (whileHeld) {
+        // Stored on the store's thread, its new rows held until the commit.
+        QByteArray big = "Attribute VB_Name = \"Big\"\n' Keeps many\n";
+        for (int i = 0; i < 300; ++i)
+            big += "' Step " + QByteArray::number(i) + " of many\nSub P" + QByteArray::number(i) + "()\nEnd Sub\n";
+        folder.write(QStringLiteral("Big.bas"), big);
+        files.first() = QStringLiteral("Big.bas");
+    }
+    // The other copy looks the application up and deletes it; a delete
+    // refused while the import holds the library is tried again.
+    std::atomic<int> deletedApp = 0;
+    std::atomic<bool> deleted = false;
+    const auto deleteIt = [&] {
+        OtherCopy other(t.folder());
+        deletedApp = datastore::getAppIDByName(other.lib, QStringLiteral("Demo"));
+        for (int tries = 0; tries < 20 && !deleted; ++tries)
+            deleted = datastore::deleteApplication(other.lib, deletedApp);
+    };
+    std::thread deleting;
+    struct DeletingFace : RecordingFace
+    {
+        std::function<void()> onTurn;
+        void yieldToEvents() override { onTurn(); }
+    } face;
+    face.onTurn = [&] {
+        // Between batches: the first file is committed.
+        if (deleting.joinable())
+            deleting.join();
+        else if (!whileHeld && !deletedApp && face.contents == QStringList{QStringLiteral("Importing M1.bas")})
+            deleteIt();
+    };
+    ImportRoad road(t.lib(), face);
+    // Each file is a batch of its own.
+    qint64 now = 0;
+    road.setClock([&now] { return now += 300; });
+    // In the middle of the large file (its rows held, its batch open) the
+    // other copy begins its delete, which waits for the library.
+    road.setStepHook([&](const QString &file, int done, int) {
+        if (whileHeld && file == QStringLiteral("Big.bas") && done == 1) {
+            deleting = std::thread(deleteIt);
+            QThread::msleep(100);
+        }
+    });
+    const auto result = road.run(request(folder.path(), files));
+    if (deleting.joinable())
+        deleting.join();
+
+    QVERIFY(deleted);
+    QCOMPARE(danglingReferences(t.db()), QStringList());
+    QCOMPARE(unlinkedSharedRows(t.db()), QStringList());
+    QVERIFY(result.ranToResult);
+    QCOMPARE(face.reports, QStringList{QStringLiteral(
+                               "The following error(s) occurred during code import:\r\n\r\n"
+                               "  The file M2.bas could not be stored: the application 'Demo' has been deleted.\r\n"
+                               "  The import stopped there: the 1 file(s) after it were not imported.\r\n"
+                               "\r\nThe following files were successfully imported:\r\n\r\n  ")
+                               + files.first() + CrLf});
+    QVERIFY2(t.messages.shown.isEmpty(), qPrintable(t.messages.shownTexts().join(u'|')));
+    QCOMPARE(face.deletedApplications, QList<int>{deletedApp.load()});
+    QCOMPARE(t.count(QStringLiteral("tblClass")), 1);
+    QCOMPARE(t.count(QStringLiteral("tblCode")), 0);
+}
+
+// The overwrite question is answered after another copy of the program
+// deleted the application: nothing is imported, into "Application
+// Undefined" least of all; the user is told that the application has been
+// deleted, its node leaves the tree, and the run does not reach its result
+// (the dialog keeps what was typed).
+void tst_ImportRoad::overwriteAnsweredAfterTheApplicationWasDeleted()
+{
+    for (const int answer : {MessageService::Yes, MessageService::No}) {
+        TempLibrary t;
+        SourceFolder folder;
+        const QStringList files = writeNotedModules(folder, 2);
+        t.exec(QStringLiteral("INSERT INTO tblApplication (appName, appNameKey) VALUES ('Demo', 'demo')"));
+        const int appID = t.scalar(QStringLiteral("SELECT appID FROM tblApplication WHERE appName = 'Demo'")).toInt();
+        OtherCopy other(t.folder());
+        t.messages.answers = {answer};
+        t.messages.whileAsking = [&](const QString &prompt) {
+            if (prompt == OverwriteQuestion)
+                QVERIFY(datastore::deleteApplication(other.lib, appID));
+        };
+        RecordingFace face;
+        const auto result = importFiles(t, face, folder.path(), files, QStringLiteral("Demo"));
+        QCOMPARE(danglingReferences(t.db()), QStringList());
+        QCOMPARE(t.count(QStringLiteral("tblClass")), 1);
+        QCOMPARE(t.count(QStringLiteral("tblCode")), 0);
+        QVERIFY(!result.ranToResult);
+        QCOMPARE(t.messages.shownTexts(),
+                 (QStringList{OverwriteQuestion, QStringLiteral("This application has been deleted.")}));
+        QCOMPARE(t.messages.last().title, QStringLiteral("Larkspan Information"));
+        QCOMPARE(face.deletedApplications, QList<int>{appID});
+        QCOMPARE(face.progressShown, 0);
+        QVERIFY(face.reports.isEmpty());
+    }
+}
+
+// Another program keeps the library whole (BEGIN EXCLUSIVE), from before
+// Import is pressed, or taken while the run waits behind its BEGIN
+// IMMEDIATE: the run waits for it as for any write of another program,
+// the progress window (and its Stop) shown, and stores its files once the
+// lock goes. Where the lock outlasts the wait, nothing is stored and the
+// report names the files not imported and the other program. The run
+// never blames itself ("Larkspan is importing code just now.").
+void tst_ImportRoad::anotherProgramsExclusiveLock_data()
+{
+    QTest::addColumn<bool>("afterImmediate");
+    QTest::addColumn<bool>("existing");
+    QTest::addColumn<bool>("letGo");
+    QTest::newRow("exclusive, new application") << false << false << true;
+    QTest::newRow("exclusive, existing application") << false << true << true;
+    QTest::newRow("exclusive, outlasts the wait") << false << false << false;
+    QTest::newRow("exclusive after immediate, new application") << true << false << true;
+    QTest::newRow("exclusive after immediate, outlasts the wait") << true << false << false;
+}
+
+void tst_ImportRoad::anotherProgramsExclusiveLock()
+{
+    QFETCH(bool, afterImmediate);
+    QFETCH(bool, existing);
+    QFETCH(bool, letGo);
+    TempLibrary t;
+    SourceFolder folder;
+    const QStringList files = writeModules(folder, 2);
+    if (existing)
+        t.exec(QStringLiteral("INSERT INTO tblApplication (appName, appNameKey) VALUES ('Demo', 'demo')"));
+    const int apps = t.count(QStringLiteral("tblApplication"));
+    if (existing)
+        t.messages.answers = {MessageService::Yes};
+    t.lib().writeWaitMilliseconds = letGo ? 30000 : 300;
+
+    // The other program. Where it takes the library whole only once the
+    // run waits, it keeps its locks past its commit, so that the run
+    // cannot slip in between.
+    auto other = datastore::Connection::open(t.path());
+    QVERIFY(other);
+    const auto run = [&](const char *sql) { QVERIFY((*other)->executeScript(QString::fromLatin1(sql))); };
+    if (afterImmediate)
+        run("PRAGMA locking_mode = EXCLUSIVE; BEGIN IMMEDIATE");
+    else
+        run("BEGIN EXCLUSIVE");
+    bool whole = !afterImmediate;
+    bool holding = true;
+    const auto readable = [&] {
+        auto probe = datastore::Connection::open(t.path(), datastore::Connection::Create::No, 0);
+        return static_cast<bool>(probe);
+    };
+    struct WaitingFace : RecordingFace
+    {
+        std::function<void()> onTurn;
+        void yieldWhileStoring() override { onTurn(); }
+    } face;
+    int turnsWaited = 0;
+    bool wasReadable = true;
+    face.onTurn = [&] {
+        if (!holding || face.progressShown == 0)
+            return;
+        if (!whole) {
+            run("INSERT INTO tblCommonWord (commonWord) VALUES ('held'); COMMIT");
+            whole = true;
+        }
+        wasReadable = readable();
+        if (letGo && ++turnsWaited == 3) {
+            run(afterImmediate ? "PRAGMA locking_mode = NORMAL; SELECT count(*) FROM tblCommonWord" : "ROLLBACK");
+            holding = false;
+        }
+    };
+    ImportRoad road(t.lib(), face);
+    qint64 now = 0;
+    road.setClock([&now] { return now += 60; });
+    const auto result = road.run(request(folder.path(), files));
+    if (holding)
+        run(afterImmediate ? "PRAGMA locking_mode = NORMAL; SELECT count(*) FROM tblCommonWord" : "ROLLBACK");
+
+    for (const QString &text : t.messages.shownTexts())
+        QVERIFY2(!text.startsWith(datastore::ImportBusyText), qPrintable(text));
+    QVERIFY(whole);
+    QVERIFY(!wasReadable);
+    QCOMPARE(face.progressShown, 1);
+    QCOMPARE(face.progressClosed, 1);
+    QVERIFY(result.ranToResult);
+    // The question is asked once the application could be looked up: at
+    // once beside a write, once the lock went where the library was kept
+    // whole, never where that outlasted the wait.
+    QStringList expected;
+    if (existing && (afterImmediate || letGo))
+        expected << OverwriteQuestion;
+    if (letGo) {
+        QCOMPARE(t.messages.shownTexts(), expected << QStringLiteral("The code has been successfully imported."));
+        QCOMPARE(t.count(QStringLiteral("tblClass")), 1 + 2);
+        return;
+    }
+    QCOMPARE(t.messages.shownTexts(), expected);
+    QCOMPARE(face.reports.size(), 1);
+    QVERIFY2(isLockedReport(face.reports.first(), QStringLiteral("M1.bas"), 1), qPrintable(face.reports.first()));
+    QCOMPARE(result.problems, 1);
+    QCOMPARE(t.count(QStringLiteral("tblClass")), 1);
+    QCOMPARE(t.count(QStringLiteral("tblApplication")), apps);
 }
 
 QTEST_GUILESS_MAIN(tst_ImportRoad)

@@ -6,10 +6,12 @@
 #include "datastore/keywordtexts.h"
 #include "datastore/lookups.h"
 #include "datastore/msgutil.h"
+#include "datastore/statements.h"
 #include "datastore/textmatch.h"
 #include "importexport/core/importreport.h"
 #include "importexport/core/languages.h"
 #include "importexport/core/parsers.h"
+#include "text/ownertype.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -31,6 +33,7 @@ using datastore::Library;
 using datastore::MessageService;
 
 constexpr int ImportRoadCode = 11169;
+constexpr int ApplicationOwner = 1;
 // A batch is committed whenever the event loop is to come in between
 // files, when the store has waited for the reader for a while, and once it
 // holds this many files; a kill loses at most the open batch. Between
@@ -82,6 +85,8 @@ qint64 monotonicMs()
 // What stopped the storing, for the report.
 QString storeFailureCause(const datastore::Error &error)
 {
+    if (isApplicationDeleted(error))
+        return error.description;
     QString cause;
     switch (-error.number & 0xff) {
     case SQLITE_FULL:
@@ -114,6 +119,12 @@ QString notStoredLine(const datastore::Error &failure, const QString &file)
 void logNotStored(const Library &store, ImportState &state, const QString &file)
 {
     state.importLog += notStoredLine(*store.storeFailure, file);
+}
+
+// The line that follows a file the run ended at.
+QString notReachedLine(qsizetype files)
+{
+    return QStringLiteral("  The import stopped there: the %1 file(s) after it were not imported.").arg(files) + CrLf;
 }
 
 // The store's failure is that memory ran out: it fails the file that was
@@ -333,6 +344,21 @@ void ImportRoad::onStore(const std::function<void()> &job, Turns turns)
     }
 }
 
+bool ImportRoad::beginOnStore(const std::function<bool()> &job)
+{
+    for (;;) {
+        bool done = false;
+        onStore([&] { done = job(); }, Turns::Turn);
+        // A job that ran out of memory is a store failure.
+        if (done || m_store->storeFailure)
+            return true;
+        askStopAsked();
+        if (m_lib.abortRequested)
+            return false;
+        m_stopNow = false;
+    }
+}
+
 void ImportRoad::letStoreGo()
 {
     // The thread ends before what its jobs touch goes.
@@ -419,8 +445,70 @@ ImportResult ImportRoad::run(const ImportRequest &request)
     m_appInTree = false;
     m_allStored = false;
     m_endedAt.reset();
-    const bool newApplication = !appName.isEmpty() && datastore::getAppIDByName(m_lib, appName) < 1;
-    if (!appName.isEmpty() && !newApplication) {
+
+    qint64 start = m_clock();
+    // The store's thread and its connection to the library. Where no thread
+    // can start, the store runs on this one, and the event loop comes in
+    // between batches only.
+    m_storeThread = std::make_unique<StoreThread>();
+    m_storeThread->start();
+    m_storeMessages = std::make_unique<KeptMessages>();
+    m_store = std::make_unique<Library>(*m_storeMessages, m_lib.folder());
+    m_store->writeWaitMilliseconds = m_lib.writeWaitMilliseconds;
+    m_store->indexWordAdded = [this](const QString &word) { m_newWords << word; };
+
+    // Everything the run reads or writes before its first file waits for
+    // another program as its files do: its opening, and the application
+    // it finds or stores. Yes to a Stop pressed meanwhile begins no file;
+    // where the wait is given up, nothing is stored and the report names
+    // the files not imported.
+    std::optional<datastore::Error> notBegun;
+    std::optional<datastore::Error> notOpened;
+    bool stoppedBeforeFiles = !beginOnStore([&] {
+        QElapsedTimer waited;
+        waited.start();
+        auto opened = datastore::openAlongside(*m_store, m_lib, [&] {
+            return waited.elapsed() < m_store->writeWaitMilliseconds && waitingForAnotherProgram();
+        });
+        m_waitingToWrite = false;
+        if (!opened && m_stopNow)
+            return false;
+        notOpened = opened ? std::nullopt : std::optional(opened.error());
+        return true;
+    });
+    if (!stoppedBeforeFiles && !m_store->connection() && !notOpened)
+        notOpened = m_store->storeFailure.value_or(datastore::outOfMemory());
+    m_store->storeFailure.reset();
+    if (notOpened && isBusy(*notOpened)) {
+        notBegun = notOpened;
+    } else if (notOpened) {
+        m_lib.report(ImportRoadCode, *notOpened);
+        if (m_progressShown)
+            m_face.closeProgress();
+        closingSteps();
+        return result;
+    }
+
+    // The application of the name, found, or stored at once where there is
+    // none (not with the first file: it stays whatever becomes of the run).
+    int found = 0;
+    if (!appName.isEmpty() && !stoppedBeforeFiles && !notBegun) {
+        appID = 0;
+        stoppedBeforeFiles =
+            !beginOnStore([&] { return readWaiting([&] { found = datastore::getAppIDByName(*m_store, appName); }); });
+    }
+    if (found < 1 && !appName.isEmpty() && !stoppedBeforeFiles && !notBegun && !m_store->storeFailure) {
+        stoppedBeforeFiles = !beginOnStore([&] {
+            if (!openBatch())
+                return m_store->storeFailure.has_value();
+            appID = datastore::insertApplicationWithPath(*m_store, appName, appPath);
+            if (appID > 0 && endBatch() != BatchEnd::Committed)
+                appID = 0;
+            dropBatch();   // rolls back a failed insert
+            return true;
+        });
+    }
+    if (found > 0 && !stoppedBeforeFiles && !m_store->storeFailure) {
         const int answer = datastore::askYesNoCancel(
             messages,
             QStringLiteral("The application '") + appName
@@ -433,78 +521,56 @@ ImportResult ImportRoad::run(const ImportRequest &request)
         state.overwriteAnswer = answer;
         if (answer == MessageService::Cancel) {
             state.overwriteAnswer = 0;
-            return result;
-        }
-        appID = datastore::getAppIDByName(m_lib, appName);
-        m_appInTree = true;
-    }
-
-    const qint64 start = m_clock();
-    // The store's thread and its connection to the library. Where no thread
-    // can start, the store runs on this one, and the event loop comes in
-    // between batches only.
-    m_storeThread = std::make_unique<StoreThread>();
-    m_storeThread->start();
-    m_storeMessages = std::make_unique<KeptMessages>();
-    m_store = std::make_unique<Library>(*m_storeMessages, m_lib.folder());
-    m_store->indexWordAdded = [this](const QString &word) { m_newWords << word; };
-    std::optional<datastore::Error> notOpened;
-    onStore([&] {
-        if (auto opened = datastore::openAlongside(*m_store, m_lib); !opened)
-            notOpened = opened.error();
-    }, Turns::Turn);
-    if (notOpened) {
-        m_lib.report(ImportRoadCode, *notOpened);
-        closingSteps();
-        return result;
-    }
-
-    // Yes to a Stop pressed while the new application waited for another
-    // program's write: no file is begun.
-    bool stoppedBeforeFiles = false;
-    if (newApplication) {
-        // Stored at once, not with the first file: it stays whatever
-        // becomes of the run. It waits for another program's write as the
-        // files do, the progress window and its Stop shown meanwhile.
-        appID = 0;
-        for (;;) {
-            onStore([&] {
-                if (openBatch()) {
-                    appID = datastore::insertApplicationWithPath(*m_store, appName, appPath);
-                    if (appID > 0 && endBatch() != BatchEnd::Committed)
-                        appID = 0;
-                    dropBatch();   // rolls back a failed insert
-                }
-            }, Turns::Turn);
-            // Stop ended the wait: nothing is held, so the question is
-            // asked now; No waits again.
-            if (appID > 0 || m_store->storeFailure || !m_stopNow)
-                break;
-            askStopAsked();
-            if (m_lib.abortRequested) {
-                stoppedBeforeFiles = true;
-                break;
-            }
-        }
-        showStoreMessages();
-        if (m_store->storeFailure) {
-            m_lib.report(ImportRoadCode, *m_store->storeFailure);
-            m_store->storeFailure.reset();
-        }
-        if (appID <= 0 && !stoppedBeforeFiles) {
-            // The insert reported its failure. Nothing may go to
-            // "Application Undefined" instead.
-            state.importLog.clear();
-            state.importedFiles.clear();
-            state.somethingImported = false;
-            state.fileLoggedProblem = false;
             if (m_progressShown)
                 m_face.closeProgress();
+            return result;
+        }
+        // The answer is about the application that was found: another copy
+        // of the program may have deleted it while the question was open.
+        bool deleted = false;
+        stoppedBeforeFiles = !beginOnStore([&] {
+            return readWaiting([&] {
+                const auto stored = datastore::itemStored(*m_store, ImportRoadCode, ApplicationOwner, found);
+                deleted = stored && !*stored;
+            });
+        });
+        if (deleted) {
+            // Nothing is imported, least of all into "Application Undefined":
+            // the dialog keeps what was typed.
+            showStoreMessages();
+            state.overwriteAnswer = 0;
+            if (m_progressShown)
+                m_face.closeProgress();
+            datastore::showCriticalMessage(messages, text::deletedSentence(ApplicationOwner), datastore::InfoTitle);
+            m_face.applicationDeleted(found);
             closingSteps();
             return result;
         }
+        appID = found;
+        m_appInTree = true;
+        // The question let the event loop in.
+        start = m_clock();
     }
-
+    showStoreMessages();
+    if (m_store->storeFailure && isBusy(*m_store->storeFailure)) {
+        notBegun = m_store->storeFailure;
+    } else if (m_store->storeFailure) {
+        m_lib.report(ImportRoadCode, *m_store->storeFailure);
+        appID = 0;
+    }
+    m_store->storeFailure.reset();
+    if (appID <= 0 && !stoppedBeforeFiles && !notBegun) {
+        // The application could not be found or stored (its failure was
+        // reported). Nothing may go to "Application Undefined" instead.
+        state.importLog.clear();
+        state.importedFiles.clear();
+        state.somethingImported = false;
+        state.fileLoggedProblem = false;
+        if (m_progressShown)
+            m_face.closeProgress();
+        closingSteps();
+        return result;
+    }
     const float step = static_cast<float>(99.0 / static_cast<double>(fileCount));
     float total = 0;
     showProgress();
@@ -518,16 +584,25 @@ ImportResult ImportRoad::run(const ImportRequest &request)
         state.importLog += line + CrLf;
     m_store->holdStoreFailures = true;
     m_store->storeFailure.reset();
+    if (notBegun) {
+        // Another program kept the library for longer than the run waits:
+        // no file was begun.
+        state.importLog += notStoredLine(*notBegun, request.files.at(0));
+        if (fileCount > 1)
+            state.importLog += notReachedLine(fileCount - 1);
+        ++result.problems;
+    }
     markCommitted(result);
+    const bool storing = !stoppedBeforeFiles && !notBegun;
     ReadAhead::KeywordText keywordText;
     if (m_keywordTextsAhead)
         keywordText = [&lib = *m_store](const QString &comment) { return datastore::importKeywordText(lib, comment); };
-    if (!stoppedBeforeFiles)
+    if (storing)
         m_reader = std::make_unique<ReadAhead>(request.files, appPath, m_isDate, std::move(keywordText));
     qsizetype i = 0;
     bool failedBeforeFile = false;
     qsizetype firstNotStored = stoppedBeforeFiles ? 0 : fileCount;   // after a stop
-    for (; i < fileCount && !stoppedBeforeFiles; ++i) {
+    for (; i < fileCount && storing; ++i) {
         // Rather than wait for the reader, the store writes the rows held so
         // far, once they are enough to make a statement of their own worth it.
         if (m_held.characters() >= HeldCharacters / 8 && !m_reader->nextReady()) {
@@ -608,16 +683,16 @@ ImportResult ImportRoad::run(const ImportRequest &request)
     m_endedAt.reset();
     if (m_store->storeFailure && !m_lib.abortRequested) {
         const qsizetype notReached = fileCount - std::min(i + (failedBeforeFile ? 0 : 1), fileCount);
-        if (notReached > 0) {
-            state.importLog += QStringLiteral("  The import stopped there: the %1 file(s) after it were not imported.")
-                                   .arg(notReached)
-                + CrLf;
-        }
+        if (notReached > 0)
+            state.importLog += notReachedLine(notReached);
     }
+    const bool appDeleted = m_store->storeFailure && isApplicationDeleted(*m_store->storeFailure);
     // Everything is committed: the store lets the library go, and what the
     // user does from here on is stored on its own.
     letStoreGo();
     m_face.closeProgress();
+    if (appDeleted)
+        m_face.applicationDeleted(m_appID);
 
     const qint64 seconds = (m_clock() - start) / 1000;
     result.timeLabel = timeLabel(seconds);
@@ -829,6 +904,9 @@ void ImportRoad::storePlan(FileWork &work, PendingFile &pending, bool hold, bool
     bool opened = false;
     bool noMemory = false;
     ApplyOutcome outcome;
+    // The progress window names the file while it is stored, not once it
+    // is in (a box that holds the run then holds it before the next file).
+    m_storingFile = true;
     onStore(
         [&] {
             try {
@@ -836,6 +914,7 @@ void ImportRoad::storePlan(FileWork &work, PendingFile &pending, bool hold, bool
                 if (opened)
                     outcome = applyPlan(*m_store, applied, *work.plan, target, m_makeKeywords, yield,
                                         hold ? &m_held : nullptr);
+                m_storingFile = false;
             } catch (const std::bad_alloc &) {
                 // Leaving applyPlan rolled the file back.
                 if (!m_store->storeFailure)
@@ -850,6 +929,7 @@ void ImportRoad::storePlan(FileWork &work, PendingFile &pending, bool hold, bool
                 dropBatch();
         },
         replaying || storedHere(*work.plan) ? Turns::None : Turns::Release);
+    m_storingFile = false;
     m_stepsTotal = 0;
     if (noMemory) {
         // Nothing of the file stays, and nothing it wrote into the report:
@@ -921,20 +1001,56 @@ bool ImportRoad::openBatch()
             m_store->storeFailure = error;
             break;
         }
-        m_waitingToWrite = true;
-        m_longRun->waitForAnotherProgram(true);
-        // Where the store runs on this thread, nothing is held while it
-        // waits, so the event loop may come in.
-        if (m_storingHere)
-            turnWhileStoring();
-        if (m_stopNow)
+        if (!waitingForAnotherProgram())
             break;
         QThread::msleep(BusyPauseMilliseconds);
     }
     m_waitingToWrite = false;
-    m_longRun->waitForAnotherProgram(false);
+    if (m_batch)
+        m_longRun->holdsTheLibrary(true);
     (*db)->setBusyTimeout(datastore::Connection::BusyTimeoutMs);
     return m_batch.has_value();
+}
+
+bool ImportRoad::readWaiting(const std::function<void()> &read)
+{
+    auto db = m_store->db();
+    if (!db) {
+        m_store->storeFailure = db.error();
+        return true;
+    }
+    (*db)->setBusyTimeout(BusyTryMilliseconds);
+    const bool held = std::exchange(m_store->holdStoreFailures, true);
+    QElapsedTimer waited;
+    waited.start();
+    bool done = true;
+    for (;;) {
+        m_store->storeFailure.reset();
+        read();
+        if (!m_store->storeFailure || !isBusy(*m_store->storeFailure)
+            || waited.elapsed() >= m_store->writeWaitMilliseconds)
+            break;
+        if (!waitingForAnotherProgram()) {
+            m_store->storeFailure.reset();
+            done = false;
+            break;
+        }
+        QThread::msleep(BusyPauseMilliseconds);
+    }
+    m_store->holdStoreFailures = held;
+    m_waitingToWrite = false;
+    (*db)->setBusyTimeout(datastore::Connection::BusyTimeoutMs);
+    return done;
+}
+
+bool ImportRoad::waitingForAnotherProgram()
+{
+    m_waitingToWrite = true;
+    // Where the store runs on this thread, nothing is held while it
+    // waits, so the event loop may come in.
+    if (m_storingHere)
+        turnWhileStoring();
+    return !m_stopNow;
 }
 
 bool ImportRoad::storedHere(const ImportPlan &plan)
@@ -985,6 +1101,7 @@ ImportRoad::BatchEnd ImportRoad::endBatch()
         QThread::msleep(BusyPauseMilliseconds);
     }
     m_batch.reset();
+    m_longRun->holdsTheLibrary(false);
     if (m_batchWords) {
         m_batchWords->flush();
         m_batchWords.reset();
@@ -1130,6 +1247,8 @@ void ImportRoad::loseBatch(ImportResult &result)
 void ImportRoad::dropBatch()
 {
     m_batch.reset();
+    if (m_longRun)
+        m_longRun->holdsTheLibrary(false);
     m_batchWords.reset();
     m_held.clear();
     m_heldPaths.clear();

@@ -68,6 +68,9 @@ public:
     {
         (void)appID, (void)appName, (void)classID, (void)procedureMark, (void)appInTree;
     }
+    // The run's application was deleted meanwhile (another copy of the
+    // program deleted it): its node leaves the contents tree.
+    virtual void applicationDeleted(int appID) { (void)appID; }
     // The closing steps: the general progress window that store operations
     // may have left open is closed; the index list reloads after a run that
     // overwrote (its new words were not added one by one).
@@ -127,6 +130,10 @@ public:
     // under way is ignored.
     ImportResult run(const ImportRequest &request);
     bool isRunning() const { return m_running; }
+    // A file is being stored (it is named "Importing ..." in the progress
+    // window); false once it is stored, and between files. Read on the
+    // window's thread while the store works.
+    bool storingFile() const { return m_storingFile; }
     // The runs' own state: the report, the files imported and the overwrite
     // answer; a run leaves it empty when it ends.
     ImportState &state() { return m_state; }
@@ -225,6 +232,23 @@ private:
     // rolled back, its connection closes and the boxes it kept are shown;
     // then the user's thread may write again.
     void letStoreGo();
+    // Runs a job of the run's beginning on the store (opening it, finding
+    // or storing the run's application) that may wait for another
+    // program's write as a batch does, the progress window and its Stop
+    // shown meanwhile. The job answers false where Stop ended its wait:
+    // the question is asked then, with nothing held, and No runs the job
+    // again. False after Yes.
+    bool beginOnStore(const std::function<bool()> &job);
+    // The store is kept waiting by another program: the progress window
+    // shows (turnWhileStoring). False once Stop was pressed. On the store
+    // thread, or on this one where the store runs here.
+    bool waitingForAnotherProgram();
+    // Reads on the store (its reads report into storeFailure meanwhile),
+    // again and again while another program keeps the library from being
+    // read (BEGIN EXCLUSIVE), as a batch waits for another program's write.
+    // False where Stop ended the wait; a failure, the end of the wait
+    // included, is left in storeFailure. On the store thread.
+    bool readWaiting(const std::function<void()> &read);
     // A plan small enough to be stored on this thread without a turn.
     static bool storedHere(const ImportPlan &plan);
     // The files are stored in batches: one transaction, committed before
@@ -232,9 +256,10 @@ private:
     // second) or at so many files, with a savepoint per file (applyPlan), so
     // a file is whole or absent whatever happens, and a commit is paid once
     // per batch instead of once per file. Opening waits for another
-    // program's write as opening the library does. False after a store
-    // failure (kept in the store's storeFailure) or a stop while waiting.
-    // On the store thread.
+    // program's write (for at most writeWaitMilliseconds). False after a
+    // store failure (kept in the store's storeFailure) or a stop while
+    // waiting. While a batch is open the run holds the library
+    // (LongRun::holdsTheLibrary). On the store thread.
     bool openBatch();
     // Commits the open batch, its held rows written first; on the store thread.
     BatchEnd endBatch();
@@ -343,6 +368,7 @@ private:
     // The store waits for another program's write (the store to this
     // thread, which shows the progress window then).
     std::atomic<bool> m_waitingToWrite = false;
+    std::atomic<bool> m_storingFile = false;
     std::atomic<int> m_stepsDone = 0;
     std::atomic<int> m_stepsTotal = 0;
     bool m_progressShown = false;

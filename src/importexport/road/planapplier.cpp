@@ -9,6 +9,7 @@
 #include "datastore/markers.h"
 #include "datastore/msgutil.h"
 #include "datastore/namekeys.h"
+#include "datastore/statements.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,9 +23,12 @@ namespace {
 
 using datastore::Library;
 
+constexpr int ApplicationOwner = 1;
 constexpr int ClassOwner = 2;
 constexpr int CodeOwner = 3;
 constexpr int ApplyPlanCode = 10995;   // importCodeFile's code: the file's import as a whole
+// The number of applicationDeleted(): no engine's number.
+constexpr int ApplicationDeletedNumber = 30031;
 
 const QString CrLf = QStringLiteral("\r\n");
 
@@ -288,6 +292,17 @@ private:
 
 } // namespace
 
+datastore::Error applicationDeleted(const QString &appName)
+{
+    return datastore::Error{ApplicationDeletedNumber,
+                            QStringLiteral("the application '") + appName + QStringLiteral("' has been deleted")};
+}
+
+bool isApplicationDeleted(const datastore::Error &error)
+{
+    return error.number == ApplicationDeletedNumber;
+}
+
 bool canHoldRows(const ImportPlan &plan)
 {
     QSet<QString> names;
@@ -334,6 +349,15 @@ ApplyOutcome applyPlan(Library &lib, ImportState &state, const ImportPlan &plan,
                 held->rollBack(mark);
         }
     } heldSince{held, held ? held->mark() : 0};
+    // Nothing is stored into an application that is gone.
+    const auto appStored = datastore::itemStored(lib, ApplyPlanCode, ApplicationOwner, target.appID);
+    if (!appStored)
+        return failed;
+    if (!*appStored) {
+        if (!lib.storeFailure)
+            lib.storeFailure = applicationDeleted(target.appName);
+        return failed;
+    }
     Applier applier(lib, state, target, makeKeywords, yield, held);
     if (!applier.run(plan) || lib.storeFailure) {
         // The failing step reported; leaving the scope rolls the file back.

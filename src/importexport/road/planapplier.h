@@ -84,9 +84,22 @@ using ApplyYield = std::function<bool(int done, int total)>;
 // held rows of other files (datastore/deferredrows.h); everything else of
 // the file is stored as it goes. A file rolled back takes its held rows with
 // it.
+//
+// The file's unit first asks whether the target's application is still
+// stored (another copy of the program may have deleted it). Where it is
+// not, nothing of the file is written and lib.storeFailure becomes
+// applicationDeleted(): nothing more can be stored for that application.
+// Asked inside the unit, the answer holds until the transaction that holds
+// the unit ends (an import's batch, its held rows written last): no other
+// program writes meanwhile.
 ApplyOutcome applyPlan(datastore::Library &lib, ImportState &state, const ImportPlan &plan, const PlanTarget &target,
                        const KeywordMaker &makeKeywords, const ApplyYield &yield = {},
                        datastore::DeferredRows *held = nullptr);
+
+// The store failure of a file whose application is no longer stored,
+// naming it ("the application '...' has been deleted").
+datastore::Error applicationDeleted(const QString &appName);
+bool isApplicationDeleted(const datastore::Error &error);
 
 // True when the plan's rows may be held: it names each procedure once,
 // letter case aside, so none of its procedures has to be found among rows
