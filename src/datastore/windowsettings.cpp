@@ -99,18 +99,27 @@ std::optional<WindowSettings> readWindowSettings(const Library &lib)
 
 bool saveWindowSize(const Library &lib, const WindowSettings &s)
 {
-    const bool exists = windowSizeRowExists(lib);
+    // A library that cannot be written here, or that another program writes
+    // (or holds whole) just now, keeps the row it has, and nothing is said:
+    // the window's place is no change the user asked for, and the windows
+    // that could show a box are gone by now.
+    const auto quiet = [](const Error &error) { return cannotBeWritten(error) || isBusy(error); };
     auto db = lib.db();
-    if (!db)
-        return false;   // told by the look-up
+    if (!db) {
+        lib.report(WindowSizeRowExistsCode, db.error());
+        return false;
+    }
+    const auto found = (*db)->query(QStringLiteral("SELECT 1 FROM tblWindowSize WHERE w_hID = 1"));
+    if (!found) {
+        if (!quiet(found.error()))
+            lib.report(WindowSizeRowExistsCode, found.error());
+        return false;
+    }
+    const bool exists = !found->isEmpty();
     auto written = (*db)->execute(exists ? updateStatement() : insertStatement(),
                                   geometry(s.width, s.height, s.left, s.top, s.leftChildIndex, s.rightChildIndex,
                                            s.wrap, s.leftChildWidth, s.rightChildWidth));
-    // A library that cannot be written here, or that another program writes
-    // just now, keeps the row it has, and nothing is said: the window's
-    // place is no change the user asked for, and the windows that could
-    // show a box are gone by now.
-    if (!written && !cannotBeWritten(written.error()) && !isBusy(written.error()))
+    if (!written && !quiet(written.error()))
         lib.report(exists ? UpdateWindowSizeCode : InsertWindowSizeCode, written.error());
     return written.ok();
 }

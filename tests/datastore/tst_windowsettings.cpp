@@ -7,6 +7,7 @@
 #include <QTest>
 
 using namespace larkspan::datastore;
+using larkspan::testsupport::LibraryHeldElsewhere;
 using larkspan::testsupport::TempLibrary;
 
 namespace {
@@ -46,6 +47,8 @@ private slots:
     void missingRowIsMadeAsRowOne();
     void failuresReportTheirCodes_data();
     void failuresReportTheirCodes();
+    void heldElsewhereKeepsTheRowWithoutAWord_data();
+    void heldElsewhereKeepsTheRowWithoutAWord();
 
 private:
     std::unique_ptr<TempLibrary> m_t;
@@ -224,6 +227,31 @@ void tst_WindowSettings::failuresReportTheirCodes()
     QCOMPARE(m_t->messages.shown.size(), 1);
     QVERIFY2(m_t->messages.last().text.contains(u"BVQ Error Code: "_qs + QString::number(code)),
              qPrintable(m_t->messages.last().text));
+}
+
+// The shut-down's save while another program writes the library, or holds
+// it whole so that not even the row can be looked up: the row stays as it
+// was and no box is shown, the windows being gone by then.
+void tst_WindowSettings::heldElsewhereKeepsTheRowWithoutAWord_data()
+{
+    QTest::addColumn<LibraryHeldElsewhere::Hold>("hold");
+    QTest::newRow("writing") << LibraryHeldElsewhere::Hold::Writing;
+    QTest::newRow("whole") << LibraryHeldElsewhere::Hold::Whole;
+}
+
+void tst_WindowSettings::heldElsewhereKeepsTheRowWithoutAWord()
+{
+    QFETCH(LibraryHeldElsewhere::Hold, hold);
+    const QVariantList before = row(*m_t, 1);
+    WindowSettings s;
+    s.width = 12345;
+    {
+        LibraryHeldElsewhere other(m_t->path(), m_t->db(), hold);
+        QVERIFY(other.holds());
+        QVERIFY(!saveWindowSize(m_t->lib(), s));
+    }
+    QVERIFY2(m_t->messages.shown.isEmpty(), qPrintable(m_t->messages.shownTexts().join(u'|')));
+    QCOMPARE(row(*m_t, 1), before);
 }
 
 QTEST_GUILESS_MAIN(tst_WindowSettings)
