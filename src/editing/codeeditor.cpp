@@ -478,8 +478,7 @@ bool CodeEditor::save()
             return false;
         // Deleted meanwhile: nothing to update, and the text stays in the box.
         if (stored->isEmpty()) {
-            datastore::showCriticalMessage(messages(), QStringLiteral("This code snippet has been deleted."),
-                                           msgTitle());
+            sayDeleted();
             return false;
         }
         storedClassID = static_cast<int>(stored->integer(0, u"classID"));

@@ -3,6 +3,7 @@
 #include "editortree.h"
 
 #include "browser/browserservices.h"
+#include "browser/treenodes.h"
 #include "browser/zoomwindow.h"
 #include "core/datelist.h"
 #include "datastore/authorsdates.h"
@@ -15,7 +16,7 @@
 #include "datastore/statements.h"
 #include "text/commentformat.h"
 #include "text/namelimits.h"
-#include "text/ownertype.h"
+#include "text/texttrim.h"
 
 #include <QCloseEvent>
 #include <QDate>
@@ -197,10 +198,7 @@ void EditorFrame::sayDeleted()
 
 void EditorFrame::sayGone(int ownerType, const QString &nodeKey)
 {
-    m_msgText = text::deletedSentence(ownerType);
-    datastore::showCriticalMessage(messages(), m_msgText, m_msgTitle);
-    if (browser::KeyedTree *tree = contentsTree(); tree && !nodeKey.isEmpty())
-        removeNode(*tree, nodeKey);
+    m_msgText = browser::sayItemGone(messages(), ownerType, m_msgTitle, nodeKey, {contentsTree()});
 }
 
 bool EditorFrame::savedRecordStillStored()

@@ -262,6 +262,9 @@ protected:
     void reject() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
+    // "This ... has been deleted.", and the record's node leaves the tree.
+    void sayDeleted();
+
     // Boxes the frame handles itself; the editor creates them.
     QLineEdit *m_dateBox = nullptr;
     QPushButton *m_keywordsButton = nullptr;
@@ -272,8 +275,6 @@ protected:
     int m_lastAnswer = 0;
 
 private:
-    // "This ... has been deleted.", and the record's node leaves the tree.
-    void sayDeleted();
     // The same of an item of that kind, whose node is nodeKey.
     void sayGone(int ownerType, const QString &nodeKey);
 

@@ -1,12 +1,12 @@
 #include "handbacks.h"
 
+#include "browser/treenodes.h"
 #include "browser/windowregistry.h"
 #include "datastore/authorsdates.h"
 #include "datastore/library.h"
 #include "datastore/msgutil.h"
 #include "datastore/statements.h"
 #include "datastore/writeunit.h"
-#include "text/ownertype.h"
 
 namespace larkspan::editing {
 
@@ -62,7 +62,7 @@ void tellOwnerGone(datastore::MessageService &messages, const std::function<void
     if (tellGone)
         tellGone();
     else
-        datastore::showCriticalMessage(messages, text::deletedSentence(ownerTypeID), datastore::InfoTitle);
+        browser::sayItemGone(messages, ownerTypeID, datastore::InfoTitle, QString());
 }
 
 void showKeywordsDialog(browser::WindowRegistry &registry, KeywordOwner &owner, const QString &suggestedText,

@@ -5,6 +5,7 @@
 // never writes a keyword row it did not make, keeps every character the
 // user did not change, and says when its record is gone.
 #include "editorfixture.h"
+#include "otherprogram.h"
 
 #include "datastore/cascades.h"
 #include "datastore/cleanup.h"
@@ -34,21 +35,6 @@ namespace {
 constexpr int Yes = 6;
 constexpr int No = 7;
 constexpr int Cancel = 2;
-
-// Another program: its own connection to the same library file.
-struct OtherProgram
-{
-    explicit OtherProgram(TempLibrary &t) : lib(messages, t.folder()) { datastore::openDatabase(lib); }
-    ~OtherProgram() { datastore::closeDatabase(lib); }
-
-    bool exec(const QString &sql, const datastore::Params &params = {})
-    {
-        return lib.connection() && lib.connection()->execute(sql, params).ok();
-    }
-
-    ScriptedMessages messages;
-    datastore::Library lib;
-};
 
 // The parts of an editor the tests use, by the item kind it edits.
 struct Editor
@@ -194,7 +180,7 @@ private slots:
         QFETCH(QString, value);
         QFETCH(bool, whileAsked);
         EditorWindow e;
-        OtherProgram other(e.t);
+        OtherCopy other(e.t);
         const ItemRow row = itemRow(kind);
         const Editor d = openEditor(e, kind, key);
         QVERIFY(d.dialog);
@@ -281,7 +267,7 @@ private slots:
         const Editor d = openEditor(e, kind, key);
         QVERIFY(d.dialog);
 
-        OtherProgram other(e.t);
+        OtherCopy other(e.t);
         QVERIFY(datastore::deleteOrphans(other.lib, {datastore::IdSet::One, loaded}));
         QVERIFY(datastore::clearKeywordID(other.lib, id, row.ownerType));
         QVERIFY(datastore::deleteKeywordRows(other.lib, {datastore::IdSet::One, loaded}));
@@ -398,7 +384,7 @@ private slots:
         const Editor d = openEditor(e, kind, key);
         QVERIFY(d.dialog);
         QPointer<EditorFrame> guard(d.dialog);
-        OtherProgram other(e.t);
+        OtherCopy other(e.t);
         QVERIFY(deleteItem(other.lib, kind, id));
 
         d.comment->setPlainText(u"Kept words."_qs);
@@ -522,7 +508,7 @@ private slots:
         QFETCH(QString, check);
         QFETCH(int, expected);
         EditorWindow e(fillWithStrays);
-        OtherProgram other(e.t);
+        OtherCopy other(e.t);
         EditorFrame *d = nullptr;
         if (isNew) {
             e.selectNode(key);
@@ -580,7 +566,7 @@ private slots:
         QFETCH(QString, key);
         QFETCH(bool, isNew);
         EditorWindow e;
-        OtherProgram other(e.t);
+        OtherCopy other(e.t);
         const int zig = datastore::saveLanguage(e.t.lib(), u"Zig"_qs);
         QVERIFY(zig > 0);
         e.selectNode(key);
@@ -637,7 +623,7 @@ private slots:
         QFETCH(bool, hasKeywords);
         QFETCH(QString, sentence);
         EditorWindow e;
-        OtherProgram other(e.t);
+        OtherCopy other(e.t);
         if (hasKeywords) {
             const int keywordID = datastore::insertKeyword(e.t.lib(), u"lexing words"_qs, 1);
             QVERIFY(datastore::setOwnerKeywordID(e.t.lib(), datastore::KeywordOwner(itemRow(kind).ownerType),
@@ -702,7 +688,7 @@ private slots:
         QFETCH(QString, dialogName);
         QFETCH(QString, sentence);
         EditorWindow e;
-        OtherProgram other(e.t);
+        OtherCopy other(e.t);
         const Editor d = openEditor(e, kind, key);
         QVERIFY(d.dialog);
         QVERIFY(deleteItem(other.lib, kind, id));
@@ -750,7 +736,7 @@ private slots:
         QFETCH(bool, whileAsked);
         QFETCH(QString, sentence);
         EditorWindow e(fillWithStrays);
-        OtherProgram other(e.t);
+        OtherCopy other(e.t);
         e.selectNode(sourceKey);   // loads the source's branch into the contents tree
         e.selectNode(receivingKey);
         e.action(u"mnuFileExist"_qs)->trigger();
@@ -802,7 +788,7 @@ private slots:
         QFETCH(QString, box);
         QFETCH(bool, mineStored);
         EditorWindow e;
-        OtherProgram other(e.t);
+        OtherCopy other(e.t);
         const Editor d = openEditor(e, u"procedure"_qs, u"a2f2c1"_qs);
         QVERIFY(d.dialog);
         QVERIFY(other.exec(u"UPDATE tblCode SET codeComment = 'Theirs.', code = 'Sub parse(x)' WHERE codeID = 1"_qs));
