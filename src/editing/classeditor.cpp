@@ -367,7 +367,10 @@ bool ClassEditor::save()
         unit.abandon();
         return require(false, selectLanguage, cmbLanguage);
     }
-    const int keywordID = keywordForSave(QStringLiteral("Class"), name, comment, askedKeywordID);
+    const auto keywordRow = keywordForSave(QStringLiteral("Class"), name, comment, askedKeywordID);
+    if (!keywordRow)
+        return false;
+    const int keywordID = *keywordRow;
     int savedAppID = appID;
     int savedID = classID;
     if (classID != 0) {

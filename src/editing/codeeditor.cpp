@@ -579,7 +579,10 @@ bool CodeEditor::save()
         return false;
     if (const StoredCheck check = checkStoredBeforeWriting(unit, owners); check != StoredCheck::Go)
         return check == StoredCheck::Again && save();
-    const int keywordID = keywordForSave(QStringLiteral("Code"), name, comment, askedKeywordID);
+    const auto keywordRow = keywordForSave(QStringLiteral("Code"), name, comment, askedKeywordID);
+    if (!keywordRow)
+        return false;
+    const int keywordID = *keywordRow;
     int savedID = codeID;
     if (codeID != 0) {
         const bool moved = classID != storedClassID && storedClassID != 0;

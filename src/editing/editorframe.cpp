@@ -407,12 +407,19 @@ bool EditorFrame::askKeywordsForNew(const QString &kindWord, const QString &comm
     return answer != datastore::MessageService::Cancel;
 }
 
-int EditorFrame::keywordForSave(const QString &kind, const QString &name, const QString &comment, int askedKeywordID)
+std::optional<int> EditorFrame::keywordForSave(const QString &kind, const QString &name, const QString &comment,
+                                               int askedKeywordID)
 {
     Q_UNUSED(kind)
     Q_UNUSED(name)
     if (m_keywords.savedKeywordID() != 0)
         return m_keywords.savedKeywordID();
+    // Keywords typed for the new record are stored with it, in its unit.
+    if (const auto &pending = m_keywords.pendingText()) {
+        const int keywordID =
+            datastore::insertKeywordText(lib(), pending->text, pending->separatorID, pending->separator);
+        return keywordID != 0 ? std::optional<int>(keywordID) : std::nullopt;
+    }
     // A comment given to a record that had none makes its keyword row.
     if (savedValue(m_commentBox).isEmpty() && !comment.isEmpty())
         return datastore::createKeywords(lib(), comment);

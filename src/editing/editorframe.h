@@ -202,10 +202,12 @@ protected:
     // pending). False when the user cancelled; keywordID receives the row
     // the dialog made, or the one pending.
     bool askKeywordsForNew(const QString &kindWord, const QString &comment, int &keywordID);
-    // The keyword row the save stores with the record: the button's row, or
-    // one built from a comment the record did not have before, or the one
-    // the question gave.
-    int keywordForSave(const QString &kind, const QString &name, const QString &comment, int askedKeywordID);
+    // Inside the save's unit: the keyword row the save stores with the
+    // record: the button's row, or one made of the keywords typed for the new
+    // record, or one built from a comment the record did not have before, or
+    // the one the question gave. Nothing after a failed write (reported).
+    std::optional<int> keywordForSave(const QString &kind, const QString &name, const QString &comment,
+                                      int askedKeywordID);
     // After the save committed: the record is insertedID when it was new,
     // and the Keyword button holds the stored row.
     void recordSaved(int insertedID, int keywordID);

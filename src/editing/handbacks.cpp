@@ -26,6 +26,7 @@ void KeywordOwner::setOwnerID(int ownerID)
     m_ownerID = ownerID;
     m_keywordID = 0;
     m_savedValue.clear();
+    m_pendingText.reset();
 }
 
 void KeywordOwner::recordInserted(int newOwnerID)
@@ -82,7 +83,7 @@ void showKeywordsDialog(browser::WindowRegistry &registry, KeywordOwner &owner, 
 int askForKeywords(browser::WindowRegistry &registry, datastore::MessageService &messages, KeywordOwner &owner,
                    int &answer, const QString &kind, QWidget *parent)
 {
-    if (owner.keywordID() != 0)
+    if (owner.keywordID() != 0 || owner.pendingText())
         return owner.keywordID();
     answer = datastore::askYesNoCancel(messages,
                                        QStringLiteral("Would you like to add keywords to this ") + kind +

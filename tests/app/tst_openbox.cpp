@@ -465,10 +465,12 @@ void tst_Openbox::editorStaysInFrontAfterItsBoxes()
         dialog->txtKeywords->setPlainText(u"clamping"_qs);
         (cancelKeywords ? dialog->cmdCancel : dialog->cmdSave)->click();
     };
-    User user({answer(u"Would you like to add keywords"_qs, QMessageBox::Yes), keywords,
-               cancelKeywords ? answer(u"You have changed Keywords"_qs, QMessageBox::No)
-                              : answer(u"Changes to the keywords have been successfully saved."_qs, QMessageBox::Ok),
-               answer(u"The code information has been successfully saved."_qs, QMessageBox::Ok)});
+    // Saved keywords of a new procedure are stored with it: its save alone says so.
+    QList<User::Step> steps{answer(u"Would you like to add keywords"_qs, QMessageBox::Yes), keywords};
+    if (cancelKeywords)
+        steps << answer(u"You have changed Keywords"_qs, QMessageBox::No);
+    steps << answer(u"The code information has been successfully saved."_qs, QMessageBox::Ok);
+    User user(steps);
     editor->cmdSave->click();
     QVERIFY(user.done());
     QCOMPARE(editor->codeID() > 0, true);

@@ -550,6 +550,91 @@ private slots:
         e.verifySound();
     }
 
+    // A new item's keywords, typed in the dialog its save offers, while
+    // another program deletes the item's class or application (while the
+    // keywords question is open, or after the keywords dialog's Save): no
+    // keyword row, search word or link is written, nothing says "saved",
+    // the owner's sentence is shown and its node leaves the tree.
+    void keywordsOfANewItemWhoseOwnerIsDeletedAreNotWritten_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("goneKind");
+        QTest::addColumn<int>("goneID");
+        QTest::addColumn<QString>("goneKey");
+        QTest::addColumn<QString>("sentence");
+        QTest::addColumn<bool>("whileAsked");   // else after the keywords dialog's Save
+        for (const bool whileAsked : {true, false}) {
+            const char *when = whileAsked ? "while asked" : "after the keywords' Save";
+            QTest::addRow("new procedure, class deleted %s", when)
+                << u"procedure"_qs << u"class"_qs << 3 << u"a2f3"_qs << ClassGone << whileAsked;
+            QTest::addRow("new procedure, application deleted %s", when)
+                << u"procedure"_qs << u"application"_qs << 2 << u"a2"_qs << AppGone << whileAsked;
+            QTest::addRow("new class, application deleted %s", when)
+                << u"class"_qs << u"application"_qs << 3 << u"a3"_qs << AppGone << whileAsked;
+        }
+    }
+
+    void keywordsOfANewItemWhoseOwnerIsDeletedAreNotWritten()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, goneKind);
+        QFETCH(int, goneID);
+        QFETCH(QString, goneKey);
+        QFETCH(QString, sentence);
+        QFETCH(bool, whileAsked);
+        EditorWindow e(fillWithStrays);
+        OtherCopy other(e.t);
+        const int keywords = datastore::insertKeyword(e.t.lib(), u"lexing words"_qs, 1);
+        QVERIFY(datastore::setOwnerKeywordID(e.t.lib(), datastore::KeywordOwner::Code, keywords, 4));
+        QVERIFY(datastore::saveSearchWords(e.t.lib(), keywords, u"lexing words"_qs, u" "_qs));
+        EditorFrame *d = nullptr;
+        if (kind == u"class"_qs) {
+            e.selectNode(u"a3"_qs);
+            e.action(u"mnuFileNewClass"_qs)->trigger();
+            auto *c = e.window<editing::ClassEditor>(editing::ClassEditorName);
+            c->txtClassName->setText(u"Lexer"_qs);
+            c->cmbLanguage->setEditText(u"C"_qs);
+            d = c;
+        } else {
+            e.selectNode(u"a2f3"_qs);
+            e.action(u"mnuFileNewCode"_qs)->trigger();
+            auto *c = e.window<editing::CodeEditor>(editing::CodeEditorName);
+            c->txtCodeName->setText(u"lex"_qs);
+            c->txtCode->setPlainText(u"Sub lex()\r\nEnd Sub"_qs);
+            d = c;
+        }
+        QVERIFY(d);
+        // Procedure 4 of "Gamma" keeps its keywords whatever goes.
+        const QStringList tables{u"tblKeyword"_qs, u"tblSearchWord"_qs, u"tblKeyword_link_searchWord"_qs};
+        QList<int> before;
+        for (const QString &table : tables)
+            before << e.t.count(table);
+        if (whileAsked)
+            whileFirstAsked(e.t.messages, [&] { QVERIFY(deleteItem(other.lib, goneKind, goneID)); });
+        e.registry.scripts.insert(u"fKeywords"_qs, [&](QWidget *w) {
+            w->findChild<QPlainTextEdit *>(u"txtKeywords"_qs)->setPlainText(u"orphan words"_qs);
+            w->findChild<QPushButton *>(u"cmdSave"_qs)->click();
+            QVERIFY(!w->isVisible());
+            if (!whileAsked)
+                QVERIFY(deleteItem(other.lib, goneKind, goneID));
+        });
+        e.t.messages.answers = {Yes};   // add keywords
+        d->findChild<QPushButton *>(u"cmdSave"_qs)->click();
+
+        const QString question = u"Would you like to add keywords to this "_qs + kind + u"?\r\n\r\n"
+                                 "Keywords help to find this "_qs + kind + u" easily."_qs;
+        for (qsizetype i = 0; i < tables.size(); ++i)
+            QCOMPARE(e.t.count(tables.at(i)), before.at(i));
+        QCOMPARE(e.t.count(u"tblClass WHERE className = 'Lexer'"_qs) + e.t.count(u"tblCode WHERE codeName = 'lex'"_qs), 0);
+        e.verifySound();
+        QCOMPARE(e.t.messages.shownTexts(), (QStringList{question, sentence}));
+        QCOMPARE(e.t.messages.last().title, d->msgTitle());
+        QCOMPARE(e.t.messages.last().style & 16, 16);
+        QVERIFY(!e.tree().contains(goneKey));
+        QCOMPARE(d->recordID(), 0);
+        QVERIFY(e.t.messages.unexpected.isEmpty());
+    }
+
     // A class's language that another program deletes while a question is
     // open is not written into the class: the save is refused as for a
     // language that names nothing.
