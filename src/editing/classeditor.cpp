@@ -235,6 +235,13 @@ void ClassEditor::fillCombo(QComboBox *combo, const QStringList &entries, const 
     setSavedValue(combo, boxText(combo));
 }
 
+void ClassEditor::ownerGone(const Owner &owner)
+{
+    // The application box named the application that is gone.
+    if (owner.ownerType == ApplicationOwner)
+        dropGoneEntry(cmbAppName, AppPlaceholder);
+}
+
 // ---- New, clearing -------------------------------------------------------------
 
 void ClassEditor::clearForm()

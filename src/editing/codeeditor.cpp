@@ -30,6 +30,8 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 
+#include <algorithm>
+
 namespace larkspan::editing {
 
 namespace {
@@ -271,6 +273,30 @@ void CodeEditor::storedTakenIn(const StoredRecord &stored)
     // The class moved or was renamed elsewhere: the boxes name it afresh.
     if (!isChanged(cboAppName) && !isChanged(cboClassName))
         knowClass(stored.fields.value(QStringLiteral("classID")).toInt(), boxText(cboClassName));
+}
+
+void CodeEditor::ownerGone(const Owner &owner)
+{
+    if (owner.ownerType == ApplicationOwner) {
+        // Its classes went with it.
+        dropGoneEntry(cboAppName, AppPlaceholder);
+        {
+            const QSignalBlocker block(cboClassName);
+            cboClassName->clear();
+            cboClassName->setEditText(QString());
+        }
+        m_classIDs.clear();
+        txtClassPath->clear();
+        txtLanguage->clear();
+    } else if (owner.ownerType == ClassOwner) {
+        if (const auto at = std::find(m_classIDs.begin(), m_classIDs.end(), owner.id); at != m_classIDs.end()) {
+            const QSignalBlocker block(cboClassName);
+            cboClassName->removeItem(static_cast<int>(at - m_classIDs.begin()));
+            m_classIDs.erase(at);
+        }
+        cboClassName->setCurrentIndex(-1);
+        cboClassName->setEditText(ClassPlaceholder);   // empties the path and language boxes
+    }
 }
 
 void CodeEditor::knowClass(int classID, const QString &classText)

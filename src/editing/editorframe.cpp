@@ -19,6 +19,7 @@
 #include "text/texttrim.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDate>
 #include <QDateTime>
 #include <QKeyEvent>
@@ -304,10 +305,20 @@ EditorFrame::StoredCheck EditorFrame::checkStoredBeforeWriting(SaveUnit &unit, c
             // The library is free again before the box shows.
             unit.abandon();
             sayGone(owner.ownerType, owner.nodeKey);
+            ownerGone(owner);
             return StoredCheck::Stop;
         }
     }
     return StoredCheck::Go;
+}
+
+void EditorFrame::dropGoneEntry(QComboBox *box, const QString &placeholder)
+{
+    // The name was looked up as the box shows it, trimmed, letter case aside.
+    if (const int index = box->findText(text::trimAll(boxText(box)), Qt::MatchFixedString); index >= 0)
+        box->removeItem(index);
+    box->setCurrentIndex(-1);
+    box->setEditText(placeholder);
 }
 
 int EditorFrame::keywordToWrite(int keywordID) const

@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+class QComboBox;
 class QLineEdit;
 class QPushButton;
 
@@ -256,6 +257,13 @@ protected:
     // owner's kind named) and the owner's node leaves the tree.
     enum class StoredCheck { Go, Again, Stop };
     StoredCheck checkStoredBeforeWriting(SaveUnit &unit, const std::vector<Owner> &owners = {});
+    // After a save found that owner gone: the box that names it no longer
+    // offers it and shows its placeholder, so that a later save asks for
+    // another owner instead of looking the gone one up by name.
+    virtual void ownerGone(const Owner &owner) { Q_UNUSED(owner) }
+    // The entry of the name the box shows leaves its list, and the box shows
+    // its placeholder.
+    static void dropGoneEntry(QComboBox *box, const QString &placeholder);
     // Commits the save of the record and keeps what it left stored as what
     // later saves compare with.
     bool commitSaved(SaveUnit &unit, int recordID);

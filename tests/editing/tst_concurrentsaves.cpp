@@ -464,6 +464,8 @@ private slots:
     // A save whose owner (the application of a class, the class of a
     // procedure) another program deletes while a question is open writes
     // nothing, names the owner's kind, and the owner's node leaves the tree.
+    // The box that named the owner offers it no more and shows its
+    // placeholder: a save run by closing and Yes asks for another owner.
     void aSaveIntoAnOwnerDeletedMeanwhileWritesNothing_data()
     {
         QTest::addColumn<QString>("kind");
@@ -477,21 +479,29 @@ private slots:
         QTest::addColumn<QString>("goneKey");
         QTest::addColumn<QString>("check");    // answers 0 or the stored owner
         QTest::addColumn<int>("expected");
+        QTest::addColumn<QString>("box");      // the box that named the owner
+        QTest::addColumn<QString>("placeholder");
+        const QString appBox = u"Select an application"_qs;
+        const QString classBox = u"Select a class"_qs;
         QTest::newRow("new class, application deleted")
             << u"class"_qs << u"a3"_qs << true << u"Beta"_qs << QString() << u"application"_qs << 3 << AppGone
-            << u"a3"_qs << u"SELECT COUNT(*) FROM tblClass WHERE className = 'Lexer'"_qs << 0;
+            << u"a3"_qs << u"SELECT COUNT(*) FROM tblClass WHERE className = 'Lexer'"_qs << 0 << u"cmbAppName"_qs
+            << appBox;
         QTest::newRow("new procedure, class deleted")
             << u"procedure"_qs << u"a2f3"_qs << true << QString() << QString() << u"class"_qs << 3 << ClassGone
-            << u"a2f3"_qs << u"SELECT COUNT(*) FROM tblCode WHERE codeName = 'lex'"_qs << 0;
+            << u"a2f3"_qs << u"SELECT COUNT(*) FROM tblCode WHERE codeName = 'lex'"_qs << 0 << u"cboClassName"_qs
+            << classBox;
         QTest::newRow("new procedure, application deleted")
             << u"procedure"_qs << u"a2f3"_qs << true << QString() << QString() << u"application"_qs << 2 << AppGone
-            << u"a2"_qs << u"SELECT COUNT(*) FROM tblCode WHERE codeName = 'lex'"_qs << 0;
+            << u"a2"_qs << u"SELECT COUNT(*) FROM tblCode WHERE codeName = 'lex'"_qs << 0 << u"cboAppName"_qs
+            << appBox;
         QTest::newRow("procedure moved, class deleted")
             << u"procedure"_qs << u"a1f1c3"_qs << false << u"Alpha"_qs << u"Empty"_qs << u"class"_qs << 3
-            << ClassGone << u"a2f3"_qs << u"SELECT classID FROM tblCode WHERE codeID = 3"_qs << 1;
+            << ClassGone << u"a2f3"_qs << u"SELECT classID FROM tblCode WHERE codeID = 3"_qs << 1
+            << u"cboClassName"_qs << classBox;
         QTest::newRow("class moved, application deleted")
             << u"class"_qs << u"a1f8"_qs << false << u"Beta"_qs << QString() << u"application"_qs << 3 << AppGone
-            << u"a3"_qs << u"SELECT appID FROM tblClass WHERE classID = 8"_qs << 1;
+            << u"a3"_qs << u"SELECT appID FROM tblClass WHERE classID = 8"_qs << 1 << u"cmbAppName"_qs << appBox;
     }
 
     void aSaveIntoAnOwnerDeletedMeanwhileWritesNothing()
@@ -507,6 +517,8 @@ private slots:
         QFETCH(QString, goneKey);
         QFETCH(QString, check);
         QFETCH(int, expected);
+        QFETCH(QString, box);
+        QFETCH(QString, placeholder);
         EditorWindow e(fillWithStrays);
         OtherCopy other(e.t);
         EditorFrame *d = nullptr;
@@ -535,6 +547,9 @@ private slots:
             c->cboAppName->setEditText(app);
             c->cboClassName->setEditText(cls);
         }
+        auto *ownerBox = d->findChild<QComboBox *>(box);
+        QVERIFY(ownerBox);
+        const QString named = EditorFrame::boxText(ownerBox);
         // The keywords question of a new item, the update question of a saved one.
         whileFirstAsked(e.t.messages, [&] { QVERIFY(deleteItem(other.lib, goneKind, goneID)); });
         e.t.messages.answers = {isNew ? No : Yes};
@@ -546,6 +561,15 @@ private slots:
         QCOMPARE(e.t.scalar(check).toInt(), expected);
         QVERIFY(!e.tree().contains(goneKey));
         QCOMPARE(d->recordID() == 0, isNew);
+        QCOMPARE(EditorFrame::boxText(ownerBox), placeholder);
+        QCOMPARE(ownerBox->findText(named, Qt::MatchFixedString), -1);
+
+        e.t.messages.clear();
+        e.t.messages.answers = {Yes};   // save it
+        d->close();
+        QCOMPARE(e.t.messages.last().text, u"Please select "_qs + (box.contains(u"Class"_qs) ? u"a class."_qs
+                                                                                          : u"an application."_qs));
+        QCOMPARE(e.t.scalar(check).toInt(), expected);
         QVERIFY(e.t.messages.unexpected.isEmpty());
         e.verifySound();
     }
