@@ -5,6 +5,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QInputDialog>
@@ -42,6 +43,23 @@ class TitledBox final : public QMessageBox
 {
 public:
     using QMessageBox::QMessageBox;
+
+    // Before it shows: its own layout is as wide as the whole title needs,
+    // so that Qt gives it that width as it shows it and nothing resizes it
+    // once the window manager has it, and it is centred over its window.
+    // (A resize then carries the place Qt knows at that moment, which may
+    // be one the window manager only passed through: a box that came right
+    // after another one now and then went to the screen's top left.)
+    void placeOverOwner()
+    {
+        if (auto *buttons = findChild<QDialogButtonBox *>(QStringLiteral("qt_msgbox_buttonbox"))) {
+            const QMargins margins = layout() ? layout()->contentsMargins() : QMargins();
+            buttons->setMinimumWidth(titledWidth(windowTitle()) - margins.left() - margins.right());
+        }
+        adjustSize();
+        browser::centerOverOwner(*this);
+        browser::placeOnScreen(*this);
+    }
 
 private:
     // A word wider than the widest box (a name of 255 characters) is broken
@@ -118,6 +136,7 @@ int QtMessageService::messageBox(const QString &prompt, int style, const QString
         box.setStandardButtons(QMessageBox::Ok);
         break;
     }
+    box.placeOverOwner();
     const int result = box.exec();
     switch (result) {
     case QMessageBox::Yes: return Yes;

@@ -15,10 +15,12 @@
 #include "panewindow.h"
 #include "printing.h"
 #include "runningwork.h"
+#include "treenodes.h"
 
 #include "datastore/library.h"
 #include "datastore/lookups.h"
 #include "datastore/msgutil.h"
+#include "datastore/statements.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -30,6 +32,11 @@ namespace larkspan::browser {
 
 namespace {
 
+constexpr int EditSelectedItemCode = 10449;
+constexpr int EditApplicationCode = 10459;
+constexpr int EditClassCode = 10460;
+constexpr int EditProcedureCode = 10461;
+constexpr int EditPageItemCode = 10469;
 constexpr int PrintCode = 10482;
 
 const QString ApplicationWindow = QStringLiteral("fApplication");
@@ -254,11 +261,11 @@ void Commands::editSelectedItem()
         return;
     parseNodeKey(state, key, m_lib.messages());
     if (state.currentCodeID >= 1)
-        open({CodeWindow, EditProcedureCaption, Modality::Modeless, 0, 0, state.currentCodeID});
+        openProcedureDialog(EditSelectedItemCode);
     else if (state.currentClassID >= 1)
-        openClassDialog();
+        openClassDialog(EditSelectedItemCode);
     else if (state.currentAppID >= 1)
-        openApplicationDialog();
+        openApplicationDialog(EditSelectedItemCode);
 }
 
 void Commands::editApplication()
@@ -268,7 +275,7 @@ void Commands::editApplication()
     if (state.currentAppID == 0)
         info(m_lib, QStringLiteral("Please select an application."));
     else
-        openApplicationDialog();
+        openApplicationDialog(EditApplicationCode);
 }
 
 void Commands::editClass()
@@ -278,24 +285,51 @@ void Commands::editClass()
     if (state.currentClassID == 0)
         info(m_lib, QStringLiteral("Please select a class/module."));
     else
-        openClassDialog();
+        openClassDialog(EditClassCode);
 }
 
-// The reserved application and class are never opened for editing.
-void Commands::openApplicationDialog()
+bool Commands::stillStored(int code, int ownerType, int id)
 {
-    if (m_main.state().currentAppID == 1)
+    const auto stored = datastore::itemStored(m_lib, code, ownerType, id);
+    if (!stored || *stored)
+        return stored.value_or(false);
+    // The item's node is the selected one, or the node above it of the item's level.
+    int appID = 0;
+    int classID = 0;
+    int codeID = 0;
+    splitNodeKey(selectedKey(), appID, classID, codeID, m_lib.messages());
+    const QString key = ownerType == 1 ? appNodeKey(appID)
+                        : ownerType == 2 ? classNodeKey(appID, classID)
+                                         : codeNodeKey(appID, classID, codeID);
+    sayItemGone(m_lib.messages(), ownerType, datastore::InfoTitle, key, {tree()});
+    return false;
+}
+
+// The reserved application and class are never opened for editing; an item
+// another program deleted opens no editor.
+void Commands::openApplicationDialog(int code)
+{
+    const int appID = m_main.state().currentAppID;
+    if (appID == 1)
         info(m_lib, QStringLiteral("You cannot view or edit this application."));
-    else
+    else if (stillStored(code, 1, appID))
         open({ApplicationWindow, EditApplicationCaption, Modality::Modeless});
 }
 
-void Commands::openClassDialog()
+void Commands::openClassDialog(int code)
 {
-    if (m_main.state().currentClassID == 1)
+    const int classID = m_main.state().currentClassID;
+    if (classID == 1)
         info(m_lib, QStringLiteral("You cannot view or edit this class."));
-    else
+    else if (stillStored(code, 2, classID))
         open({ClassWindow, EditClassCaption, Modality::Modeless});
+}
+
+void Commands::openProcedureDialog(int code)
+{
+    const int codeID = m_main.state().currentCodeID;
+    if (stillStored(code, 3, codeID))
+        open({CodeWindow, EditProcedureCaption, Modality::Modeless, 0, 0, codeID});
 }
 
 void Commands::editProcedure()
@@ -305,7 +339,7 @@ void Commands::editProcedure()
     if (state.currentCodeID == 0)
         info(m_lib, QStringLiteral("Please select a subroutine."));
     else
-        open({CodeWindow, EditProcedureCaption, Modality::Modeless, 0, 0, state.currentCodeID});
+        openProcedureDialog(EditProcedureCode);
 }
 
 void Commands::renameSelected()
@@ -349,7 +383,18 @@ void Commands::editPageItem()
     if (tag.isEmpty())
         return;
     const int id = tagNumber(tag);
-    if (tag.contains(u'c')) {
+    // An item another program deleted opens no editor; the page that shows
+    // it is cleared, as Export Current Code clears it.
+    const int kind = tag.contains(u'c') ? 3 : 2;
+    const auto stored = datastore::itemStored(m_lib, EditPageItemCode, kind, id);
+    if (!stored)
+        return;
+    if (!*stored) {
+        sayItemGone(m_lib.messages(), kind, datastore::InfoTitle, QString());
+        clearPage();
+        return;
+    }
+    if (kind == 3) {
         open({CodeWindow, EditProcedureCaption, Modality::Modeless, 0, 0, id, {}, &m_main});
         return;
     }

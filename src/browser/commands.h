@@ -73,9 +73,16 @@ private:
     void connectItems();
     // Opens the window through the registry with the current selection.
     void open(WindowRequest request);
-    // The edit dialogs of the current application and class.
-    void openApplicationDialog();
-    void openClassDialog();
+    // The edit dialogs of the current application, class and procedure,
+    // opened from the selected node; `code` reports a failed look-up.
+    void openApplicationDialog(int code);
+    void openClassDialog(int code);
+    void openProcedureDialog(int code);
+    // False when the item of that kind is not stored: another program
+    // deleted it, which is said (sayItemGone), and its node, the selected
+    // one or the node of its level above it, leaves the tree. False too
+    // after a failed look-up (reported with `code`).
+    bool stillStored(int code, int ownerType, int id);
     // The contents tree's selected node; empty for none (or a placeholder,
     // which stands for no item).
     QString selectedKey() const;

@@ -13,6 +13,7 @@
 #include "datastore/library.h"
 #include "datastore/lookups.h"
 #include "datastore/msgutil.h"
+#include "datastore/statements.h"
 #include "text/namelimits.h"
 
 #include <QKeyEvent>
@@ -30,6 +31,8 @@ const QString ContentsPane::UndefinedClassName = QStringLiteral("Class/Module Un
 namespace {
 
 const QString ApplicationWindow = QStringLiteral("fApplication");
+// The pane's opening of the selected item (a double-click, Enter).
+constexpr int OpenSelectedCode = 10244;
 
 bool isReservedName(const QString &text)
 {
@@ -235,6 +238,14 @@ void ContentsPane::openSelected()
                                        datastore::InfoTitle);
             return;
         }
+        // An application another program deleted opens no editor.
+        const auto stored = datastore::itemStored(m_lib, OpenSelectedCode, 1, appID);
+        if (!stored)
+            return;
+        if (!*stored) {
+            sayItemGone(m_lib.messages(), 1, datastore::InfoTitle, appNodeKey(appID), {m_tree});
+            return;
+        }
         m_services.registry().open(
             {ApplicationWindow, QStringLiteral("Edit Application"), Modality::Modeless, appID, classID, codeID});
     }
@@ -257,13 +268,8 @@ bool ContentsPane::afterLabelEdit(const QTreeWidgetItem *item, const QString &ne
         return true;
     }
     const QString key = KeyedTree::keyOf(item);
-    const RenameOutcome outcome = renameItem(m_lib, m_services.state(), key, newText);
-    if (outcome == RenameOutcome::Gone) {
-        // The item is gone: its node leaves the tree, once its label's
-        // editor has closed.
-        QMetaObject::invokeMethod(
-            this, [this, key] { m_tree->removeNode(key); }, Qt::QueuedConnection);
-    }
+    // An item that is gone leaves the tree once its label's editor has closed.
+    const RenameOutcome outcome = renameItem(m_lib, m_services.state(), key, newText, m_tree);
     if (outcome != RenameOutcome::Renamed)
         return true;
     renamed();

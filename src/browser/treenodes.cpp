@@ -184,6 +184,24 @@ void addNamedCodeNode(const datastore::Library &lib, KeyedTree &tree, int appID,
         lib.report(AddNamedCodeNodeCode, refusal(result, key));
 }
 
+QString sayItemGone(datastore::MessageService &messages, int ownerType, const QString &title,
+                    const QString &nodeKey, std::initializer_list<KeyedTree *> trees)
+{
+    const QString sentence = text::deletedSentence(ownerType);
+    datastore::showCriticalMessage(messages, sentence, title);
+    for (KeyedTree *tree : trees) {
+        if (!tree || nodeKey.isEmpty())
+            continue;
+        // A node whose label's editor is open goes once the editor has closed.
+        if (tree->isEditing())
+            QMetaObject::invokeMethod(
+                tree, [tree, nodeKey] { tree->removeNode(nodeKey); }, Qt::QueuedConnection);
+        else
+            tree->removeNode(nodeKey);
+    }
+    return sentence;
+}
+
 int confirmDelete(datastore::MessageService &messages, const QString &kind, const QString &name)
 {
     return datastore::askYesNoCancel(
@@ -205,27 +223,38 @@ void deleteSelectedItem(const datastore::Library &lib, BrowserState &state, Keye
     const QString name = tree.selectedText();
     parseNodeKey(state, key, lib.messages());
     QString kind;
-    std::function<bool()> remove;
-    switch (getSelectionLevel(state)) {
+    std::function<bool(int)> remove;
+    const int level = getSelectionLevel(state);
+    const int id = level == 3 ? state.currentCodeID : level == 2 ? state.currentClassID : state.currentAppID;
+    switch (level) {
     case 3:
         kind = QStringLiteral("procedure");
-        remove = [&] { return deletes.deleteCode && deletes.deleteCode(state.currentCodeID); };
+        remove = deletes.deleteCode;
         break;
     case 2:
         kind = QStringLiteral("class");
-        remove = [&] { return deletes.deleteClass && deletes.deleteClass(state.currentClassID); };
+        remove = deletes.deleteClass;
         break;
     case 1:
         kind = QStringLiteral("application");
-        remove = [&] { return deletes.deleteApplication && deletes.deleteApplication(state.currentAppID); };
+        remove = deletes.deleteApplication;
         break;
     default:
         return;
     }
-    if (confirmDelete(lib.messages(), kind, name) != datastore::MessageService::Yes)
+    if (confirmDelete(lib.messages(), kind, name) != datastore::MessageService::Yes || !remove)
         return;
-    if (!remove())
-        return;   // the cascade has told the user
+    if (!remove(id)) {
+        // A delete answers false for an item another program deleted first:
+        // nothing was deleted here, and the item is gone all the same.
+        // Otherwise the cascade has told the user.
+        if (const auto stored = datastore::itemStored(lib, DeleteSelectedItemCode, level, id); stored && !*stored) {
+            sayItemGone(lib.messages(), level, datastore::InfoTitle, key, {&tree});
+            if (refreshIndex)
+                refreshIndex();
+        }
+        return;
+    }
     tree.removeNode(key);
     if (refreshIndex)
         refreshIndex();
@@ -244,7 +273,8 @@ bool pageItemExists(const datastore::Library &lib, const QString &pageTag)
     return !rs || !rs->isEmpty();
 }
 
-RenameOutcome renameItem(datastore::Library &lib, BrowserState &state, const QString &key, const QString &newName)
+RenameOutcome renameItem(datastore::Library &lib, BrowserState &state, const QString &key, const QString &newName,
+                         KeyedTree *tree)
 {
     if (isPlaceholderKey(key))
         return RenameOutcome::Refused;
@@ -261,7 +291,7 @@ RenameOutcome renameItem(datastore::Library &lib, BrowserState &state, const QSt
     if (!stored)
         return RenameOutcome::Refused;
     if (!*stored) {
-        datastore::showCriticalMessage(lib.messages(), text::deletedSentence(ownerType), datastore::InfoTitle);
+        sayItemGone(lib.messages(), ownerType, datastore::InfoTitle, key, {tree});
         return RenameOutcome::Gone;
     }
 

@@ -6,6 +6,7 @@
 #include "datastore/library.h"
 
 #include <functional>
+#include <initializer_list>
 
 namespace larkspan::browser {
 
@@ -33,6 +34,15 @@ void addCodeNode(const datastore::Library &lib, KeyedTree &tree, int classID, in
 void addNamedCodeNode(const datastore::Library &lib, KeyedTree &tree, int appID, int classID, int codeID,
                       const QString &name);
 
+// An item another program deleted while this program still shows it: the
+// user is told with the item's own sentence (text::deletedSentence of its
+// kind, "This class has been deleted.") in a critical box titled `title`,
+// and its node (nodeKey; none when empty) leaves each of the trees that
+// holds it; a tree whose label is being edited in place drops it once its
+// editor has closed. Answers the sentence shown.
+QString sayItemGone(datastore::MessageService &messages, int ownerType, const QString &title,
+                    const QString &nodeKey, std::initializer_list<KeyedTree *> trees = {});
+
 // "Are you sure you want to delete the <kind> '<name>'?": 6 Yes, 7 No, 2 Cancel.
 int confirmDelete(datastore::MessageService &messages, const QString &kind, const QString &name);
 
@@ -46,7 +56,9 @@ struct ItemDeletes
 };
 
 // Deletes the tree's selected item after the user confirmed: the node goes
-// with its branch, the index is reloaded, and the user is told.
+// with its branch, the index is reloaded, and the user is told. An item
+// another program deleted first is said to be gone (sayItemGone) and its
+// node goes too; the index is reloaded as after a delete.
 void deleteSelectedItem(const datastore::Library &lib, BrowserState &state, KeyedTree &tree,
                         const ItemDeletes &deletes, const std::function<void()> &refreshIndex);
 
@@ -63,12 +75,14 @@ enum class RenameOutcome {
     NotStored,  // the write failed or was refused (an import owns the
                 // library, or another program writes), and the user was
                 // told: the label keeps its old text, and nothing is stored
-    Gone,       // the item was deleted elsewhere (another program) and the
-                // user was told: its node is to leave the tree
+    Gone,       // the item was deleted elsewhere (another program): the user
+                // was told, and its node leaves the tree given
 };
 
 // Writes a name typed in place. The item itself never counts as a clash, so
 // a change of letter case alone is allowed; an unchanged name stores nothing.
-RenameOutcome renameItem(datastore::Library &lib, BrowserState &state, const QString &key, const QString &newName);
+// tree is where the node of a gone item is dropped (sayItemGone).
+RenameOutcome renameItem(datastore::Library &lib, BrowserState &state, const QString &key, const QString &newName,
+                         KeyedTree *tree = nullptr);
 
 } // namespace larkspan::browser

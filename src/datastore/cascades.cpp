@@ -34,12 +34,22 @@ enum class Kind { Application = 1, Class = 2, Code = 3 };
 
 enum class Pointer { Hourglass, Unchanged };
 
+// The item a delete is for, which its transaction finds stored first.
+struct Item
+{
+    Kind kind;
+    int id;
+};
+
 // Runs the steps of one delete as one transaction (a savepoint inside a
 // caller's). A step that fails has reported itself; the delete then rolls
 // back as a whole and shows its failure message. Failures of the delete's
 // own (no library, no transaction, no commit) are reported after the
-// message with the delete's code.
-bool runCascade(Library &lib, int code, const QString &failure, Pointer pointer, const std::function<bool()> &steps)
+// message with the delete's code. An item that is not stored (another
+// program deleted it first) is deleted by nobody here: false, and nothing
+// is said; the caller tells the user that it is gone.
+bool runCascade(Library &lib, int code, const QString &failure, Pointer pointer, const std::function<bool()> &steps,
+                std::optional<Item> item = std::nullopt)
 {
     std::optional<BusyPointer> hourglass;
     if (pointer == Pointer::Hourglass)
@@ -51,9 +61,13 @@ bool runCascade(Library &lib, int code, const QString &failure, Pointer pointer,
         ownError = db.error();
     } else {
         Transaction tx(**db);
+        const auto stored = !tx.begun() || !item ? std::optional<bool>(true)
+                                                 : itemStored(lib, code, static_cast<int>(item->kind), item->id);
+        if (stored && !*stored)
+            return false;   // rolled back: nothing was written
         if (!tx.begun()) {
             ownError = tx.begun().error();
-        } else if (steps()) {
+        } else if (stored && steps()) {
             if (auto committed = tx.commit(); committed)
                 done = true;
             else
@@ -207,7 +221,7 @@ bool deleteCode(Library &lib, int codeID)
             return false;
         setProgress(lib, 100);
         return true;
-    });
+    }, Item{Kind::Code, codeID});
 }
 
 bool deleteClass(Library &lib, int classID)
@@ -218,7 +232,7 @@ bool deleteClass(Library &lib, int classID)
             return false;
         setProgress(lib, 100);
         return true;
-    });
+    }, Item{Kind::Class, classID});
 }
 
 bool deleteClassRecord(Library &lib, int classID)
@@ -254,7 +268,7 @@ bool deleteApplication(Library &lib, int appID)
         }
         setProgress(lib, 100);
         return true;
-    });
+    }, Item{Kind::Application, appID});
 }
 
 } // namespace larkspan::datastore

@@ -20,6 +20,11 @@ namespace larkspan::datastore {
 // Undefined") are never deleted: deleting one of them removes what is below
 // and what hangs from it, and the row stays (without its keyword).
 //
+// deleteCode, deleteClass and deleteApplication first find their item
+// stored, in their transaction: an item another program deleted first is
+// deleted by nobody here, and the answer is false without a message (the
+// caller, which knows the item's node, says that it is gone).
+//
 // Progress goes through lib.progress; the hourglass through lib.busyPointer.
 // A single favorite is removed by deleteFavorite (favorites.h).
 

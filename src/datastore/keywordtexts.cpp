@@ -12,6 +12,8 @@ namespace {
 constexpr int AddImportKeywordsCode = 10717;
 constexpr int CreateKeywordsCode = 10719;
 constexpr int SaveSearchWordsCode = 10720;
+// The keywords dialog's save (saveKeywords), which makes such a row.
+constexpr int InsertKeywordTextCode = 10410;
 
 constexpr int BlankSeparatorID = 1;
 
@@ -53,6 +55,17 @@ void addImportKeywordText(Library &lib, const QString &keyword, int &keywordID)
 {
     if (const int stored = storeKeywordText(lib, AddImportKeywordsCode, keyword); stored != 0)
         keywordID = stored;
+}
+
+int insertKeywordText(Library &lib, const QString &text, int separatorID, const QString &separator)
+{
+    WriteUnit unit(lib, InsertKeywordTextCode);
+    if (!unit)
+        return 0;
+    const int keywordID = insertKeyword(lib, text, separatorID);
+    if (keywordID == 0 || !saveSearchWords(lib, keywordID, text, separator) || !unit.commit())
+        return 0;
+    return keywordID;
 }
 
 bool saveSearchWords(Library &lib, int keywordID, const QString &text, const QString &separator)

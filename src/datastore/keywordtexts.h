@@ -29,6 +29,11 @@ void addImportKeywords(Library &lib, const QString &text, int &keywordID);
 QString importKeywordText(const Library &lib, const QString &text);
 void addImportKeywordText(Library &lib, const QString &keyword, int &keywordID);
 
+// A new keyword row of the text as typed for an item (noise words already
+// taken out), with its separator (separatorID and its characters), and its
+// search words; one unit. Answers the new keywordID; 0 after a failure.
+int insertKeywordText(Library &lib, const QString &text, int separatorID, const QString &separator);
+
 // Splits a keyword text at every occurrence of the separator (exact
 // characters; an empty separator means a blank) and links each piece as a
 // search word of the keyword row. Empty pieces and pieces longer than

@@ -255,7 +255,10 @@ bool ApplicationEditor::save()
         if (const StoredCheck check = checkStoredBeforeWriting(unit); check != StoredCheck::Go)
             return check == StoredCheck::Again && save();
     }
-    const int keywordID = keywordForSave(QStringLiteral("Application"), name, description, askedKeywordID);
+    const auto keywordRow = keywordForSave(QStringLiteral("Application"), name, description, askedKeywordID);
+    if (!keywordRow)
+        return false;
+    const int keywordID = *keywordRow;
     int savedID = appID;
     if (appID != 0) {
         if (!datastore::updateApplication(lib(), appID, name, location, description, version, dates,

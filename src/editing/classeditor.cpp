@@ -235,6 +235,13 @@ void ClassEditor::fillCombo(QComboBox *combo, const QStringList &entries, const 
     setSavedValue(combo, boxText(combo));
 }
 
+void ClassEditor::ownerGone(const Owner &owner)
+{
+    // The application box named the application that is gone.
+    if (owner.ownerType == ApplicationOwner)
+        dropGoneEntry(cmbAppName, AppPlaceholder);
+}
+
 // ---- New, clearing -------------------------------------------------------------
 
 void ClassEditor::clearForm()
@@ -367,7 +374,10 @@ bool ClassEditor::save()
         unit.abandon();
         return require(false, selectLanguage, cmbLanguage);
     }
-    const int keywordID = keywordForSave(QStringLiteral("Class"), name, comment, askedKeywordID);
+    const auto keywordRow = keywordForSave(QStringLiteral("Class"), name, comment, askedKeywordID);
+    if (!keywordRow)
+        return false;
+    const int keywordID = *keywordRow;
     int savedAppID = appID;
     int savedID = classID;
     if (classID != 0) {

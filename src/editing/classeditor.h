@@ -52,6 +52,7 @@ protected:
     void loadRecord(int classID) override;
     std::optional<StoredRecord> readStored(int classID) override;
     QString nodeKeyOf(const StoredRecord &stored) const override;
+    void ownerGone(const Owner &owner) override;
 
 private:
     // After a save: the page, when it shows the class or one of the

@@ -30,6 +30,8 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 
+#include <algorithm>
+
 namespace larkspan::editing {
 
 namespace {
@@ -273,6 +275,30 @@ void CodeEditor::storedTakenIn(const StoredRecord &stored)
         knowClass(stored.fields.value(QStringLiteral("classID")).toInt(), boxText(cboClassName));
 }
 
+void CodeEditor::ownerGone(const Owner &owner)
+{
+    if (owner.ownerType == ApplicationOwner) {
+        // Its classes went with it.
+        dropGoneEntry(cboAppName, AppPlaceholder);
+        {
+            const QSignalBlocker block(cboClassName);
+            cboClassName->clear();
+            cboClassName->setEditText(QString());
+        }
+        m_classIDs.clear();
+        txtClassPath->clear();
+        txtLanguage->clear();
+    } else if (owner.ownerType == ClassOwner) {
+        if (const auto at = std::find(m_classIDs.begin(), m_classIDs.end(), owner.id); at != m_classIDs.end()) {
+            const QSignalBlocker block(cboClassName);
+            cboClassName->removeItem(static_cast<int>(at - m_classIDs.begin()));
+            m_classIDs.erase(at);
+        }
+        cboClassName->setCurrentIndex(-1);
+        cboClassName->setEditText(ClassPlaceholder);   // empties the path and language boxes
+    }
+}
+
 void CodeEditor::knowClass(int classID, const QString &classText)
 {
     m_knownClass = {classID, boxText(cboAppName), classText};
@@ -478,8 +504,7 @@ bool CodeEditor::save()
             return false;
         // Deleted meanwhile: nothing to update, and the text stays in the box.
         if (stored->isEmpty()) {
-            datastore::showCriticalMessage(messages(), QStringLiteral("This code snippet has been deleted."),
-                                           msgTitle());
+            sayDeleted();
             return false;
         }
         storedClassID = static_cast<int>(stored->integer(0, u"classID"));
@@ -580,7 +605,10 @@ bool CodeEditor::save()
         return false;
     if (const StoredCheck check = checkStoredBeforeWriting(unit, owners); check != StoredCheck::Go)
         return check == StoredCheck::Again && save();
-    const int keywordID = keywordForSave(QStringLiteral("Code"), name, comment, askedKeywordID);
+    const auto keywordRow = keywordForSave(QStringLiteral("Code"), name, comment, askedKeywordID);
+    if (!keywordRow)
+        return false;
+    const int keywordID = *keywordRow;
     int savedID = codeID;
     if (codeID != 0) {
         const bool moved = classID != storedClassID && storedClassID != 0;

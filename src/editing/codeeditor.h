@@ -55,6 +55,7 @@ protected:
     std::optional<StoredRecord> readStored(int codeID) override;
     QString nodeKeyOf(const StoredRecord &stored) const override;
     void storedTakenIn(const StoredRecord &stored) override;
+    void ownerGone(const Owner &owner) override;
 
 private:
     void fillAppCombo(const QString &appName);

@@ -17,7 +17,6 @@
 #include "datastore/msgutil.h"
 #include "datastore/statements.h"
 #include "text/namelimits.h"
-#include "text/ownertype.h"
 #include "text/texttrim.h"
 
 #include <QGridLayout>
@@ -333,11 +332,8 @@ bool CopyDialog::stillStored(int ownerType, int id, const QString &key)
                                               ownerType, id);
     if (!stored || *stored)
         return stored.value_or(false);
-    datastore::showCriticalMessage(lib.messages(), text::deletedSentence(ownerType), m_title);
-    for (browser::KeyedTree *tree : {sourceTree, receivingTree, m_services.contentsTree()}) {
-        if (tree)
-            removeNode(*tree, key);
-    }
+    browser::sayItemGone(lib.messages(), ownerType, m_title, key,
+                         {sourceTree, receivingTree, m_services.contentsTree()});
     // Nothing can be copied into a receiving item that is gone.
     if (!receivingTree->contains(receivingKey()))
         cmdCopy->setEnabled(false);

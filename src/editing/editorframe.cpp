@@ -3,6 +3,7 @@
 #include "editortree.h"
 
 #include "browser/browserservices.h"
+#include "browser/treenodes.h"
 #include "browser/zoomwindow.h"
 #include "core/datelist.h"
 #include "datastore/authorsdates.h"
@@ -15,9 +16,10 @@
 #include "datastore/statements.h"
 #include "text/commentformat.h"
 #include "text/namelimits.h"
-#include "text/ownertype.h"
+#include "text/texttrim.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QDate>
 #include <QDateTime>
 #include <QKeyEvent>
@@ -197,10 +199,7 @@ void EditorFrame::sayDeleted()
 
 void EditorFrame::sayGone(int ownerType, const QString &nodeKey)
 {
-    m_msgText = text::deletedSentence(ownerType);
-    datastore::showCriticalMessage(messages(), m_msgText, m_msgTitle);
-    if (browser::KeyedTree *tree = contentsTree(); tree && !nodeKey.isEmpty())
-        removeNode(*tree, nodeKey);
+    m_msgText = browser::sayItemGone(messages(), ownerType, m_msgTitle, nodeKey, {contentsTree()});
 }
 
 bool EditorFrame::savedRecordStillStored()
@@ -306,10 +305,20 @@ EditorFrame::StoredCheck EditorFrame::checkStoredBeforeWriting(SaveUnit &unit, c
             // The library is free again before the box shows.
             unit.abandon();
             sayGone(owner.ownerType, owner.nodeKey);
+            ownerGone(owner);
             return StoredCheck::Stop;
         }
     }
     return StoredCheck::Go;
+}
+
+void EditorFrame::dropGoneEntry(QComboBox *box, const QString &placeholder)
+{
+    // The name was looked up as the box shows it, trimmed, letter case aside.
+    if (const int index = box->findText(text::trimAll(boxText(box)), Qt::MatchFixedString); index >= 0)
+        box->removeItem(index);
+    box->setCurrentIndex(-1);
+    box->setEditText(placeholder);
 }
 
 int EditorFrame::keywordToWrite(int keywordID) const
@@ -409,12 +418,19 @@ bool EditorFrame::askKeywordsForNew(const QString &kindWord, const QString &comm
     return answer != datastore::MessageService::Cancel;
 }
 
-int EditorFrame::keywordForSave(const QString &kind, const QString &name, const QString &comment, int askedKeywordID)
+std::optional<int> EditorFrame::keywordForSave(const QString &kind, const QString &name, const QString &comment,
+                                               int askedKeywordID)
 {
     Q_UNUSED(kind)
     Q_UNUSED(name)
     if (m_keywords.savedKeywordID() != 0)
         return m_keywords.savedKeywordID();
+    // Keywords typed for the new record are stored with it, in its unit.
+    if (const auto &pending = m_keywords.pendingText()) {
+        const int keywordID =
+            datastore::insertKeywordText(lib(), pending->text, pending->separatorID, pending->separator);
+        return keywordID != 0 ? std::optional<int>(keywordID) : std::nullopt;
+    }
     // A comment given to a record that had none makes its keyword row.
     if (savedValue(m_commentBox).isEmpty() && !comment.isEmpty())
         return datastore::createKeywords(lib(), comment);

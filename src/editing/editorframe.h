@@ -13,6 +13,7 @@
 #include <optional>
 #include <vector>
 
+class QComboBox;
 class QLineEdit;
 class QPushButton;
 
@@ -202,10 +203,12 @@ protected:
     // pending). False when the user cancelled; keywordID receives the row
     // the dialog made, or the one pending.
     bool askKeywordsForNew(const QString &kindWord, const QString &comment, int &keywordID);
-    // The keyword row the save stores with the record: the button's row, or
-    // one built from a comment the record did not have before, or the one
-    // the question gave.
-    int keywordForSave(const QString &kind, const QString &name, const QString &comment, int askedKeywordID);
+    // Inside the save's unit: the keyword row the save stores with the
+    // record: the button's row, or one made of the keywords typed for the new
+    // record, or one built from a comment the record did not have before, or
+    // the one the question gave. Nothing after a failed write (reported).
+    std::optional<int> keywordForSave(const QString &kind, const QString &name, const QString &comment,
+                                      int askedKeywordID);
     // After the save committed: the record is insertedID when it was new,
     // and the Keyword button holds the stored row.
     void recordSaved(int insertedID, int keywordID);
@@ -254,6 +257,13 @@ protected:
     // owner's kind named) and the owner's node leaves the tree.
     enum class StoredCheck { Go, Again, Stop };
     StoredCheck checkStoredBeforeWriting(SaveUnit &unit, const std::vector<Owner> &owners = {});
+    // After a save found that owner gone: the box that names it no longer
+    // offers it and shows its placeholder, so that a later save asks for
+    // another owner instead of looking the gone one up by name.
+    virtual void ownerGone(const Owner &owner) { Q_UNUSED(owner) }
+    // The entry of the name the box shows leaves its list, and the box shows
+    // its placeholder.
+    static void dropGoneEntry(QComboBox *box, const QString &placeholder);
     // Commits the save of the record and keeps what it left stored as what
     // later saves compare with.
     bool commitSaved(SaveUnit &unit, int recordID);
@@ -261,6 +271,9 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void reject() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+    // "This ... has been deleted.", and the record's node leaves the tree.
+    void sayDeleted();
 
     // Boxes the frame handles itself; the editor creates them.
     QLineEdit *m_dateBox = nullptr;
@@ -272,8 +285,6 @@ protected:
     int m_lastAnswer = 0;
 
 private:
-    // "This ... has been deleted.", and the record's node leaves the tree.
-    void sayDeleted();
     // The same of an item of that kind, whose node is nodeKey.
     void sayGone(int ownerType, const QString &nodeKey);
 

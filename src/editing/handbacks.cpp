@@ -1,12 +1,12 @@
 #include "handbacks.h"
 
+#include "browser/treenodes.h"
 #include "browser/windowregistry.h"
 #include "datastore/authorsdates.h"
 #include "datastore/library.h"
 #include "datastore/msgutil.h"
 #include "datastore/statements.h"
 #include "datastore/writeunit.h"
-#include "text/ownertype.h"
 
 namespace larkspan::editing {
 
@@ -26,6 +26,7 @@ void KeywordOwner::setOwnerID(int ownerID)
     m_ownerID = ownerID;
     m_keywordID = 0;
     m_savedValue.clear();
+    m_pendingText.reset();
 }
 
 void KeywordOwner::recordInserted(int newOwnerID)
@@ -62,7 +63,7 @@ void tellOwnerGone(datastore::MessageService &messages, const std::function<void
     if (tellGone)
         tellGone();
     else
-        datastore::showCriticalMessage(messages, text::deletedSentence(ownerTypeID), datastore::InfoTitle);
+        browser::sayItemGone(messages, ownerTypeID, datastore::InfoTitle, QString());
 }
 
 void showKeywordsDialog(browser::WindowRegistry &registry, KeywordOwner &owner, const QString &suggestedText,
@@ -82,7 +83,7 @@ void showKeywordsDialog(browser::WindowRegistry &registry, KeywordOwner &owner, 
 int askForKeywords(browser::WindowRegistry &registry, datastore::MessageService &messages, KeywordOwner &owner,
                    int &answer, const QString &kind, QWidget *parent)
 {
-    if (owner.keywordID() != 0)
+    if (owner.keywordID() != 0 || owner.pendingText())
         return owner.keywordID();
     answer = datastore::askYesNoCancel(messages,
                                        QStringLiteral("Would you like to add keywords to this ") + kind +

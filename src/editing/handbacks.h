@@ -45,6 +45,12 @@ inline const QString AuthorsWindowName = QStringLiteral("fAuthors");
 // savedValue is the Keyword button's saved value: the record's keyword row
 // as decimal text, "" when it has none. The editor's loader fills it; the
 // keywords dialog writes its keywordID into it when it closes (handBack).
+//
+// pendingText is what the keywords dialog took for a record that is not
+// stored yet. The dialog writes nothing for such a record: the record's
+// first save writes the keyword row with the record, in its own unit, so
+// that no row is stored for a record whose save is refused or abandoned
+// (its class or application deleted meanwhile, a question cancelled).
 class KeywordOwner
 {
 public:
@@ -61,8 +67,23 @@ public:
 
     int keywordID() const { return m_keywordID; }
     void setKeywordID(int keywordID) { m_keywordID = keywordID; }
-    // Add New and closing the editor: no row is pending any more.
-    void clearPending() { m_keywordID = 0; }
+    // Add New and closing the editor: no row or text is pending any more.
+    void clearPending()
+    {
+        m_keywordID = 0;
+        m_pendingText.reset();
+    }
+
+    // A keyword text as the keywords dialog cleaned it (noise words out),
+    // with its separator's entry (separatorID) and characters.
+    struct PendingText
+    {
+        QString text;
+        int separatorID = 0;
+        QString separator;
+    };
+    const std::optional<PendingText> &pendingText() const { return m_pendingText; }
+    void setPendingText(const PendingText &pending) { m_pendingText = pending; }
 
     const QString &savedValue() const { return m_savedValue; }
     void setSavedValue(const QString &value) { m_savedValue = value; }
@@ -79,6 +100,7 @@ private:
     int m_ownerID = 0;
     int m_keywordID = 0;
     QString m_savedValue;
+    std::optional<PendingText> m_pendingText;
 };
 
 // The authors chosen in the authors dialog for an item that is not saved
@@ -129,11 +151,13 @@ void showKeywordsDialog(browser::WindowRegistry &registry, KeywordOwner &owner, 
                         const QString &ownerName, QWidget *parent);
 
 // The first save of a new item with neither keywords nor a comment. When the
-// owner already holds a pending row, that row is the answer and nothing is
-// asked (answer unchanged). Otherwise asks "Would you like to add keywords to
-// this <kind>?" and stores the reply (6, 7 or 2) in answer; on Yes shows the
-// keywords dialog empty. Answers the keyword row to store with the item (0
-// for none). kind is "application", "class" or "procedure".
+// owner already holds a pending row or text, that row is the answer and
+// nothing is asked (answer unchanged). Otherwise asks "Would you like to add
+// keywords to this <kind>?" and stores the reply (6, 7 or 2) in answer; on
+// Yes shows the keywords dialog empty, which leaves what it takes in the
+// owner's pendingText for the item's save to write. Answers the keyword row
+// to store with the item (0 for none). kind is "application", "class" or
+// "procedure".
 int askForKeywords(browser::WindowRegistry &registry, datastore::MessageService &messages, KeywordOwner &owner,
                    int &answer, const QString &kind, QWidget *parent);
 

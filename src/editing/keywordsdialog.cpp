@@ -239,6 +239,8 @@ KeywordsDialog::Outcome KeywordsDialog::save()
     }
     const int refusalsBefore = m_services.library().refusalsTold();
     const Outcome written = saveKeywords(text, separatorID);
+    if (written == Outcome::OwnerGone)
+        return written;
     if (written == Outcome::NotSaved) {
         // A refusal (an import stores its files, another program holds the
         // library) has told why already.
@@ -246,9 +248,10 @@ KeywordsDialog::Outcome KeywordsDialog::save()
             datastore::showInfoMessage(messages, QStringLiteral("The keyword(s) were not saved."), datastore::InfoTitle);
         return Outcome::NotSaved;
     }
-    if (written == Outcome::OwnerGone)
-        return written;
     markKeywordsSaved();
+    // Nothing is stored until the item's own save says so.
+    if (written == Outcome::Pending)
+        return written;
     datastore::showInfoMessage(messages, SavedMessage, MsgTitle);
     return Outcome::Saved;
 }
@@ -268,6 +271,13 @@ KeywordsDialog::Outcome KeywordsDialog::saveKeywords(const QString &text, int se
                                        QStringLiteral(" However, you can edit the list of noise words."),
                                    datastore::InfoTitle);
         return Outcome::NotSaved;
+    }
+    // An item that is not stored yet gets its keyword row in its own save,
+    // which checks its class and application in the same unit: no row is
+    // ever stored for an item that is not.
+    if (m_owner->ownerID() < 1) {
+        m_owner->setPendingText({cleaned, separatorID, separator});
+        return Outcome::Pending;
     }
 
     int keywordID = m_owner->keywordID();
@@ -297,18 +307,18 @@ KeywordsDialog::Outcome KeywordsDialog::saveKeywords(const QString &text, int se
     }
     if (keywordID != 0) {
         if (!datastore::updateKeyword(lib, cleaned, separatorID, keywordID) ||
-            !datastore::deleteOrphans(lib, {datastore::IdSet::One, keywordID}))
+            !datastore::deleteOrphans(lib, {datastore::IdSet::One, keywordID}) ||
+            !datastore::saveSearchWords(lib, keywordID, cleaned, separator))
             return Outcome::NotSaved;
     } else {
-        keywordID = datastore::insertKeyword(lib, cleaned, separatorID);
-        if (keywordID == 0)
-            return Outcome::NotSaved;
-        if (m_owner->ownerID() > 0 && isItemKind(ownerType) &&
-            !datastore::setOwnerKeywordID(lib, static_cast<datastore::KeywordOwner>(ownerType), keywordID,
-                                          m_owner->ownerID()))
+        keywordID = datastore::insertKeywordText(lib, cleaned, separatorID, separator);
+        if (keywordID == 0 ||
+            (isItemKind(ownerType) &&
+             !datastore::setOwnerKeywordID(lib, static_cast<datastore::KeywordOwner>(ownerType), keywordID,
+                                           m_owner->ownerID())))
             return Outcome::NotSaved;
     }
-    if (!datastore::saveSearchWords(lib, keywordID, cleaned, separator) || !unit.commit())
+    if (!unit.commit())
         return Outcome::NotSaved;
     m_owner->setKeywordID(keywordID);
     dropGoneIndexWords(wordsBefore);
@@ -324,7 +334,8 @@ void KeywordsDialog::dropGoneIndexWords(const QStringList &wordsBefore)
 
 void KeywordsDialog::cmdSave_Click()
 {
-    if (const Outcome saved = save(); saved == Outcome::Saved || saved == Outcome::OwnerGone)
+    if (const Outcome saved = save();
+        saved == Outcome::Saved || saved == Outcome::OwnerGone || saved == Outcome::Pending)
         closeAndHandBack();
 }
 

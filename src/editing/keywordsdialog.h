@@ -19,11 +19,13 @@ struct WindowRequest;
 namespace larkspan::editing {
 
 // `fKeywords`: the keyword text of one application, class or procedure and
-// the separator between its words. It writes the keyword row and its search
-// words itself and hands the row back to the editor that opened it, through
-// the KeywordOwner the request carries: the row's identifier is the owner's
-// keywordID while the dialog works, and becomes the owner's saved value when
-// the dialog closes. No other editor is touched.
+// the separator between its words. For a stored item it writes the keyword
+// row and its search words itself and hands the row back to the editor that
+// opened it, through the KeywordOwner the request carries: the row's
+// identifier is the owner's keywordID while the dialog works, and becomes
+// the owner's saved value when the dialog closes. For an item not stored yet
+// it writes nothing: the text goes to the owner's pendingText, which the
+// item's save writes with the item. No other editor is touched.
 class KeywordsDialog final : public QDialog
 {
     Q_OBJECT
@@ -65,12 +67,14 @@ public:
 private:
     // OwnerGone: the item was deleted while the dialog was open; nothing was
     // written, the editor has said so, and the dialog has nothing left to do.
-    enum class Outcome { NothingChanged, Saved, NotSaved, OwnerGone };
+    // Pending: the item is not stored yet; the text waits for its save.
+    enum class Outcome { NothingChanged, Saved, NotSaved, OwnerGone, Pending };
 
     // The Save steps: checks, writes and messages; the dialog stays open.
     Outcome save();
     // Writes the cleaned text as the owner's keyword row with its search
-    // words, all in one transaction: Saved, NotSaved or OwnerGone.
+    // words, all in one transaction: Saved, NotSaved or OwnerGone; Pending
+    // for an item not stored yet, for which nothing is written.
     Outcome saveKeywords(const QString &text, int separatorID);
     void markKeywordsSaved();
     void closeAndHandBack();

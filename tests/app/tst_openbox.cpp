@@ -8,10 +8,12 @@
 // Pictures of what the tests saw are written to LARKSPAN_SHOTS when it names
 // a folder.
 #include "../browser/commandfixture.h"
+#include "otherprogram.h"
 
 #include "app/qtmessageservice.h"
 #include "browser/helpviewer.h"
 #include "browser/progresswindow.h"
+#include "datastore/languages.h"
 #include "editing/applicationeditor.h"
 #include "editing/classeditor.h"
 #include "editing/codeeditor.h"
@@ -24,6 +26,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
@@ -431,6 +434,8 @@ private slots:
     void deleteQuestionShowsALongNameWhole();
     void deleteProgressIsPaintedOverItsOwner();
     void importDialogStaysAboveTheMainWindow();
+    void classSaveBoxesOpenOverTheEditor_data();
+    void classSaveBoxesOpenOverTheEditor();
 };
 
 // File > New > Procedure, Save without a comment: the keywords question, the
@@ -465,10 +470,12 @@ void tst_Openbox::editorStaysInFrontAfterItsBoxes()
         dialog->txtKeywords->setPlainText(u"clamping"_qs);
         (cancelKeywords ? dialog->cmdCancel : dialog->cmdSave)->click();
     };
-    User user({answer(u"Would you like to add keywords"_qs, QMessageBox::Yes), keywords,
-               cancelKeywords ? answer(u"You have changed Keywords"_qs, QMessageBox::No)
-                              : answer(u"Changes to the keywords have been successfully saved."_qs, QMessageBox::Ok),
-               answer(u"The code information has been successfully saved."_qs, QMessageBox::Ok)});
+    // Saved keywords of a new procedure are stored with it: its save alone says so.
+    QList<User::Step> steps{answer(u"Would you like to add keywords"_qs, QMessageBox::Yes), keywords};
+    if (cancelKeywords)
+        steps << answer(u"You have changed Keywords"_qs, QMessageBox::No);
+    steps << answer(u"The code information has been successfully saved."_qs, QMessageBox::Ok);
+    User user(steps);
     editor->cmdSave->click();
     QVERIFY(user.done());
     QCOMPARE(editor->codeID() > 0, true);
@@ -926,6 +933,74 @@ void tst_Openbox::importDialogStaysAboveTheMainWindow()
 extern "C" const char *__lsan_default_suppressions()
 {
     return "leak:libdbus-1.so\n";
+}
+
+// The checks of a class's save show their boxes centred over the class
+// editor: "Please select a language." with the language at its placeholder,
+// and when another program deleted the chosen language while the keywords
+// question was open; the save run by Save, or by Exit or New and Yes, the
+// box then coming right after the question's. Such a box had stood at the
+// screen's top left now and then, and elsewhere off its centre.
+void tst_Openbox::classSaveBoxesOpenOverTheEditor_data()
+{
+    QTest::addColumn<bool>("deletedWhileAsked");
+    QTest::addColumn<QString>("road");   // what runs the save
+    QTest::newRow("language at its placeholder, Save") << false << u"save"_qs;
+    QTest::newRow("language deleted while the keywords question was open, Save") << true << u"save"_qs;
+    QTest::newRow("language at its placeholder, Exit and Yes") << false << u"exit"_qs;
+    QTest::newRow("language deleted while the keywords question was open, New and Yes") << true << u"new"_qs;
+}
+
+void tst_Openbox::classSaveBoxesOpenOverTheEditor()
+{
+    QFETCH(bool, deletedWhileAsked);
+    QFETCH(QString, road);
+    Program p(QRect(60, 60, 900, 700));
+    QVERIFY(p.started);
+    QVERIFY(QTest::qWaitForWindowExposed(p.main.get()));
+    const int zig = datastore::saveLanguage(*p.lib, u"Zig"_qs);
+    QVERIFY(zig > 0);
+    clickNode(*p.main, u"a3"_qs);
+    p.action(u"mnuFileNewClass"_qs)->trigger();
+    auto *editor = qobject_cast<editing::ClassEditor *>(p.windows.loaded(editing::ClassEditorName));
+    QVERIFY(editor);
+    QVERIFY(QTest::qWaitForWindowActive(editor));
+    editor->move(700, 300);
+    settle();
+    editor->txtClassName->setText(u"Lexer"_qs);
+    if (deletedWhileAsked)
+        editor->cmbLanguage->setEditText(u"Zig"_qs);
+    QRect box;
+    const auto look = [&box](QWidget *modal) {
+        auto *b = qobject_cast<QMessageBox *>(modal);
+        QVERIFY(b);
+        QVERIFY(b->text().contains(u"Please select a language."_qs));
+        QVERIFY(QTest::qWaitForWindowExposed(b));
+        settle();
+        box = frameOf(*b);
+        keepScreenShot(u"class-save-language-box"_qs);
+        b->button(QMessageBox::Ok)->click();
+    };
+    QList<User::Step> steps;
+    if (road != u"save"_qs)
+        steps << answer(u"You are adding a new class"_qs, QMessageBox::Yes);
+    if (deletedWhileAsked) {
+        steps << [&](QWidget *modal) {
+            auto *b = qobject_cast<QMessageBox *>(modal);
+            QVERIFY(b && b->text().contains(u"Would you like to add keywords"_qs));
+            testsupport::OtherProgram other(p.files.folder() + u"/BVQ_JQ.mde"_qs);
+            QVERIFY(other.db && other.db->execute(u"DELETE FROM tblLanguage WHERE languageID = ?1"_qs, {zig}).ok());
+            b->button(QMessageBox::No)->click();
+        };
+    }
+    steps << look;
+    User user(steps);
+    const QRect under = frameOf(*editor);
+    (road == u"save"_qs ? editor->cmdSave : road == u"exit"_qs ? editor->CmdExit : editor->cmdAddNew)->click();
+    QVERIFY(user.done());
+    const QPoint off = box.center() - under.center();
+    QVERIFY2(std::abs(off.x()) <= 2 && std::abs(off.y()) <= 2,
+             qPrintable(placeText(u"box"_qs, box) + u" over "_qs + placeText(u"editor"_qs, under)));
 }
 
 int main(int argc, char **argv)

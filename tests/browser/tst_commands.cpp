@@ -8,6 +8,9 @@
 #include "browser/panelayout.h"
 #include "browser/zoomwindow.h"
 #include "commandfixture.h"
+#include "../datastore/libraryinvariants.h"
+#include "datastore/cascades.h"
+#include "otherprogram.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -60,6 +63,10 @@ private slots:
     void deleteSelectedContentAsksFirst();
     void deleteClearsThePageOfWhatIsGone_data();
     void deleteClearsThePageOfWhatIsGone();
+    void deleteOfAnItemDeletedElsewhereSaysSo_data();
+    void deleteOfAnItemDeletedElsewhereSaysSo();
+    void editOfAnItemDeletedElsewhereOpensNothing_data();
+    void editOfAnItemDeletedElsewhereOpensNothing();
     void commandsOfAnEmptyPageDoNothing();
     void copyClearAndSelectAll();
     void wrapTogglesMarksAndMargin();
@@ -341,6 +348,122 @@ void tst_Commands::deleteClearsThePageOfWhatIsGone()
     QVERIFY(s.t.messages.last().text.endsWith(u"has been successfully deleted."_qs));
     QCOMPARE(w.page()->view()->tag().isEmpty(), cleared);
     QCOMPARE(w.page()->view()->storedText(), cleared ? QString() : text);
+    QVERIFY(s.t.messages.unexpected.isEmpty());
+}
+
+// What another copy of the program deletes: the item of a node, with the
+// kind, identifier and sentence the program says of it.
+struct GoneItem
+{
+    int kind;   // 1 application, 2 class, 3 procedure
+    int id;
+    QString sentence;
+};
+
+bool deleteElsewhere(larkspan::datastore::Library &lib, const GoneItem &item)
+{
+    using namespace larkspan::datastore;
+    return item.kind == 3 ? deleteCode(lib, item.id) : item.kind == 2 ? deleteClass(lib, item.id)
+                                                                      : deleteApplication(lib, item.id);
+}
+
+const GoneItem GoneCode{3, 1, u"This code snippet has been deleted."_qs};
+const GoneItem GoneClass{2, 2, u"This class has been deleted."_qs};
+const GoneItem GoneApp{1, 2, u"This application has been deleted."_qs};
+
+Q_DECLARE_METATYPE(GoneItem)
+
+// Another copy of the program deleted the item first: Delete on its node
+// says it has been deleted (not that it was deleted now), deletes nothing
+// else, drops its node and clears the page that showed it.
+void tst_Commands::deleteOfAnItemDeletedElsewhereSaysSo_data()
+{
+    QTest::addColumn<QString>("node");
+    QTest::addColumn<GoneItem>("gone");
+    QTest::newRow("procedure") << u"a2f2c1"_qs << GoneCode;
+    QTest::newRow("class") << u"a2f2"_qs << GoneClass;
+    QTest::newRow("application") << u"a2"_qs << GoneApp;
+}
+
+void tst_Commands::deleteOfAnItemDeletedElsewhereSaysSo()
+{
+    QFETCH(QString, node);
+    QFETCH(GoneItem, gone);
+    StartedWindow s;
+    QVERIFY(s.started);
+    larkspan::testsupport::OtherCopy other(s.t);
+    QVERIFY(s.w->openOnPage(1, u"c"_qs));
+    s.selectNode(node);
+    QVERIFY(deleteElsewhere(other.lib, gone));
+    const QStringList tables{u"tblApplication"_qs, u"tblClass"_qs, u"tblCode"_qs};
+    QList<int> before;
+    for (const QString &table : tables)
+        before << s.t.count(table);
+    s.t.messages.clear();
+    s.t.messages.answers = {6};
+    s.action(u"mnuFileDelete"_qs)->trigger();
+
+    QCOMPARE(s.t.messages.shownTexts().size(), 2);
+    QVERIFY(s.t.messages.shownTexts().first().startsWith(u"Are you sure you want to delete"_qs));
+    QCOMPARE(s.t.messages.last().text, gone.sentence);
+    QCOMPARE(s.t.messages.last().title, u"Larkspan Information"_qs);
+    QCOMPARE(s.t.messages.last().style & 0xF0, 16);
+    QVERIFY(!s.tree().contains(node));
+    QVERIFY(s.w->page()->view()->tag().isEmpty());
+    for (qsizetype i = 0; i < tables.size(); ++i)
+        QCOMPARE(s.t.count(tables.at(i)), before.at(i));
+    QCOMPARE(larkspan::testsupport::danglingReferences(s.t.db()), QStringList());
+    QVERIFY(s.t.messages.unexpected.isEmpty());
+}
+
+// Another copy of the program deleted the item: Edit on its node (the
+// popup's Edit, the Edit menu, a double-click on an application), or the
+// page's Edit, opens no editor, says so, and the node leaves the tree (the
+// page that shows the item is cleared).
+void tst_Commands::editOfAnItemDeletedElsewhereOpensNothing_data()
+{
+    QTest::addColumn<QString>("node");   // selected; "" for the page's Edit
+    QTest::addColumn<QString>("item");   // the menu item; "" for a double-click on the node
+    QTest::addColumn<GoneItem>("gone");
+    QTest::newRow("procedure, popup Edit") << u"a2f2c1"_qs << u"mnuClassHideEdit"_qs << GoneCode;
+    QTest::newRow("procedure, Edit > Procedure") << u"a2f2c1"_qs << u"mnuEditCode"_qs << GoneCode;
+    QTest::newRow("class, popup Edit") << u"a2f2"_qs << u"mnuClassHideEdit"_qs << GoneClass;
+    QTest::newRow("class, Edit > Class/Module") << u"a2f2"_qs << u"mnuEditClass"_qs << GoneClass;
+    QTest::newRow("application, popup Edit") << u"a2"_qs << u"mnuClassHideEdit"_qs << GoneApp;
+    QTest::newRow("application, Edit > Application") << u"a2"_qs << u"mnuEditApp"_qs << GoneApp;
+    QTest::newRow("application, double-click") << u"a2"_qs << QString() << GoneApp;
+    QTest::newRow("procedure on the page, page Edit") << QString() << u"mnuEditHideEdit"_qs << GoneCode;
+    QTest::newRow("class on the page, page Edit") << QString() << u"mnuEditHideEdit"_qs << GoneClass;
+}
+
+void tst_Commands::editOfAnItemDeletedElsewhereOpensNothing()
+{
+    QFETCH(QString, node);
+    QFETCH(QString, item);
+    QFETCH(GoneItem, gone);
+    StartedWindow s;
+    QVERIFY(s.started);
+    larkspan::testsupport::OtherCopy other(s.t);
+    QVERIFY(s.w->openOnPage(gone.id, gone.kind == 3 ? u"c"_qs : u"f"_qs));
+    s.selectNode(node.isEmpty() ? u"a4"_qs : node);
+    QVERIFY(deleteElsewhere(other.lib, gone));
+    s.t.messages.clear();
+    if (item.isEmpty()) {
+        contentsPaneOf(s.w->loadedPane(Pane::Contents))->openSelected();
+    } else {
+        QVERIFY(s.action(item)->isEnabled());
+        s.action(item)->trigger();
+    }
+
+    QVERIFY(s.registry.requests.isEmpty());
+    QCOMPARE(s.t.messages.shownTexts(), QStringList{gone.sentence});
+    QCOMPARE(s.t.messages.last().title, u"Larkspan Information"_qs);
+    QCOMPARE(s.t.messages.last().style & 0xF0, 16);
+    if (node.isEmpty())
+        QVERIFY(s.w->page()->view()->tag().isEmpty());
+    else
+        QVERIFY(!s.tree().contains(node));
+    QCOMPARE(larkspan::testsupport::danglingReferences(s.t.db()), QStringList());
     QVERIFY(s.t.messages.unexpected.isEmpty());
 }
 

@@ -596,8 +596,9 @@ private slots:
         QCOMPARE(e.t.count(u"tblCode"_qs), 3);
     }
 
-    // Keywords typed for a new procedure whose save was then abandoned stay
-    // with nothing: the next new procedure is asked for its own.
+    // Keywords typed for a new procedure whose save was then abandoned are
+    // stored nowhere (the procedure's save writes them with it), and go to
+    // no other item: the next new procedure is asked for its own.
     void abandonedKeywordRowGoesToNoOtherItem()
     {
         EditorWindow e(fillWithMarkers);
@@ -613,7 +614,7 @@ private slots:
         e.t.messages.answers = {Yes};   // add keywords; the language choice is then cancelled
         d->cmdSave->click();
         QCOMPARE(e.t.count(u"tblCode"_qs), 5);
-        QCOMPARE(e.t.count(u"tblKeyword"_qs), 1);
+        QCOMPARE(e.t.count(u"tblKeyword"_qs), 0);
 
         e.t.messages.answers = {No};   // New: drop procA
         d->cmdAddNew_Click();
@@ -629,6 +630,8 @@ private slots:
         QCOMPARE(e.t.scalar(u"SELECT COUNT(*) FROM tblCode WHERE codeID = ?1 AND keywordID IS NULL"_qs, {d->codeID()})
                      .toInt(),
                  1);
+        QCOMPARE(e.t.count(u"tblKeyword"_qs), 0);
+        e.verifySound();
     }
 
     // Quitting the program with unsaved edits asks first; Cancel, or a Yes

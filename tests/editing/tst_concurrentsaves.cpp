@@ -5,6 +5,7 @@
 // never writes a keyword row it did not make, keeps every character the
 // user did not change, and says when its record is gone.
 #include "editorfixture.h"
+#include "otherprogram.h"
 
 #include "datastore/cascades.h"
 #include "datastore/cleanup.h"
@@ -34,21 +35,6 @@ namespace {
 constexpr int Yes = 6;
 constexpr int No = 7;
 constexpr int Cancel = 2;
-
-// Another program: its own connection to the same library file.
-struct OtherProgram
-{
-    explicit OtherProgram(TempLibrary &t) : lib(messages, t.folder()) { datastore::openDatabase(lib); }
-    ~OtherProgram() { datastore::closeDatabase(lib); }
-
-    bool exec(const QString &sql, const datastore::Params &params = {})
-    {
-        return lib.connection() && lib.connection()->execute(sql, params).ok();
-    }
-
-    ScriptedMessages messages;
-    datastore::Library lib;
-};
 
 // The parts of an editor the tests use, by the item kind it edits.
 struct Editor
@@ -194,7 +180,7 @@ private slots:
         QFETCH(QString, value);
         QFETCH(bool, whileAsked);
         EditorWindow e;
-        OtherProgram other(e.t);
+        OtherCopy other(e.t);
         const ItemRow row = itemRow(kind);
         const Editor d = openEditor(e, kind, key);
         QVERIFY(d.dialog);
@@ -281,7 +267,7 @@ private slots:
         const Editor d = openEditor(e, kind, key);
         QVERIFY(d.dialog);
 
-        OtherProgram other(e.t);
+        OtherCopy other(e.t);
         QVERIFY(datastore::deleteOrphans(other.lib, {datastore::IdSet::One, loaded}));
         QVERIFY(datastore::clearKeywordID(other.lib, id, row.ownerType));
         QVERIFY(datastore::deleteKeywordRows(other.lib, {datastore::IdSet::One, loaded}));
@@ -398,7 +384,7 @@ private slots:
         const Editor d = openEditor(e, kind, key);
         QVERIFY(d.dialog);
         QPointer<EditorFrame> guard(d.dialog);
-        OtherProgram other(e.t);
+        OtherCopy other(e.t);
         QVERIFY(deleteItem(other.lib, kind, id));
 
         d.comment->setPlainText(u"Kept words."_qs);
@@ -478,6 +464,8 @@ private slots:
     // A save whose owner (the application of a class, the class of a
     // procedure) another program deletes while a question is open writes
     // nothing, names the owner's kind, and the owner's node leaves the tree.
+    // The box that named the owner offers it no more and shows its
+    // placeholder: a save run by closing and Yes asks for another owner.
     void aSaveIntoAnOwnerDeletedMeanwhileWritesNothing_data()
     {
         QTest::addColumn<QString>("kind");
@@ -491,21 +479,29 @@ private slots:
         QTest::addColumn<QString>("goneKey");
         QTest::addColumn<QString>("check");    // answers 0 or the stored owner
         QTest::addColumn<int>("expected");
+        QTest::addColumn<QString>("box");      // the box that named the owner
+        QTest::addColumn<QString>("placeholder");
+        const QString appBox = u"Select an application"_qs;
+        const QString classBox = u"Select a class"_qs;
         QTest::newRow("new class, application deleted")
             << u"class"_qs << u"a3"_qs << true << u"Beta"_qs << QString() << u"application"_qs << 3 << AppGone
-            << u"a3"_qs << u"SELECT COUNT(*) FROM tblClass WHERE className = 'Lexer'"_qs << 0;
+            << u"a3"_qs << u"SELECT COUNT(*) FROM tblClass WHERE className = 'Lexer'"_qs << 0 << u"cmbAppName"_qs
+            << appBox;
         QTest::newRow("new procedure, class deleted")
             << u"procedure"_qs << u"a2f3"_qs << true << QString() << QString() << u"class"_qs << 3 << ClassGone
-            << u"a2f3"_qs << u"SELECT COUNT(*) FROM tblCode WHERE codeName = 'lex'"_qs << 0;
+            << u"a2f3"_qs << u"SELECT COUNT(*) FROM tblCode WHERE codeName = 'lex'"_qs << 0 << u"cboClassName"_qs
+            << classBox;
         QTest::newRow("new procedure, application deleted")
             << u"procedure"_qs << u"a2f3"_qs << true << QString() << QString() << u"application"_qs << 2 << AppGone
-            << u"a2"_qs << u"SELECT COUNT(*) FROM tblCode WHERE codeName = 'lex'"_qs << 0;
+            << u"a2"_qs << u"SELECT COUNT(*) FROM tblCode WHERE codeName = 'lex'"_qs << 0 << u"cboAppName"_qs
+            << appBox;
         QTest::newRow("procedure moved, class deleted")
             << u"procedure"_qs << u"a1f1c3"_qs << false << u"Alpha"_qs << u"Empty"_qs << u"class"_qs << 3
-            << ClassGone << u"a2f3"_qs << u"SELECT classID FROM tblCode WHERE codeID = 3"_qs << 1;
+            << ClassGone << u"a2f3"_qs << u"SELECT classID FROM tblCode WHERE codeID = 3"_qs << 1
+            << u"cboClassName"_qs << classBox;
         QTest::newRow("class moved, application deleted")
             << u"class"_qs << u"a1f8"_qs << false << u"Beta"_qs << QString() << u"application"_qs << 3 << AppGone
-            << u"a3"_qs << u"SELECT appID FROM tblClass WHERE classID = 8"_qs << 1;
+            << u"a3"_qs << u"SELECT appID FROM tblClass WHERE classID = 8"_qs << 1 << u"cmbAppName"_qs << appBox;
     }
 
     void aSaveIntoAnOwnerDeletedMeanwhileWritesNothing()
@@ -521,8 +517,10 @@ private slots:
         QFETCH(QString, goneKey);
         QFETCH(QString, check);
         QFETCH(int, expected);
+        QFETCH(QString, box);
+        QFETCH(QString, placeholder);
         EditorWindow e(fillWithStrays);
-        OtherProgram other(e.t);
+        OtherCopy other(e.t);
         EditorFrame *d = nullptr;
         if (isNew) {
             e.selectNode(key);
@@ -549,6 +547,9 @@ private slots:
             c->cboAppName->setEditText(app);
             c->cboClassName->setEditText(cls);
         }
+        auto *ownerBox = d->findChild<QComboBox *>(box);
+        QVERIFY(ownerBox);
+        const QString named = EditorFrame::boxText(ownerBox);
         // The keywords question of a new item, the update question of a saved one.
         whileFirstAsked(e.t.messages, [&] { QVERIFY(deleteItem(other.lib, goneKind, goneID)); });
         e.t.messages.answers = {isNew ? No : Yes};
@@ -560,8 +561,102 @@ private slots:
         QCOMPARE(e.t.scalar(check).toInt(), expected);
         QVERIFY(!e.tree().contains(goneKey));
         QCOMPARE(d->recordID() == 0, isNew);
+        QCOMPARE(EditorFrame::boxText(ownerBox), placeholder);
+        QCOMPARE(ownerBox->findText(named, Qt::MatchFixedString), -1);
+
+        e.t.messages.clear();
+        e.t.messages.answers = {Yes};   // save it
+        d->close();
+        QCOMPARE(e.t.messages.last().text, u"Please select "_qs + (box.contains(u"Class"_qs) ? u"a class."_qs
+                                                                                          : u"an application."_qs));
+        QCOMPARE(e.t.scalar(check).toInt(), expected);
         QVERIFY(e.t.messages.unexpected.isEmpty());
         e.verifySound();
+    }
+
+    // A new item's keywords, typed in the dialog its save offers, while
+    // another program deletes the item's class or application (while the
+    // keywords question is open, or after the keywords dialog's Save): no
+    // keyword row, search word or link is written, nothing says "saved",
+    // the owner's sentence is shown and its node leaves the tree.
+    void keywordsOfANewItemWhoseOwnerIsDeletedAreNotWritten_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("goneKind");
+        QTest::addColumn<int>("goneID");
+        QTest::addColumn<QString>("goneKey");
+        QTest::addColumn<QString>("sentence");
+        QTest::addColumn<bool>("whileAsked");   // else after the keywords dialog's Save
+        for (const bool whileAsked : {true, false}) {
+            const char *when = whileAsked ? "while asked" : "after the keywords' Save";
+            QTest::addRow("new procedure, class deleted %s", when)
+                << u"procedure"_qs << u"class"_qs << 3 << u"a2f3"_qs << ClassGone << whileAsked;
+            QTest::addRow("new procedure, application deleted %s", when)
+                << u"procedure"_qs << u"application"_qs << 2 << u"a2"_qs << AppGone << whileAsked;
+            QTest::addRow("new class, application deleted %s", when)
+                << u"class"_qs << u"application"_qs << 3 << u"a3"_qs << AppGone << whileAsked;
+        }
+    }
+
+    void keywordsOfANewItemWhoseOwnerIsDeletedAreNotWritten()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, goneKind);
+        QFETCH(int, goneID);
+        QFETCH(QString, goneKey);
+        QFETCH(QString, sentence);
+        QFETCH(bool, whileAsked);
+        EditorWindow e(fillWithStrays);
+        OtherCopy other(e.t);
+        const int keywords = datastore::insertKeyword(e.t.lib(), u"lexing words"_qs, 1);
+        QVERIFY(datastore::setOwnerKeywordID(e.t.lib(), datastore::KeywordOwner::Code, keywords, 4));
+        QVERIFY(datastore::saveSearchWords(e.t.lib(), keywords, u"lexing words"_qs, u" "_qs));
+        EditorFrame *d = nullptr;
+        if (kind == u"class"_qs) {
+            e.selectNode(u"a3"_qs);
+            e.action(u"mnuFileNewClass"_qs)->trigger();
+            auto *c = e.window<editing::ClassEditor>(editing::ClassEditorName);
+            c->txtClassName->setText(u"Lexer"_qs);
+            c->cmbLanguage->setEditText(u"C"_qs);
+            d = c;
+        } else {
+            e.selectNode(u"a2f3"_qs);
+            e.action(u"mnuFileNewCode"_qs)->trigger();
+            auto *c = e.window<editing::CodeEditor>(editing::CodeEditorName);
+            c->txtCodeName->setText(u"lex"_qs);
+            c->txtCode->setPlainText(u"Sub lex()\r\nEnd Sub"_qs);
+            d = c;
+        }
+        QVERIFY(d);
+        // Procedure 4 of "Gamma" keeps its keywords whatever goes.
+        const QStringList tables{u"tblKeyword"_qs, u"tblSearchWord"_qs, u"tblKeyword_link_searchWord"_qs};
+        QList<int> before;
+        for (const QString &table : tables)
+            before << e.t.count(table);
+        if (whileAsked)
+            whileFirstAsked(e.t.messages, [&] { QVERIFY(deleteItem(other.lib, goneKind, goneID)); });
+        e.registry.scripts.insert(u"fKeywords"_qs, [&](QWidget *w) {
+            w->findChild<QPlainTextEdit *>(u"txtKeywords"_qs)->setPlainText(u"orphan words"_qs);
+            w->findChild<QPushButton *>(u"cmdSave"_qs)->click();
+            QVERIFY(!w->isVisible());
+            if (!whileAsked)
+                QVERIFY(deleteItem(other.lib, goneKind, goneID));
+        });
+        e.t.messages.answers = {Yes};   // add keywords
+        d->findChild<QPushButton *>(u"cmdSave"_qs)->click();
+
+        const QString question = u"Would you like to add keywords to this "_qs + kind + u"?\r\n\r\n"
+                                 "Keywords help to find this "_qs + kind + u" easily."_qs;
+        for (qsizetype i = 0; i < tables.size(); ++i)
+            QCOMPARE(e.t.count(tables.at(i)), before.at(i));
+        QCOMPARE(e.t.count(u"tblClass WHERE className = 'Lexer'"_qs) + e.t.count(u"tblCode WHERE codeName = 'lex'"_qs), 0);
+        e.verifySound();
+        QCOMPARE(e.t.messages.shownTexts(), (QStringList{question, sentence}));
+        QCOMPARE(e.t.messages.last().title, d->msgTitle());
+        QCOMPARE(e.t.messages.last().style & 16, 16);
+        QVERIFY(!e.tree().contains(goneKey));
+        QCOMPARE(d->recordID(), 0);
+        QVERIFY(e.t.messages.unexpected.isEmpty());
     }
 
     // A class's language that another program deletes while a question is
@@ -580,7 +675,7 @@ private slots:
         QFETCH(QString, key);
         QFETCH(bool, isNew);
         EditorWindow e;
-        OtherProgram other(e.t);
+        OtherCopy other(e.t);
         const int zig = datastore::saveLanguage(e.t.lib(), u"Zig"_qs);
         QVERIFY(zig > 0);
         e.selectNode(key);
@@ -637,7 +732,7 @@ private slots:
         QFETCH(bool, hasKeywords);
         QFETCH(QString, sentence);
         EditorWindow e;
-        OtherProgram other(e.t);
+        OtherCopy other(e.t);
         if (hasKeywords) {
             const int keywordID = datastore::insertKeyword(e.t.lib(), u"lexing words"_qs, 1);
             QVERIFY(datastore::setOwnerKeywordID(e.t.lib(), datastore::KeywordOwner(itemRow(kind).ownerType),
@@ -702,7 +797,7 @@ private slots:
         QFETCH(QString, dialogName);
         QFETCH(QString, sentence);
         EditorWindow e;
-        OtherProgram other(e.t);
+        OtherCopy other(e.t);
         const Editor d = openEditor(e, kind, key);
         QVERIFY(d.dialog);
         QVERIFY(deleteItem(other.lib, kind, id));
@@ -750,7 +845,7 @@ private slots:
         QFETCH(bool, whileAsked);
         QFETCH(QString, sentence);
         EditorWindow e(fillWithStrays);
-        OtherProgram other(e.t);
+        OtherCopy other(e.t);
         e.selectNode(sourceKey);   // loads the source's branch into the contents tree
         e.selectNode(receivingKey);
         e.action(u"mnuFileExist"_qs)->trigger();
@@ -802,7 +897,7 @@ private slots:
         QFETCH(QString, box);
         QFETCH(bool, mineStored);
         EditorWindow e;
-        OtherProgram other(e.t);
+        OtherCopy other(e.t);
         const Editor d = openEditor(e, u"procedure"_qs, u"a2f2c1"_qs);
         QVERIFY(d.dialog);
         QVERIFY(other.exec(u"UPDATE tblCode SET codeComment = 'Theirs.', code = 'Sub parse(x)' WHERE codeID = 1"_qs));

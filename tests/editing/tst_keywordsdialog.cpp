@@ -303,8 +303,9 @@ void tst_KeywordsDialog::rowGoesBackToItsOwnEditorOnly()
 }
 
 // A new application without description: Yes to the keywords question opens
-// the dialog for an item not saved yet; its row is made for nobody, then
-// stored with the new application only.
+// the dialog for an item not saved yet. Its Save writes nothing and says
+// nothing: the keywords are stored with the new application, in its save,
+// which alone says that it saved.
 void tst_KeywordsDialog::newItemGetsTheRowMadeForIt()
 {
     EditorWindow e(fillLibrary);
@@ -314,34 +315,38 @@ void tst_KeywordsDialog::newItemGetsTheRowMadeForIt()
     QVERIFY(editor);
     editor->txtName->setText(u"Delta"_qs);
     QStringList shown;
-    int madeID = 0;
-    int ownersWhileOpen = -1;   // items that point to the row the dialog made
+    const int rowsBefore = e.t.count(u"tblKeyword"_qs);
+    int rowsWhileOpen = -1;
+    bool open = true;
     e.registry.scripts[editing::KeywordsWindowName] = [&](QWidget *w) {
         auto *d = qobject_cast<KeywordsDialog *>(w);
         shown = {d->windowTitle(), d->lblName->text(), d->txtName->text(), d->txtKeywords->toPlainText()};
         d->txtKeywords->setPlainText(u"delta tools"_qs);
         d->cmdSave->click();
-        madeID = editor->keywords().keywordID();
-        ownersWhileOpen = e.t.scalar(u"SELECT (SELECT count(*) FROM tblApplication WHERE keywordID = ?1) + "
-                                     "(SELECT count(*) FROM tblClass WHERE keywordID = ?1) + "
-                                     "(SELECT count(*) FROM tblCode WHERE keywordID = ?1)"_qs,
-                                     {madeID})
-                              .toInt();
+        open = d->isVisible();
+        rowsWhileOpen = e.t.count(u"tblKeyword"_qs);
     };
     e.t.messages.answers = {Yes};
     editor->cmdSave->click();
 
     QCOMPARE(shown, QStringList({u"Application Keywords"_qs, u"Application:"_qs, QString(), QString()}));
-    QCOMPARE(ownersWhileOpen, 0);
+    QVERIFY(!open);
+    QCOMPARE(rowsWhileOpen, rowsBefore);
+    QCOMPARE(e.t.messages.shownTexts(),
+             QStringList({u"Would you like to add keywords to this application?\r\n\r\n"
+                          "Keywords help to find this application easily."_qs,
+                          u"The application information has been successfully saved."_qs}));
     const int keywordID = e.t.scalar(u"SELECT keywordID FROM tblApplication WHERE appName = 'Delta'"_qs).toInt();
     QVERIFY(keywordID > 0);
-    QCOMPARE(madeID, keywordID);
+    QCOMPARE(e.t.count(u"tblKeyword"_qs), rowsBefore + 1);
     QCOMPARE(e.t.count(u"tblApplication WHERE keywordID = "_qs + QString::number(keywordID)), 1);
     QCOMPARE(e.t.count(u"tblClass WHERE keywordID = "_qs + QString::number(keywordID)), 0);
     QCOMPARE(e.t.count(u"tblCode WHERE keywordID = "_qs + QString::number(keywordID)), 0);
     QCOMPARE(linkedWords(e, keywordID), QStringList({u"delta"_qs, u"tools"_qs}));
+    QCOMPARE(editor->keywords().savedValue(), QString::number(keywordID));
     QCOMPARE(indexEntries(e), libraryWords(e));
     QVERIFY(e.t.messages.unexpected.isEmpty());
+    e.verifySound();
 }
 
 QTEST_MAIN(tst_KeywordsDialog)

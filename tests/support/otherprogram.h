@@ -1,6 +1,9 @@
 #pragma once
 
 #include "datastore/connection.h"
+#include "datastore/library.h"
+#include "scriptedmessages.h"
+#include "templibrary.h"
 
 #include <QString>
 
@@ -28,6 +31,22 @@ struct OtherProgram
         return true;
     }
     std::unique_ptr<datastore::Connection> db;
+};
+
+// Another copy of this program on the same library: a connection of its own
+// whose writes are the program's (the cascades of a delete, a save).
+struct OtherCopy
+{
+    explicit OtherCopy(const TempLibrary &t) : lib(messages, t.folder()) { datastore::openDatabase(lib); }
+    ~OtherCopy() { datastore::closeDatabase(lib); }
+
+    bool exec(const QString &sql, const datastore::Params &params = {})
+    {
+        return lib.connection() && lib.connection()->execute(sql, params).ok();
+    }
+
+    ScriptedMessages messages;
+    datastore::Library lib;
 };
 
 } // namespace larkspan::testsupport
