@@ -47,6 +47,7 @@ constexpr int ScrollLead = 50;
 
 // The report of a topics list that found no memory for its rows.
 constexpr int FillTopicListCode = 10700;
+constexpr int IndexDisplayCode = 10386;
 
 // Capitals of each character on its own, so that lengths never change
 // ("ß" stays one character).
@@ -257,8 +258,9 @@ void IndexPane::display()
         }
         registry.open({TopicsWindow, QString(), Modality::Modeless});
     } else if (rows->rowCount() == 1) {
-        displayTopic(m_main, topicKey(rows->integer(0, u"appID"), rows->integer(0, u"classID"),
-                                      rows->integer(0, u"codeID")));
+        displayTopic(m_main,
+                     topicKey(rows->integer(0, u"appID"), rows->integer(0, u"classID"), rows->integer(0, u"codeID")),
+                     IndexDisplayCode);
     } else {
         datastore::showInfoMessage(m_lib.messages(),
                                    QStringLiteral("The keyword related fuction/sub has been deleted."),

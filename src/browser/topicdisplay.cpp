@@ -3,10 +3,12 @@
 #include "browserservices.h"
 #include "keyedtree.h"
 #include "nodekeys.h"
+#include "treenodes.h"
 #include "windowregistry.h"
 
 #include "datastore/lookups.h"
 #include "datastore/msgutil.h"
+#include "datastore/statements.h"
 
 namespace larkspan::browser {
 
@@ -37,7 +39,7 @@ void selectInContents(BrowserServices &services, int appID, int classID, int cod
 
 } // namespace
 
-void displayTopic(BrowserServices &services, const QString &key)
+void displayTopic(BrowserServices &services, const QString &key, int code)
 {
     if (key.isEmpty())
         return;
@@ -50,6 +52,13 @@ void displayTopic(BrowserServices &services, const QString &key)
         if (id == 1) {
             datastore::showInfoMessage(lib.messages(), QStringLiteral("You cannot view or edit this application."),
                                        datastore::InfoTitle);
+            return;
+        }
+        const auto stored = datastore::itemStored(lib, code, 1, id);
+        if (!stored)
+            return;
+        if (!*stored) {
+            sayItemGone(lib.messages(), 1, datastore::InfoTitle, appNodeKey(id), {services.contentsTree()});
             return;
         }
         selectInContents(services, id, 0, 0);

@@ -41,6 +41,7 @@ const QString DateDialog = QStringLiteral("fAddDate");
 constexpr int ColumnWidth = 80;   // 1200 twips
 // The list filled with a search's result (fillSearchResults).
 constexpr int FillSearchResultsCode = 11120;
+constexpr int SearchDisplayCode = 10638;
 
 bool isEnter(const QEvent *event)
 {
@@ -354,7 +355,7 @@ void SearchPane::display()
 {
     const QModelIndex row = m_list->currentIndex().siblingAtColumn(TopicList::Procedure);
     if (row.isValid() && m_list->selectionModel()->isSelected(row))
-        browser::displayTopic(m_services, m_topics->keyAt(row.row()));
+        browser::displayTopic(m_services, m_topics->keyAt(row.row()), SearchDisplayCode);
     adjustButton();
 }
 

@@ -19,6 +19,7 @@ namespace larkspan::search {
 namespace {
 
 constexpr int ColumnWidth = 167;   // 2500 twips
+constexpr int TopicsDisplayCode = 10672;
 
 QPushButton *button(const QString &name, const QString &caption, QWidget *parent)
 {
@@ -82,7 +83,7 @@ void TopicsWindow::display()
         return;
     const QString key = browser::topicKeyOf(row);
     close();
-    browser::displayTopic(m_services, key);
+    browser::displayTopic(m_services, key, TopicsDisplayCode);
 }
 
 void registerTopicsWindow(browser::BrowserServices &services)

@@ -6,6 +6,7 @@
 #include "browser/pagetext.h"
 #include "browser/pageview.h"
 #include "browser/panelayout.h"
+#include "browser/topicdisplay.h"
 #include "browser/zoomwindow.h"
 #include "commandfixture.h"
 #include "../datastore/libraryinvariants.h"
@@ -423,7 +424,8 @@ void tst_Commands::deleteOfAnItemDeletedElsewhereSaysSo()
 void tst_Commands::editOfAnItemDeletedElsewhereOpensNothing_data()
 {
     QTest::addColumn<QString>("node");   // selected; "" for the page's Edit
-    QTest::addColumn<QString>("item");   // the menu item; "" for a double-click on the node
+    QTest::addColumn<QString>("item");   // the menu item; "" for a double-click on the node, "topic"
+                                         // for a search or index list's Display of its topic
     QTest::addColumn<GoneItem>("gone");
     QTest::newRow("procedure, popup Edit") << u"a2f2c1"_qs << u"mnuClassHideEdit"_qs << GoneCode;
     QTest::newRow("procedure, Edit > Procedure") << u"a2f2c1"_qs << u"mnuEditCode"_qs << GoneCode;
@@ -432,6 +434,7 @@ void tst_Commands::editOfAnItemDeletedElsewhereOpensNothing_data()
     QTest::newRow("application, popup Edit") << u"a2"_qs << u"mnuClassHideEdit"_qs << GoneApp;
     QTest::newRow("application, Edit > Application") << u"a2"_qs << u"mnuEditApp"_qs << GoneApp;
     QTest::newRow("application, double-click") << u"a2"_qs << QString() << GoneApp;
+    QTest::newRow("application, a list's Display") << u"a2"_qs << u"topic"_qs << GoneApp;
     QTest::newRow("procedure on the page, page Edit") << QString() << u"mnuEditHideEdit"_qs << GoneCode;
     QTest::newRow("class on the page, page Edit") << QString() << u"mnuEditHideEdit"_qs << GoneClass;
 }
@@ -450,6 +453,8 @@ void tst_Commands::editOfAnItemDeletedElsewhereOpensNothing()
     s.t.messages.clear();
     if (item.isEmpty()) {
         contentsPaneOf(s.w->loadedPane(Pane::Contents))->openSelected();
+    } else if (item == u"topic"_qs) {
+        larkspan::browser::displayTopic(*s.w, u"a"_qs + QString::number(gone.id), 10638);
     } else {
         QVERIFY(s.action(item)->isEnabled());
         s.action(item)->trigger();
