@@ -20,7 +20,6 @@
 #include "datastore/library.h"
 #include "datastore/lookups.h"
 #include "datastore/msgutil.h"
-#include "datastore/statements.h"
 
 #include <QAction>
 #include <QClipboard>
@@ -290,9 +289,6 @@ void Commands::editClass()
 
 bool Commands::stillStored(int code, int ownerType, int id)
 {
-    const auto stored = datastore::itemStored(m_lib, code, ownerType, id);
-    if (!stored || *stored)
-        return stored.value_or(false);
     // The item's node is the selected one, or the node above it of the item's level.
     int appID = 0;
     int classID = 0;
@@ -301,8 +297,7 @@ bool Commands::stillStored(int code, int ownerType, int id)
     const QString key = ownerType == 1 ? appNodeKey(appID)
                         : ownerType == 2 ? classNodeKey(appID, classID)
                                          : codeNodeKey(appID, classID, codeID);
-    sayItemGone(m_lib.messages(), ownerType, datastore::InfoTitle, key, {tree()});
-    return false;
+    return itemStillStored(m_lib, code, ownerType, id, datastore::InfoTitle, key, {tree()}).value_or(false);
 }
 
 // The reserved application and class are never opened for editing; an item
@@ -386,12 +381,10 @@ void Commands::editPageItem()
     // An item another program deleted opens no editor; the page that shows
     // it is cleared, as Export Current Code clears it.
     const int kind = tag.contains(u'c') ? 3 : 2;
-    const auto stored = datastore::itemStored(m_lib, EditPageItemCode, kind, id);
-    if (!stored)
-        return;
-    if (!*stored) {
-        sayItemGone(m_lib.messages(), kind, datastore::InfoTitle, QString());
-        clearPage();
+    if (const auto stored = itemStillStored(m_lib, EditPageItemCode, kind, id, datastore::InfoTitle, QString());
+        !stored.value_or(false)) {
+        if (stored)
+            clearPage();
         return;
     }
     if (kind == 3) {

@@ -13,7 +13,6 @@
 #include "datastore/library.h"
 #include "datastore/lookups.h"
 #include "datastore/msgutil.h"
-#include "datastore/statements.h"
 #include "text/namelimits.h"
 
 #include <QKeyEvent>
@@ -239,13 +238,9 @@ void ContentsPane::openSelected()
             return;
         }
         // An application another program deleted opens no editor.
-        const auto stored = datastore::itemStored(m_lib, OpenSelectedCode, 1, appID);
-        if (!stored)
+        if (!itemStillStored(m_lib, OpenSelectedCode, 1, appID, datastore::InfoTitle, appNodeKey(appID), {m_tree})
+                 .value_or(false))
             return;
-        if (!*stored) {
-            sayItemGone(m_lib.messages(), 1, datastore::InfoTitle, appNodeKey(appID), {m_tree});
-            return;
-        }
         m_services.registry().open(
             {ApplicationWindow, QStringLiteral("Edit Application"), Modality::Modeless, appID, classID, codeID});
     }

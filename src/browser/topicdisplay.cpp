@@ -8,7 +8,6 @@
 
 #include "datastore/lookups.h"
 #include "datastore/msgutil.h"
-#include "datastore/statements.h"
 
 namespace larkspan::browser {
 
@@ -54,13 +53,9 @@ void displayTopic(BrowserServices &services, const QString &key, int code)
                                        datastore::InfoTitle);
             return;
         }
-        const auto stored = datastore::itemStored(lib, code, 1, id);
-        if (!stored)
+        if (!itemStillStored(lib, code, 1, id, datastore::InfoTitle, appNodeKey(id), {services.contentsTree()})
+                 .value_or(false))
             return;
-        if (!*stored) {
-            sayItemGone(lib.messages(), 1, datastore::InfoTitle, appNodeKey(id), {services.contentsTree()});
-            return;
-        }
         selectInContents(services, id, 0, 0);
         state.currentAppID = id;
         state.currentClassID = 0;

@@ -202,6 +202,16 @@ QString sayItemGone(datastore::MessageService &messages, int ownerType, const QS
     return sentence;
 }
 
+std::optional<bool> itemStillStored(const datastore::Library &lib, int code, int ownerType, int id,
+                                    const QString &title, const QString &nodeKey,
+                                    std::initializer_list<KeyedTree *> trees)
+{
+    const auto stored = datastore::itemStored(lib, code, ownerType, id);
+    if (stored && !*stored)
+        sayItemGone(lib.messages(), ownerType, title, nodeKey, trees);
+    return stored;
+}
+
 int confirmDelete(datastore::MessageService &messages, const QString &kind, const QString &name)
 {
     return datastore::askYesNoCancel(
@@ -248,11 +258,9 @@ void deleteSelectedItem(const datastore::Library &lib, BrowserState &state, Keye
         // A delete answers false for an item another program deleted first:
         // nothing was deleted here, and the item is gone all the same.
         // Otherwise the cascade has told the user.
-        if (const auto stored = datastore::itemStored(lib, DeleteSelectedItemCode, level, id); stored && !*stored) {
-            sayItemGone(lib.messages(), level, datastore::InfoTitle, key, {&tree});
-            if (refreshIndex)
-                refreshIndex();
-        }
+        if (itemStillStored(lib, DeleteSelectedItemCode, level, id, datastore::InfoTitle, key, {&tree}) == false
+            && refreshIndex)
+            refreshIndex();
         return;
     }
     tree.removeNode(key);
@@ -287,13 +295,11 @@ RenameOutcome renameItem(datastore::Library &lib, BrowserState &state, const QSt
     // nothing is stored for it, and the user is told so.
     const int ownerType = text::getOwnerTypeID(appID, classID, codeID);
     const int itemID = ownerType == 3 ? codeID : ownerType == 2 ? classID : appID;
-    const auto stored = datastore::itemStored(lib, RenameItemCode, ownerType, itemID);
+    const auto stored = itemStillStored(lib, RenameItemCode, ownerType, itemID, datastore::InfoTitle, key, {tree});
     if (!stored)
         return RenameOutcome::Refused;
-    if (!*stored) {
-        sayItemGone(lib.messages(), ownerType, datastore::InfoTitle, key, {tree});
+    if (!*stored)
         return RenameOutcome::Gone;
-    }
 
     // One level of the library: how it reads the item's stored name, tells
     // whether another item of the level has the new name, and stores it.

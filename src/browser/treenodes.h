@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <optional>
 
 namespace larkspan::browser {
 
@@ -42,6 +43,13 @@ void addNamedCodeNode(const datastore::Library &lib, KeyedTree &tree, int appID,
 // editor has closed. Answers the sentence shown.
 QString sayItemGone(datastore::MessageService &messages, int ownerType, const QString &title,
                     const QString &nodeKey, std::initializer_list<KeyedTree *> trees = {});
+// Whether the item of that kind is still stored (datastore::itemStored);
+// where another program deleted it, that is said first (sayItemGone, with
+// `title`, `nodeKey` and `trees`). Nothing after a failed look-up, reported
+// with `code`.
+std::optional<bool> itemStillStored(const datastore::Library &lib, int code, int ownerType, int id,
+                                    const QString &title, const QString &nodeKey,
+                                    std::initializer_list<KeyedTree *> trees = {});
 
 // "Are you sure you want to delete the <kind> '<name>'?": 6 Yes, 7 No, 2 Cancel.
 int confirmDelete(datastore::MessageService &messages, const QString &kind, const QString &name);

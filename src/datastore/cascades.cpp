@@ -61,17 +61,19 @@ bool runCascade(Library &lib, int code, const QString &failure, Pointer pointer,
         ownError = db.error();
     } else {
         Transaction tx(**db);
-        const auto stored = !tx.begun() || !item ? std::optional<bool>(true)
-                                                 : itemStored(lib, code, static_cast<int>(item->kind), item->id);
-        if (stored && !*stored)
-            return false;   // rolled back: nothing was written
         if (!tx.begun()) {
             ownError = tx.begun().error();
-        } else if (stored && steps()) {
-            if (auto committed = tx.commit(); committed)
-                done = true;
-            else
-                ownError = committed.error();
+        } else {
+            const auto stored =
+                item ? itemStored(lib, code, static_cast<int>(item->kind), item->id) : std::optional<bool>(true);
+            if (stored && !*stored)
+                return false;   // rolled back: nothing was written
+            if (stored && steps()) {
+                if (auto committed = tx.commit(); committed)
+                    done = true;
+                else
+                    ownError = committed.error();
+            }
         }
     }   // not committed: rolled back here, before anybody is told
     if (done)

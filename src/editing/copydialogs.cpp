@@ -328,12 +328,11 @@ void CopyDialog::copyIntoClass()
 bool CopyDialog::stillStored(int ownerType, int id, const QString &key)
 {
     datastore::Library &lib = m_services.library();
-    const auto stored = datastore::itemStored(lib, m_forClass ? CopyIntoApplicationCode : CopyIntoClassCode,
-                                              ownerType, id);
+    const auto stored =
+        browser::itemStillStored(lib, m_forClass ? CopyIntoApplicationCode : CopyIntoClassCode, ownerType, id,
+                                 m_title, key, {sourceTree, receivingTree, m_services.contentsTree()});
     if (!stored || *stored)
         return stored.value_or(false);
-    browser::sayItemGone(lib.messages(), ownerType, m_title, key,
-                         {sourceTree, receivingTree, m_services.contentsTree()});
     // Nothing can be copied into a receiving item that is gone.
     if (!receivingTree->contains(receivingKey()))
         cmdCopy->setEnabled(false);
